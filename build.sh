@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# ./build.sh test | run | bench | fuzz [seconds]
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+packages=(
+  cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
+  libcrypto++-dev liblzo2-dev libjpeg62-turbo-dev libdevil-dev libboost-dev
+  python3 python3-dev libpython3-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+jobs=${JOBS:-$(nproc)}
+# Let worktrees of one repository share compiled objects.
+export CCACHE_BASEDIR=$root
+# The machine's PATH may put another Python first; the build uses Debian's.
+export PATH=/usr/bin:$PATH
+
+configure() { # dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+cmd=${1:-}
+case "$cmd" in
+test)
+  install_packages
+  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVESK_SANITIZE=ON
+  cmake --build build/test -j "$jobs"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+  export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+  ;;
+run)
+  install_packages
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF
+  cmake --build build/release -j "$jobs"
+  if [ -x build/release/app/vesk ]; then
+    exec build/release/app/vesk "${@:2}"
+  fi
+  echo "built: $(cd build/release && find . -name 'libvesk_*.a' | sort | tr '\n' ' ')"
+  echo "the client program joins the build with the application shell"
+  ;;
+bench)
+  install_packages
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF -DVESK_BENCH=ON
+  cmake --build build/release -j "$jobs" --target vesk_bench
+  build/release/bench/vesk_bench "${@:2}"
+  ;;
+fuzz)
+  install_packages
+  seconds=${2:-30}
+  configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TESTS=OFF -DVESK_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+  cmake --build build/fuzz -j "$jobs" --target fuzz_all
+  shopt -s nullglob
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=${target##*/fuzz_}
+    corpus=build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d fuzz/corpus/$name ] && seeds=(fuzz/corpus/$name)
+    echo "fuzz $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>build/fuzz/$name.log ||
+      { tail -50 build/fuzz/$name.log; echo "fuzz $name failed"; exit 1; }
+  done
+  ;;
+*)
+  echo "usage: ./build.sh test | run | bench | fuzz [seconds]" >&2
+  exit 2
+  ;;
+esac

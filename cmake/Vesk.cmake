@@ -1,0 +1,27 @@
+# vesk_room(<name> [DEPS <targets>...])
+# One static library per room: every .cpp below the room's folder, includes rooted at the repository.
+function(vesk_room name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(vesk_${name} STATIC ${sources})
+  target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vesk_tests(<room> [DEPS <targets>...])
+# One test program per room: every .cpp in tests/<room>/, each test discovered by CTest.
+function(vesk_tests room)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT TARGET vesk_${room})
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${room} ${sources})
+  target_link_libraries(test_${room} PRIVATE vesk_${room} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${room} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(test_${room} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()

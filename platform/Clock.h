@@ -1,0 +1,16 @@
+#pragma once
+// The multimedia timer and the local wall clock. Both can be replaced for tests.
+#include "platform/Types.h"
+
+#include <functional>
+
+// Milliseconds of a monotonic clock, 32-bit and wrapping.
+DWORD timeGetTime();
+void GetLocalTime(SYSTEMTIME* pst);
+
+namespace platform
+{
+// An empty function restores the real source.
+void SetTimeSource(std::function<DWORD()> source);
+void SetLocalTimeSource(std::function<SYSTEMTIME()> source);
+} // namespace platform

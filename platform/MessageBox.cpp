@@ -1,0 +1,59 @@
+#include "platform/MessageBox.h"
+
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::function<void(std::string_view, std::string_view, UINT)>& Sink()
+{
+    static std::function<void(std::string_view, std::string_view, UINT)> sink;
+    return sink;
+}
+
+int ConsoleFd()
+{
+    static const int fd = dup(STDERR_FILENO);
+    return fd;
+}
+
+void WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty())
+    {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n <= 0)
+            return;
+        text.remove_prefix(size_t(n));
+    }
+}
+} // namespace
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
+{
+    const std::string_view captionText = caption ? caption : "Error";
+    const std::string_view bodyText = text ? text : "";
+    if (auto& sink = Sink())
+        sink(captionText, bodyText, type);
+    else if (ConsoleFd() >= 0)
+    {
+        std::string line;
+        line.reserve(captionText.size() + bodyText.size() + 3);
+        line.append(captionText).append(": ").append(bodyText).append("\n");
+        WriteAll(ConsoleFd(), line);
+    }
+    return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+namespace platform
+{
+void PreserveConsole()
+{
+    (void)ConsoleFd();
+}
+
+void SetMessageBoxSink(std::function<void(std::string_view, std::string_view, UINT)> sink)
+{
+    Sink() = std::move(sink);
+}
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// A message box that never blocks. Headless, it writes "caption: text" to a console of its own: a copy of the
+// standard error taken before start-up reopens standard error onto the error file.
+#include "platform/Types.h"
+
+#include <functional>
+#include <string_view>
+
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr UINT MB_ICONSTOP = 0x00000010;
+constexpr UINT MB_ICONERROR = MB_ICONSTOP;
+constexpr UINT MB_ICONWARNING = 0x00000030;
+constexpr UINT MB_ICONINFORMATION = 0x00000040;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Returns IDOK (IDYES for a yes/no box) as if the user took the default answer.
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+namespace platform
+{
+// Takes the copy of the original standard error; call before standard error is reopened. Idempotent.
+void PreserveConsole();
+// Tests capture the boxes; an empty function restores the console.
+void SetMessageBoxSink(std::function<void(std::string_view caption, std::string_view text, UINT type)> sink);
+} // namespace platform

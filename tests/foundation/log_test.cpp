@@ -1,0 +1,136 @@
+#include "foundation/log/Debug.h"
+#include "foundation/log/LogFile.h"
+#include "foundation/timer/Timer.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+// 3 February, 10:07, and 61,234 ms after the time base.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedStderr = dup(STDERR_FILENO);
+        platform::SetLocalTimeSource([] {
+            SYSTEMTIME st{};
+            st.wYear = 2026;
+            st.wMonth = 2;
+            st.wDay = 3;
+            st.wHour = 10;
+            st.wMinute = 7;
+            st.wSecond = 59;
+            return st;
+        });
+        platform::SetTimeSource([this] { return m_now; });
+        StartRunningTimer();
+        m_now = 1000 + 61234;
+    }
+    void TearDown() override
+    {
+        logging::Reset();
+        std::fflush(stderr);
+        dup2(m_savedStderr, STDERR_FILENO);
+        close(m_savedStderr);
+        platform::SetTimeSource({});
+        platform::SetLocalTimeSource({});
+        platform::SetMessageBoxSink({});
+    }
+
+    testsupport::TempDir m_dir;
+    DWORD m_now = 1000;
+    int m_savedStderr = -1;
+};
+
+TEST_F(LogTest, ErrorLineIsStampedWithRunningMillisecondsAndEndsInCrLf)
+{
+    OpenLogFile(false);
+    TraceError("x=%d", 5);
+    EXPECT_EQ(testsupport::ReadFile("syserr.txt"), "0203 10:07:01234 :: x=5\r\n");
+    EXPECT_FALSE(std::filesystem::exists("log.txt"));
+}
+
+TEST_F(LogTest, InformationalLoggersAreSilentUntilTheLogFileIsOpen)
+{
+    OpenLogFile(false);
+    Trace("a");
+    Tracen("b");
+    Tracef("%s", "c");
+    Tracenf("%s", "d");
+    TracenWithLevel(5, "e");
+    TracenfWithLevel(5, "%s", "f");
+    EXPECT_EQ(testsupport::ReadFile("syserr.txt"), "");
+    EXPECT_FALSE(std::filesystem::exists("log.txt"));
+}
+
+TEST_F(LogTest, ErrorLineAlsoReachesTheLogFileAfterItsPrefix)
+{
+    OpenLogFile(true);
+    TraceError("x=%d", 5);
+    EXPECT_EQ(testsupport::ReadFile("log.txt"), "0203 10:07:01234 :: SYSERR: x=5\r\n");
+}
+
+TEST_F(LogTest, TracenStampsTheNewlineSeparately)
+{
+    OpenLogFile(true);
+    Tracen("abc");
+    Tracenf("%d", 7);
+    Tracenf("%s", "");
+    EXPECT_EQ(testsupport::ReadFile("log.txt"), "0203 10:07:01234 :: abc"
+                                                "0203 10:07:01234 :: \r\n"
+                                                "0203 10:07:01234 :: 7\r\n"
+                                                "0203 10:07:01234 :: ");
+}
+
+TEST_F(LogTest, LevelThreshold)
+{
+    OpenLogFile(true);
+    SetLogLevel(1);
+    TracenWithLevel(0, "low");
+    TracenfWithLevel(0, "%s", "low");
+    TracenfWithLevel(1, "%s", "high");
+    EXPECT_EQ(testsupport::ReadFile("log.txt"), "0203 10:07:01234 :: high\r\n");
+}
+
+TEST_F(LogTest, LongTextsAreCutNotOverrun)
+{
+    OpenLogFile(true);
+    const std::string longText(5000, 'x');
+    TraceError("%s", longText.c_str());
+    Tracef("%s", longText.c_str());
+    const std::string syserr = testsupport::ReadFile("syserr.txt");
+    EXPECT_EQ(syserr, "0203 10:07:01234 :: " + std::string(1024 - 8, 'x') + "\r\n");
+    const std::string log = testsupport::ReadFile("log.txt");
+    EXPECT_NE(log.find(std::string(1024, 'x')), std::string::npos);
+    EXPECT_EQ(log.find(std::string(1025, 'x')), std::string::npos);
+}
+
+TEST_F(LogTest, LogBoxShowsTheDefaultCaptionThenLogs)
+{
+    std::string caption, text;
+    platform::SetMessageBoxSink([&](std::string_view c, std::string_view t, UINT) {
+        caption = c;
+        text = t;
+    });
+    OpenLogFile(true);
+    LogBox("hello");
+    EXPECT_EQ(caption, "LOG");
+    EXPECT_EQ(text, "hello");
+    LogBox("x", "Title");
+    EXPECT_EQ(caption, "Title");
+    EXPECT_EQ(testsupport::ReadFile("log.txt").substr(0, 25), "0203 10:07:01234 :: hello");
+}
+
+TEST_F(LogTest, StampBeforeTheTimeBaseUsesTheRawCount)
+{
+    platform::SetTimeSource([] { return DWORD(125000); });
+    StartRunningTimer(); // base 125000
+    platform::SetTimeSource([] { return DWORD(125000 + 59999); });
+    EXPECT_EQ(logging::MakeStamp(), "0203 10:07:59999 :: ");
+}
+} // namespace
