@@ -3,6 +3,7 @@
 #include "foundation/log/Debug.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -70,6 +71,20 @@ void CMappedFile::Link(DWORD dwSize, const void* c_pData)
     Show(static_cast<const BYTE*>(c_pData), dwSize);
 }
 
+void CMappedFile::BindLZObject(std::unique_ptr<CLZObject> pLZObj)
+{
+    m_pLZObj = std::move(pLZObj);
+    // Never more than the buffer holds, whatever the header claimed.
+    const DWORD dwSize = m_pLZObj ? std::min(m_pLZObj->GetSize(), m_pLZObj->GetBufferSize()) : 0;
+    Show(m_pLZObj ? m_pLZObj->GetBuffer() : nullptr, dwSize);
+}
+
+void CMappedFile::BindLZObjectWithBufferedSize(std::unique_ptr<CLZObject> pLZObj)
+{
+    m_pLZObj = std::move(pLZObj);
+    Show(m_pLZObj ? m_pLZObj->GetBuffer() : nullptr, m_pLZObj ? m_pLZObj->GetBufferSize() : 0);
+}
+
 const BYTE* CMappedFile::AppendDataBlock(const void* c_pData, DWORD dwSize)
 {
     const uint64_t total = uint64_t(m_dwDataSize) + dwSize;
@@ -132,6 +147,7 @@ void CMappedFile::Unmap(const void* c_pView)
 
 void CMappedFile::Destroy()
 {
+    m_pLZObj.reset();
     if (m_pvViewBase)
     {
         Unmap(m_pvViewBase);

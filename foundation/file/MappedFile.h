@@ -2,6 +2,7 @@
 // A block of bytes with a read position: a read-only view of a file, memory someone else owns, an own copy, or the
 // output of a compressed object. Exactly one of them owns what is shown; Destroy releases them all.
 #include "foundation/file/FileBase.h"
+#include "foundation/lzo/LZObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     bool Create(const char* c_szFileName, const void** pDest, DWORD dwOffset = 0, DWORD dwSize = 0);
     // Shows memory the caller keeps alive; nothing is freed for it.
     void Link(DWORD dwSize, const void* c_pData);
+    // Take the object and show its decompressed data (GetSize), or its whole buffer (GetBufferSize).
+    void BindLZObject(std::unique_ptr<CLZObject> pLZObj);
+    void BindLZObjectWithBufferedSize(std::unique_ptr<CLZObject> pLZObj);
     // Shows a copy of the shown bytes followed by the given ones; null when the sum does not fit.
     const BYTE* AppendDataBlock(const void* c_pData, DWORD dwSize);
 
@@ -50,4 +54,6 @@ private:
     const void* m_pvViewBase = nullptr;
     size_t m_viewLength = 0;
     const BYTE* m_pbViewData = nullptr;
+
+    std::unique_ptr<CLZObject> m_pLZObj;
 };

@@ -1,6 +1,7 @@
 #include "foundation/file/MappedFile.h"
 #include "foundation/log/Debug.h"
 #include "platform/File.h"
+#include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <cerrno>
@@ -21,11 +22,7 @@ std::string Pattern(size_t size)
 class MappedFileTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        platform::ClearFileFaults();
-        logging::Reset();
-    }
+    void TearDown() override { platform::ClearFileFaults(); }
     testsupport::TempDir m_dir;
 };
 } // namespace
@@ -81,14 +78,13 @@ TEST_F(MappedFileTest, CreateFailsOnEmptyAndMissingFiles)
 TEST_F(MappedFileTest, AFailedViewIsLoggedWithTheErrorNumber)
 {
     testsupport::WriteFile("data.bin", "abc");
-    OpenLogFile(false);
+    testsupport::SyserrCapture syserr;
     CMappedFile file;
     const void* view = nullptr;
     ASSERT_TRUE(file.Open("data.bin"));
     platform::FailNextFileCall(platform::EFileCall::Map, ENOMEM);
     EXPECT_EQ(file.Map(&view), 0u);
-    const std::string log = testsupport::ReadFile("syserr.txt");
-    EXPECT_NE(log.find("CMappedFile::Map !m_lpMapData " + std::to_string(ENOMEM)), std::string::npos) << log;
+    EXPECT_TRUE(syserr.Has("CMappedFile::Map !m_lpMapData " + std::to_string(ENOMEM))) << syserr.Text();
 }
 
 TEST_F(MappedFileTest, LinkedMemoryReadsAndSeeksWithinItsSize)
