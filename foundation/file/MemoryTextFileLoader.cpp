@@ -1,44 +1,20 @@
 #include "foundation/file/MemoryTextFileLoader.h"
 
-#include <atomic>
+#include "foundation/codepage/CodePage.h"
+#include "platform/CodePage.h"
+
+#include <array>
 
 namespace
 {
-std::atomic<UINT> s_uCodePage{949};
-
-// The lead-byte table of each double-byte code page, 256 flags.
-struct SLeadByteTable
+// One flag per byte: the lead bytes of the default code page.
+std::array<bool, 256> LeadBytesOfDefaultCodePage()
 {
-    bool lead[256] = {};
-};
-
-constexpr SLeadByteTable MakeLeadBytes(int first, int last, int first2 = 0, int last2 = -1)
-{
-    SLeadByteTable table;
-    for (int b = first; b <= last; ++b)
-        table.lead[b] = true;
-    for (int b = first2; b <= last2; ++b)
-        table.lead[b] = true;
-    return table;
-}
-
-constexpr SLeadByteTable c_noLeadBytes{};
-constexpr SLeadByteTable c_shiftJisLeadBytes = MakeLeadBytes(0x81, 0x9F, 0xE0, 0xFC);
-constexpr SLeadByteTable c_dbcsLeadBytes = MakeLeadBytes(0x81, 0xFE);
-
-const SLeadByteTable& LeadBytesOf(UINT uCodePage)
-{
-    switch (uCodePage)
-    {
-    case 932:
-        return c_shiftJisLeadBytes;
-    case 936:
-    case 949:
-    case 950:
-        return c_dbcsLeadBytes;
-    default:
-        return c_noLeadBytes;
-    }
+    std::array<bool, 256> lead{};
+    const UINT uCodePage = GetDefaultCodePage();
+    for (int b = 0x80; b < 256; ++b)
+        lead[size_t(b)] = IsDBCSLeadByteEx(uCodePage, BYTE(b));
+    return lead;
 }
 
 bool IsLineEnd(char c)
@@ -47,21 +23,11 @@ bool IsLineEnd(char c)
 }
 } // namespace
 
-void CMemoryTextFileLoader::SetCodePage(UINT uCodePage)
-{
-    s_uCodePage = uCodePage;
-}
-
-UINT CMemoryTextFileLoader::GetCodePage()
-{
-    return s_uCodePage;
-}
-
 void CMemoryTextFileLoader::Bind(size_t size, const void* c_pvText)
 {
     m_stLineVector.clear();
     m_stLineVector.reserve(128);
-    const bool* lead = LeadBytesOf(GetCodePage()).lead;
+    const std::array<bool, 256> lead = LeadBytesOfDefaultCodePage();
     const char* text = static_cast<const char*>(c_pvText);
 
     // A line is always a contiguous run of bytes: nothing inside it is dropped.

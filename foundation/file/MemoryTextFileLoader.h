@@ -13,7 +13,8 @@ public:
     CMemoryTextFileLoader() = default;
     virtual ~CMemoryTextFileLoader() = default;
 
-    // CR, LF and any pair of them end a line; a lead byte of the active double-byte code page keeps its trail byte.
+    // CR, LF and any pair of them end a line; a lead byte of the default code page
+    // (SetDefaultCodePage) keeps its trail byte.
     void Bind(size_t size, const void* c_pvText);
     DWORD GetLineCount() const { return DWORD(m_stLineVector.size()); }
     // The index must be below GetLineCount().
@@ -26,10 +27,6 @@ public:
     int SplitLine2(DWORD dwLine, CTokenVector* pstTokenVector, const char* c_szDelimeter = " \t") const;
     // Fields between tabs, empty ones included; a trailing tab adds none. False for an empty line.
     bool SplitLineByTab(DWORD dwLine, CTokenVector* pstTokenVector) const;
-
-    // The code page whose lead bytes Bind honours (949 until set). Only 932, 936, 949 and 950 have lead bytes.
-    static void SetCodePage(UINT uCodePage);
-    static UINT GetCodePage();
 
 protected:
     std::vector<std::string> m_stLineVector;

@@ -1,5 +1,7 @@
 #include "foundation/file/MemoryTextFileLoader.h"
 
+#include "foundation/codepage/CodePage.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ Lines Bind(const std::string& text)
 class TextLinesTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { CMemoryTextFileLoader::SetCodePage(949); }
+    void TearDown() override { SetDefaultCodePage(949); }
 };
 } // namespace
 
@@ -65,7 +67,7 @@ TEST_F(TextLinesTest, OnlyLeadBytesOfTheActiveDoubleBytePageTakeTheNextByte)
     };
     for (const auto& c : cases)
     {
-        CMemoryTextFileLoader::SetCodePage(c.codePage);
+        SetDefaultCodePage(c.codePage);
         EXPECT_EQ(Bind(c.text), c.lines) << c.codePage << " " << testing::PrintToString(c.text);
     }
 }
