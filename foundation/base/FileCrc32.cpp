@@ -1,11 +1,9 @@
 #include "foundation/base/FileCrc32.h"
 
 #include "foundation/base/Crc32.h"
+#include "platform/File.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace
 {
@@ -13,13 +11,13 @@ class CReadOnlyFile
 {
 public:
     explicit CReadOnlyFile(const char* c_szFileName)
-        : m_fd(c_szFileName ? open(c_szFileName, O_RDONLY | O_CLOEXEC) : -1)
+        : m_fd(c_szFileName ? platform::FileOpen(c_szFileName, platform::EFileOpen::ReadExisting) : -1)
     {
     }
     ~CReadOnlyFile()
     {
         if (m_fd >= 0)
-            close(m_fd);
+            platform::FileClose(m_fd);
     }
     CReadOnlyFile(const CReadOnlyFile&) = delete;
     CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
@@ -39,28 +37,22 @@ DWORD GetFileCRC32(const char* c_szFileName)
 
 DWORD GetFileCRC32ByHandle(int hFile)
 {
-    struct stat st
-    {
-    };
-    if (hFile < 0 || fstat(hFile, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+    uint64_t size = 0;
+    if (hFile < 0 || !platform::FileSize(hFile, &size) || size == 0 || size > SIZE_MAX)
         return 0;
-    const size_t size = size_t(st.st_size);
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, hFile, 0);
-    if (view == MAP_FAILED)
+    const void* c_pView = platform::MapFileView(hFile, 0, size_t(size));
+    if (!c_pView)
         return 0;
-    const DWORD crc = GetCRC32(static_cast<const char*>(view), size);
-    munmap(view, size);
+    const DWORD crc = GetCRC32(static_cast<const char*>(c_pView), size_t(size));
+    platform::UnmapFileView(c_pView, size_t(size));
     return crc;
 }
 
 DWORD GetFileSizeByName(const char* c_szFileName)
 {
     const CReadOnlyFile file(c_szFileName);
-    struct stat st
-    {
-    };
-    if (file.Get() < 0 || fstat(file.Get(), &st) != 0)
+    uint64_t size = 0;
+    if (file.Get() < 0 || !platform::FileSize(file.Get(), &size))
         return 0;
-    const uint64_t size = uint64_t(st.st_size);
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(size);
 }

@@ -1,6 +1,7 @@
 #include "foundation/base/Path.h"
 
 #include "foundation/base/Utils.h"
+#include "platform/File.h"
 #include "platform/Process.h"
 
 #include <filesystem>
@@ -82,7 +83,8 @@ bool IsAbsolutePath(const char* c_szPath)
 
 bool FileExists(const char* c_szFileName)
 {
-    return c_szFileName && access(c_szFileName, F_OK) == 0;
+    // Names use either separator and the data's letter case, which the host may not share.
+    return c_szFileName && access(platform::ResolvePath(c_szFileName).c_str(), F_OK) == 0;
 }
 
 void CreateDirectoriesForPath(std::string_view path)

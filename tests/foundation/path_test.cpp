@@ -117,3 +117,13 @@ TEST(FileCrc32, WholeFile)
     EXPECT_EQ(GetFileCRC32("."), 0u); // a folder has no bytes to hash
     EXPECT_EQ(GetFileCRC32ByHandle(-1), 0u);
 }
+
+TEST(Path, DataNamesResolveOnTheHost)
+{
+    testsupport::TempDir dir;
+    CreateDirectoriesForPath("Lib/x");
+    testsupport::WriteFile("Lib/Check.TXT", "123456789");
+    EXPECT_TRUE(FileExists("lib\\check.txt"));
+    EXPECT_EQ(GetFileCRC32("LIB\\check.txt"), 0xCBF43926u);
+    EXPECT_EQ(GetFileSizeByName("lib/CHECK.txt"), 9u);
+}
