@@ -1,0 +1,644 @@
+#include "platform/window/Window.h"
+
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct HINSTANCE__
+{
+    int unused;
+};
+struct HICON__
+{
+    WORD id;
+};
+struct HGDIOBJ__
+{
+    int index;
+};
+struct HMENU__
+{
+    int unused;
+};
+
+struct HWND__
+{
+    std::string className;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HMENU menu = nullptr;
+    RECT rect{}; // outer rectangle in screen coordinates
+    LONG_PTR userData = 0;
+    bool alive = true;
+    int invalidates = 0;
+};
+
+namespace
+{
+constexpr int kDefaultScreenWidth = 1024;
+constexpr int kDefaultScreenHeight = 768;
+
+struct State
+{
+    std::map<std::string, WNDCLASSA, std::less<>> classes;
+    std::vector<std::unique_ptr<HWND__>> windows; // destroyed ones stay so that no handle is reused
+    std::deque<MSG> queue;
+    bool quitPosted = false;
+    int quitCode = 0;
+    int screenWidth = kDefaultScreenWidth;
+    int screenHeight = kDefaultScreenHeight;
+    POINT cursor{};
+    HWND active = nullptr;
+    int failRegister = 0;
+    int failCreate = 0;
+    int registerCount = 0;
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+HINSTANCE__ g_module{};
+
+HWND__* Live(HWND hWnd)
+{
+    if (!hWnd)
+        return nullptr;
+    for (const auto& w : S().windows)
+        if (w.get() == hWnd)
+            return w->alive ? w.get() : nullptr;
+    return nullptr;
+}
+
+// The non-client frame: a sizing border, a thin border, a caption bar and a menu bar.
+RECT Frame(DWORD style, bool menu)
+{
+    LONG border = 0;
+    if (style & WS_THICKFRAME)
+        border = 8;
+    else if (style & (WS_BORDER | WS_DLGFRAME))
+        border = 3;
+    LONG top = border;
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        top += 23;
+    if (menu)
+        top += 20;
+    return {border, top, border, border};
+}
+
+LRESULT Send(HWND__* w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!w || !w->alive || !w->proc)
+        return 0;
+    return w->proc(w, msg, wParam, lParam);
+}
+
+LPARAM ClientSizeParam(const HWND__& w)
+{
+    const RECT f = Frame(w.style, w.menu != nullptr);
+    const LONG cx = std::max<LONG>(0, w.rect.right - w.rect.left - f.left - f.right);
+    const LONG cy = std::max<LONG>(0, w.rect.bottom - w.rect.top - f.top - f.bottom);
+    return MAKELPARAM(cx, cy);
+}
+
+bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
+{
+    if (hWnd && m.hwnd != hWnd)
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return m.message >= lo && m.message <= hi;
+}
+
+// Posted messages first, then the quit message once nothing else is waiting.
+bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
+{
+    auto& s = S();
+    const auto it =
+        std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return Matches(m, hWnd, lo, hi); });
+    if (it != s.queue.end())
+    {
+        if (out)
+            *out = *it;
+        if (remove)
+            s.queue.erase(it);
+        return true;
+    }
+    if (s.quitPosted && (lo == 0 || (WM_QUIT >= lo && WM_QUIT <= hi)))
+    {
+        if (out)
+            *out = MSG{nullptr, WM_QUIT, WPARAM(s.quitCode), 0, timeGetTime(), s.cursor};
+        if (remove)
+            s.quitPosted = false;
+        return true;
+    }
+    return false;
+}
+
+void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    S().queue.push_back(MSG{hWnd, msg, wParam, lParam, timeGetTime(), S().cursor});
+}
+} // namespace
+
+HMODULE GetModuleHandleA(LPCSTR lpModuleName)
+{
+    return lpModuleName ? nullptr : &g_module;
+}
+
+ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
+{
+    auto& s = S();
+    if (!lpWndClass || !lpWndClass->lpszClassName || !lpWndClass->lpfnWndProc)
+        return 0;
+    if (s.failRegister > 0)
+    {
+        --s.failRegister;
+        return 0;
+    }
+    const std::string name = lpWndClass->lpszClassName;
+    if (s.classes.count(name))
+        return 0;
+    WNDCLASSA copy = *lpWndClass;
+    copy.lpszClassName = nullptr; // the map key holds the name
+    copy.lpszMenuName = nullptr;
+    s.classes.emplace(name, copy);
+    ++s.registerCount;
+    return ATOM(0xC000 + s.classes.size());
+}
+
+BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE)
+{
+    return lpClassName && S().classes.erase(lpClassName) ? TRUE : FALSE;
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR lpIconName)
+{
+    static std::map<uintptr_t, std::unique_ptr<HICON__>> icons;
+    const auto id = reinterpret_cast<uintptr_t>(lpIconName);
+    if (id == 0 || id > 0xffff) // named resources: the headless module has none
+        return nullptr;
+    auto& slot = icons[id];
+    if (!slot)
+        slot = std::make_unique<HICON__>(HICON__{WORD(id)});
+    return slot.get();
+}
+
+HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
+{
+    return LoadIconA(hInstance, lpCursorName);
+}
+
+HGDIOBJ GetStockObject(int i)
+{
+    static HGDIOBJ__ objects[20];
+    if (i < 0 || i >= 20)
+        return nullptr;
+    objects[i].index = i;
+    return &objects[i];
+}
+
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                     HWND, HMENU hMenu, HINSTANCE, void* lpParam)
+{
+    auto& s = S();
+    if (!lpClassName)
+        return nullptr;
+    const auto cls = s.classes.find(std::string_view(lpClassName));
+    if (cls == s.classes.end())
+        return nullptr;
+    if (s.failCreate > 0)
+    {
+        --s.failCreate;
+        return nullptr;
+    }
+    auto w = std::make_unique<HWND__>();
+    w->className = lpClassName;
+    w->proc = cls->second.lpfnWndProc;
+    w->style = dwStyle & ~WS_VISIBLE;
+    w->exStyle = dwExStyle;
+    w->menu = hMenu;
+    w->rect = {X, Y, X + std::max(0, nWidth), Y + std::max(0, nHeight)};
+    HWND hWnd = w.get();
+    s.windows.push_back(std::move(w));
+    const auto createParam = reinterpret_cast<LPARAM>(lpParam);
+    if (!Send(hWnd, WM_NCCREATE, 0, createParam) || Send(hWnd, WM_CREATE, 0, createParam) == -1)
+    {
+        DestroyWindow(hWnd);
+        return nullptr;
+    }
+    if (dwStyle & WS_VISIBLE)
+        ShowWindow(hWnd, SW_SHOW);
+    return hWnd;
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    auto& s = S();
+    HWND__* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    Send(w, WM_DESTROY, 0, 0);
+    Send(w, WM_NCDESTROY, 0, 0);
+    w->alive = false;
+    std::erase_if(s.queue, [&](const MSG& m) { return m.hwnd == hWnd; });
+    if (s.active == hWnd)
+        s.active = nullptr;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd)
+{
+    return Live(hWnd) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hWnd)
+{
+    const HWND__* w = Live(hWnd);
+    return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hWnd)
+{
+    const HWND__* w = Live(hWnd);
+    return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+{
+    HWND__* w = Live(hWnd);
+    if (!w)
+        return 0;
+    LONG_PTR old = 0;
+    switch (nIndex)
+    {
+    case GWLP_USERDATA:
+        old = w->userData;
+        w->userData = dwNewLong;
+        break;
+    case GWL_STYLE:
+        old = LONG_PTR(w->style);
+        w->style = DWORD(dwNewLong);
+        break;
+    case GWL_EXSTYLE:
+        old = LONG_PTR(w->exStyle);
+        w->exStyle = DWORD(dwNewLong);
+        break;
+    default:
+        break;
+    }
+    return old;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex)
+{
+    const HWND__* w = Live(hWnd);
+    if (!w)
+        return 0;
+    switch (nIndex)
+    {
+    case GWLP_USERDATA:
+        return w->userData;
+    case GWL_STYLE:
+        return LONG_PTR(w->style);
+    case GWL_EXSTYLE:
+        return LONG_PTR(w->exStyle);
+    default:
+        return 0;
+    }
+}
+
+LONG GetWindowLongA(HWND hWnd, int nIndex)
+{
+    return LONG(GetWindowLongPtrA(hWnd, nIndex));
+}
+
+HMENU GetMenu(HWND hWnd)
+{
+    const HWND__* w = Live(hWnd);
+    return w ? w->menu : nullptr;
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
+{
+    switch (Msg)
+    {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Showing a hidden window activates it (WM_ACTIVATEAPP) and reports its client size (WM_SIZE, SIZE_RESTORED).
+BOOL ShowWindow(HWND hWnd, int nCmdShow)
+{
+    auto& s = S();
+    HWND__* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+    switch (nCmdShow)
+    {
+    case SW_HIDE:
+        w->style &= ~WS_VISIBLE;
+        if (wasVisible && s.active == hWnd)
+        {
+            s.active = nullptr;
+            Send(w, WM_ACTIVATEAPP, FALSE, 0);
+        }
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        platform::MinimizeWindowByUser(hWnd);
+        break;
+    default:
+    {
+        const bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
+        w->style = (w->style | WS_VISIBLE) & ~WS_MINIMIZE;
+        if (!wasVisible || wasMinimized || s.active != hWnd)
+        {
+            if (s.active != hWnd)
+            {
+                s.active = hWnd;
+                Send(w, WM_ACTIVATEAPP, TRUE, 0);
+            }
+            Send(w, WM_SIZE, SIZE_RESTORED, ClientSizeParam(*w));
+        }
+        break;
+    }
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags)
+{
+    HWND__* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    const LONG width = w->rect.right - w->rect.left;
+    const LONG height = w->rect.bottom - w->rect.top;
+    if (!(uFlags & SWP_NOMOVE))
+        w->rect = {X, Y, X + width, Y + height};
+    if (!(uFlags & SWP_NOSIZE))
+    {
+        w->rect.right = w->rect.left + std::max(0, cx);
+        w->rect.bottom = w->rect.top + std::max(0, cy);
+        if (w->style & WS_VISIBLE)
+            Send(w, WM_SIZE, SIZE_RESTORED, ClientSizeParam(*w));
+    }
+    if (!(uFlags & SWP_NOMOVE))
+        Send(w, WM_MOVE, 0, 0);
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(RECT* lpRect, DWORD dwStyle, BOOL bMenu, DWORD)
+{
+    if (!lpRect)
+        return FALSE;
+    const RECT f = Frame(dwStyle, bMenu != FALSE);
+    lpRect->left -= f.left;
+    lpRect->top -= f.top;
+    lpRect->right += f.right;
+    lpRect->bottom += f.bottom;
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect)
+{
+    const HWND__* w = Live(hWnd);
+    if (!w || !lpRect)
+        return FALSE;
+    *lpRect = w->rect;
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* lpRect)
+{
+    const HWND__* w = Live(hWnd);
+    if (!w || !lpRect)
+        return FALSE;
+    const LPARAM size = ClientSizeParam(*w);
+    *lpRect = {0, 0, LOWORD(size), HIWORD(size)};
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL)
+{
+    HWND__* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    ++w->invalidates;
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* lpPoint)
+{
+    if (!lpPoint)
+        return FALSE;
+    *lpPoint = S().cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int X, int Y)
+{
+    S().cursor = {X, Y};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, POINT* lpPoint)
+{
+    const HWND__* w = Live(hWnd);
+    if (!w || !lpPoint)
+        return FALSE;
+    const RECT f = Frame(w->style, w->menu != nullptr);
+    lpPoint->x -= w->rect.left + f.left;
+    lpPoint->y -= w->rect.top + f.top;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, POINT* lpPoint)
+{
+    const HWND__* w = Live(hWnd);
+    if (!w || !lpPoint)
+        return FALSE;
+    const RECT f = Frame(w->style, w->menu != nullptr);
+    lpPoint->x += w->rect.left + f.left;
+    lpPoint->y += w->rect.top + f.top;
+    return TRUE;
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    switch (nIndex)
+    {
+    case SM_CXSCREEN:
+        return S().screenWidth;
+    case SM_CYSCREEN:
+        return S().screenHeight;
+    default:
+        return 0;
+    }
+}
+
+HWND GetActiveWindow()
+{
+    return S().active;
+}
+
+HWND GetFocus()
+{
+    return S().active;
+}
+
+BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    return Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
+{
+    if (!lpMsg)
+        return -1;
+    if (!Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+    {
+        *lpMsg = MSG{};
+        return -1;
+    }
+    return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+// Key presses of the keys that type something become WM_CHAR.
+BOOL TranslateMessage(const MSG* lpMsg)
+{
+    if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    const WPARAM vk = lpMsg->wParam;
+    WPARAM ch = 0;
+    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE)
+        ch = vk;
+    else if (vk >= '0' && vk <= '9')
+        ch = vk;
+    else if (vk >= 'A' && vk <= 'Z')
+        ch = vk - 'A' + 'a';
+    if (ch)
+        Post(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, lpMsg->lParam);
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* lpMsg)
+{
+    if (!lpMsg)
+        return 0;
+    return Send(Live(lpMsg->hwnd), lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd && !Live(hWnd))
+        return FALSE;
+    Post(hWnd, Msg, wParam, lParam);
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    return Send(Live(hWnd), Msg, wParam, lParam);
+}
+
+void PostQuitMessage(int nExitCode)
+{
+    S().quitPosted = true;
+    S().quitCode = nExitCode;
+}
+
+namespace platform
+{
+void ResetWindows()
+{
+    auto& s = S();
+    for (const auto& w : s.windows)
+        w->alive = false;
+    auto classes = std::move(s.classes); // classes live as long as the process, as their users expect
+    const int registered = s.registerCount;
+    s = State{};
+    s.classes = std::move(classes);
+    s.registerCount = registered;
+}
+
+void SetScreenSize(int width, int height)
+{
+    S().screenWidth = width;
+    S().screenHeight = height;
+}
+
+void InjectMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Post(hWnd, message, wParam, lParam);
+}
+
+void InjectCursorPos(int x, int y)
+{
+    S().cursor = {x, y};
+}
+
+void MinimizeWindowByUser(HWND hWnd)
+{
+    auto& s = S();
+    HWND__* w = Live(hWnd);
+    if (!w || (w->style & WS_MINIMIZE))
+        return;
+    w->style |= WS_MINIMIZE;
+    Send(w, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (s.active == hWnd)
+    {
+        s.active = nullptr;
+        Send(w, WM_ACTIVATEAPP, FALSE, 0);
+    }
+}
+
+void RestoreWindowByUser(HWND hWnd)
+{
+    if (IsIconic(hWnd))
+        ShowWindow(hWnd, SW_RESTORE);
+}
+
+void FailNextRegisterClass(int n)
+{
+    S().failRegister = n;
+}
+
+void FailNextCreateWindow(int n)
+{
+    S().failCreate = n;
+}
+
+int GetRegisterClassCount()
+{
+    return S().registerCount;
+}
+
+std::optional<std::string> GetWindowClassName(HWND hWnd)
+{
+    const HWND__* w = Live(hWnd);
+    if (!w)
+        return std::nullopt;
+    return w->className;
+}
+
+int GetInvalidateCount(HWND hWnd)
+{
+    const HWND__* w = Live(hWnd);
+    return w ? w->invalidates : 0;
+}
+} // namespace platform
