@@ -1,0 +1,226 @@
+#include "foundation/crash/CrashReport.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+volatile uintptr_t g_nullAddress = 0;
+volatile uintptr_t g_strayAddress = 0x1234;
+volatile bool g_stopRecursion = false;
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull()
+{
+    *reinterpret_cast<volatile int*>(g_nullAddress) = 1;
+}
+
+__attribute__((noinline)) int RecurseForever(int depth)
+{
+    volatile char pad[64];
+    pad[0] = char(depth);
+    if (g_stopRecursion)
+        return 0;
+    return RecurseForever(depth + 1) + pad[0];
+}
+
+__attribute__((noinline)) void CallStrayAddress()
+{
+    reinterpret_cast<void (*)()>(g_strayAddress)();
+}
+
+std::string ExecutablePath()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start) + "<no CR LF>");
+    return lines;
+}
+
+// "0x" and 8 to 16 lower-case hexadecimal digits.
+bool IsHexNumber(std::string_view text)
+{
+    if (text.size() < 10 || text.size() > 18 || text.substr(0, 2) != "0x")
+        return false;
+    return text.substr(2).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+class CrashReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::WriteFile("errorlog.exe", "#!/bin/sh\necho ran >&3\n");
+        chmod("errorlog.exe", 0755);
+    }
+
+    // Runs the action in a child with the handler installed; returns the signal the child ended by (0: none) and
+    // what the reporting program wrote, after it ended.
+    std::pair<int, std::string> CrashChild(const std::function<void()>& action)
+    {
+        int fds[2];
+        EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            dup2(fds[1], 3);
+            SetExceptionHandler();
+            crash::SetReporterFolder(m_dir.Path().string());
+            action();
+            _exit(99);
+        }
+        close(fds[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::string reported;
+        char buffer[64];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;)
+            reported.append(buffer, size_t(n));
+        close(fds[0]);
+        return {WIFSIGNALED(status) ? WTERMSIG(status) : 0, reported};
+    }
+
+    static std::vector<std::string> FrameLines(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> frames;
+        for (size_t i = 11; i < lines.size() && !lines[i].empty(); ++i)
+            frames.push_back(lines[i]);
+        return frames;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(CrashReportTest, ANullWriteGivesTheReportInItsLayoutAndStartsTheReporter)
+{
+    const auto [signal, reported] = CrashChild(WriteThroughNull);
+    EXPECT_EQ(signal, SIGSEGV);
+    EXPECT_EQ(reported, "ran\n");
+
+    const auto lines = SplitCrLf(testsupport::ReadFile("ErrorLog.txt"));
+    ASSERT_GT(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "Module Name: " + ExecutablePath());
+    // "Time Stamp: 0x%08x - " and the C runtime's date, "Www Mmm dd hh:mm:ss yyyy".
+    EXPECT_EQ(lines[1].substr(0, 12), "Time Stamp: ");
+    EXPECT_TRUE(IsHexNumber(lines[1].substr(12, 10))) << lines[1];
+    EXPECT_EQ(lines[1].substr(22, 3), " - ");
+    EXPECT_EQ(lines[1].size(), 25u + 24u) << lines[1];
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "Exception Type: 0xc0000005");
+    EXPECT_EQ(lines[5], "");
+    const char* const pairs[] = {"eax", "ebx", "ecx", "edx", "esi", "edi", "ebp", "esp"};
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string& line = lines[6 + i];
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, 5), std::string(pairs[2 * i]) + ": ");
+        EXPECT_TRUE(IsHexNumber(line.substr(5, tab - 5))) << line;
+        EXPECT_EQ(line.substr(tab + 1, 5), std::string(pairs[2 * i + 1]) + ": ");
+        EXPECT_TRUE(IsHexNumber(line.substr(tab + 6))) << line;
+    }
+    EXPECT_EQ(lines[10], "");
+
+    const auto frames = FrameLines(lines);
+    ASSERT_GE(frames.size(), 2u);
+    const size_t tab = frames[0].find('\t');
+    EXPECT_TRUE(IsHexNumber(frames[0].substr(0, tab))) << frames[0];
+    EXPECT_EQ(frames[0].substr(tab + 1), ExecutablePath());
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(lines.size(), 11 + frames.size() + 1);
+}
+
+TEST_F(CrashReportTest, EndlessRecursionGivesExactly512FrameLines)
+{
+    const auto [signal, reported] = CrashChild([] { RecurseForever(0); });
+    EXPECT_EQ(signal, SIGSEGV);
+    const auto lines = SplitCrLf(testsupport::ReadFile("ErrorLog.txt"));
+    ASSERT_GT(lines.size(), 11u);
+    EXPECT_EQ(lines[4], "Exception Type: 0xc00000fd");
+    EXPECT_EQ(FrameLines(lines).size(), 512u);
+}
+
+TEST_F(CrashReportTest, AnAddressOutsideEveryModuleGivesTheAddressAndATabOnly)
+{
+    const auto [signal, reported] = CrashChild(CallStrayAddress);
+    EXPECT_EQ(signal, SIGSEGV);
+    const auto frames = FrameLines(SplitCrLf(testsupport::ReadFile("ErrorLog.txt")));
+    ASSERT_FALSE(frames.empty()) << testsupport::ReadFile("ErrorLog.txt");
+    EXPECT_EQ(frames[0], "0x00001234\t");
+}
+
+TEST_F(CrashReportTest, AnAbortIsReportedAndEndsTheProcessByItsSignal)
+{
+    const auto [signal, reported] = CrashChild([] { abort(); });
+    EXPECT_EQ(signal, SIGABRT);
+    const auto lines = SplitCrLf(testsupport::ReadFile("ErrorLog.txt"));
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[4], "Exception Type: 0x40000015");
+}
+
+TEST_F(CrashReportTest, AnUnwritableReportMeansNoReportAndNoReporter)
+{
+    ASSERT_EQ(mkdir("ErrorLog.txt", 0755), 0); // even root cannot open a folder for writing
+    const auto [signal, reported] = CrashChild(WriteThroughNull);
+    EXPECT_EQ(signal, SIGSEGV);
+    EXPECT_EQ(reported, "");
+}
+
+TEST_F(CrashReportTest, AMissingReporterChangesNothingElse)
+{
+    std::remove("errorlog.exe");
+    const auto [signal, reported] = CrashChild(WriteThroughNull);
+    EXPECT_EQ(signal, SIGSEGV);
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(SplitCrLf(testsupport::ReadFile("ErrorLog.txt")).at(4), "Exception Type: 0xc0000005");
+}
+
+TEST(ExceptionCode, SignalsMapOntoTheExceptionCodes)
+{
+    constexpr uintptr_t sp = 0x7ffe0000;
+    struct Case
+    {
+        int signo, code;
+        uintptr_t address;
+        DWORD expected;
+    } const cases[] = {
+        {SIGSEGV, SEGV_MAPERR, 0, 0xC0000005},      {SIGSEGV, SEGV_ACCERR, 0x401000, 0xC0000005},
+        {SIGSEGV, SEGV_MAPERR, sp - 8, 0xC00000FD}, {SIGBUS, BUS_ADRALN, 0x1001, 0x80000002},
+        {SIGBUS, BUS_ADRERR, 0x1000, 0xC0000006},   {SIGFPE, FPE_INTDIV, 0, 0xC0000094},
+        {SIGFPE, FPE_INTOVF, 0, 0xC0000095},        {SIGFPE, FPE_FLTDIV, 0, 0xC000008E},
+        {SIGFPE, FPE_FLTINV, 0, 0xC0000090},        {SIGILL, ILL_ILLOPC, 0, 0xC000001D},
+        {SIGILL, ILL_PRVOPC, 0, 0xC0000096},        {SIGABRT, SI_TKILL, 0, 0x40000015},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ExceptionCodeFromSignal(c.signo, c.code, c.address, sp), c.expected)
+            << c.signo << "/" << c.code;
+}
+
+TEST(ExceptionCode, SafeReadReadsMappedMemoryAndRefusesUnmapped)
+{
+    const uint64_t value = 0x1122334455667788;
+    uint64_t out = 0;
+    EXPECT_TRUE(platform::SafeRead(reinterpret_cast<uintptr_t>(&value), &out, sizeof(out)));
+    EXPECT_EQ(out, value);
+    EXPECT_FALSE(platform::SafeRead(0x10, &out, sizeof(out)));
+}
+} // namespace
