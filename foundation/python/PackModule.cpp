@@ -1,0 +1,86 @@
+// Module pack: the scripts' view of the packs, for script and text files.
+#include "foundation/log/Debug.h"
+#include "foundation/python/FoundationModules.h"
+#include "foundation/python/PythonFiles.h"
+#include "foundation/python/PythonModules.h"
+#include "foundation/python/PythonUtils.h"
+
+#include <string_view>
+
+namespace
+{
+bool IsPathSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// A script names files inside the client's folder only: no absolute name, no "..", no NUL.
+bool IsInsideClientFolder(std::string_view name)
+{
+    if (name.empty() || IsPathSeparator(name.front()) || name.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = start;
+        while (end < name.size() && !IsPathSeparator(name[end]))
+            ++end;
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CheckName(const std::string& c_rstrName, const char* c_szFunction)
+{
+    if (IsInsideClientFolder(c_rstrName))
+        return true;
+    TraceError("%s: %s is outside the client folder", c_szFunction, c_rstrName.c_str());
+    return false;
+}
+
+bool IsScriptOrText(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string ext(name.substr(dot));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return ext == ".py" || ext == ".pyc" || ext == ".txt";
+}
+
+PyObject* packExist(PyObject* poSelf, PyObject* poArgs)
+{
+    std::string strName;
+    if (!PyTuple_GetString(poArgs, 0, &strName))
+        return Py_BuildException();
+    const bool isExist = CheckName(strName, "pack.Exist") && IsScriptFileExist(strName.c_str());
+    return Py_BuildValue("i", isExist ? 1 : 0);
+}
+
+PyObject* packGet(PyObject* poSelf, PyObject* poArgs)
+{
+    std::string strName;
+    if (!PyTuple_GetString(poArgs, 0, &strName) || !CheckName(strName, "pack.Get") || !IsScriptOrText(strName))
+        return Py_BuildException();
+    CMappedFile file;
+    const void* c_pvData = nullptr;
+    if (!GetScriptFile(file, strName.c_str(), &c_pvData))
+        return Py_BuildException();
+    return PyBytes_FromStringAndSize(static_cast<const char*>(c_pvData), Py_ssize_t(file.Size()));
+}
+
+PyMethodDef s_methods[] = {
+    {"Exist", packExist, METH_VARARGS, nullptr},
+    {"Get", packGet, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+} // namespace
+
+bool initpack()
+{
+    return python::RegisterModule({"pack", s_methods});
+}

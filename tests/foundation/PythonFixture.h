@@ -1,0 +1,115 @@
+#pragma once
+// A running interpreter with the foundation's modules, message boxes captured, errors logged into the test's own
+// folder.
+#include "foundation/log/Debug.h"
+#include "foundation/python/FoundationModules.h"
+#include "foundation/python/PythonExceptionSender.h"
+#include "foundation/python/PythonLauncher.h"
+#include "foundation/python/PythonModules.h"
+#include "foundation/python/PythonString.h"
+#include "foundation/python/PythonUtils.h"
+#include "platform/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport
+{
+struct SBox
+{
+    std::string caption;
+    std::string text;
+};
+
+class CountingSender : public IPythonExceptionSender
+{
+public:
+    void Send() override { sent.push_back(m_strExceptionString); }
+    std::vector<std::string> sent;
+};
+
+class PythonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedStderr = dup(STDERR_FILENO);
+        OpenLogFile(false);
+        platform::SetMessageBoxSink(
+            [this](std::string_view c, std::string_view t, UINT) {
+                boxes.push_back({std::string(c), std::string(t)});
+            });
+        struct SInit
+        {
+            const char* c_szName;
+            bool (*fnInit)();
+        };
+        for (const SInit& c_rkInit : {SInit{"pack", initpack}, SInit{"dbg", initdbg}, SInit{"profiler", initprofiler}})
+            if (!python::IsModuleRegistered(c_rkInit.c_szName))
+                c_rkInit.fnInit();
+        ASSERT_TRUE(launcher.Create("vesk.python"));
+        python::InitializeModules();
+    }
+    void TearDown() override
+    {
+        SetExceptionSender(nullptr);
+        launcher.Clear();
+        python::SetCodePage(949);
+        platform::SetMessageBoxSink({});
+        logging::Reset();
+        std::fflush(stderr);
+        dup2(m_savedStderr, STDERR_FILENO);
+        close(m_savedStderr);
+    }
+
+    // A new reference to the value of the expression in the main module; fails the test on an error.
+    PyObject* Eval(const char* c_szExpression)
+    {
+        PyObject* po =
+            PyRun_String(c_szExpression, Py_eval_input, launcher.GetMainDictionary(), launcher.GetMainDictionary());
+        if (!po)
+        {
+            PyErr_Print();
+            ADD_FAILURE() << "cannot evaluate " << c_szExpression;
+        }
+        return po;
+    }
+    long EvalLong(const char* c_szExpression)
+    {
+        python::PyObjectPtr po(Eval(c_szExpression));
+        return po ? PyLong_AsLong(po.get()) : -12345;
+    }
+    std::string EvalText(const char* c_szExpression)
+    {
+        python::PyObjectPtr po(Eval(c_szExpression));
+        std::string text;
+        if (po)
+        {
+            EXPECT_TRUE(Py_GetCodePageString(po.get(), &text));
+        }
+        return text;
+    }
+    // Each call returns None and leaves nothing pending.
+    void ExpectNone(std::initializer_list<const char*> calls)
+    {
+        for (const char* c_szCall : calls)
+        {
+            SCOPED_TRACE(c_szCall);
+            python::PyObjectPtr result(Eval(c_szCall));
+            EXPECT_EQ(result.get(), Py_None);
+            EXPECT_FALSE(PyErr_Occurred());
+        }
+    }
+    std::string ErrorLog() { return std::fflush(stderr), ReadFile("syserr.txt"); }
+
+    TempDir dir;
+    CPythonLauncher launcher;
+    std::vector<SBox> boxes;
+
+private:
+    int m_savedStderr = -1;
+};
+} // namespace testsupport

@@ -1,0 +1,113 @@
+#include "tests/foundation/PythonFixture.h"
+
+#include "foundation/python/PythonObjectRef.h"
+
+using testsupport::PythonTest;
+using testsupport::WriteFile;
+
+TEST(PythonLauncherLife, StartsAndStopsTwiceInOneProcess)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        CPythonLauncher launcher;
+        ASSERT_TRUE(launcher.Create("vesk.python"));
+        EXPECT_TRUE(launcher.RunLine("assert TRUE == 1 and FALSE == 0\nimport os, traceback"));
+        EXPECT_EQ(CPythonLauncher::InstancePtr(), &launcher);
+        // A second start while one runs is refused.
+        EXPECT_FALSE(launcher.Create("vesk.python"));
+        launcher.Clear();
+        EXPECT_FALSE(Py_IsInitialized());
+    }
+}
+
+TEST(PythonLauncherLife, HeldScriptObjectsAreDroppedBeforeTheInterpreterStops)
+{
+    CPythonObjectRef handler;
+    {
+        CPythonLauncher launcher;
+        ASSERT_TRUE(launcher.Create("vesk.python"));
+        ASSERT_TRUE(launcher.RunLine("class Handler:\n    pass\nhandler = Handler()"));
+        handler.Set(PyDict_GetItemString(launcher.GetMainDictionary(), "handler"));
+        EXPECT_EQ(Py_REFCNT(handler.Get()), 2);
+    }
+    EXPECT_EQ(handler.Get(), nullptr);
+}
+
+TEST(PythonLauncherLife, LibraryFolderComesFirstOnThePath)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directory("lib");
+    WriteFile("lib/vesk_lib_probe.py", "VALUE = 7\n");
+    CPythonLauncher::SetLibraryFolder("lib");
+    CPythonLauncher launcher;
+    ASSERT_TRUE(launcher.Create("vesk.python"));
+    CPythonLauncher::SetLibraryFolder(nullptr);
+    EXPECT_TRUE(launcher.RunLine("import vesk_lib_probe\nassert vesk_lib_probe.VALUE == 7"));
+    // The standard library still comes from the installation.
+    EXPECT_TRUE(launcher.RunLine("import json, traceback"));
+}
+
+TEST_F(PythonTest, FailingLineShowsTheErrorButNeverReachesTheSender)
+{
+    testsupport::CountingSender sender;
+    SetExceptionSender(&sender);
+    EXPECT_FALSE(launcher.RunLine("x = undefined_name"));
+    EXPECT_FALSE(PyErr_Occurred());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "LOG");
+    EXPECT_EQ(boxes[0].text.rfind("Traceback:\n\n", 0), 0u);
+    EXPECT_NE(boxes[0].text.find("File \"<string>\", line 1"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("Error: name 'undefined_name' is not defined\n"), std::string::npos);
+    EXPECT_TRUE(sender.sent.empty());
+    EXPECT_TRUE(launcher.RunLine("y = 1"));
+}
+
+TEST_F(PythonTest, RunFileRunsACrLfScriptFromTheDisk)
+{
+    WriteFile("a.py", "import sys\r\nx = 1\r\nif x:\r\n    y = 'two'\r\n");
+    EXPECT_TRUE(launcher.RunFile("a.py"));
+    EXPECT_EQ(EvalText("y"), "two");
+    EXPECT_TRUE(boxes.empty());
+
+    WriteFile("empty.py", "");
+    EXPECT_FALSE(launcher.RunFile("empty.py"));
+    EXPECT_FALSE(launcher.RunFile("missing.py"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PythonTest, ScriptTextIsReadOnceAsATripleQuotedLiteral)
+{
+    // The literal turns the two backslashes into one, so the script sees a tab escape.
+    const std::string text = R"(n = len("\\t"))";
+    EXPECT_TRUE(launcher.RunMemoryTextFile("esc.py", text.size(), text.data()));
+    EXPECT_EQ(EvalLong("n"), 1);
+}
+
+TEST_F(PythonTest, ScriptWithThreeQuotesFailsCleanly)
+{
+    const std::string text = "s = '''inner'''\n";
+    EXPECT_FALSE(launcher.RunMemoryTextFile("quotes.py", text.size(), text.data()));
+    EXPECT_FALSE(PyErr_Occurred());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Error: "), std::string::npos);
+    EXPECT_TRUE(launcher.RunLine("ok = 1"));
+}
+
+TEST_F(PythonTest, FileNameIsAValueNotCode)
+{
+    const std::string text = "def f():\n    raise ValueError('boom')\nf()\n";
+    const char* c_szName = "it's', 'exec')); import os; ('.py";
+    EXPECT_FALSE(launcher.RunMemoryTextFile(c_szName, text.size(), text.data()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(std::string("File \"") + c_szName + "\", line 2, in f"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("Error: boom"), std::string::npos);
+    EXPECT_EQ(EvalLong("'os' in globals()"), 0);
+}
+
+TEST_F(PythonTest, NulInsideScriptTextFailsCleanly)
+{
+    const std::string text("x = 1\0y = 2\n", 12);
+    EXPECT_FALSE(launcher.RunMemoryTextFile("nul.py", text.size(), text.data()));
+    EXPECT_FALSE(PyErr_Occurred());
+    EXPECT_EQ(boxes.size(), 1u);
+}
