@@ -1,14 +1,12 @@
 #include "foundation/python/PythonString.h"
 
+#include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace
 {
-std::atomic<UINT> s_uCodePage{949};
-
 bool IsAscii(std::string_view text)
 {
     for (const char c : text)
@@ -17,13 +15,13 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
-// The codec of the active page, checked against the interpreter once per page. A page Python does not know falls
+// The codec of the default page, checked against the interpreter once per page. A page Python does not know falls
 // back to latin-1, which keeps bytes as they are.
 const char* ActiveCodec()
 {
     static UINT s_uCheckedPage = 0;
     static std::string s_strCodec;
-    const UINT uPage = s_uCodePage;
+    const UINT uPage = GetDefaultCodePage();
     if (s_strCodec.empty() || s_uCheckedPage != uPage)
     {
         s_strCodec = python::GetCodecName(uPage);
@@ -41,16 +39,6 @@ const char* ActiveCodec()
 
 namespace python
 {
-void SetCodePage(UINT uCodePage)
-{
-    s_uCodePage = uCodePage;
-}
-
-UINT GetCodePage()
-{
-    return s_uCodePage;
-}
-
 std::string GetCodecName(UINT uCodePage)
 {
     if (uCodePage == 65001)

@@ -22,7 +22,7 @@ bool PyTuple_GetShort(PyObject* poArgs, int pos, WORD* ret);
 bool PyTuple_GetBoolean(PyObject* poArgs, int pos, bool* ret);
 // Integers are accepted.
 bool PyTuple_GetFloat(PyObject* poArgs, int pos, float* ret);
-// A str in the active code page, or bytes as they are.
+// A str in the default code page, or bytes as they are.
 bool PyTuple_GetString(PyObject* poArgs, int pos, std::string* ret);
 // A borrowed reference to the item.
 bool PyTuple_GetObject(PyObject* poArgs, int pos, PyObject** ret);

@@ -1,6 +1,7 @@
 #pragma once
 // A running interpreter with the foundation's modules, message boxes captured, errors logged into the test's own
 // folder.
+#include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/FoundationModules.h"
 #include "foundation/python/PythonExceptionSender.h"
@@ -57,7 +58,7 @@ protected:
     {
         SetExceptionSender(nullptr);
         launcher.Clear();
-        python::SetCodePage(949);
+        SetDefaultCodePage(949);
         platform::SetMessageBoxSink({});
         logging::Reset();
         std::fflush(stderr);

@@ -1,5 +1,7 @@
 #include "tests/foundation/PythonFixture.h"
 
+#include "foundation/codepage/CodePage.h"
+
 #include <cmath>
 
 using python::PyObjectPtr;
@@ -214,11 +216,11 @@ TEST_F(PythonTest, EveryCp949PairRoundTrips)
 
 TEST_F(PythonTest, ActiveCodePageChoosesTheCodec)
 {
-    python::SetCodePage(932);
+    SetDefaultCodePage(932);
     PyObjectPtr str(Py_BuildCodePageString("\x82\xA0"));
     EXPECT_EQ(PyUnicode_ReadChar(str.get(), 0), 0x3042u); // HIRAGANA LETTER A
 
-    python::SetCodePage(12345);
+    SetDefaultCodePage(12345);
     str.reset(Py_BuildCodePageString("\xE9"));
     EXPECT_EQ(PyUnicode_ReadChar(str.get(), 0), 0xE9u);
     EXPECT_NE(ErrorLog().find("code page 12345 has no codec"), std::string::npos);
