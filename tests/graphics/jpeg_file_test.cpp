@@ -1,0 +1,179 @@
+#include "graphics/jpeg/JpegFile.h"
+#include "tests/support/SyserrCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace
+{
+struct SImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> pixels;
+};
+
+SImage Decode(const std::string& bytes)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    SImage image{int(cinfo.output_width), int(cinfo.output_height), {}};
+    image.pixels.resize(size_t(image.width) * image.height * 3);
+    while (cinfo.output_scanline < cinfo.output_height)
+    {
+        JSAMPROW row = &image.pixels[size_t(cinfo.output_scanline) * image.width * 3];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+// What the library itself makes of the same image and settings, straight into memory.
+std::string CompressDirectly(const std::vector<BYTE>& pixels, int width, int height, int quality)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* pOut = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &pOut, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, FALSE);
+    for (int y = 0; y < height; ++y)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(&pixels[size_t(y) * width * 3]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char*>(pOut), size);
+    free(pOut);
+    return bytes;
+}
+
+double Psnr(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    const double mse = sum / double(a.size());
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<BYTE> Gradient(int width, int height)
+{
+    std::vector<BYTE> pixels(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            BYTE* p = &pixels[(size_t(y) * width + x) * 3];
+            p[0] = BYTE(x * 255 / (width - 1));
+            p[1] = BYTE(y * 255 / (height - 1));
+            p[2] = BYTE((x + y) * 255 / (width + height - 2));
+        }
+    return pixels;
+}
+
+TEST(JpegFile, RoundTripsThroughTheLibrary)
+{
+    testsupport::TempDir dir;
+    struct
+    {
+        int width, height;
+        std::vector<BYTE> pixels;
+    } cases[] = {{1, 1, {200, 40, 90}}, {640, 480, Gradient(640, 480)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(WriteJPEGFile(c.pixels.data(), c.width, c.height, 85, "shot.jpg"));
+        const SImage image = Decode(testsupport::ReadFile("shot.jpg"));
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_GT(Psnr(image.pixels, c.pixels), 30.0);
+    }
+}
+
+// Noise up to a count of samples, then flat grey; the count below lands the output on exactly one buffer.
+std::vector<BYTE> NoiseThenFlat(int samples, int width, int height)
+{
+    std::vector<BYTE> pixels(size_t(width) * height * 3, 128);
+    unsigned seed = 1;
+    for (int i = 0; i < samples && i < int(pixels.size()); ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        pixels[size_t(i)] = BYTE((seed >> 16) & 0xff);
+    }
+    return pixels;
+}
+
+TEST(JpegFile, OutputOfWholeBuffersIsWrittenOnce)
+{
+    constexpr int c_width = 128, c_height = 128, c_quality = 100;
+    std::vector<BYTE> pixels;
+    std::string expected;
+    // Search around the known count so that another build of the library still finds a fitting image.
+    for (int delta = 0; delta < 4000 && expected.empty(); ++delta)
+        for (int samples : {47169 + delta, 47169 - delta})
+        {
+            pixels = NoiseThenFlat(samples, c_width, c_height);
+            std::string bytes = CompressDirectly(pixels, c_width, c_height, c_quality);
+            if (bytes.size() % 32768 == 0)
+            {
+                expected = std::move(bytes);
+                break;
+            }
+        }
+    ASSERT_FALSE(expected.empty()) << "no image compresses to a multiple of 32768 bytes";
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(WriteJPEGFile(pixels.data(), c_width, c_height, c_quality, "exact.jpg"));
+    EXPECT_EQ(testsupport::ReadFile("exact.jpg"), expected);
+}
+
+TEST(JpegFile, NullNameCompressesAndWritesNothing)
+{
+    testsupport::TempDir dir;
+    const auto pixels = Gradient(64, 32);
+    EXPECT_TRUE(WriteJPEGFile(pixels.data(), 64, 32, 85, nullptr));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(JpegFile, FailuresGiveFalse)
+{
+    testsupport::TempDir dir;
+    testsupport::SyserrCapture syserr;
+    const auto pixels = Gradient(64, 32);
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), 64, 32, 85, "no/such/folder/shot.jpg"));
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), 0, 0, 85, "empty.jpg"));
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), 0, 0, 85, nullptr));
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), -4, 32, 85, nullptr));
+    EXPECT_FALSE(WriteJPEGFile(nullptr, 64, 32, 85, nullptr));
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), 70000, 1, 85, nullptr)) << "beyond the format's largest dimension";
+    // A full device refuses every write.
+    if (std::filesystem::exists("/dev/full"))
+        EXPECT_FALSE(WriteJPEGFile(pixels.data(), 64, 32, 85, "/dev/full"));
+    EXPECT_TRUE(syserr.Has("WriteJPEGFile"));
+}
+} // namespace
