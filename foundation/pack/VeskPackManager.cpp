@@ -1,0 +1,212 @@
+#include "foundation/pack/VeskPackManager.h"
+
+#include "foundation/base/Crc32.h"
+#include "foundation/log/Debug.h"
+#include "foundation/pack/Fnv0.h"
+#include "foundation/pack/PackKeyBlocks.h"
+#include "platform/File.h"
+
+#include <filesystem>
+
+namespace
+{
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Whether one of the '/'- or '\'-separated parts of the name is "..".
+bool HasParentComponent(std::string_view name)
+{
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
+        if (name.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A pack name as start-up or the account server gives it: relative, inside the client folder.
+bool IsSafePackName(std::string_view name)
+{
+    return !name.empty() && name.size() <= CVeskPack::MAX_PACK_NAME && !IsSeparator(name.front()) &&
+           name.find(':') == std::string_view::npos && !HasParentComponent(name);
+}
+} // namespace
+
+CVeskPackManager::CVeskPackManager() = default;
+
+CVeskPackManager::~CVeskPackManager()
+{
+    // The dictionary goes first so the packs need not unfile their entries one by one.
+    m_fileDict.Clear();
+    m_packMap.clear();
+    m_rootPack.Destroy();
+}
+
+std::string CVeskPackManager::UnderDataRoot(std::string_view relative) const
+{
+    if (m_strDataRoot.empty())
+        return std::string(relative);
+    std::string path = m_strDataRoot;
+    if (!IsSeparator(path.back()))
+        path += '/';
+    path += relative;
+    return path;
+}
+
+bool CVeskPackManager::RegisterPack(const char* c_szName, const char* c_szMountFolder, const BYTE* c_pbKey)
+{
+    if (m_packMap.contains(std::string_view(c_szName)))
+        return true;
+    if (!IsSafePackName(c_szName))
+    {
+        TraceError("CVeskPackManager::RegisterPack - refused pack name %s", c_szName);
+        return false;
+    }
+
+    auto pPack = std::make_unique<CVeskPack>();
+    const std::string path = UnderDataRoot(c_szName);
+    if (!pPack->Create(m_fileDict, path.c_str(), c_szMountFolder, true, c_pbKey))
+        return false;
+    m_packMap.emplace(c_szName, std::move(pPack));
+    return true;
+}
+
+bool CVeskPackManager::RegisterRootPack(const char* c_szName)
+{
+    if (!IsSafePackName(c_szName))
+    {
+        TraceError("CVeskPackManager::RegisterRootPack - refused pack name %s", c_szName);
+        return false;
+    }
+    const std::string path = UnderDataRoot(c_szName);
+    if (!m_rootPack.Create(m_fileDict, path.c_str(), ""))
+    {
+        TraceError("%s: Pack file does not exist", c_szName);
+        return false;
+    }
+    return true;
+}
+
+CVeskPack* CVeskPackManager::FindPack(const char* c_szName)
+{
+    const auto it = m_packMap.find(std::string_view(c_szName));
+    return it == m_packMap.end() ? nullptr : it->second.get();
+}
+
+int CVeskPackManager::ConvertFileName(const char* c_szFileName, std::string& rstrFileName)
+{
+    rstrFileName = c_szFileName;
+    int separators = 0;
+    for (char& c : rstrFileName)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        else if (c == '\\' || c == '/')
+        {
+            c = '/';
+            ++separators;
+        }
+    }
+    return separators;
+}
+
+bool CVeskPackManager::Get(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
+{
+    if (m_bTryRelativePath)
+        return GetFromFile(rMappedFile, c_szFileName, pData) || GetFromPack(rMappedFile, c_szFileName, pData);
+    return GetFromPack(rMappedFile, c_szFileName, pData) || GetFromFile(rMappedFile, c_szFileName, pData);
+}
+
+bool CVeskPackManager::MakeDiskPath(const char* c_szFileName, std::string* pstrPath) const
+{
+    std::string_view name(c_szFileName);
+    // Names rooted at the old drive folder live under the data root too.
+    if (name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
+        name.remove_prefix(2);
+    while (!name.empty() && IsSeparator(name.front()))
+        name.remove_prefix(1);
+    if (name.empty() || HasParentComponent(name))
+        return false;
+    *pstrPath = UnderDataRoot(name);
+    return true;
+}
+
+bool CVeskPackManager::GetFromFile(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
+{
+    std::string path;
+    if (!MakeDiskPath(c_szFileName, &path))
+        return false;
+    return rMappedFile.Create(path.c_str(), pData, 0, 0);
+}
+
+bool CVeskPackManager::GetFromPack(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
+{
+    std::lock_guard lock(m_lock);
+    const int separators = ConvertFileName(c_szFileName, m_strNormalizedName);
+    if (separators == 0)
+        return m_rootPack.Get(rMappedFile, m_strNormalizedName.c_str(), pData);
+
+    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(GetCRC32(m_strNormalizedName), m_strNormalizedName.c_str());
+    return pItem && pItem->pkPack->Get2(rMappedFile, m_strNormalizedName.c_str(), pItem->pkInfo, pData);
+}
+
+bool CVeskPackManager::IsFileOnDisk(const char* c_szFileName) const
+{
+    std::string path;
+    if (!MakeDiskPath(c_szFileName, &path))
+        return false;
+    std::error_code ec;
+    return std::filesystem::exists(platform::ResolvePath(path), ec);
+}
+
+bool CVeskPackManager::IsExist(const char* c_szFileName)
+{
+    if (m_bTryRelativePath)
+        return IsFileOnDisk(c_szFileName) || IsExistInPack(c_szFileName);
+    return IsExistInPack(c_szFileName) || IsFileOnDisk(c_szFileName);
+}
+
+bool CVeskPackManager::IsExistInPack(const char* c_szFileName)
+{
+    std::string name;
+    if (ConvertFileName(c_szFileName, name) == 0)
+        return m_rootPack.IsExist(name.c_str());
+    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(GetCRC32(name), name.c_str());
+    return pItem && pItem->pkPack->IsExist(name.c_str());
+}
+
+bool CVeskPackManager::UnmaskPackKeys(DWORD dwValue)
+{
+    for (auto& [name, pPack] : m_packMap)
+        pPack->UnmaskKey(dwValue);
+    return true;
+}
+
+SHybridCryptTarget CVeskPackManager::FindHybridCryptTarget(DWORD dwPackHash)
+{
+    for (auto& [name, pPack] : m_packMap)
+    {
+        std::string packFileName = pPack->GetPackFileName();
+        if (GetFnv0Hash(packFileName) == dwPackHash)
+            return {pPack->GetHybridCrypt(), std::move(packFileName)};
+    }
+    return {};
+}
+
+size_t CVeskPackManager::RetrieveHybridCryptPackKeys(std::span<const BYTE> block)
+{
+    return ReadHybridCryptKeyBlock(block, [this](DWORD dwPackHash) { return FindHybridCryptTarget(dwPackHash); });
+}
+
+void CVeskPackManager::RetrieveHybridCryptPackSDB(std::span<const BYTE> block)
+{
+    ReadHybridCryptSDBBlock(block, [this](DWORD dwPackHash) { return FindHybridCryptTarget(dwPackHash); });
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Every file the client reads comes through here: from the registered packs or from disk under the data root,
+// whichever the search mode asks first.
+#include "foundation/base/Singleton.h"
+#include "foundation/file/MappedFile.h"
+#include "foundation/pack/PackKeyBlocks.h"
+#include "foundation/pack/VeskFileDict.h"
+#include "foundation/pack/VeskPack.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+class CVeskPackManager : public CSingleton<CVeskPackManager>
+{
+public:
+    using TPackMap = std::map<std::string, std::unique_ptr<CVeskPack>, std::less<>>;
+
+    CVeskPackManager();
+    ~CVeskPackManager() override;
+
+    // Opens "<name>.vix"/".vpk" under the data root once; a second call with the name is true at once. The name must
+    // be relative, without "..", a leading separator or ':'. c_pbKey: null, or the 32-byte pack key.
+    bool RegisterPack(const char* c_szName, const char* c_szMountFolder, const BYTE* c_pbKey = nullptr);
+    bool RegisterRootPack(const char* c_szName);
+    void SetSearchMode(bool bPackFirst) { m_bTryRelativePath = !bPackFirst; }
+    bool GetSearchMode() const { return !m_bTryRelativePath; }
+
+    // The folder that disk look-ups and pack names resolve under; "" is the current folder.
+    void SetDataRoot(std::string dataRoot) { m_strDataRoot = std::move(dataRoot); }
+    const std::string& GetDataRoot() const { return m_strDataRoot; }
+
+    bool Get(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData);
+    bool GetFromFile(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData);
+    bool GetFromPack(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData);
+    bool IsExist(const char* c_szFileName);
+    bool IsExistInPack(const char* c_szFileName);
+
+    // Lower-cases A-Z and turns '\' into '/'; the number of separators.
+    static int ConvertFileName(const char* c_szFileName, std::string& rstrFileName);
+
+    bool UnmaskPackKeys(DWORD dwValue);
+    size_t RetrieveHybridCryptPackKeys(std::span<const BYTE> block);
+    void RetrieveHybridCryptPackSDB(std::span<const BYTE> block);
+
+    const TPackMap& GetPackMap() const { return m_packMap; }
+    CVeskPack* FindPack(const char* c_szName);
+
+    // A disk name made safe: separators unified, drive and leading separators dropped, under the data root;
+    // false for a name with a ".." component.
+    bool MakeDiskPath(const char* c_szFileName, std::string* pstrPath) const;
+
+private:
+    bool IsFileOnDisk(const char* c_szFileName) const;
+    std::string UnderDataRoot(std::string_view relative) const;
+    SHybridCryptTarget FindHybridCryptTarget(DWORD dwPackHash);
+
+    bool m_bTryRelativePath = true; // disk first
+    std::string m_strDataRoot;
+    CVeskFileDict m_fileDict; // before the packs: they unfile themselves from it when destroyed
+    CVeskPack m_rootPack;
+    TPackMap m_packMap;
+    std::mutex m_lock;
+    std::string m_strNormalizedName; // GetFromPack's buffer, under the lock
+};
