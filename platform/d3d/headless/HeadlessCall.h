@@ -1,0 +1,41 @@
+#pragma once
+// One call reaching a headless object: asks the fault injector first and records the call when it ends.
+#include "platform/d3d/headless/HeadlessMachine.h"
+
+#include <initializer_list>
+
+namespace platform::d3d
+{
+class CHeadlessCall
+{
+public:
+    CHeadlessCall(const char* szName, std::initializer_list<DWORD> args)
+    {
+        m_call.szName = szName;
+        m_call.SetArgs(args);
+        m_fault = HeadlessMachine().faults.Check(m_call);
+    }
+    ~CHeadlessCall() { HeadlessMachine().recorder.Record(std::move(m_call)); }
+    CHeadlessCall(const CHeadlessCall&) = delete;
+    CHeadlessCall& operator=(const CHeadlessCall&) = delete;
+
+    bool Injected() const { return m_fault != S_OK; }
+    HRESULT InjectedResult() { return Return(m_fault); }
+    HRESULT Return(HRESULT hr)
+    {
+        m_call.hr = hr;
+        return hr;
+    }
+    SD3DCall& Record() { return m_call; }
+
+private:
+    SD3DCall m_call;
+    HRESULT m_fault = S_OK;
+};
+} // namespace platform::d3d
+
+// Starts a recorded call; an injected answer returns at once.
+#define HEADLESS_CALL(name, ...)                                                                                       \
+    ::platform::d3d::CHeadlessCall call(name, {__VA_ARGS__});                                                          \
+    if (call.Injected())                                                                                               \
+    return call.InjectedResult()
