@@ -15,6 +15,12 @@ std::function<SYSTEMTIME()>& LocalTimeSource()
     static std::function<SYSTEMTIME()> source;
     return source;
 }
+
+std::function<int64_t()>& SystemSecondsSource()
+{
+    static std::function<int64_t()> source;
+    return source;
+}
 } // namespace
 
 DWORD timeGetTime()
@@ -50,6 +56,13 @@ void GetLocalTime(SYSTEMTIME* pst)
     pst->wMilliseconds = WORD(ts.tv_nsec / 1000000);
 }
 
+int64_t GetSystemTimeSeconds()
+{
+    if (auto& source = SystemSecondsSource())
+        return source();
+    return int64_t(time(nullptr));
+}
+
 namespace platform
 {
 void SetTimeSource(std::function<DWORD()> source)
@@ -60,5 +73,10 @@ void SetTimeSource(std::function<DWORD()> source)
 void SetLocalTimeSource(std::function<SYSTEMTIME()> source)
 {
     LocalTimeSource() = std::move(source);
+}
+
+void SetSystemSecondsSource(std::function<int64_t()> source)
+{
+    SystemSecondsSource() = std::move(source);
 }
 } // namespace platform

@@ -7,10 +7,13 @@
 // Milliseconds of a monotonic clock, 32-bit and wrapping.
 DWORD timeGetTime();
 void GetLocalTime(SYSTEMTIME* pst);
+// Seconds since the epoch of the system clock, as the C library's time().
+int64_t GetSystemTimeSeconds();
 
 namespace platform
 {
 // An empty function restores the real source.
 void SetTimeSource(std::function<DWORD()> source);
 void SetLocalTimeSource(std::function<SYSTEMTIME()> source);
+void SetSystemSecondsSource(std::function<int64_t()> source);
 } // namespace platform
