@@ -1,5 +1,6 @@
 #include "app/locale/LocaleService.h"
 
+#include "app/text/ScanWord.h"
 #include "foundation/log/Debug.h"
 
 #include <algorithm>
@@ -56,25 +57,6 @@ bool EqualsCI(std::string_view a, std::string_view b)
     return a.size() == b.size() && LocaleService_StringCompareCI(a.data(), b.data(), a.size()) == 0;
 }
 
-bool IsBlank(char ch)
-{
-    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
-}
-
-// The next run of non-blank characters; empty at the end of the text.
-std::string_view NextWord(std::string_view& rest)
-{
-    size_t begin = 0;
-    while (begin < rest.size() && IsBlank(rest[begin]))
-        ++begin;
-    size_t end = begin;
-    while (end < rest.size() && !IsBlank(rest[end]))
-        ++end;
-    std::string_view word = rest.substr(begin, end - begin);
-    rest.remove_prefix(end);
-    return word;
-}
-
 bool ReadInt(std::string_view word, int* piValue)
 {
     if (!word.empty() && word.front() == '+')
@@ -119,16 +101,16 @@ void LocaleService_ParseConfigLine(std::string_view line)
     SLocale& locale = Locale();
 
     int iUnused = 0;
-    if (!ReadInt(NextWord(line), &iUnused))
+    if (!ReadInt(ScanWord(line), &iUnused))
         return;
     locale.iUnused = iUnused;
 
     int iCodePage = 0;
-    if (!ReadInt(NextWord(line), &iCodePage))
+    if (!ReadInt(ScanWord(line), &iCodePage))
         return;
     locale.iCodePage = iCodePage;
 
-    const std::string_view name = NextWord(line);
+    const std::string_view name = ScanWord(line);
     if (name.empty())
         return;
     if (!IsUsableLocaleName(name))

@@ -483,8 +483,10 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex)
     {
     case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
         return S().screenWidth;
     case SM_CYSCREEN:
+    case SM_CYFULLSCREEN:
         return S().screenHeight;
     default:
         return 0;

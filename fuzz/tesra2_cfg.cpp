@@ -1,0 +1,23 @@
+// "tesra2.cfg" as a user might have edited it.
+#include "app/config/PythonSystem.h"
+#include "fuzz/support/QuietStderr.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzsupport::SilenceTargetStderr(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CPythonSystem::SConfig config{};
+    CPythonSystem::ReadConfigText(std::string_view(reinterpret_cast<const char*>(data), size), &config);
+    // The id is always a terminated text.
+    if (std::memchr(config.szSaveID, 0, sizeof(config.szSaveID)) == nullptr)
+        __builtin_trap();
+    return 0;
+}
