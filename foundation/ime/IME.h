@@ -82,6 +82,7 @@ public:
 
     static void CancelComposition();
     static bool IsUILessMode() { return ms_bUILessMode; }
+    static bool IsCaptureInput() { return ms_bCaptureInput; }
 
 protected:
     static void SetEventSink(IIMEEventSink* pSink) { ms_pEvent = pSink; }

@@ -1,0 +1,32 @@
+#pragma once
+// An application that only records the notifications it gets, registered as the one IAbstractApplication.
+#include "foundation/base/AbstractApplication.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+class CStubApplication : public IAbstractApplication
+{
+public:
+    void RunIMEUpdate() override { calls.push_back("RunIMEUpdate"); }
+    bool RunIMETabEvent() override { return calls.push_back("RunIMETabEvent"), true; }
+    bool RunIMEReturnEvent() override { return calls.push_back("RunIMEReturnEvent"), true; }
+    void RunIMEChangeCodePage() override { calls.push_back("RunIMEChangeCodePage"); }
+    void RunOpenCandidate() override { calls.push_back("RunOpenCandidate"); }
+    void RunCloseCandidate() override { calls.push_back("RunCloseCandidate"); }
+    void RunOpenReading() override { calls.push_back("RunOpenReading"); }
+    void RunCloseReading() override { calls.push_back("RunCloseReading"); }
+
+    int Count(const std::string& name) const
+    {
+        int n = 0;
+        for (const auto& call : calls)
+            n += call == name ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::string> calls;
+};
+} // namespace testsupport
