@@ -1,6 +1,34 @@
 #include "app/config/PythonSystem.h"
 
+#include "app/config/SystemServices.h"
+#include "platform/d3d/D3D8.h"
+
 #include <algorithm>
+
+void CPythonSystem::GetDisplaySettings()
+{
+    ClearDisplayModes();
+    ISystemGraphic* pGraphic = ISystemGraphic::InstancePtr();
+    IDirect3D8* pD3D = pGraphic ? pGraphic->GetDirect3D() : nullptr;
+    if (!pD3D)
+        return;
+
+    const UINT uModeCount = pD3D->GetAdapterModeCount(0);
+    for (UINT i = 0; i < uModeCount; ++i)
+    {
+        D3DDISPLAYMODE mode{};
+        if (FAILED(pD3D->EnumAdapterModes(0, i, &mode)))
+            continue;
+        DWORD dwBPP = 0;
+        if (mode.Format == D3DFMT_R5G6B5)
+            dwBPP = 16;
+        else if (mode.Format == D3DFMT_X8R8G8B8)
+            dwBPP = 32;
+        else
+            continue;
+        AddDisplayMode(mode.Width, mode.Height, dwBPP, mode.RefreshRate);
+    }
+}
 
 void CPythonSystem::ClearDisplayModes()
 {

@@ -3,7 +3,7 @@
 
 #include "foundation/log/Debug.h"
 
-#include <Python.h>
+#include "foundation/python/PythonUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -16,22 +16,6 @@ constexpr size_t c_valueNum = CPythonSystem::WINDOW_STATUS_VALUE_NUM;
 constexpr size_t c_recordSize = c_valueNum * 4;
 constexpr size_t c_blockSize = CPythonSystem::WINDOW_MAX_NUM * c_recordSize;
 static_assert(c_blockSize == 200);
-
-// The handler stores its windows through SaveWindowStatus; a handler without the method is no error.
-void CallSaveHandler(PyObject* poHandler)
-{
-    PyObject* poMethod = PyObject_GetAttrString(poHandler, "OnSaveInterfaceStatus");
-    if (!poMethod)
-    {
-        PyErr_Clear();
-        return;
-    }
-    PyObject* poResult = PyCallable_Check(poMethod) ? PyObject_CallNoArgs(poMethod) : nullptr;
-    if (!poResult && PyErr_Occurred())
-        PyErr_Print();
-    Py_XDECREF(poResult);
-    Py_DECREF(poMethod);
-}
 
 using SWindowStatusBlock = std::array<CPythonSystem::SWindowStatus, CPythonSystem::WINDOW_MAX_NUM>;
 
@@ -75,9 +59,10 @@ bool CPythonSystem::LoadInterfaceStatus()
 
 void CPythonSystem::SaveInterfaceStatus()
 {
-    if (!m_poInterfaceHandler)
+    if (!m_poInterfaceHandler.Get())
         return;
-    CallSaveHandler(m_poInterfaceHandler);
+    // The handler stores its windows through SaveWindowStatus.
+    PyCallMethod(m_poInterfaceHandler.Get(), "OnSaveInterfaceStatus", PyTuple_New(0));
 
     const std::array<unsigned char, c_blockSize> block = EncodeBlock(m_WindowStatus);
     FILE* fp = std::fopen(c_szInterfaceFileName, "wb");

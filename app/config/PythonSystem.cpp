@@ -2,8 +2,6 @@
 
 #include "app/config/SystemServices.h"
 
-#include <Python.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -95,17 +93,12 @@ void CPythonSystem::ApplyVolume()
 
 void CPythonSystem::SetInterfaceHandler(PyObject* poHandler)
 {
-    Py_XINCREF(poHandler);
-    DestroyInterfaceHandler();
-    m_poInterfaceHandler = poHandler;
+    m_poInterfaceHandler.Set(poHandler);
 }
 
 void CPythonSystem::DestroyInterfaceHandler()
 {
-    PyObject* poHandler = m_poInterfaceHandler;
-    m_poInterfaceHandler = nullptr;
-    if (poHandler && Py_IsInitialized())
-        Py_DECREF(poHandler);
+    m_poInterfaceHandler.Clear();
 }
 
 void CPythonSystem::Clear()

@@ -3,12 +3,11 @@
 // id, kept in "tesra2.cfg"; the display modes the adapter offers; and the status of ten interface windows, kept in
 // "interface.cfg".
 #include "foundation/base/Singleton.h"
+#include "foundation/python/PythonObjectRef.h"
 #include "platform/Types.h"
 
 #include <array>
 #include <string_view>
-
-typedef struct _object PyObject;
 
 // Read from and written to PRE_LOADING_DELAY_TIME; nothing else uses it.
 extern int g_iPreLoadingDelayTime;
@@ -115,6 +114,8 @@ public:
     void SetSaveID(int iValue, const char* c_szSaveID);
     void SetShadowLevel(unsigned int uLevel);
 
+    // Lists adapter 0's modes; called before the device is made.
+    void GetDisplaySettings();
     // The modes a full screen may use: 800 x 600 or more, 16 or 32 bits; refresh rates gathered per size.
     void ClearDisplayModes();
     void AddDisplayMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, DWORD dwFrequency);
@@ -161,6 +162,6 @@ private:
     SConfig m_OldConfig{};
 
     bool m_isInterfaceConfig = false;
-    PyObject* m_poInterfaceHandler = nullptr;
+    CPythonObjectRef m_poInterfaceHandler;
     std::array<SWindowStatus, WINDOW_MAX_NUM> m_WindowStatus{};
 };

@@ -4,11 +4,14 @@
 // implementation does nothing.
 #include "foundation/base/Singleton.h"
 
-// The gamma ramp of the screen.
+class IDirect3D8;
+
+// The gamma ramp of the screen, and the Direct3D object whose adapter modes the option screens list.
 class ISystemGraphic : public TAbstractSingleton<ISystemGraphic>
 {
 public:
     virtual void SetGamma(float fGamma) = 0;
+    virtual IDirect3D8* GetDirect3D() = 0;
 };
 
 // The application's cursor: hardware (the system cursor shown) or software (drawn by the client).

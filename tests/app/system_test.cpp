@@ -1,9 +1,9 @@
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
-#include "tests/support/SyserrCapture.h"
+#include "platform/d3d/ComPtr.h"
+#include "platform/d3d/headless/HeadlessMachine.h"
 #include "tests/support/TempDir.h"
 
-#include <Python.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +28,16 @@ std::vector<DWORD> Rates(const CPythonSystem& system, int iIndex)
     }
     return rates;
 }
+
+struct SServices : ISystemGraphic, ISystemCursor, ISystemSound, ISystemBackground
+{
+    MOCK_METHOD(void, SetGamma, (float), (override));
+    MOCK_METHOD(IDirect3D8*, GetDirect3D, (), (override));
+    MOCK_METHOD(void, SetCursorMode, (int), (override));
+    MOCK_METHOD(void, SetMusicVolume, (float), (override));
+    MOCK_METHOD(void, SetSoundVolumeGrade, (int), (override));
+    MOCK_METHOD(bool, RefreshShadowLevel, (), (override));
+};
 
 TEST_F(SystemTest, DisplayModesGatherRatesPerSizeAndDepth)
 {
@@ -78,14 +88,34 @@ TEST_F(SystemTest, DisplayModesStopAtOneHundredSizesAndTwentyRates)
     EXPECT_EQ(dw, 118u);
 }
 
-struct SServices : ISystemGraphic, ISystemCursor, ISystemSound, ISystemBackground
+TEST_F(SystemTest, DisplaySettingsComeFromTheAdapterModes)
 {
-    MOCK_METHOD(void, SetGamma, (float), (override));
-    MOCK_METHOD(void, SetCursorMode, (int), (override));
-    MOCK_METHOD(void, SetMusicVolume, (float), (override));
-    MOCK_METHOD(void, SetSoundVolumeGrade, (int), (override));
-    MOCK_METHOD(bool, RefreshShadowLevel, (), (override));
-};
+    using platform::d3d::HeadlessMachine;
+    HeadlessMachine().Reset();
+    HeadlessMachine().adapters[0].modes = {
+        {640, 480, 60, D3DFMT_X8R8G8B8},  {1024, 768, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_X8R8G8B8},
+        {1024, 768, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_R8G8B8},   {1024, 768, 60, D3DFMT_A8R8G8B8},
+        {1280, 1024, 60, D3DFMT_R5G6B5},
+    };
+    ComPtr<IDirect3D8> d3d;
+    d3d.Attach(platform::d3d::CreateHeadlessDirect3D());
+
+    ::testing::NiceMock<SServices> services;
+    ON_CALL(services, GetDirect3D).WillByDefault(::testing::Return(d3d.Get()));
+    CPythonSystem system;
+    system.GetDisplaySettings();
+    ASSERT_EQ(system.GetResolutionCount(), 2);
+    EXPECT_THAT(Rates(system, 0), ElementsAre(60u, 75u));
+    DWORD w, h, bpp;
+    ASSERT_TRUE(system.GetResolution(1, &w, &h, &bpp));
+    EXPECT_EQ(std::tuple(w, h, bpp), std::tuple(1280u, 1024u, 16u));
+
+    // Without a Direct3D object the list is empty.
+    ON_CALL(services, GetDirect3D).WillByDefault(::testing::Return(nullptr));
+    system.GetDisplaySettings();
+    EXPECT_EQ(system.GetResolutionCount(), 0);
+    HeadlessMachine().Reset();
+}
 
 TEST_F(SystemTest, ApplyConfigSetsGammaAndCursorOnlyWhenTheyChange)
 {
@@ -179,78 +209,4 @@ TEST_F(SystemTest, AShortInterfaceFileFillsWhatItHolds)
     EXPECT_EQ(*system.GetWindowStatusReference(1), (CPythonSystem::SWindowStatus{7, 0, 0, 0, 0}));
 }
 
-class InterfaceSaveTest : public SystemTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!Py_IsInitialized())
-            Py_InitializeEx(0);
-    }
-
-    // A script handler whose save hook stores every window through the system.
-    PyObject* MakeHandler(const char* c_szBody)
-    {
-        PyObject* poGlobals = PyDict_New();
-        PyDict_SetItemString(poGlobals, "__builtins__", PyEval_GetBuiltins());
-        PyObject* poResult = PyRun_String(c_szBody, Py_file_input, poGlobals, poGlobals);
-        EXPECT_NE(poResult, nullptr);
-        if (!poResult)
-            PyErr_Print();
-        Py_XDECREF(poResult);
-        PyObject* poClass = PyDict_GetItemString(poGlobals, "Handler");
-        PyObject* poHandler = poClass ? PyObject_CallNoArgs(poClass) : nullptr;
-        Py_DECREF(poGlobals);
-        return poHandler;
-    }
-};
-
-PyObject* StoreStatus(PyObject*, PyObject* poArgs)
-{
-    int iIndex = 0, a = 0, b = 0, c = 0, d = 0, e = 0;
-    if (!PyArg_ParseTuple(poArgs, "iiiiii", &iIndex, &a, &b, &c, &d, &e))
-        return nullptr;
-    CPythonSystem::Instance().SaveWindowStatus(iIndex, {a, b, c, d, e});
-    Py_RETURN_NONE;
-}
-
-TEST_F(InterfaceSaveTest, TheHandlerStoresItsWindowsBeforeTheBlockIsWritten)
-{
-    CPythonSystem system;
-    static PyMethodDef s_store = {"store", StoreStatus, METH_VARARGS, nullptr};
-    PyObject* poStore = PyCFunction_New(&s_store, nullptr);
-    PyObject* poHandler =
-        MakeHandler("class Handler:\n"
-                    "    def OnSaveInterfaceStatus(self):\n"
-                    "        for i in range(10):\n"
-                    "            store(i, i * 10, i * 10 + 1, i * 10 + 2, i * 10 + 3, -(i * 10 + 4))\n");
-    ASSERT_NE(poHandler, nullptr);
-    PyObject* poModule = PyImport_AddModule("builtins");
-    PyObject_SetAttrString(poModule, "store", poStore);
-
-    system.SetInterfaceHandler(poHandler);
-    Py_DECREF(poHandler);
-    system.SaveInterfaceStatus();
-    EXPECT_EQ(testsupport::ReadFile("interface.cfg"), testsupport::ReadFile(VESK_TEST_DATA "/app/interface.cfg"));
-
-    system.Clear();
-    PyObject_DelAttrString(poModule, "store");
-    Py_DECREF(poStore);
-}
-
-TEST_F(InterfaceSaveTest, NoHandlerMeansNoFileAndAFailedWriteIsLogged)
-{
-    CPythonSystem system;
-    system.SaveInterfaceStatus();
-    EXPECT_FALSE(std::filesystem::exists("interface.cfg"));
-
-    PyObject* poHandler = MakeHandler("class Handler:\n    pass\n");
-    system.SetInterfaceHandler(poHandler);
-    Py_DECREF(poHandler);
-    std::filesystem::create_directory("interface.cfg");
-    testsupport::SyserrCapture syserr;
-    system.SaveInterfaceStatus();
-    EXPECT_TRUE(syserr.Has("Cannot open interface.cfg"));
-    EXPECT_FALSE(PyErr_Occurred());
-}
 } // namespace

@@ -1,0 +1,3 @@
+#pragma once
+// Module systemSetting: the option screens' access to the client settings.
+bool initsystemSetting();
