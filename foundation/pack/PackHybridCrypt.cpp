@@ -1,6 +1,7 @@
 #include "foundation/pack/PackHybridCrypt.h"
 
 #include "foundation/base/Crc32.h"
+#include "foundation/base/Utils.h"
 #include "foundation/log/Debug.h"
 #include "foundation/lzo/LZObject.h"
 #include "foundation/pack/ByteReader.h"
@@ -16,12 +17,10 @@
 
 namespace
 {
-std::string ToLowerAscii(std::string_view text)
+std::string ToLowerAscii(const char* c_szText)
 {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+    std::string lower(c_szText);
+    StringToLower(lower);
     return lower;
 }
 

@@ -59,14 +59,11 @@ bool MakePackEntryKey(std::string_view name, BYTE* pbKey, size_t keyLength)
     return true;
 }
 
-void CryptPackStreamEntry(std::string_view name, std::span<const BYTE, PACK_STREAM_KEY_SIZE> packKey,
-                          std::span<const BYTE> in, BYTE* pbOut)
+void CryptPackStreamEntry(std::span<const BYTE, PACK_STREAM_KEY_SIZE> entryKey,
+                          std::span<const BYTE, PACK_STREAM_KEY_SIZE> packKey, std::span<const BYTE> in, BYTE* pbOut)
 {
-    BYTE entryKey[PACK_STREAM_KEY_SIZE];
-    MakePackEntryKey(name, entryKey, sizeof(entryKey));
-
     CryptoPP::PanamaCipher<CryptoPP::LittleEndian>::Decryption panama;
-    panama.SetKeyWithIV(entryKey, sizeof(entryKey), packKey.data(), packKey.size());
+    panama.SetKeyWithIV(entryKey.data(), entryKey.size(), packKey.data(), packKey.size());
     const size_t ciphered = std::min(in.size(), PACK_STREAM_CIPHERED_BYTES);
     if (ciphered)
         panama.ProcessData(pbOut, in.data(), ciphered);

@@ -12,6 +12,7 @@ constexpr size_t PACK_STREAM_CIPHERED_BYTES = 2048;
 
 // 32 bytes from the name alone (two digests picked by the chosen tables); nothing is written for another length.
 bool MakePackEntryKey(std::string_view name, BYTE* pbKey, size_t keyLength);
-// Enciphers or deciphers (the same) the first min(size, 2,048) bytes of in into out and copies the rest.
-void CryptPackStreamEntry(std::string_view name, std::span<const BYTE, PACK_STREAM_KEY_SIZE> packKey,
-                          std::span<const BYTE> in, BYTE* pbOut);
+// Enciphers or deciphers (the same) the first min(size, 2,048) bytes of in into out under the entry's key and the
+// pack key, and copies the rest.
+void CryptPackStreamEntry(std::span<const BYTE, PACK_STREAM_KEY_SIZE> entryKey,
+                          std::span<const BYTE, PACK_STREAM_KEY_SIZE> packKey, std::span<const BYTE> in, BYTE* pbOut);

@@ -1,6 +1,7 @@
 #include "foundation/pack/VeskPack.h"
 
 #include "foundation/base/Crc32.h"
+#include "foundation/base/Path.h"
 #include "foundation/log/Debug.h"
 #include "foundation/lzo/LZObject.h"
 #include "foundation/lzo/WordIO.h"
@@ -11,11 +12,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zlib.h>
 
 namespace
 {
 // What an entry of stored size 0 shows.
 constexpr BYTE c_byEmpty = 0;
+
+// The same CRC-32 as GetCRC32; zlib's runs several bytes a step, which counts over whole entries.
+DWORD GetDataCRC32(std::span<const BYTE> bytes)
+{
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t done = 0; done < bytes.size();)
+    {
+        const uInt step = uInt(std::min<size_t>(bytes.size() - done, 1u << 30));
+        crc = crc32(crc, bytes.data() + done, step);
+        done += step;
+    }
+    return DWORD(crc);
+}
 } // namespace
 
 CVeskPack::CVeskPack() : m_pHybridCrypt(std::make_unique<CPackHybridCrypt>())
@@ -33,6 +48,7 @@ void CVeskPack::Destroy()
         m_pFileDict->RemovePack(this, m_indexes);
     m_pFileDict = nullptr;
     m_indexMap.clear();
+    m_entryKeys.clear();
     for (auto& list : m_freeIndexLists)
         list.clear();
     m_indexes.clear();
@@ -253,7 +269,7 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
 
     const BYTE byType = c_pIndex->compressed_type;
     if ((byType == PACK_TYPE_LZO_CIPHERED || byType == PACK_TYPE_STREAM_CIPHERED) &&
-        GetCRC32(reinterpret_cast<const char*>(stored.data()), stored.size()) != c_pIndex->data_crc)
+        GetDataCRC32(stored) != c_pIndex->data_crc)
     {
         rMappedFile.Destroy();
         return false;
@@ -265,7 +281,9 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     case PACK_TYPE_LZO_CIPHERED:
     {
         auto pObject = std::make_unique<CLZObject>();
-        const packvalues::TKey128 key = packvalues::GetType2Key();
+        packvalues::TKey128 key{};
+        if (byType == PACK_TYPE_LZO_CIPHERED)
+            key = packvalues::GetType2Key();
         if (!pObject->BeginDecompress(stored.data(), stored.size()) ||
             !pObject->Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
@@ -279,7 +297,7 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     case PACK_TYPE_STREAM_CIPHERED:
     {
         auto pObject = std::make_unique<CLZObject>();
-        if (!__DecryptStreamEntry(c_szFileName, stored.data(), DWORD(stored.size()), *pObject))
+        if (!__DecryptStreamEntry(c_szFileName, c_pIndex, stored.data(), DWORD(stored.size()), *pObject))
         {
             rMappedFile.Destroy();
             return false;
@@ -317,15 +335,34 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     return true;
 }
 
-bool CVeskPack::__DecryptStreamEntry(const char* c_szFileName, const BYTE* c_pbStored, DWORD dwSize,
-                                     CLZObject& rObject) const
+bool CVeskPack::__DecryptStreamEntry(const char* c_szFileName, const SPackIndexEntry* c_pIndex, const BYTE* c_pbStored,
+                                     DWORD dwSize, CLZObject& rObject)
 {
     if (m_key.size() != PACK_KEY_SIZE)
         return false;
+
+    // The entry key depends on the name alone; two digests per read would cost more than a small entry's cipher.
+    std::array<BYTE, PACK_STREAM_KEY_SIZE> nameKey;
+    const bool bEntryName = std::strcmp(c_szFileName, c_pIndex->filename) == 0;
+    const auto it = bEntryName ? m_entryKeys.find(c_pIndex) : m_entryKeys.end();
+    if (it != m_entryKeys.end())
+        nameKey = it->second;
+    else
+    {
+        __MakeEntryKey(c_szFileName, nameKey.data(), nameKey.size());
+        if (bEntryName)
+            m_entryKeys.emplace(c_pIndex, nameKey);
+    }
+
     rObject.AllocBuffer(dwSize);
-    CryptPackStreamEntry(c_szFileName, std::span<const BYTE, PACK_KEY_SIZE>(m_key.data(), PACK_KEY_SIZE),
+    CryptPackStreamEntry(nameKey, std::span<const BYTE, PACK_KEY_SIZE>(m_key.data(), PACK_KEY_SIZE),
                          {c_pbStored, dwSize}, rObject.GetBuffer());
     return true;
+}
+
+void CVeskPack::__MakeEntryKey(const char* c_szFileName, BYTE* pbKey, size_t keyLength)
+{
+    MakePackEntryKey(c_szFileName, pbKey, keyLength);
 }
 
 bool CVeskPack::UnmaskKey(DWORD dwValue)
@@ -341,6 +378,5 @@ bool CVeskPack::UnmaskKey(DWORD dwValue)
 
 std::string CVeskPack::GetPackFileName() const
 {
-    const size_t slash = m_strPackName.find_last_of("/\\");
-    return slash == std::string::npos ? m_strPackName : m_strPackName.substr(slash + 1);
+    return GetFileNameFromPath(m_strPackName);
 }

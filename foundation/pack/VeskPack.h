@@ -63,7 +63,9 @@ private:
     bool __BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite);
     bool __WriteIndex();
     void __PushFreeIndex(SPackIndexEntry* pIndex);
-    bool __DecryptStreamEntry(const char* c_szFileName, const BYTE* c_pbStored, DWORD dwSize, CLZObject& rObject) const;
+    bool __DecryptStreamEntry(const char* c_szFileName, const SPackIndexEntry* c_pIndex, const BYTE* c_pbStored,
+                              DWORD dwSize, CLZObject& rObject);
+    static void __MakeEntryKey(const char* c_szFileName, BYTE* pbKey, size_t keyLength);
     // The entry's stored bytes inside the mapped data file; false when they lie outside it.
     bool __GetStoredBytes(const SPackIndexEntry& c_rIndex, std::span<const BYTE>* pStored) const;
 
@@ -79,6 +81,7 @@ private:
 
     CVeskFileDict* m_pFileDict = nullptr; // where the entries are filed
     TIndexMap m_indexMap;
+    std::unordered_map<const SPackIndexEntry*, std::array<BYTE, 32>> m_entryKeys; // derived once per entry
     std::array<std::vector<SPackIndexEntry*>, FREE_INDEX_LIST_COUNT> m_freeIndexLists;
 
     std::vector<BYTE> m_key; // empty or 32 bytes

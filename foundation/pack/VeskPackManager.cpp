@@ -1,11 +1,13 @@
 #include "foundation/pack/VeskPackManager.h"
 
 #include "foundation/base/Crc32.h"
+#include "foundation/base/Path.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/Fnv0.h"
 #include "foundation/pack/PackKeyBlocks.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -39,7 +41,10 @@ bool IsSafePackName(std::string_view name)
 }
 } // namespace
 
-CVeskPackManager::CVeskPackManager() = default;
+CVeskPackManager::CVeskPackManager()
+{
+    InitializeCriticalSection(&m_lock);
+}
 
 CVeskPackManager::~CVeskPackManager()
 {
@@ -47,6 +52,7 @@ CVeskPackManager::~CVeskPackManager()
     m_fileDict.Clear();
     m_packMap.clear();
     m_rootPack.Destroy();
+    DeleteCriticalSection(&m_lock);
 }
 
 std::string CVeskPackManager::UnderDataRoot(std::string_view relative) const
@@ -102,19 +108,8 @@ CVeskPack* CVeskPackManager::FindPack(const char* c_szName)
 
 int CVeskPackManager::ConvertFileName(const char* c_szFileName, std::string& rstrFileName)
 {
-    rstrFileName = c_szFileName;
-    int separators = 0;
-    for (char& c : rstrFileName)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        else if (c == '\\' || c == '/')
-        {
-            c = '/';
-            ++separators;
-        }
-    }
-    return separators;
+    NormalizePath(c_szFileName, &rstrFileName);
+    return int(std::count(rstrFileName.begin(), rstrFileName.end(), '/'));
 }
 
 bool CVeskPackManager::Get(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
@@ -149,7 +144,7 @@ bool CVeskPackManager::GetFromFile(CMappedFile& rMappedFile, const char* c_szFil
 
 bool CVeskPackManager::GetFromPack(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
 {
-    std::lock_guard lock(m_lock);
+    CCriticalSectionGuard lock(m_lock);
     const int separators = ConvertFileName(c_szFileName, m_strNormalizedName);
     if (separators == 0)
         return m_rootPack.Get(rMappedFile, m_strNormalizedName.c_str(), pData);

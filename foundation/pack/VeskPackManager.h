@@ -6,10 +6,10 @@
 #include "foundation/pack/PackKeyBlocks.h"
 #include "foundation/pack/VeskFileDict.h"
 #include "foundation/pack/VeskPack.h"
+#include "platform/CriticalSection.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 
@@ -62,6 +62,6 @@ private:
     CVeskFileDict m_fileDict; // before the packs: they unfile themselves from it when destroyed
     CVeskPack m_rootPack;
     TPackMap m_packMap;
-    std::mutex m_lock;
+    CRITICAL_SECTION m_lock;
     std::string m_strNormalizedName; // GetFromPack's buffer, under the lock
 };

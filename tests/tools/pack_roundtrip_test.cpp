@@ -272,3 +272,31 @@ TEST_F(PackFile, BrokenIndexesLeaveThePackEmpty)
     std::filesystem::remove("pack/x.vpk");
     EXPECT_FALSE(pack.Create(dict, "pack/x", ""));
 }
+
+TEST_F(PackFile, WritablePackRewritesACompressedIndexPlain)
+{
+    packmaker::CPackBuilder builder;
+    Add(builder, "d/a.txt", Text("a"), 0);
+    Write(builder, "w");
+    const std::string compressed = testsupport::ReadFile("pack/w.vix");
+    ASSERT_EQ(compressed.substr(0, 4), "TCOZ");
+
+    CVeskFileDict dict;
+    CVeskPack writable;
+    ASSERT_TRUE(writable.Create(dict, "pack/w", "", false));
+    EXPECT_FALSE(writable.IsIndexCompressed());
+    const std::string rewritten = testsupport::ReadFile("pack/w.vix");
+    EXPECT_EQ(rewritten.substr(0, 4), "VPKD");
+
+    CVeskPack again;
+    ASSERT_TRUE(again.Create(dict, "pack/w", ""));
+    EXPECT_FALSE(again.IsIndexCompressed());
+    EXPECT_TRUE(again.IsExist("D/A.TXT"));
+
+    // Missing files are made for a writable pack only.
+    CVeskPack fresh;
+    EXPECT_TRUE(fresh.Create(dict, "pack/new", "", false));
+    EXPECT_EQ(testsupport::ReadFile("pack/new.vix").size(), PACK_INDEX_HEADER_SIZE);
+    EXPECT_TRUE(std::filesystem::exists("pack/new.vpk"));
+    EXPECT_TRUE(fresh.GetIndexMap().empty());
+}

@@ -1,12 +1,12 @@
 #include "tools/packmaker/PackBuilder.h"
 
 #include "foundation/base/Crc32.h"
+#include "foundation/base/Path.h"
 #include "foundation/lzo/LZObject.h"
 #include "foundation/lzo/WordIO.h"
 #include "foundation/pack/Fnv0.h"
 #include "foundation/pack/PackKeyMask.h"
 #include "foundation/pack/StreamEntryCipher.h"
-#include "foundation/pack/VeskPackManager.h"
 #include "foundation/settings/PackValues.h"
 
 #include <algorithm>
@@ -47,13 +47,6 @@ bool WriteBytes(const std::string& path, std::span<const BYTE> bytes, std::strin
 }
 } // namespace
 
-std::string NormalizePackName(std::string_view name)
-{
-    std::string out;
-    CVeskPackManager::ConvertFileName(std::string(name).c_str(), out);
-    return out;
-}
-
 TPackKey MaskPackKey(const TPackKey& c_rKey, DWORD dwValue)
 {
     TPackKey masked = c_rKey;
@@ -77,7 +70,8 @@ CPackBuilder::CPackBuilder() = default;
 
 void CPackBuilder::SetHybridKey(std::string_view extension, const CPackHybridCrypt::SKeyRecord& c_rRecord)
 {
-    const std::string lower = NormalizePackName(extension);
+    std::string lower;
+    NormalizePath(extension, &lower);
     m_hybridCrypt.SetKey(GetFnv0Hash(lower), c_rRecord);
     const auto it = std::find_if(m_hybridKeys.begin(), m_hybridKeys.end(),
                                  [&lower](const auto& key) { return key.first == lower; });
@@ -122,7 +116,8 @@ void CPackBuilder::AddFreeEntry(DWORD dwReservedSize)
 
 bool CPackBuilder::AddFile(std::string_view name, std::span<const BYTE> data, BYTE byType, std::string* pError)
 {
-    const std::string lower = NormalizePackName(name);
+    std::string lower;
+    NormalizePath(name, &lower);
     if (lower.empty() || lower.size() >= PACK_FILENAME_SIZE)
     {
         *pError = "name must be 1 to 160 bytes: " + std::string(name);
@@ -152,9 +147,13 @@ bool CPackBuilder::AddFile(std::string_view name, std::span<const BYTE> data, BY
     case PACK_TYPE_STREAM_CIPHERED:
         if (!m_packKey)
             m_packKey = RandomBytes<32>();
-        stored.resize(data.size());
-        CryptPackStreamEntry(lower, *m_packKey, data, stored.data());
-        break;
+        {
+            std::array<BYTE, PACK_STREAM_KEY_SIZE> entryKey;
+            MakePackEntryKey(lower, entryKey.data(), entryKey.size());
+            stored.resize(data.size());
+            CryptPackStreamEntry(entryKey, *m_packKey, data, stored.data());
+            break;
+        }
     case PACK_TYPE_HYBRID:
     case PACK_TYPE_HYBRID_SDB:
     {

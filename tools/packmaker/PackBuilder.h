@@ -66,8 +66,6 @@ private:
     bool m_bHasHybrid = false;
 };
 
-// The pack name as the client stores and looks it up: A-Z lower-cased, '\' turned into '/'.
-std::string NormalizePackName(std::string_view name);
 // The key the login server sends before the value v completes it (the completion is its own inverse).
 TPackKey MaskPackKey(const TPackKey& c_rKey, DWORD dwValue);
 // One compressed object block of the data, enciphered when a key is given.
