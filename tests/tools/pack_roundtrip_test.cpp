@@ -300,3 +300,26 @@ TEST_F(PackFile, WritablePackRewritesACompressedIndexPlain)
     EXPECT_TRUE(std::filesystem::exists("pack/new.vpk"));
     EXPECT_TRUE(fresh.GetIndexMap().empty());
 }
+
+TEST_F(PackFile, SameCrcInOnePackKeepsTheFirstAndLongNamesAreRefused)
+{
+    packmaker::CPackBuilder builder;
+    Add(builder, "d/uejgtcuo.txt", Text("first"), 0);
+    Add(builder, "d/iiwucoup.txt", Text("second"), 0); // the same CRC
+    Write(builder, "same");
+
+    CVeskFileDict dict;
+    CVeskPack pack;
+    ASSERT_TRUE(pack.Create(dict, "pack/same", ""));
+    EXPECT_EQ(pack.GetIndexMap().size(), 1u);
+    CMappedFile file;
+    const void* pv = nullptr;
+    // The pack itself looks up by CRC alone: both names reach the first entry.
+    ASSERT_TRUE(pack.Get(file, "d/iiwucoup.txt", &pv));
+    EXPECT_EQ(std::string(static_cast<const char*>(pv), file.Size()), "first");
+    // The dictionary compares names, so it keeps both.
+    EXPECT_NE(dict.GetItem(GetCRC32("d/iiwucoup.txt"), "d/iiwucoup.txt"), nullptr);
+
+    const std::string longName = "d/" + std::string(300, 'x');
+    EXPECT_EQ(pack.FindIndex(longName.c_str()), nullptr);
+}
