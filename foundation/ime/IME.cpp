@@ -466,10 +466,14 @@ LRESULT CIME::WMChar(HWND, UINT, WPARAM wParam, LPARAM lParam)
         return 0;
     if (!ms_bCaptureInput)
         return 0;
-    const char byte = char(ch);
-    const std::u16string wide = ToWide(ms_uInputCodePage, std::string_view(&byte, 1));
-    if (wide.size() == 1)
-        __InsertChar(wide[0]);
+    // A lead byte alone is half a character: it cannot be converted, and nothing is inserted for it.
+    if (!IsDBCSLeadByteEx(ms_uInputCodePage, ch))
+    {
+        const char byte = char(ch);
+        const std::u16string wide = ToWide(ms_uInputCodePage, std::string_view(&byte, 1));
+        if (wide.size() == 1)
+            __InsertChar(wide[0]);
+    }
     __Sink().OnUpdate();
     return 0;
 }

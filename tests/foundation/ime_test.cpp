@@ -154,6 +154,8 @@ TEST_F(IMETest, NumberModeAndExceptKeysRefuseCharactersButStillUpdate)
     m_ime->ClearExceptKey();
     m_ime->Type(" ");
     EXPECT_EQ(m_ime->Text(), "42ab ");
+    m_ime->Type("\xB0"); // a lead byte of 949 alone
+    EXPECT_EQ(m_ime->Text(), "42ab ");
 }
 
 TEST_F(IMETest, WithoutCaptureKeysAreOfferedButNotInserted)
