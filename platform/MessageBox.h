@@ -13,6 +13,7 @@ constexpr UINT MB_ICONSTOP = 0x00000010;
 constexpr UINT MB_ICONERROR = MB_ICONSTOP;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
+constexpr UINT MB_TOPMOST = 0x00040000;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;

@@ -270,9 +270,11 @@ HRESULT CHeadlessDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pP
 
 HRESULT CHeadlessDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
 {
-    HEADLESS_CALL("Reset");
+    CHeadlessCall call("Reset", {});
     if (pPresentationParameters)
         call.Record().SetData(pPresentationParameters, sizeof(D3DPRESENT_PARAMETERS));
+    if (call.Injected())
+        return call.InjectedResult();
     const SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(m_adapter);
     // Resources of the default pool must be released before a reset.
     if (!pAdapter || m_link->defaultPoolResources > 0)

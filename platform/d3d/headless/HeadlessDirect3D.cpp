@@ -132,9 +132,11 @@ public:
                          D3DPRESENT_PARAMETERS* pPresentationParameters,
                          IDirect3DDevice8** ppReturnedDeviceInterface) override
     {
-        HEADLESS_CALL("CreateDevice", Adapter, DeviceType, BehaviorFlags);
+        CHeadlessCall call("CreateDevice", {Adapter, DeviceType, BehaviorFlags});
         if (pPresentationParameters)
             call.Record().SetData(pPresentationParameters, sizeof(D3DPRESENT_PARAMETERS));
+        if (call.Injected())
+            return call.InjectedResult();
         if (!ppReturnedDeviceInterface)
             return call.Return(D3DERR_INVALIDCALL);
         *ppReturnedDeviceInterface = nullptr;
