@@ -1,0 +1,53 @@
+// Data scripts come from packs a modder can build: any bytes must parse or fail cleanly, and the tree must walk.
+#include "foundation/text/TextFileLoader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// The loader reads files: each input goes through one scratch file, in memory where the host allows, removed
+// again after each run since the fuzzer may end the process without running destructors.
+std::string ScratchFileName()
+{
+    const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return folder + "/vesk-fuzz-" + std::to_string(getpid()) + ".txt";
+}
+
+void Walk(CTextFileLoader& loader, int depth)
+{
+    std::string s;
+    DWORD dw;
+    float v[4];
+    loader.GetCurrentNodeName(&s);
+    loader.GetTokenString("scripttype", &s);
+    loader.GetTokenDoubleWord("a", &dw);
+    loader.GetTokenFloats("position", v);
+    for (DWORD i = 0; i < loader.GetChildNodeCount() && depth < 8; ++i)
+    {
+        if (!loader.SetChildNodeByIndex(i))
+            std::abort();
+        CTextFileLoaderGroupScope scope(loader);
+        Walk(loader, depth + 1);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string s_file = ScratchFileName();
+    FILE* fp = std::fopen(s_file.c_str(), "wb");
+    if (!fp)
+        std::abort();
+    std::fwrite(data, 1, size, fp);
+    std::fclose(fp);
+
+    CTextFileLoader loader;
+    loader.Load(s_file.c_str());
+    unlink(s_file.c_str());
+    Walk(loader, 0);
+    return 0;
+}
