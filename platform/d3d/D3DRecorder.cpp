@@ -22,8 +22,11 @@ void SD3DCall::SetData(const void* p, size_t size)
 void CD3DRecorder::Record(SD3DCall&& call)
 {
     ++m_total;
-    if (m_bKeep)
-        m_calls.push_back(std::move(call));
+    if (!m_bKeep)
+        return;
+    if (m_calls.size() >= MAX_KEPT_CALLS)
+        m_calls.erase(m_calls.begin(), m_calls.begin() + MAX_KEPT_CALLS / 2);
+    m_calls.push_back(std::move(call));
 }
 
 void CD3DRecorder::Clear()

@@ -67,6 +67,8 @@ public:
     void Clear();
     // With keeping off only the total is counted (for benchmarks).
     void SetKeeping(bool bKeep) { m_bKeep = bKeep; }
+    // A long run keeps only the most recent calls: past this many the older half is dropped.
+    static constexpr size_t MAX_KEPT_CALLS = 1 << 16;
 
     const std::vector<SD3DCall>& Calls() const { return m_calls; }
     size_t Total() const { return m_total; }

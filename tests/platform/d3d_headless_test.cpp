@@ -380,3 +380,22 @@ TEST_F(HeadlessDevice, SphereAndCylinderMeshes)
     pCylinder->Release();
 }
 } // namespace
+
+namespace
+{
+TEST(D3DRecorder, ALongRunKeepsTheMostRecentCalls)
+{
+    platform::d3d::CD3DRecorder recorder;
+    const size_t total = platform::d3d::CD3DRecorder::MAX_KEPT_CALLS + 10;
+    for (size_t i = 0; i < total; ++i)
+    {
+        SD3DCall call;
+        call.szName = "SetRenderState";
+        call.SetArgs({DWORD(i)});
+        recorder.Record(std::move(call));
+    }
+    EXPECT_EQ(recorder.Total(), total);
+    EXPECT_LT(recorder.Calls().size(), total);
+    EXPECT_EQ(recorder.Calls().back().Arg(0), DWORD(total - 1));
+}
+} // namespace
