@@ -1,5 +1,4 @@
 // Module pack: the scripts' view of the packs, for script and text files.
-#include "foundation/log/Debug.h"
 #include "foundation/python/FoundationModules.h"
 #include "foundation/python/PythonFiles.h"
 #include "foundation/python/PythonModules.h"
@@ -9,35 +8,10 @@
 
 namespace
 {
-bool IsPathSeparator(char c)
+// A NUL would cut the name the pack manager sees short of what was checked here.
+bool HasNoNul(const std::string& c_rstrName)
 {
-    return c == '/' || c == '\\';
-}
-
-// A script names files inside the client's folder only: no absolute name, no "..", no NUL.
-bool IsInsideClientFolder(std::string_view name)
-{
-    if (name.empty() || IsPathSeparator(name.front()) || name.find('\0') != std::string_view::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = start;
-        while (end < name.size() && !IsPathSeparator(name[end]))
-            ++end;
-        if (name.substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-bool CheckName(const std::string& c_rstrName, const char* c_szFunction)
-{
-    if (IsInsideClientFolder(c_rstrName))
-        return true;
-    TraceError("%s: %s is outside the client folder", c_szFunction, c_rstrName.c_str());
-    return false;
+    return c_rstrName.find('\0') == std::string::npos;
 }
 
 bool IsScriptOrText(std::string_view name)
@@ -57,14 +31,14 @@ PyObject* packExist(PyObject* poSelf, PyObject* poArgs)
     std::string strName;
     if (!PyTuple_GetString(poArgs, 0, &strName))
         return Py_BuildException();
-    const bool isExist = CheckName(strName, "pack.Exist") && IsScriptFileExist(strName.c_str());
+    const bool isExist = HasNoNul(strName) && IsScriptFileExist(strName.c_str());
     return Py_BuildValue("i", isExist ? 1 : 0);
 }
 
 PyObject* packGet(PyObject* poSelf, PyObject* poArgs)
 {
     std::string strName;
-    if (!PyTuple_GetString(poArgs, 0, &strName) || !CheckName(strName, "pack.Get") || !IsScriptOrText(strName))
+    if (!PyTuple_GetString(poArgs, 0, &strName) || !HasNoNul(strName) || !IsScriptOrText(strName))
         return Py_BuildException();
     CMappedFile file;
     const void* c_pvData = nullptr;

@@ -1,17 +1,27 @@
 #include "foundation/python/PythonFiles.h"
 
-#include "platform/File.h"
+#include "foundation/log/Debug.h"
+#include "foundation/pack/VeskPackManager.h"
+
+namespace
+{
+CVeskPackManager* PackManager()
+{
+    CVeskPackManager* pkManager = CVeskPackManager::InstancePtr();
+    if (!pkManager)
+        TraceError("script files: there is no pack manager");
+    return pkManager;
+}
+} // namespace
 
 bool GetScriptFile(CMappedFile& rkFile, const char* c_szFileName, const void** ppData)
 {
-    return rkFile.Create(c_szFileName, ppData, 0, 0);
+    CVeskPackManager* pkManager = PackManager();
+    return pkManager && pkManager->Get(rkFile, c_szFileName, ppData);
 }
 
 bool IsScriptFileExist(const char* c_szFileName)
 {
-    const int fd = platform::FileOpen(c_szFileName, platform::EFileOpen::ReadExisting);
-    if (fd < 0)
-        return false;
-    platform::FileClose(fd);
-    return true;
+    CVeskPackManager* pkManager = PackManager();
+    return pkManager && pkManager->IsExist(c_szFileName);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Where the script host reads files: the disk, until the pack manager takes over this role.
+// Where the script host reads files: through the pack manager, which chooses between the packs and the disk. Without
+// a pack manager nothing is found.
 #include "foundation/file/MappedFile.h"
 
 // The whole file in rkFile; *ppData is its first byte. False when the file is missing.

@@ -1,8 +1,10 @@
 #pragma once
-// A running interpreter with the foundation's modules, message boxes captured, errors logged into the test's own
-// folder.
+// A running interpreter with the foundation's modules and a pack manager, message boxes captured, errors logged
+// into the test's own folder.
 #include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
+#include "foundation/lzo/LZObject.h"
+#include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/FoundationModules.h"
 #include "foundation/python/PythonExceptionSender.h"
 #include "foundation/python/PythonLauncher.h"
@@ -10,11 +12,11 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "platform/MessageBox.h"
+#include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace testsupport
@@ -37,8 +39,6 @@ class PythonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedStderr = dup(STDERR_FILENO);
-        OpenLogFile(false);
         platform::SetMessageBoxSink(
             [this](std::string_view c, std::string_view t, UINT) {
                 boxes.push_back({std::string(c), std::string(t)});
@@ -60,10 +60,6 @@ protected:
         launcher.Clear();
         SetDefaultCodePage(949);
         platform::SetMessageBoxSink({});
-        logging::Reset();
-        std::fflush(stderr);
-        dup2(m_savedStderr, STDERR_FILENO);
-        close(m_savedStderr);
     }
 
     // A new reference to the value of the expression in the main module; fails the test on an error.
@@ -104,13 +100,13 @@ protected:
             EXPECT_FALSE(PyErr_Occurred());
         }
     }
-    std::string ErrorLog() { return std::fflush(stderr), ReadFile("syserr.txt"); }
+    std::string ErrorLog() { return syserr.Text(); }
 
     TempDir dir;
+    SyserrCapture syserr;
+    CLZO lzo;
+    CVeskPackManager packManager; // disk first
     CPythonLauncher launcher;
     std::vector<SBox> boxes;
-
-private:
-    int m_savedStderr = -1;
 };
 } // namespace testsupport

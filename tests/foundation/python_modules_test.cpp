@@ -70,7 +70,6 @@ TEST_F(PythonTest, PackNamesStayInsideTheClientFolder)
     EXPECT_EQ(EvalLong("pack.Get('sub/../top.py') is None"), 1);
     EXPECT_EQ(EvalLong("pack.Get(os.path.abspath('top.py')) is None"), 1);
     EXPECT_EQ(EvalLong("pack.Get('top.py\\0.txt') is None"), 1);
-    EXPECT_NE(ErrorLog().find("pack.Get: sub/../top.py is outside the client folder"), std::string::npos);
 }
 
 TEST(PythonModuleRegistry, CreatesRegisteredModulesInStartUpOrder)
