@@ -1,5 +1,6 @@
 #pragma once
-// Sends error lines to "syserr.txt" in the current folder while the object lives, then gives stderr back.
+// Sends error lines to "syserr.txt" (and, when asked, the other lines to "log.txt") in the current folder while the
+// object lives, then gives stderr back.
 #include "foundation/log/Debug.h"
 #include "tests/support/TempDir.h"
 
@@ -12,11 +13,12 @@ namespace testsupport
 class SyserrCapture
 {
 public:
-    SyserrCapture()
+    // With bLogFile the informational lines go to "log.txt" as well.
+    explicit SyserrCapture(bool bLogFile = false)
     {
         std::fflush(stderr);
         m_savedStderr = dup(STDERR_FILENO);
-        OpenLogFile(false);
+        OpenLogFile(bLogFile);
     }
     ~SyserrCapture()
     {
@@ -34,6 +36,7 @@ public:
         return ReadFile("syserr.txt");
     }
     bool Has(const std::string& line) const { return Text().find(line) != std::string::npos; }
+    std::string LogText() const { return ReadFile("log.txt"); }
 
 private:
     int m_savedStderr = -1;
