@@ -14,8 +14,11 @@ std::optional<std::vector<std::string>>& FixedList()
     return list;
 }
 
-// The language fontconfig checks a font's coverage against for each character set.
-const char* LanguageOf(BYTE charset)
+} // namespace
+
+namespace platform
+{
+const char* LanguageOfCharset(BYTE charset)
 {
     switch (charset)
     {
@@ -49,7 +52,10 @@ const char* LanguageOf(BYTE charset)
         return nullptr;
     }
 }
+} // namespace platform
 
+namespace
+{
 struct PatternDeleter
 {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -78,7 +84,7 @@ std::vector<std::string> EnumFontFamilyNames(BYTE charset)
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
     if (!pattern || !objects)
         return names;
-    if (const char* language = LanguageOf(charset))
+    if (const char* language = LanguageOfCharset(charset))
         FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
     std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
     if (!fonts)
