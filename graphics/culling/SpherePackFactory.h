@@ -1,0 +1,72 @@
+#pragma once
+// The sphere tree: a fixed pool of nodes in two trees, the queues of deferred work, and the queries.
+//
+// Every object node lives in the leaf tree under a super-sphere; each leaf super-sphere has a link node in the root
+// tree, grouped under root super-spheres. Queries walk the root tree and continue into the leaf tree at each link.
+#include "graphics/culling/SpherePack.h"
+#include "graphics/culling/SpherePackFifo.h"
+
+#include <memory>
+
+class SpherePackFactory : public SpherePackCallback
+{
+public:
+    SpherePackFactory(int iMaxSpheres, float fRootSize, float fLeafSize, float fGravy);
+    ~SpherePackFactory() override;
+    SpherePackFactory(const SpherePackFactory&) = delete;
+    SpherePackFactory& operator=(const SpherePackFactory&) = delete;
+
+    // A new node waiting for integration; none when the pool is exhausted. dwFlags: SPF_ROOT_TREE for a link node.
+    SpherePack* AddSphere(const D3DXVECTOR3& c_rv3Center, float fRadius, void* pvUserData, BYTE byUserData,
+                          DWORD dwFlags);
+    void AddIntegrate(SpherePack* pkNode);
+    void AddRecompute(SpherePack* pkNode);
+    void Remove(SpherePack* pkNode);
+    // The queued shrinking, then the queued insertions.
+    void Process();
+
+    void FrustumTest(const Frustum& c_rFrustum, SpherePackCallback* pkCallback);
+    void RangeTest(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback);
+    // The direction's length is the ray's length.
+    void RayTest(const D3DXVECTOR3& c_rv3Origin, const D3DXVECTOR3& c_rv3Dir, SpherePackCallback* pkCallback);
+    void PointTest2d(const D3DXVECTOR3& c_rv3Point, SpherePackCallback* pkCallback);
+
+    // From the root tree into the leaf tree.
+    void VisibilityCallback(const Frustum& c_rFrustum, SpherePack* pkNode, int iState) override;
+    void RayTestCallback(const D3DXVECTOR3& c_rv3Origin, const D3DXVECTOR3& c_rv3Dir, float fLength,
+                         const D3DXVECTOR3& c_rv3Hit, SpherePack* pkNode) override;
+    void RangeTestCallback(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePack* pkNode, int iState) override;
+    void PointTest2dCallback(const D3DXVECTOR3& c_rv3Point, SpherePack* pkNode, int iState) override;
+
+    SpherePack* GetRoot() const { return m_pkRoot; }
+    SpherePack* GetLeafRoot() const { return m_pkLeafRoot; }
+    size_t GetUsedCount() const { return m_uUsedCount; }
+    size_t GetFreeCount() const { return m_uFreeCount; }
+
+private:
+    SpherePack* AllocNode();
+    void FreeNode(SpherePack* pkNode);
+    void Integrate(SpherePack* pkNode, SpherePack* pkTop, float fMaxRadius);
+    // The leaf super-sphere's link node takes its centre and radius.
+    void MoveLink(SpherePack* pkSuperSphere);
+    // Forgets the frustum states cached along the path from a super-sphere that gained a child up to the root.
+    void ClearVisibilityPath(SpherePack* pkSuperSphere);
+    static bool IsLeafSuperSphere(const SpherePack* pkNode);
+
+    std::unique_ptr<SpherePack[]> m_akNodes;
+    size_t m_uNodeCount;
+    SpherePack* m_pkFree = nullptr;
+    size_t m_uUsedCount = 0;
+    size_t m_uFreeCount = 0;
+
+    SpherePackFifo m_kIntegrate;
+    SpherePackFifo m_kRecompute;
+
+    SpherePack* m_pkRoot = nullptr;
+    SpherePack* m_pkLeafRoot = nullptr;
+    SpherePackCallback* m_pkQueryCallback = nullptr;
+
+    float m_fRootSize;
+    float m_fLeafSize;
+    float m_fGravy;
+};
