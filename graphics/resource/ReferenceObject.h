@@ -25,3 +25,15 @@ private:
     int m_refCount = 0;
     bool m_bDestructed = false;
 };
+
+// Points at pNew with a reference taken on it, after releasing the old one (the new one first, so the same object
+// never drops to 0 on the way).
+template <typename T>
+void ReplaceReference(T*& rpHeld, T* pNew)
+{
+    if (pNew)
+        pNew->AddReference();
+    if (rpHeld)
+        rpHeld->Release();
+    rpHeld = pNew;
+}

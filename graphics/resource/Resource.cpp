@@ -26,6 +26,12 @@ CResource::TType CResource::Type()
 
 bool CResource::ReadAndLoad(bool* pbFound)
 {
+    struct SLoadingMark
+    {
+        explicit SLoadingMark(bool& rbLoading) : m_rbLoading(rbLoading) { m_rbLoading = true; }
+        ~SLoadingMark() { m_rbLoading = false; }
+        bool& m_rbLoading;
+    } mark(m_bLoading);
     const DWORD dwStart = GetRunningMSec();
     CMappedFile file;
     const void* pvData = nullptr;
@@ -39,7 +45,7 @@ bool CResource::ReadAndLoad(bool* pbFound)
 
 void CResource::Load()
 {
-    if (m_state != STATE_EMPTY)
+    if (m_state != STATE_EMPTY || m_bLoading)
         return;
     bool bFound = false;
     if (ReadAndLoad(&bFound))
@@ -56,6 +62,8 @@ void CResource::Load()
 
 void CResource::Reload()
 {
+    if (m_bLoading)
+        return;
     Clear();
     Tracef("CResource::Reload %s\n", GetFileName());
     bool bFound = false;

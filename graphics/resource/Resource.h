@@ -40,6 +40,8 @@ public:
     bool IsEmpty() const { return OnIsEmpty(); }
     bool IsType(TType type) const { return OnIsType(type); }
     EState GetState() const { return m_state; }
+    // Inside its own Load or Reload: a nested reference does not load it again.
+    bool IsLoading() const { return m_bLoading; }
 
     const char* GetFileName() const { return m_stFileName.c_str(); }
     const std::string& GetFileNameString() const { return m_stFileName; }
@@ -67,6 +69,7 @@ private:
     std::string m_stFileName;
     DWORD m_dwLoadCostMiliiSecond = 0;
     EState m_state = STATE_EMPTY;
+    bool m_bLoading = false;
 
     static inline bool ms_bDeleteImmediately = false;
 };
