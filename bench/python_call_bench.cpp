@@ -1,5 +1,5 @@
 // The call helper against the interpreter's own method call, on an empty script method.
-#include "foundation/python/PythonLauncher.h"
+#include "bench/BenchInterpreter.h"
 #include "foundation/python/PythonUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -10,14 +10,13 @@ struct SScript
 {
     SScript()
     {
-        launcher.Create("vesk.python");
+        CPythonLauncher& launcher = BenchLauncher();
         launcher.RunLine("class Handler:\n    def Empty(self):\n        pass\nhandler = Handler()");
         poHandler = PyDict_GetItemString(launcher.GetMainDictionary(), "handler");
         poName = PyUnicode_InternFromString("Empty");
     }
     ~SScript() { Py_XDECREF(poName); }
 
-    CPythonLauncher launcher;
     PyObject* poHandler = nullptr;
     PyObject* poName = nullptr;
 };

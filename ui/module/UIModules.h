@@ -1,0 +1,3 @@
+#pragma once
+// The script modules of the interface toolkit; each init function registers its module with the script host.
+bool initwndMgr();
