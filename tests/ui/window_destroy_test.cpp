@@ -1,5 +1,6 @@
 // Windows destroyed from inside their own events, twice, or through handles that are no longer valid. Run under
 // the address sanitizer, these show that no walk or dispatch touches a deleted window.
+#include "foundation/python/ScriptHandles.h"
 #include "tests/ui/WindowFixture.h"
 
 namespace
@@ -177,5 +178,18 @@ TEST_F(WindowDestroyTest, HandlersThatCannotBeWeaklyReferencedAreRefused)
     EXPECT_FALSE(Window("plain")->HasHandler());
     EXPECT_FALSE(Window("none")->HasHandler());
     EXPECT_NE(ErrorLog().find("cannot be weakly referenced"), std::string::npos);
+}
+
+TEST(WindowHandleTest, HandlesDieWithTheirWindows)
+{
+    DWORD dwHandle = 0;
+    {
+        UI::CWindowManager manager;
+        UI::CWindow* pWindow = manager.Register(nullptr, "UI");
+        ASSERT_NE(pWindow, nullptr);
+        dwHandle = pWindow->GetHandle();
+        EXPECT_EQ(python::ResolveScriptHandle<UI::CWindow>(dwHandle), pWindow);
+    }
+    EXPECT_EQ(python::ResolveScriptHandle<UI::CWindow>(dwHandle), nullptr);
 }
 } // namespace

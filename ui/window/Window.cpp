@@ -2,6 +2,7 @@
 
 #include "foundation/base/Crc32.h"
 #include "foundation/log/Debug.h"
+#include "foundation/python/ScriptHandles.h"
 #include "ui/window/WindowManager.h"
 #include "ui/window/WindowOutline.h"
 
@@ -49,7 +50,10 @@ CWindow::CWindow(PyObject* ppyObject)
     m_kHandler.Set(ppyObject);
 }
 
-CWindow::~CWindow() = default;
+CWindow::~CWindow()
+{
+    python::ReleaseScriptHandle(m_dwHandle);
+}
 
 void CWindow::OnRender()
 {
