@@ -1,8 +1,13 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <climits>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace platform
 {
@@ -19,5 +24,23 @@ std::string GetExecutablePath()
             return std::string(buffer.data(), size_t(length));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 } // namespace platform

@@ -1,0 +1,22 @@
+// The client program: the arguments become one command line again, as the start-up expects it.
+#include "app/startup/MainScript.h"
+#include "app/startup/Startup.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        // Blanks inside an argument survive the split at start-up when quoted.
+        if (arg.empty() || arg.find_first_of(" \t") != std::string::npos)
+            arg = '"' + arg + '"';
+        args.push_back(std::move(arg));
+    }
+    std::string commandLine;
+    JoinStrings(commandLine, args, " ");
+    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
+}

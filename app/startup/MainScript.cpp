@@ -1,0 +1,126 @@
+#include "app/startup/MainScript.h"
+
+#include "app/config/SystemSettingModule.h"
+#include "foundation/base/Utils.h"
+#include "foundation/ime/PythonIME.h"
+#include "foundation/log/Debug.h"
+#include "foundation/python/FoundationModules.h"
+#include "foundation/python/PythonLauncher.h"
+#include "foundation/python/PythonModules.h"
+#include "foundation/python/PythonString.h"
+#include "foundation/python/PythonUtils.h"
+#include "foundation/text/Base64Decode.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The modules built so far, in start-up order; the others join as their subsystems do.
+const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
+{
+    static const std::vector<std::pair<const char*, bool (*)()>> s_modules = {
+        {"pack", initpack},         {"dbg", initdbg}, {"ime", initime}, {"systemSetting", initsystemSetting},
+        {"profiler", initprofiler},
+    };
+    return s_modules;
+}
+
+bool SetMainVariable(CPythonLauncher& rkLauncher, const char* c_szName, PyObject* poValue)
+{
+    python::PyObjectPtr value(poValue);
+    PyObject* poDic = rkLauncher.GetMainDictionary();
+    if (!poDic || !value || PyDict_SetItemString(poDic, c_szName, value.get()) != 0)
+    {
+        PyErr_Clear();
+        return false;
+    }
+    return true;
+}
+
+// Waits for one line (or the end) on standard input: the console's "press a key".
+void Pause()
+{
+    std::fputs("Press Enter to continue . . .\n", stdout);
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+    {
+    }
+}
+} // namespace
+
+void JoinStrings(std::string& rstrOut, const std::vector<std::string>& c_rkVec_strParts, std::string_view separator)
+{
+    rstrOut.clear();
+    for (size_t i = 0; i < c_rkVec_strParts.size(); ++i)
+    {
+        if (i > 0)
+            rstrOut += separator;
+        rstrOut += c_rkVec_strParts[i];
+    }
+}
+
+void RegisterBuiltinModules()
+{
+    for (const auto& [c_szName, fnInit] : BuiltinModules())
+        if (!python::IsModuleRegistered(c_szName))
+            fnInit();
+    python::InitializeModules();
+}
+
+std::string MakeScriptCommandLine(const char* c_szCommandLine)
+{
+    const std::string commandLine = c_szCommandLine ? c_szCommandLine : "";
+    std::vector<std::string> tokens;
+    SplitText(commandLine, " ", &tokens);
+
+    if (tokens.size() == 3 && tokens[0] == "-cs")
+    {
+        std::vector<char> decoded(tokens[2].size() + 1);
+        Base64Decode(tokens[2], decoded);
+        tokens[2] = decoded.data();
+        std::string text;
+        JoinStrings(text, tokens, " ");
+        return text;
+    }
+    if (tokens.size() >= 3 && tokens[0] == "-ncs")
+    {
+        tokens[0] = "-cs";
+        std::string text;
+        JoinStrings(text, tokens, " ");
+        return text;
+    }
+    return commandLine;
+}
+
+bool RunMainScript(CPythonLauncher& rkLauncher, const char* c_szCommandLine)
+{
+    RegisterBuiltinModules();
+
+    if (!SetMainVariable(rkLauncher, "__DEBUG__", PyLong_FromLong(0)))
+    {
+        TraceError("RegisterDebugFlag Error");
+        return false;
+    }
+
+    // A value, never a statement: the text reaches the scripts byte for byte, quotes and backslashes included.
+    const std::string scriptCommandLine = MakeScriptCommandLine(c_szCommandLine);
+    if (!SetMainVariable(rkLauncher, "__COMMAND_LINE__", Py_BuildCodePageString(scriptCommandLine)))
+    {
+        TraceError("RegisterCommandLine Error");
+        return false;
+    }
+
+    std::vector<std::string> tokens;
+    SplitText(scriptCommandLine, " ", &tokens);
+    if (!tokens.empty() && tokens[0] == "--pause-before-create-window")
+        Pause();
+
+    if (!rkLauncher.RunFile("system.py"))
+    {
+        TraceError("RunMain Error");
+        return false;
+    }
+    return true;
+}

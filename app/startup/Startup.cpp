@@ -1,0 +1,153 @@
+#include "app/startup/Startup.h"
+
+#include "app/locale/LocaleService.h"
+#include "app/locale/StartupStrings.h"
+#include "app/startup/MainScript.h"
+#include "app/startup/PackInitialize.h"
+#include "app/startup/PythonExceptionSender.h"
+#include "app/startup/StartupOptions.h"
+#include "foundation/base/CommandLine.h"
+#include "foundation/base/Random.h"
+#include "foundation/codepage/CodePage.h"
+#include "foundation/log/Debug.h"
+#include "foundation/pack/VeskPackManager.h"
+#include "foundation/python/PythonLauncher.h"
+#include "foundation/settings/AppValues.h"
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "platform/timer/MultimediaTimer.h"
+
+#include <IL/il.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* c_szPythonLibraryFolder = "lib";
+UINT s_uTimerPeriod = 0;
+
+bool FileExists(const char* c_szName)
+{
+    std::error_code ec;
+    return std::filesystem::exists(c_szName, ec);
+}
+
+// A waiting patcher: the updater takes over and the client does not start.
+void RunUpdater()
+{
+    const std::string program = chosen::GetUpdaterProgram();
+    if (program.empty())
+    {
+        TraceError("newpatch.exe is waiting but no updater program is configured");
+        return;
+    }
+    // Only a program inside the client's folder; never through a shell.
+    const std::filesystem::path path(program);
+    if (path.is_absolute() || program.find("..") != std::string::npos)
+    {
+        TraceError("the updater program must lie in the client's folder");
+        return;
+    }
+    if (platform::RunProgramAndWait((std::filesystem::path(".") / path).string(), {}) < 0)
+        TraceError("cannot run the updater program %s", program.c_str());
+}
+
+// The pack manager and the compressed-object codec live until the process ends.
+void CreateProcessServices()
+{
+    static std::unique_ptr<CVeskPackManager> s_pPackManager;
+    if (!CVeskPackManager::InstancePtr())
+        s_pPackManager = std::make_unique<CVeskPackManager>();
+}
+} // namespace
+
+bool CheckPythonLibraryFiles()
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(c_szPythonLibraryFolder, ec))
+        return false;
+    CPythonLauncher::SetLibraryFolder(c_szPythonLibraryFolder);
+    return true;
+}
+
+void GrannyLogCallback(const char* c_szMessage)
+{
+    TraceError("GRANNY: %s", c_szMessage ? c_szMessage : "");
+}
+
+bool SetupTimerAndGrannyLog()
+{
+    TIMECAPS tc{};
+    if (timeGetDevCaps(&tc, sizeof(tc)) != TIMERR_NOERROR)
+        return false;
+    s_uTimerPeriod = std::min(std::max(tc.wPeriodMin, 1u), tc.wPeriodMax);
+    timeBeginPeriod(s_uTimerPeriod);
+    // The model runtime installs GrannyLogCallback when it joins.
+    return true;
+}
+
+bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
+{
+    SetRandomSeed(int32_t(GetSystemTimeSeconds() + getpid()));
+    msvc_srand(GetRandom());
+    SetLogLevel(1);
+
+    if (FileExists("perf_game_update.txt"))
+        std::filesystem::remove("perf_game_update.txt");
+
+    if (FileExists("newpatch.exe"))
+    {
+        RunUpdater();
+        return false;
+    }
+
+    ilInit();
+    if (!SetupTimerAndGrannyLog())
+        return false;
+    OpenLogFile(false);
+
+    CreateProcessServices();
+    if (!PackInitialize())
+    {
+        LogBox("Pack Initialization failed. Check log.txt file..");
+        timeEndPeriod(s_uTimerPeriod);
+        return false;
+    }
+
+    bool bResult = false;
+    {
+        CPythonLauncher launcher;
+        CPythonExceptionSender sender;
+        SetExceptionSender(&sender);
+
+        if (launcher.Create("vesk.python"))
+            bResult = RunMainScript(launcher, c_szCmdLine);
+
+        timeEndPeriod(s_uTimerPeriod);
+        launcher.Clear();
+        SetExceptionSender(nullptr);
+    }
+    return bResult;
+}
+
+int WinMain(HINSTANCE hInstance, HINSTANCE, const char* c_szCmdLine, int)
+{
+    LocaleService_LoadConfig();
+    SetDefaultCodePage(LocaleService_GetCodePage());
+
+    int argc = 0;
+    CCommandLineArgv argv = CommandLineToArgv(c_szCmdLine, &argc);
+    bool bExit = false;
+    if (!HandleStartupOptions(argc, argv.Get(), &bExit) || bExit)
+        return 0;
+
+    if (!CheckPythonLibraryFiles())
+    {
+        LogBoxf("FATAL ERROR!! Python Library file not exist!");
+        return 0;
+    }
+    Main(hInstance, c_szCmdLine);
+    return 0;
+}
