@@ -52,11 +52,26 @@ run)
   install_packages
   configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF
   cmake --build build/release -j "$jobs"
-  if [ -x build/release/app/vesk ]; then
-    exec build/release/app/vesk "${@:2}"
+  # A client folder under build/: the data's plain files, then each folder of packs/ packed into pack/<name>.
+  data=$(cd "${VESK_DATA:-data/demo}" && pwd)
+  work=$root/build/run
+  rm -rf "$work"
+  mkdir -p "$work/pack"
+  cp -R "$data/client/." "$work/"
+  printf 'all 1\n' >"$work/pack/.list"
+  for src in "$data"/packs/*/; do
+    build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
+  done
+  rm "$work/pack/.list"
+  (cd "$work" && "$root/build/release/app/vesk" "${@:2}")
+  echo "log: $work/syserr.txt"
+  shopt -s nullglob
+  shots=("$work"/screenshot/*.jpg)
+  if ((${#shots[@]})); then
+    echo "screenshot: ${shots[*]}"
+  else
+    echo "screenshot: none taken"
   fi
-  echo "built: $(cd build/release && find . -name 'libvesk_*.a' | sort | tr '\n' ' ')"
-  echo "the client program joins the build with the application shell"
   ;;
 bench)
   install_packages

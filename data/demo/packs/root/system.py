@@ -1,0 +1,8 @@
+# The main script: modules come out of the packs from here on.
+import packimport
+
+packimport.install()
+
+import demo
+
+demo.main()
