@@ -10,6 +10,7 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/text/Base64Decode.h"
+#include "ui/module/UIModules.h"
 
 #include <cstdio>
 #include <utility>
