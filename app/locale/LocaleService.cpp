@@ -1,6 +1,7 @@
 #include "app/locale/LocaleService.h"
 
 #include "app/text/ScanWord.h"
+#include "foundation/base/Path.h"
 #include "foundation/log/Debug.h"
 
 #include <algorithm>
@@ -71,22 +72,6 @@ bool HasSeparator(std::string_view text)
 }
 
 // A relative path with no ".." part: it stays below the client's folder.
-bool IsInsideClientFolder(std::string_view path)
-{
-    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
-        return false;
-    while (!path.empty())
-    {
-        const size_t cut = path.find_first_of("/\\");
-        if (path.substr(0, cut) == "..")
-            return false;
-        if (cut == std::string_view::npos)
-            break;
-        path.remove_prefix(cut + 1);
-    }
-    return true;
-}
-
 bool IsUsableLocaleName(std::string_view name)
 {
     return !name.empty() && name.size() <= c_maxText && !HasSeparator(name) && name != "." && name != ".." &&

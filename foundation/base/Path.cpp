@@ -131,3 +131,19 @@ void ConvertSlashToBackslash(std::string& rstrPath)
         if (c == '/')
             c = '\\';
 }
+
+bool IsInsideClientFolder(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
+        return false;
+    while (!path.empty())
+    {
+        const size_t cut = path.find_first_of("/\\");
+        if (path.substr(0, cut) == "..")
+            return false;
+        if (cut == std::string_view::npos)
+            break;
+        path.remove_prefix(cut + 1);
+    }
+    return true;
+}

@@ -17,6 +17,8 @@ std::string GetFileNameFromPath(std::string_view path);
 // The path without the extension of its file-name part.
 std::string RemoveFileExtension(std::string_view path);
 bool IsAbsolutePath(const char* c_szPath);
+// A name from outside that stays inside the client's folder: not empty, not rooted, no drive, no ".." part.
+bool IsInsideClientFolder(std::string_view path);
 
 bool FileExists(const char* c_szFileName);
 // Makes every folder along the path; the part after the last separator is a file name and is not made.

@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include "platform/Clock.h"
+#include "platform/window/detail/IconHandle.h"
 
 #include <algorithm>
 #include <deque>
@@ -11,10 +12,6 @@
 struct HINSTANCE__
 {
     int unused;
-};
-struct HICON__
-{
-    WORD id;
 };
 struct HGDIOBJ__
 {
@@ -28,6 +25,7 @@ struct HMENU__
 struct HWND__
 {
     std::string className;
+    std::string title;
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -205,8 +203,8 @@ HGDIOBJ GetStockObject(int i)
     return &objects[i];
 }
 
-HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                     HWND, HMENU hMenu, HINSTANCE, void* lpParam)
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                     int nHeight, HWND, HMENU hMenu, HINSTANCE, void* lpParam)
 {
     auto& s = S();
     if (!lpClassName)
@@ -221,6 +219,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR, DWORD dwStyle,
     }
     auto w = std::make_unique<HWND__>();
     w->className = lpClassName;
+    w->title = lpWindowName ? lpWindowName : "";
     w->proc = cls->second.lpfnWndProc;
     w->style = dwStyle & ~WS_VISIBLE;
     w->exStyle = dwExStyle;
@@ -252,6 +251,14 @@ BOOL DestroyWindow(HWND hWnd)
     if (s.active == hWnd)
         s.active = nullptr;
     return TRUE;
+}
+
+HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
+{
+    for (const auto& w : S().windows)
+        if (w->alive && (!lpClassName || w->className == lpClassName) && (!lpWindowName || w->title == lpWindowName))
+            return w.get();
+    return nullptr;
 }
 
 BOOL IsWindow(HWND hWnd)
@@ -394,7 +401,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags)
     {
         w->rect.right = w->rect.left + std::max(0, cx);
         w->rect.bottom = w->rect.top + std::max(0, cy);
-        if (w->style & WS_VISIBLE)
+        if ((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE))
             Send(w, WM_SIZE, SIZE_RESTORED, ClientSizeParam(*w));
     }
     if (!(uFlags & SWP_NOMOVE))

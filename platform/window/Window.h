@@ -95,6 +95,7 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_IME_SETCONTEXT = 0x0281;
 constexpr UINT WM_IME_NOTIFY = 0x0282;
 constexpr UINT WM_USER = 0x0400;
@@ -189,6 +190,8 @@ HGDIOBJ GetStockObject(int i);
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
                      int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void* lpParam);
 BOOL DestroyWindow(HWND hWnd);
+// The first live top-level window of that class and title; a null name matches any.
+HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 BOOL IsWindow(HWND hWnd);
 BOOL IsWindowVisible(HWND hWnd);
 BOOL IsIconic(HWND hWnd);

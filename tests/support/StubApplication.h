@@ -10,6 +10,15 @@ namespace testsupport
 class CStubApplication : public IAbstractApplication
 {
 public:
+    void GetMousePosition(POINT* ppt) override { *ppt = POINT{}; }
+    float GetGlobalTime() override { return 0.0f; }
+    float GetGlobalElapsedTime() override { return 0.0f; }
+    void DelayFarClipAdjust(DWORD) override {}
+    void SetServerTime(DWORD) override {}
+    void SetCenterPosition(float, float, float) override {}
+    void SetCameraSetting(const SCameraSetting&) override {}
+    void BlendCameraSetting(const SCameraSetting&, float) override {}
+    void SetDefaultCamera() override {}
     void RunIMEUpdate() override { calls.push_back("RunIMEUpdate"); }
     bool RunIMETabEvent() override { return calls.push_back("RunIMETabEvent"), true; }
     bool RunIMEReturnEvent() override { return calls.push_back("RunIMEReturnEvent"), true; }

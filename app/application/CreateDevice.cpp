@@ -1,0 +1,69 @@
+#include "app/application/CreateDeviceResult.h"
+#include "app/application/ModelLOD.h"
+#include "app/application/PythonApplication.h"
+#include "app/application/ScriptError.h"
+#include "foundation/log/Debug.h"
+
+namespace
+{
+// The texts of the string table's English entries for the two device warnings.
+constexpr const char* c_szWarnBadDriver = "IDS_WARN_BAD_DRIVER";
+constexpr const char* c_szWarnNoTnL = "IDS_WARN_NO_TNL";
+
+// The first capabilities code is never produced by this device; the second is its capabilities failure.
+constexpr UINT c_uCreateGetDevCaps = 1 << 2;
+constexpr UINT c_uCreateGetDevCaps2 = CGraphicDevice::CREATE_GET_DEVICE_CAPS;
+
+SCreateDeviceResult Failure(const char* c_szScriptError, const char* c_szTraceLine)
+{
+    return {false, c_szScriptError, c_szTraceLine, false};
+}
+} // namespace
+
+SCreateDeviceResult InterpretCreateDeviceResult(UINT uResult)
+{
+    switch (uResult)
+    {
+    case CGraphicDevice::CREATE_OK:
+    case CGraphicDevice::CREATE_REFRESHRATE:
+        return {true, nullptr, nullptr, false};
+    case CGraphicDevice::CREATE_NO_DIRECTX:
+        return Failure("CREATE_NO_DIRECTX", "CreateDevice: DirectX 8.1 or greater required to run game");
+    case c_uCreateGetDevCaps:
+        return Failure("GetDevCaps failed", "CreateDevice: GetDevCaps failed");
+    case c_uCreateGetDevCaps2:
+        return Failure("GetDevCaps2 failed", "CreateDevice: GetDevCaps2 failed");
+    case CGraphicDevice::CREATE_DEVICE:
+        return Failure("CREATE_DEVICE", "CreateDevice: GraphicDevice create failed");
+    case CGraphicDevice::CREATE_ENUM:
+    case CGraphicDevice::CREATE_DETECT:
+        return Failure("CREATE_NO_APPROPRIATE_DEVICE", "CreateDevice: Enum & Detect failed");
+    case CGraphicDevice::CREATE_FORMAT:
+        return Failure("CREATE_FORMAT", "CreateDevice: Change the screen format");
+    default:
+        break;
+    }
+    // Success carries warning bits; an even value without a known meaning is a failure.
+    if (uResult & CGraphicDevice::CREATE_OK)
+        return {true, nullptr, nullptr, (uResult & CGraphicDevice::CREATE_NO_TNL) != 0};
+    return Failure("UNKNOWN_ERROR", "CreateDevice: Unknown Error!");
+}
+
+bool CPythonApplication::CreateDevice(int width, int height, int windowed, int bit, int frequency)
+{
+    m_grpDevice.SetBackBufferCount(2);
+    m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_BAD_DRIVER, c_szWarnBadDriver);
+    m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_NO_TNL, c_szWarnNoTnL);
+
+    const UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
+    const SCreateDeviceResult kResult = InterpretCreateDeviceResult(uResult);
+    if (!kResult.isSuccess)
+    {
+        TraceError("%s", kResult.c_szTraceLine);
+        SetScriptRuntimeError(kResult.c_szScriptError);
+        return false;
+    }
+    if (kResult.isMinLODMode)
+        SetModelMinLODMode(true);
+    return true;
+}

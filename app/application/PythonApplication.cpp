@@ -1,0 +1,235 @@
+#include "app/application/PythonApplication.h"
+
+#include "app/application/ModelLOD.h"
+#include "app/application/ScriptError.h"
+#include "app/globals/DefaultFont.h"
+#include "app/locale/LocaleService.h"
+#include "foundation/crash/CrashReport.h"
+#include "foundation/log/Debug.h"
+#include "foundation/text/TextFileLoader.h"
+#include "platform/Clock.h"
+
+#include <string>
+
+namespace
+{
+CPythonApplication* g_pApplication = nullptr;
+} // namespace
+
+CPythonApplication* GetApplication()
+{
+    return g_pApplication;
+}
+
+CPythonApplication::CPythonApplication()
+{
+    SetExceptionHandler();
+    m_kTimer.UseFixedStepTime();
+    g_pApplication = this;
+    m_dwStartLocalTime = GetRunningMSec();
+    m_kCameraManager.AddCamera(CAMERA_NUM_SPECIAL);
+}
+
+CPythonApplication::~CPythonApplication()
+{
+    DestroyCursors();
+    if (g_pApplication == this)
+        g_pApplication = nullptr;
+}
+
+bool CPythonApplication::Create(const char* c_szName, int width, int height, int /*windowed*/)
+{
+    // The configuration decides, whatever the scripts ask for.
+    bool bWindowed = m_pySystem.IsWindowed();
+    const bool bAnotherWindow = FindWindowA(nullptr, c_szName) != nullptr;
+
+    m_dwWidth = DWORD(width);
+    m_dwHeight = DWORD(height);
+
+    const DWORD dwStyle = bWindowed ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX) : WS_POPUP;
+    HICON hIcon = LoadIconA(ms_hInstance, MAKEINTRESOURCEA(IDI_APPLICATION_ICON));
+    if (!CMSWindow::Create(c_szName, BLACK_BRUSH, 0, dwStyle, hIcon, IDC_CURSOR_NORMAL))
+    {
+        TraceError("CMSWindow::Create failed");
+        SetScriptRuntimeError("CREATE_WINDOW");
+        return false;
+    }
+
+    if (m_pySystem.IsUseDefaultIME())
+        m_pyIme.UseDefaultIME();
+
+    const int iConfigWidth = int(m_pySystem.GetWidth());
+    const int iConfigHeight = int(m_pySystem.GetHeight());
+    if (!bWindowed && (m_pySystem.IsUseDefaultIME() || LocaleService_IsEUROPE()))
+    {
+        // Full screen by switching the display mode, with the device over it in a window.
+        m_isWindowFullScreenEnable = true;
+        ChangeDisplayMode(width, height, int(m_pySystem.GetBPP()));
+        bWindowed = true;
+    }
+    else
+    {
+        SetSize(iConfigWidth, iConfigHeight);
+        if (bWindowed && bAnotherWindow)
+        {
+            RECT rc;
+            GetClientRect(&rc);
+            SetPosition(GetScreenWidth() - rc.right, GetScreenHeight() - rc.bottom - 60);
+        }
+        if (!bWindowed)
+            SetPosition(0, 0);
+    }
+
+    if (!CreateCursors())
+    {
+        TraceError("CMSWindow::Cursors Create Error");
+        SetScriptRuntimeError("\"CREATE_CURSOR\"");
+        return false;
+    }
+
+    if (!m_pySystem.IsAutoTiling())
+        CGraphicBase::SetSoftwareTiling(m_pySystem.IsSoftwareTiling());
+
+    if (!CreateDevice(iConfigWidth, iConfigHeight, bWindowed, int(m_pySystem.GetBPP()), int(m_pySystem.GetFrequency())))
+        return false;
+
+    Show(true);
+    if (m_isWindowFullScreenEnable)
+    {
+        SetWindowPos(GetWindowHandle(), HWND_TOP, 0, 0, width, height, 0);
+        Show(true);
+    }
+
+    if (!InitializeKeyboard(GetWindowHandle()))
+        return false;
+
+    m_pySystem.GetDisplaySettings();
+    SetCursorMode(m_pySystem.IsSoftwareCursor() ? CURSOR_MODE_SOFTWARE : CURSOR_MODE_HARDWARE);
+
+    if (!m_netDevice.Create())
+    {
+        TraceError("NetDevice::Create failed");
+        SetScriptRuntimeError("\"CREATE_NETWORK\"");
+        return false;
+    }
+
+    if (!CGraphicBase::IsHardwareVertexShader())
+        SetModelMinLODMode(true);
+
+    ForgetDefaultFont();
+    m_pyIme.Initialize(GetWindowHandle());
+    m_pyIme.SetText("", 0);
+
+    // Sticky keys would pop their dialog when the game's Shift is held.
+    STICKYKEYS sk{sizeof(STICKYKEYS), 0};
+    if (SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof(STICKYKEYS), &sk, 0))
+    {
+        m_dwStickyKeysFlags = sk.dwFlags;
+        m_isStickyKeysSaved = true;
+        sk.dwFlags &= ~(SKF_AVAILABLE | SKF_HOTKEYACTIVE);
+        SystemParametersInfoA(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &sk, 0);
+    }
+    return true;
+}
+
+bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
+{
+    // The item, monster and skill tables and the insult list are loaded by their managers as they join.
+    return c_szLocalePath != nullptr;
+}
+
+void CPythonApplication::Clear()
+{
+    m_pySystem.Clear();
+    m_poMouseHandler.Clear();
+}
+
+void CPythonApplication::Destroy()
+{
+    m_pySystem.SaveConfig();
+    m_pySystem.SaveInterfaceStatus();
+    ReleaseDefaultFont();
+    m_grpDevice.Destroy();
+    CTextFileLoader::DestroySystem();
+    DestroyCursors();
+    CMSApplication::Destroy();
+
+    if (m_isStickyKeysSaved)
+    {
+        STICKYKEYS sk{sizeof(STICKYKEYS), m_dwStickyKeysFlags};
+        SystemParametersInfoA(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &sk, 0);
+        m_isStickyKeysSaved = false;
+    }
+}
+
+void CPythonApplication::Exit()
+{
+    PostQuitMessage(0);
+}
+
+void CPythonApplication::Abort()
+{
+    TraceError("%s", std::string(108, '=').c_str());
+    TraceError("Abort!!!!\n");
+    PostQuitMessage(0);
+}
+
+void CPythonApplication::SetMouseHandler(PyObject* poMouseHandler)
+{
+    m_poMouseHandler.Set(poMouseHandler);
+}
+
+void CPythonApplication::GetInfo(UINT /*eInfo*/, std::string* /*pstInfo*/)
+{
+    // The character, effect, item and text-tail managers answer here once they exist; until then the text stays.
+}
+
+void CPythonApplication::SetConnectData(const char* c_szIP, int iPort)
+{
+    m_strIP = c_szIP ? c_szIP : "";
+    m_iPort = iPort;
+}
+
+void CPythonApplication::GetConnectData(std::string& rstIP, int& riPort) const
+{
+    rstIP = m_strIP;
+    riPort = m_iPort;
+}
+
+void CPythonApplication::GetMousePosition(POINT* ppt)
+{
+    CMSApplication::GetMousePosition(ppt);
+}
+
+void CPythonApplication::DelayFarClipAdjust(DWORD dwMilliseconds)
+{
+    m_dwFarClipAdjustTime = GetRunningMSec() + dwMilliseconds;
+}
+
+void CPythonApplication::SetServerTime(DWORD tTime)
+{
+    m_dwStartLocalTime = GetRunningMSec();
+    m_tServerTime = tTime;
+    m_tLocalStartTime = GetSystemTimeSeconds();
+}
+
+DWORD CPythonApplication::GetServerAdjustedTime() const
+{
+    // Milliseconds and seconds are added as they are.
+    return (GetRunningMSec() - m_dwStartLocalTime) + m_tServerTime;
+}
+
+DWORD CPythonApplication::GetGlobalTimeStamp() const
+{
+    return DWORD(GetSystemTimeSeconds() - m_tLocalStartTime) + m_tServerTime;
+}
+
+void CPythonApplication::SetCenterPosition(float fx, float fy, float fz)
+{
+    m_v3CenterPosition = D3DXVECTOR3(fx, -fy, fz);
+}
+
+void CPythonApplication::GetCenterPosition(D3DXVECTOR3* pv3Position) const
+{
+    *pv3Position = D3DXVECTOR3(m_v3CenterPosition.x, -m_v3CenterPosition.y, m_v3CenterPosition.z);
+}

@@ -1,0 +1,337 @@
+#pragma once
+// The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
+// builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
+#include "app/config/PythonSystem.h"
+#include "app/config/SystemServices.h"
+#include "foundation/base/AbstractApplication.h"
+#include "foundation/ime/PythonIME.h"
+#include "foundation/input/InputKeyboard.h"
+#include "foundation/net/NetworkDevice.h"
+#include "foundation/python/PythonObjectRef.h"
+#include "foundation/timer/Timer.h"
+#include "foundation/window/MSApplication.h"
+#include "graphics/camera/CameraManager.h"
+#include "graphics/device/GraphicDevice.h"
+#include "platform/display/Display.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+class CPythonApplication : public CMSApplication,
+                           public CInputKeyboard,
+                           public IAbstractApplication,
+                           public ISystemCursor
+{
+public:
+    enum EInfo
+    {
+        INFO_ACTOR,
+        INFO_EFFECT,
+        INFO_ITEM,
+        INFO_TEXTTAIL,
+    };
+
+    enum ECursorMode
+    {
+        CURSOR_MODE_HARDWARE,
+        CURSOR_MODE_SOFTWARE,
+    };
+
+    enum ECursorShape
+    {
+        CURSOR_SHAPE_NORMAL,
+        CURSOR_SHAPE_ATTACK,
+        CURSOR_SHAPE_TARGET,
+        CURSOR_SHAPE_TALK,
+        CURSOR_SHAPE_CANT_GO,
+        CURSOR_SHAPE_PICK,
+        CURSOR_SHAPE_DOOR,
+        CURSOR_SHAPE_CHAIR,
+        CURSOR_SHAPE_MAGIC,
+        CURSOR_SHAPE_BUY,
+        CURSOR_SHAPE_SELL,
+        CURSOR_SHAPE_CAMERA_ROTATE,
+        CURSOR_SHAPE_HSIZE,
+        CURSOR_SHAPE_VSIZE,
+        CURSOR_SHAPE_HVSIZE,
+        CURSOR_SHAPE_COUNT,
+    };
+
+    enum ECameraMode
+    {
+        CAMERA_MODE_NORMAL,
+        CAMERA_MODE_STAND,
+        CAMERA_MODE_BLEND,
+    };
+
+    enum
+    {
+        CAMERA_NUM_NORMAL = 1,
+        CAMERA_NUM_SPECIAL = 101,
+    };
+
+    // Resources of the program's icon and cursors.
+    enum
+    {
+        IDI_APPLICATION_ICON = 100,
+        IDC_CURSOR_NORMAL = 102,
+    };
+
+    // The frame clock and the view distance.
+    static constexpr DWORD c_dwFrameLateResync = 500;
+    static constexpr DWORD c_dwFarClipDelay = 3000;
+    static constexpr DWORD c_dwFewFaces = 5000;
+    static constexpr float c_fMaxViewDistance = 25600.0f;
+
+public:
+    CPythonApplication();
+    ~CPythonApplication() override;
+
+    // Window, input, device and the per-run systems; on failure a script error is set (when scripts run).
+    bool Create(const char* c_szName, int width, int height, int windowed);
+    bool CreateDevice(int width, int height, int windowed, int bit = 32, int frequency = 0);
+    bool LoadLocaleData(const char* c_szLocalePath);
+    // The configuration forgets its script handler; runs before the interpreter stops.
+    void Clear();
+    // Shuts down what Create made, in a fixed order.
+    void Destroy();
+    void Exit();
+    void Abort();
+
+    // The main loop (one message or one frame at a time) and one frame.
+    void Loop();
+    bool Process();
+    void UpdateGame();
+    void RenderGame();
+
+    void SetMouseHandler(PyObject* poMouseHandler);
+    void GetInfo(UINT eInfo, std::string* pstInfo);
+    void SetConnectData(const char* c_szIP, int iPort);
+    void GetConnectData(std::string& rstIP, int& riPort) const;
+
+    // IAbstractApplication
+    void GetMousePosition(POINT* ppt) override;
+    float GetGlobalTime() override { return m_fGlobalTime; }
+    float GetGlobalElapsedTime() override { return m_fGlobalElapsedTime; }
+    void DelayFarClipAdjust(DWORD dwMilliseconds) override;
+    void SetServerTime(DWORD tTime) override;
+    void SetCenterPosition(float fx, float fy, float fz) override;
+    void SetCameraSetting(const SCameraSetting& c_rSetting) override;
+    void BlendCameraSetting(const SCameraSetting& c_rSetting, float fSeconds) override;
+    void SetDefaultCamera() override;
+    void RunIMEUpdate() override;
+    bool RunIMETabEvent() override;
+    bool RunIMEReturnEvent() override;
+    void RunIMEChangeCodePage() override;
+    void RunOpenCandidate() override;
+    void RunCloseCandidate() override;
+    void RunOpenReading() override;
+    void RunCloseReading() override;
+    void RunIMEKeyDown(WPARAM wParam);
+
+    // Server time: the sample's server seconds plus what the local clocks say has passed since.
+    DWORD GetServerAdjustedTime() const;
+    DWORD GetGlobalTimeStamp() const;
+
+    void GetCenterPosition(D3DXVECTOR3* pv3Position) const;
+
+    // Frame statistics, published once a second.
+    void SetFrameSkip(bool isEnable) { m_isFrameSkipDisable = !isEnable; }
+    bool IsFrameSkipDisabled() const { return m_isFrameSkipDisable; }
+    void SetMinFog(float fMinFog) { m_kProcess.fMinViewDistance = fMinFog; }
+    void SetSpecularSpeed(float fSpeed) { m_kProcess.fSpecularSpeed = fSpeed; }
+    void SetForceSightRange(int iRange) { m_iForceSightRange = iRange; }
+    void EnablePerformanceTime(bool isEnable) { m_isPerformanceTime = isEnable; }
+    int GetUpdateFPS() const { return int(m_dwUpdateFPS); }
+    int GetRenderFPS() const { return int(m_dwRenderFPS); }
+    float GetAveRenderTime() const { return m_fAveRenderTime; }
+    DWORD GetCurRenderTime() const { return m_dwCurRenderTime; }
+    DWORD GetCurUpdateTime() const { return m_dwCurUpdateTime; }
+    DWORD GetLoad() const { return m_dwLoad; }
+    float GetFaceSpeed() const { return m_fFaceSpd; }
+    DWORD GetFaceCount() const { return m_dwFaceCount; }
+    // The view distance the last rendered frame chose.
+    float GetViewDistance() const { return m_fViewDistance; }
+    float GetFrameTimeAverage() const { return m_kProcess.fAveFrameTime; }
+
+    // Cursors
+    bool CreateCursors();
+    void DestroyCursors();
+    bool SetCursorNum(int iCursorNum);
+    int GetCursorNum() const { return m_iCursorNum; }
+    void SetCursorVisible(BOOL bFlag, bool bLiarCursorOn = false);
+    BOOL GetCursorVisible() const { return m_bCursorVisible; }
+    bool IsLiarCursorOn() const { return m_bLiarCursorOn; }
+    void SetCursorMode(int iMode) override;
+    int GetCursorMode() const;
+    static bool IsBaseCursor(int iCursorNum);
+
+    // Camera
+    void UpdateCamera();
+    void OnCameraUpdate();
+    void ApplyCameraSetting(const SCameraSetting& c_rSetting);
+    void GetCameraSetting(SCameraSetting* pSetting) const;
+    bool SaveCameraSetting(const char* c_szFileName) const;
+    bool LoadCameraSetting(const char* c_szFileName);
+    void SetCamera(float fDistance, float fPitch, float fRotation, float fHeight);
+    void GetCamera(float* pfDistance, float* pfPitch, float* pfRotation, float* pfHeight) const;
+    float GetPitch() const;
+    float GetRotation() const;
+    void RotateCamera(int iDirection);
+    void PitchCamera(int iDirection);
+    void ZoomCamera(int iDirection);
+    void MovieRotateCamera(int iDirection);
+    void MoviePitchCamera(int iDirection);
+    void MovieZoomCamera(int iDirection);
+    void MovieResetCamera();
+    bool IsCameraLocked() const;
+    void SetCameraSpeed(int iPercentage);
+    void EnableSpecialCameraMode() { m_isSpecialCameraMode = true; }
+    int GetCameraMode() const { return m_iCameraMode; }
+
+    // Input
+    LRESULT WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnMouseMove(int x, int y);
+    void OnMouseLeftButtonDown(int x, int y);
+    void OnMouseLeftButtonUp(int x, int y);
+    void OnMouseLeftButtonDoubleClick(int x, int y);
+    void OnMouseRightButtonDown(int x, int y);
+    void OnMouseRightButtonUp(int x, int y);
+    void OnMouseMiddleButtonDown(int x, int y);
+    void OnMouseMiddleButtonUp(int x, int y);
+    void OnMouseWheel(int nLen);
+    void OnPressExitKey();
+    void SetCapture();
+    void ReleaseCapture();
+    bool IsMinimized() const { return m_isMinimizedWnd; }
+    void ChangeDisplayMode(int iWidth, int iHeight, int iBPP);
+    void RestoreDisplayMode(HWND hWnd, int iWidth, int iHeight);
+
+    CGraphicDevice& GetGraphicDevice() { return m_grpDevice; }
+
+    // The script handler's frame entry points.
+    void RunScriptUpdate();
+    void RunScriptRender();
+    void OnUIUpdate();
+    void OnUIRender();
+
+protected:
+    void OnKeyDown(int iIndex) override;
+    void OnKeyUp(int iIndex) override;
+
+private:
+    // State of Process kept from frame to frame.
+    struct SProcessState
+    {
+        bool isStarted = false;
+        DWORD dwTargetTime = 0;
+        DWORD dwStatStart = 0;
+        DWORD dwUpdateCount = 0;
+        DWORD dwRenderCount = 0;
+        DWORD dwBusyTime = 0;
+        DWORD dwFaceCount = 0;
+        DWORD dwRenderAveStart = 0;
+        DWORD dwRenderAveTime = 0;
+        DWORD dwRenderAveCount = 0;
+        float fSmoothRenderTime = 0.0f;
+        float fAveFrameTime = 16.0f;
+        float fMinViewDistance = 2400.0f;
+        float fSpecularSpeed = 0.007f;
+    };
+
+    // True when the frame was drawn (its statistics counted).
+    bool RenderFrame(DWORD dwRenderStart, DWORD* pdwFaces);
+    void UpdateViewDistance(DWORD dwNow, DWORD dwRenderTime, DWORD dwFaces);
+    void ApplyCameraMode(CCamera* pCamera);
+    bool IsSpecialMovieMove() const;
+    void WritePerformanceLines(std::unique_ptr<std::FILE, int (*)(std::FILE*)>& rFile, const char* c_szFileName,
+                               const std::string& c_rstLines);
+
+    // Managers, in construction order.
+    CCameraManager m_kCameraManager;
+    CTimer m_kTimer;
+    CPythonIME m_pyIme;
+    CGraphicDevice m_grpDevice;
+    CNetworkDevice m_netDevice;
+    CPythonSystem m_pySystem;
+
+    CPythonObjectRef m_poMouseHandler;
+    D3DXVECTOR3 m_v3CenterPosition{};
+
+    float m_fAveRenderTime = 0.0f;
+    DWORD m_dwCurRenderTime = 0;
+    DWORD m_dwCurUpdateTime = 0;
+    DWORD m_dwLoad = 0;
+    DWORD m_dwWidth = 800;
+    DWORD m_dwHeight = 600;
+
+    DWORD m_dwStartLocalTime = 0;
+    DWORD m_tServerTime = 0;
+    int64_t m_tLocalStartTime = 0;
+
+    float m_fGlobalTime = 0.0f;
+    float m_fGlobalElapsedTime = 0.0f;
+
+    SCameraSetting m_kCmrSetting;
+    SCameraSetting m_kEventCameraSetting;
+    int m_iCameraMode = CAMERA_MODE_NORMAL;
+    float m_fBlendCameraStartTime = 0.0f;
+    float m_fBlendCameraBlendTime = 0.0f;
+    SCameraSetting m_kEndBlendCameraSetting;
+    float m_fRotSpd = 0.0f;
+    float m_fPitchSpd = 0.0f;
+    float m_fZoomSpd = 0.0f;
+    float m_fCameraRotateSpeed = 1.5f;
+    float m_fCameraPitchSpeed = 1.5f;
+    float m_fCameraZoomSpeed = 0.05f;
+    SCameraPos m_kCmrPos;
+    SCameraPos m_kCmrSpd;
+    bool m_isSpecialCameraMode = false;
+
+    float m_fFaceSpd = 0.0f;
+    DWORD m_dwFaceAccCount = 0;
+    DWORD m_dwFaceAccTime = 0;
+    DWORD m_dwUpdateFPS = 0;
+    DWORD m_dwRenderFPS = 0;
+    DWORD m_dwFaceCount = 0;
+
+    DWORD m_dwLButtonDownTime = 0;
+    WORD m_wLButtonDownX = 0;
+    WORD m_wLButtonDownY = 0;
+    int m_iCaptureCount = 0;
+
+    std::map<int, HCURSOR> m_CursorHandleMap;
+    HCURSOR m_hCurrentCursor = nullptr;
+    BOOL m_bCursorVisible = TRUE;
+    bool m_bLiarCursorOn = false;
+    int m_iCursorMode = CURSOR_MODE_HARDWARE;
+
+    bool m_isFrameSkipDisable = false;
+
+    std::string m_strIP;
+    int m_iPort = 0;
+
+    bool m_isMinimizedWnd = true;
+    bool m_isActivateWnd = false;
+    bool m_isWindowFullScreenEnable = false;
+
+    bool m_isStickyKeysSaved = false;
+    DWORD m_dwStickyKeysFlags = 0;
+
+    DWORD m_dwFarClipAdjustTime = 0;
+    int m_iForceSightRange = -1;
+
+    int m_iCursorNum = CURSOR_SHAPE_NORMAL;
+    int m_iContinuousCursorNum = CURSOR_SHAPE_NORMAL;
+
+    SProcessState m_kProcess;
+    float m_fViewDistance = c_fMaxViewDistance;
+    bool m_isPerformanceTime = false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pkUpdatePerfFile{nullptr, &std::fclose};
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pkRenderPerfFile{nullptr, &std::fclose};
+};
+
+// The application the module "app" drives; null while none exists.
+CPythonApplication* GetApplication();

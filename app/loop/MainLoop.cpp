@@ -1,0 +1,222 @@
+#include "app/application/PythonApplication.h"
+#include "foundation/python/PythonUtils.h"
+#include "platform/Sleep.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+constexpr DWORD c_dwStatisticsWindow = 1000;
+
+// Time a is after time b on the wrapping millisecond clock.
+bool IsAfter(DWORD a, DWORD b)
+{
+    return int32_t(a - b) > 0;
+}
+} // namespace
+
+void CPythonApplication::Loop()
+{
+    for (;;)
+    {
+        if (IsMessage())
+        {
+            if (!MessageProcess())
+                return;
+        }
+        else if (!Process())
+        {
+            return;
+        }
+    }
+}
+
+bool CPythonApplication::Process()
+{
+    SProcessState& s = m_kProcess;
+
+    UpdateFrameMSec();
+    const DWORD dwStart = GetRunningMSec();
+
+    if (!s.isStarted)
+    {
+        s.isStarted = true;
+        s.dwStatStart = dwStart;
+        s.dwRenderAveStart = dwStart;
+        s.dwTargetTime = dwStart;
+    }
+    if (dwStart - s.dwStatStart > c_dwStatisticsWindow)
+    {
+        m_dwUpdateFPS = s.dwUpdateCount;
+        m_dwLoad = s.dwBusyTime;
+        m_dwRenderFPS = s.dwRenderCount;
+        m_dwFaceCount = s.dwFaceCount / std::max<DWORD>(1, s.dwRenderCount);
+        s.dwStatStart = dwStart;
+        s.dwUpdateCount = s.dwRenderCount = s.dwBusyTime = s.dwFaceCount = 0;
+    }
+
+    // The game clock moves by a fixed step each frame; the target time follows it.
+    m_kTimer.Advance();
+    m_fGlobalTime = m_kTimer.GetCurrentSecond();
+    m_fGlobalElapsedTime = m_kTimer.GetElapsedSecond();
+    const DWORD dwStep = m_kTimer.GetElapsedMillisecond();
+    s.dwTargetTime += dwStep;
+
+    const DWORD dwUpdateStart = GetRunningMSec();
+    UpdateKeyboard();
+    POINT ptMouse;
+    if (GetCursorPos(&ptMouse))
+    {
+        ScreenToClient(GetWindowHandle(), &ptMouse);
+        OnMouseMove(ptMouse.x, ptMouse.y);
+    }
+    UpdateCamera();
+    OnCameraUpdate();
+    RunScriptUpdate();
+    OnUIUpdate();
+
+    DWORD dwNow = GetRunningMSec();
+    m_dwCurUpdateTime = dwNow - dwUpdateStart;
+
+    // A late frame is not drawn; a frame far behind writes the lag off at once.
+    bool isLate = false;
+    if (IsAfter(dwNow, s.dwTargetTime))
+    {
+        isLate = true;
+        const DWORD dwLate = dwNow - s.dwTargetTime;
+        if (dwLate >= c_dwFrameLateResync)
+        {
+            const DWORD dwJump = dwStep ? DWORD(float(dwLate) / float(dwStep) * float(dwStep)) : dwLate;
+            s.dwTargetTime += dwJump;
+            std::printf("FrameSkip \xBA\xB8\xC1\xA4 %d\n", int(dwJump));
+            std::fflush(stdout);
+            m_kTimer.Adjust(dwJump);
+        }
+    }
+
+    if (m_isFrameSkipDisable || !isLate)
+    {
+        const DWORD dwRenderStart = GetRunningMSec();
+        DWORD dwFaces = 0;
+        if (RenderFrame(dwRenderStart, &dwFaces))
+        {
+            dwNow = GetRunningMSec();
+            const DWORD dwRenderTime = dwNow - dwRenderStart;
+            m_dwCurRenderTime = dwRenderTime;
+            s.dwRenderAveTime += dwRenderTime;
+            ++s.dwRenderAveCount;
+            if (dwNow - s.dwRenderAveStart > c_dwStatisticsWindow)
+            {
+                m_fAveRenderTime = float(s.dwRenderAveTime) / float(s.dwRenderAveCount);
+                s.dwRenderAveStart = dwNow;
+                s.dwRenderAveTime = s.dwRenderAveCount = 0;
+            }
+            s.dwFaceCount += dwFaces;
+            UpdateViewDistance(dwNow, dwRenderTime, dwFaces);
+            ++s.dwRenderCount;
+        }
+    }
+
+    dwNow = GetRunningMSec();
+    if (IsAfter(s.dwTargetTime, dwNow) && !isLate)
+    {
+        const DWORD dwWait = s.dwTargetTime - dwNow;
+        s.dwBusyTime -= dwWait;
+        Sleep(dwWait);
+    }
+
+    ++s.dwUpdateCount;
+    s.dwBusyTime += GetRunningMSec() - dwStart;
+    return true;
+}
+
+bool CPythonApplication::RenderFrame(DWORD /*dwRenderStart*/, DWORD* pdwFaces)
+{
+    if (!IsActive())
+        DelayFarClipAdjust(c_dwFarClipDelay);
+    if (m_isMinimizedWnd)
+    {
+        DelayFarClipAdjust(c_dwFarClipDelay);
+        return false;
+    }
+
+    IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
+    if (!pDevice || FAILED(pDevice->BeginScene()))
+        return false;
+    pDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    OnUIRender();
+    RunScriptRender();
+    pDevice->EndScene();
+    pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+
+    *pdwFaces = CGraphicBase::GetRenderedFaceCount();
+    CGraphicBase::ResetRenderedFaceCount();
+    return true;
+}
+
+void CPythonApplication::UpdateViewDistance(DWORD dwNow, DWORD dwRenderTime, DWORD dwFaces)
+{
+    SProcessState& s = m_kProcess;
+    if (dwFaces <= c_dwFewFaces)
+    {
+        m_fViewDistance = c_fMaxViewDistance;
+        return;
+    }
+
+    if (IsAfter(dwNow, m_dwFarClipAdjustTime))
+    {
+        const float r = float(dwRenderTime);
+        float& S = s.fSmoothRenderTime;
+        if (r > S)
+        {
+            const float w = std::max(0.5f, (r - S) / 30.0f);
+            S = ((100.0f - w) * S + (r + 5.0f) * w) / 100.0f;
+        }
+        else
+        {
+            S = (S * 99.5f + r * 0.5f) / 100.0f;
+        }
+        S = std::min(S, 100.0f);
+        m_fAveRenderTime = S;
+    }
+
+    m_dwFaceAccCount += dwFaces;
+    m_dwFaceAccTime += dwRenderTime;
+    m_fFaceSpd = m_dwFaceAccTime ? float(m_dwFaceAccCount / m_dwFaceAccTime) : 0.0f;
+
+    if (m_iForceSightRange != -1)
+    {
+        m_fViewDistance = float(m_iForceSightRange);
+        return;
+    }
+    const float t = std::max(16.0f, float(dwRenderTime));
+    s.fAveFrameTime = (s.fAveFrameTime * 99.7f + t * 0.3f) / 100.0f;
+    const float fFPS = 1000.0f / s.fAveFrameTime;
+    const float M = s.fMinViewDistance;
+    m_fViewDistance = std::max(M + (c_fMaxViewDistance - M) * fFPS / 60.0f, M);
+}
+
+void CPythonApplication::RunScriptUpdate()
+{
+    PyObject* poHandler = m_poMouseHandler.Get();
+    if (!poHandler)
+        return;
+    POINT pt;
+    GetMousePosition(&pt);
+    PyCallMethod(poHandler, "Update", Py_BuildValue("(ii)", int(pt.x), int(pt.y)));
+}
+
+void CPythonApplication::RunScriptRender()
+{
+    if (PyObject* poHandler = m_poMouseHandler.Get())
+        PyCallMethod(poHandler, "Render", Py_BuildValue("()"));
+}
+
+void CPythonApplication::OnUIUpdate()
+{
+}
+
+void CPythonApplication::OnUIRender()
+{
+}

@@ -1,0 +1,197 @@
+#include "app/application/CreateDeviceResult.h"
+#include "app/application/ModelLOD.h"
+#include "tests/app/ApplicationFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using testsupport::ApplicationTest;
+
+struct SModelLOD : IModelLODControl
+{
+    MOCK_METHOD(void, SetMinLODMode, (bool), (override));
+};
+
+TEST(CreateDeviceResult, EachCodeMapsToItsErrorAndLevelOfDetail)
+{
+    struct SCase
+    {
+        UINT uResult;
+        const char* c_szScriptError;
+        const char* c_szTraceLine;
+        bool isMinLOD;
+    };
+    const SCase c_aCases[] = {
+        {1, nullptr, nullptr, false},
+        {2, "CREATE_NO_DIRECTX", "CreateDevice: DirectX 8.1 or greater required to run game", false},
+        {3, nullptr, nullptr, false},
+        {4, "GetDevCaps failed", "CreateDevice: GetDevCaps failed", false},
+        {6, "UNKNOWN_ERROR", "CreateDevice: Unknown Error!", false},
+        {8, "GetDevCaps2 failed", "CreateDevice: GetDevCaps2 failed", false},
+        {16, "CREATE_DEVICE", "CreateDevice: GraphicDevice create failed", false},
+        {32, nullptr, nullptr, false},
+        {64, "CREATE_NO_APPROPRIATE_DEVICE", "CreateDevice: Enum & Detect failed", false},
+        {128, "CREATE_NO_APPROPRIATE_DEVICE", "CreateDevice: Enum & Detect failed", false},
+        {257, nullptr, nullptr, true},
+        {1024, "CREATE_FORMAT", "CreateDevice: Change the screen format", false},
+    };
+    for (const SCase& c : c_aCases)
+    {
+        SCOPED_TRACE(c.uResult);
+        const SCreateDeviceResult r = InterpretCreateDeviceResult(c.uResult);
+        EXPECT_EQ(r.isSuccess, c.c_szScriptError == nullptr);
+        EXPECT_STREQ(r.c_szScriptError, c.c_szScriptError);
+        EXPECT_STREQ(r.c_szTraceLine, c.c_szTraceLine);
+        EXPECT_EQ(r.isMinLODMode, c.isMinLOD);
+    }
+}
+
+using CreateTest = ApplicationTest;
+
+class FullScreenTest : public ApplicationTest
+{
+protected:
+    std::string ConfigText() const override { return "WIDTH 800\nHEIGHT 600\nBPP 16\nWINDOWED 0\n"; }
+};
+
+TEST_F(CreateTest, AWindowedClientGetsTheConfiguredSizeDeviceCursorsAndKeyboard)
+{
+    ASSERT_TRUE(Create());
+    HWND hWnd = m_app->GetWindowHandle();
+    ASSERT_TRUE(IsWindow(hWnd));
+    EXPECT_TRUE(IsWindowVisible(hWnd));
+    EXPECT_EQ(DWORD(GetWindowLongA(hWnd, GWL_STYLE)) & ~WS_VISIBLE, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    EXPECT_EQ(rc.right, 800);
+    EXPECT_EQ(rc.bottom, 600);
+    ASSERT_NE(CGraphicBase::GetD3DDevice(), nullptr);
+    EXPECT_EQ(CGraphicBase::GetPresentParameters().BackBufferCount, 2u);
+    EXPECT_TRUE(CGraphicBase::GetPresentParameters().Windowed);
+    EXPECT_EQ(platform::GetLiveCursorCount(), 15);
+    EXPECT_FALSE(m_app->IsMinimized());
+    EXPECT_TRUE(platform::GetDisplayChanges().empty());
+
+    // Sticky keys lose their hot key while the client runs and get it back at the end.
+    EXPECT_EQ(platform::GetStickyKeysFlags(), 0x1FEu & ~(SKF_AVAILABLE | SKF_HOTKEYACTIVE));
+    m_app->Destroy();
+    EXPECT_EQ(platform::GetStickyKeysFlags(), 0x1FEu);
+    EXPECT_EQ(CGraphicBase::GetD3DDevice(), nullptr);
+    EXPECT_EQ(platform::GetLiveCursorCount(), 0);
+    EXPECT_FALSE(IsWindow(hWnd));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "tesra2.cfg"));
+}
+
+TEST_F(CreateTest, ASecondClientSitsInTheBottomRightCorner)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "other client";
+    RegisterClassA(&wc);
+    ASSERT_NE(CreateWindowExA(0, "other client", "vesk", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+
+    ASSERT_TRUE(Create());
+    RECT rc;
+    GetWindowRect(m_app->GetWindowHandle(), &rc);
+    EXPECT_EQ(rc.left, 1024 - 800);
+    EXPECT_EQ(rc.top, 768 - 600 - 60);
+}
+
+TEST_F(FullScreenTest, TheConfigurationDecidesFullScreenThroughADisplayChange)
+{
+    // The scripts ask for a window; the configuration says full screen.
+    ASSERT_TRUE(m_app->Create("vesk", 1024, 768, 1));
+    EXPECT_EQ(DWORD(GetWindowLongA(m_app->GetWindowHandle(), GWL_STYLE)) & WS_POPUP, WS_POPUP);
+    // Once by the creation and once more when the window is first activated.
+    ASSERT_EQ(platform::GetDisplayChanges().size(), 2u);
+    for (const auto& change : platform::GetDisplayChanges())
+    {
+        EXPECT_FALSE(change.restore);
+        EXPECT_EQ(change.mode.dmPelsWidth, 1024u);
+        EXPECT_EQ(change.mode.dmPelsHeight, 768u);
+        EXPECT_EQ(change.mode.dmBitsPerPel, 16u);
+        EXPECT_EQ(change.flags, CDS_FULLSCREEN);
+    }
+    // The device runs in a window over the changed display.
+    EXPECT_TRUE(CGraphicBase::GetPresentParameters().Windowed);
+
+    // Losing the focus gives the desktop mode back and minimises; coming back changes the mode again.
+    platform::MinimizeWindowByUser(m_app->GetWindowHandle());
+    ASSERT_EQ(platform::GetDisplayChanges().size(), 3u);
+    EXPECT_TRUE(platform::GetDisplayChanges()[2].restore);
+    EXPECT_TRUE(m_app->IsMinimized());
+    platform::RestoreWindowByUser(m_app->GetWindowHandle());
+    ASSERT_EQ(platform::GetDisplayChanges().size(), 4u);
+    EXPECT_FALSE(platform::GetDisplayChanges()[3].restore);
+    EXPECT_FALSE(m_app->IsMinimized());
+}
+
+TEST_F(CreateTest, FailuresReachTheScriptsAsRuntimeErrors)
+{
+    struct SCase
+    {
+        std::function<void()> inject;
+        const char* c_szError;
+        const char* c_szLine;
+    };
+    const SCase c_aCases[] = {
+        {[] { platform::FailNextCreateWindow(); }, "CREATE_WINDOW", "CMSWindow::Create failed"},
+        {[] { platform::FailNextLoadCursor(); }, "\"CREATE_CURSOR\"", "CMSWindow::Cursors Create Error"},
+        {[] { platform::d3d::HeadlessMachine().faults.Inject("Direct3DCreate8", E_FAIL); }, "CREATE_NO_DIRECTX",
+         "CreateDevice: DirectX 8.1 or greater required to run game"},
+    };
+    for (const SCase& c : c_aCases)
+    {
+        SCOPED_TRACE(c.c_szError);
+        c.inject();
+        EXPECT_FALSE(Create());
+        PyObject* poType = nullptr;
+        PyObject* poValue = nullptr;
+        PyObject* poTrace = nullptr;
+        PyErr_Fetch(&poType, &poValue, &poTrace);
+        EXPECT_EQ(poType, PyExc_RuntimeError);
+        std::string text;
+        EXPECT_TRUE(poValue && Py_GetCodePageString(poValue, &text));
+        EXPECT_EQ(text, c.c_szError);
+        Py_XDECREF(poType);
+        Py_XDECREF(poValue);
+        Py_XDECREF(poTrace);
+        EXPECT_NE(ErrorLog().find(c.c_szLine), std::string::npos);
+    }
+}
+
+TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtFullDetail)
+{
+    auto& adapter = platform::d3d::HeadlessMachine().adapters[0];
+    adapter.halCaps.DevCaps &= ~DWORD(D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+    adapter.halCaps.VertexShaderVersion = 0;
+    SModelLOD lod;
+    EXPECT_CALL(lod, SetMinLODMode(true)).Times(testing::AtLeast(1));
+    ASSERT_TRUE(Create());
+}
+
+TEST_F(CreateTest, TheCentrePositionIsStoredWithYNegated)
+{
+    m_app->SetCenterPosition(1, 2, 3);
+    D3DXVECTOR3 v3;
+    m_app->GetCenterPosition(&v3);
+    EXPECT_EQ(v3, D3DXVECTOR3(1, 2, 3));
+    SCameraSetting s;
+    m_app->GetCameraSetting(&s);
+    EXPECT_EQ(s.v3CenterPosition.y, -2.0f);
+}
+
+TEST_F(CreateTest, ServerTimeAddsTheLocalTimeSinceTheSample)
+{
+    platform::SetSystemSecondsSource([] { return int64_t(5000); });
+    m_app->SetServerTime(1000000);
+    m_dwNow += 2500;
+    platform::SetSystemSecondsSource([] { return int64_t(5003); });
+    EXPECT_EQ(m_app->GetServerAdjustedTime(), 1000000u + 2500u);
+    EXPECT_EQ(m_app->GetGlobalTimeStamp(), 1000003u);
+    platform::SetSystemSecondsSource({});
+}
+} // namespace
