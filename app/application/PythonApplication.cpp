@@ -7,6 +7,8 @@
 #include "foundation/crash/CrashReport.h"
 #include "foundation/log/Debug.h"
 #include "foundation/text/TextFileLoader.h"
+#include "graphics/collision/CollisionInstance.h"
+#include "graphics/image/GraphicImageInstance.h"
 #include "platform/Clock.h"
 
 #include <string>
@@ -119,6 +121,8 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
     ForgetDefaultFont();
     m_pyIme.Initialize(GetWindowHandle());
     m_pyIme.SetText("", 0);
+    m_kLightManager.Initialize();
+    CGraphicImageInstance::CreateSystem(32);
 
     // Sticky keys would pop their dialog when the game's Shift is held.
     STICKYKEYS sk{sizeof(STICKYKEYS), 0};
@@ -147,8 +151,12 @@ void CPythonApplication::Clear()
 void CPythonApplication::Destroy()
 {
     m_pySystem.SaveConfig();
+    CBaseCollisionInstance::DestroySystem();
     m_pySystem.SaveInterfaceStatus();
+    m_kLightManager.Destroy();
     ReleaseDefaultFont();
+    m_pyRes.Destroy();
+    CGraphicImageInstance::DestroySystem();
     m_grpDevice.Destroy();
     CTextFileLoader::DestroySystem();
     DestroyCursors();

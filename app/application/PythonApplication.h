@@ -3,6 +3,7 @@
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
+#include "app/resource/PythonResource.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/input/InputKeyboard.h"
@@ -12,6 +13,7 @@
 #include "foundation/window/MSApplication.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/device/GraphicDevice.h"
+#include "graphics/light/Light.h"
 #include "platform/display/Display.h"
 
 #include <cstdio>
@@ -242,7 +244,7 @@ private:
     };
 
     // True when the frame was drawn (its statistics counted).
-    bool RenderFrame(DWORD dwRenderStart, DWORD* pdwFaces);
+    bool RenderFrame(DWORD* pdwFaces);
     void UpdateViewDistance(DWORD dwNow, DWORD dwRenderTime, DWORD dwFaces);
     void ApplyCameraMode(CCamera* pCamera);
     bool IsSpecialMovieMove() const;
@@ -252,7 +254,9 @@ private:
     // Managers, in construction order.
     CCameraManager m_kCameraManager;
     CTimer m_kTimer;
+    CLightManager m_kLightManager;
     CPythonIME m_pyIme;
+    CPythonResource m_pyRes;
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;
     CPythonSystem m_pySystem;

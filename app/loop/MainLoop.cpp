@@ -1,5 +1,6 @@
 #include "app/application/PythonApplication.h"
 #include "foundation/python/PythonUtils.h"
+#include "graphics/screen/Screen.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ bool CPythonApplication::Process()
         OnMouseMove(ptMouse.x, ptMouse.y);
     }
     UpdateCamera();
+    m_pyRes.GetResourceManager().Update();
     OnCameraUpdate();
     RunScriptUpdate();
     OnUIUpdate();
@@ -99,7 +101,7 @@ bool CPythonApplication::Process()
     {
         const DWORD dwRenderStart = GetRunningMSec();
         DWORD dwFaces = 0;
-        if (RenderFrame(dwRenderStart, &dwFaces))
+        if (RenderFrame(&dwFaces))
         {
             dwNow = GetRunningMSec();
             const DWORD dwRenderTime = dwNow - dwRenderStart;
@@ -131,24 +133,26 @@ bool CPythonApplication::Process()
     return true;
 }
 
-bool CPythonApplication::RenderFrame(DWORD /*dwRenderStart*/, DWORD* pdwFaces)
+bool CPythonApplication::RenderFrame(DWORD* pdwFaces)
 {
+    bool canRender = !m_isMinimizedWnd;
+    if (canRender && CScreen::IsLostDevice())
+        canRender = CScreen::RestoreDevice();
     if (!IsActive())
         DelayFarClipAdjust(c_dwFarClipDelay);
-    if (m_isMinimizedWnd)
+    if (!canRender)
     {
         DelayFarClipAdjust(c_dwFarClipDelay);
         return false;
     }
 
-    IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
-    if (!pDevice || FAILED(pDevice->BeginScene()))
+    if (!CScreen::Begin())
         return false;
-    pDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    CScreen::ClearDepthBuffer();
     OnUIRender();
     RunScriptRender();
-    pDevice->EndScene();
-    pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    CScreen::End();
+    CScreen::Show();
 
     *pdwFaces = CGraphicBase::GetRenderedFaceCount();
     CGraphicBase::ResetRenderedFaceCount();

@@ -89,6 +89,7 @@ protected:
             "        self.updates = 0\n"
             "        self.renders = 0\n"
             "        self.work = []\n"
+            "        self.faces = 0\n"
             "        self.cursors = []\n"
             "    def Update(self, x, y):\n"
             "        self.updates += 1\n"
@@ -96,6 +97,7 @@ protected:
             "            advance(self.work.pop(0))\n"
             "    def Render(self):\n"
             "        self.renders += 1\n"
+            "        add_faces(self.faces)\n"
             "    def ChangeCursor(self, n):\n"
             "        self.cursors.append(n)\n"
             "h = Handler()\n");
@@ -116,12 +118,26 @@ private:
         return Py_BuildNone();
     }
 
-    // advance(ms) in the main module moves the injected clock.
+    static PyObject* AddFaces(PyObject*, PyObject* poArgs)
+    {
+        int iFaces = 0;
+        if (PyTuple_GetInteger(poArgs, 0, &iFaces))
+            CGraphicBase::AddRenderedFaceCount(DWORD(iFaces));
+        return Py_BuildNone();
+    }
+
+    // advance(ms) in the main module moves the injected clock; add_faces(n) counts faces as drawn.
     void InstallAdvance()
     {
-        static PyMethodDef s_def{"advance", Advance, METH_VARARGS, nullptr};
-        python::PyObjectPtr function(PyCFunction_New(&s_def, nullptr));
-        PyDict_SetItemString(launcher.GetMainDictionary(), "advance", function.get());
+        static PyMethodDef s_aDefs[] = {
+            {"advance", Advance, METH_VARARGS, nullptr},
+            {"add_faces", AddFaces, METH_VARARGS, nullptr},
+        };
+        for (PyMethodDef& rDef : s_aDefs)
+        {
+            python::PyObjectPtr function(PyCFunction_New(&rDef, nullptr));
+            PyDict_SetItemString(launcher.GetMainDictionary(), rDef.ml_name, function.get());
+        }
     }
 
     static inline DWORD* ms_pdwNow = nullptr;

@@ -131,7 +131,7 @@ TEST_F(LoopTest, TheViewDistanceFollowsTheFaceCountAndTheForcedRange)
     {
         SCOPED_TRACE(testing::Message() << c.dwFaces << " faces, range " << c.iForcedRange);
         m_app->SetForceSightRange(c.iForcedRange);
-        CGraphicBase::AddRenderedFaceCount(c.dwFaces);
+        Run(("h.faces = " + std::to_string(c.dwFaces)).c_str());
         ProcessFrames(1);
         EXPECT_NEAR(m_app->GetViewDistance(), c.fExpected, 0.01f);
         EXPECT_EQ(CGraphicBase::GetRenderedFaceCount(), 0u);
@@ -152,5 +152,19 @@ TEST_F(LoopTest, LoopHandlesWaitingMessagesBeforeFramesAndEndsOnQuit)
     EXPECT_EQ(Updates(), 3);
     EXPECT_EQ(Renders(), 3);
     EXPECT_TRUE(IsWindow(m_app->GetWindowHandle()));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LoopTest, ALostDeviceSkipsDrawingUntilItIsRestored)
+{
+    auto& faults = platform::d3d::HeadlessMachine().faults;
+    faults.Inject("TestCooperativeLevel", D3DERR_DEVICELOST, 2);
+    ProcessFrames(1);
+    EXPECT_EQ(Renders(), 0);
+    EXPECT_EQ(Updates(), 1);
+    ProcessFrames(1);
+    EXPECT_EQ(Renders(), 1);
 }
 } // namespace
