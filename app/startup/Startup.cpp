@@ -6,6 +6,7 @@
 #include "app/startup/PackInitialize.h"
 #include "app/startup/PythonExceptionSender.h"
 #include "app/startup/StartupOptions.h"
+#include "app/webpage/WebBrowser.h"
 #include "foundation/base/CommandLine.h"
 #include "foundation/base/Random.h"
 #include "foundation/codepage/CodePage.h"
@@ -143,11 +144,14 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* c_szCmdLine, int)
     if (!HandleStartupOptions(argc, argv.Get(), &bExit) || bExit)
         return 0;
 
+    WebBrowser_Startup(hInstance);
     if (!CheckPythonLibraryFiles())
     {
         LogBoxf("FATAL ERROR!! Python Library file not exist!");
+        WebBrowser_Cleanup();
         return 0;
     }
     Main(hInstance, c_szCmdLine);
+    WebBrowser_Cleanup();
     return 0;
 }

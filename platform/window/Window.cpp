@@ -510,6 +510,16 @@ HWND GetFocus()
     return S().active;
 }
 
+HWND SetFocus(HWND hWnd)
+{
+    auto& s = S();
+    const HWND previous = s.active;
+    if (hWnd && !Live(hWnd))
+        return nullptr;
+    s.active = hWnd;
+    return previous;
+}
+
 BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {
     return Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;

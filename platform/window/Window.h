@@ -111,6 +111,7 @@ constexpr WPARAM WA_CLICKACTIVE = 2;
 // Window styles
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
 constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
@@ -214,6 +215,8 @@ BOOL ClientToScreen(HWND hWnd, POINT* lpPoint);
 int GetSystemMetrics(int nIndex);
 HWND GetActiveWindow();
 HWND GetFocus();
+// Headless the focus is the active window.
+HWND SetFocus(HWND hWnd);
 
 // The queue: GetMessageA returns 0 for WM_QUIT, and -1 when the queue is empty (headless, nothing else can arrive).
 BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);

@@ -27,11 +27,12 @@ class StartupOptionsTest : public testsupport::StartupTest
 TEST_F(StartupOptionsTest, InformationalOptionsWriteTheirFilesAndEndBeforeAnyWindow)
 {
     MakeClientFolder(c_szEchoScript);
+    const int iClassesBefore = platform::GetRegisterClassCount();
     EXPECT_EQ(WinMain(nullptr, nullptr, "--locale --perforce-revision", 1), 0);
     EXPECT_EQ(ReadFile("locale.txt"), "service[EUROPE] code_page[949]");
     EXPECT_EQ(ReadFile("vesk.version"), "r28249\n");
     EXPECT_FALSE(std::filesystem::exists("ran.txt"));
-    EXPECT_EQ(platform::GetRegisterClassCount(), 0);
+    EXPECT_EQ(platform::GetRegisterClassCount(), iClassesBefore);
 }
 
 TEST_F(StartupOptionsTest, TimestampIsAPrefixAndLocaleIsExact)
