@@ -87,8 +87,8 @@ void TermDestination(j_compress_ptr cinfo)
 }
 
 // Everything that must survive a longjmp lives in the caller's frame; this one holds no object with a destructor.
-bool Compress(jpeg_compress_struct* cinfo, SErrorManager* pError, SDestination* pDest, const BYTE* pixels, int width,
-              int height, int quality)
+bool Compress(jpeg_compress_struct* cinfo, SErrorManager* pError, SDestination* pDest, const JpegRowSource& fnRow,
+              int width, int height, int quality)
 {
     cinfo->err = jpeg_std_error(&pError->pub);
     pError->pub.error_exit = ErrorExit;
@@ -110,10 +110,9 @@ bool Compress(jpeg_compress_struct* cinfo, SErrorManager* pError, SDestination* 
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, FALSE);
 
-    const size_t rowBytes = size_t(width) * 3;
     for (int y = 0; y < height; ++y)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(y) * rowBytes);
+        JSAMPROW row = const_cast<JSAMPROW>(fnRow(y));
         jpeg_write_scanlines(cinfo, &row, 1);
     }
     jpeg_finish_compress(cinfo);
@@ -124,6 +123,18 @@ bool Compress(jpeg_compress_struct* cinfo, SErrorManager* pError, SDestination* 
 bool WriteJPEGFile(const BYTE* pixels, int width, int height, int quality, const char* c_szFileName)
 {
     if (width < 0 || height < 0 || (!pixels && width > 0 && height > 0))
+    {
+        TraceError("WriteJPEGFile: bad image %dx%d", width, height);
+        return false;
+    }
+    const size_t rowBytes = size_t(width) * 3;
+    return WriteJPEGFileRows(width, height, quality, c_szFileName,
+                             [pixels, rowBytes](int y) { return pixels + size_t(y) * rowBytes; });
+}
+
+bool WriteJPEGFileRows(int width, int height, int quality, const char* c_szFileName, const JpegRowSource& fnRow)
+{
+    if (width < 0 || height < 0 || (!fnRow && width > 0 && height > 0))
     {
         TraceError("WriteJPEGFile: bad image %dx%d", width, height);
         return false;
@@ -141,7 +152,7 @@ bool WriteJPEGFile(const BYTE* pixels, int width, int height, int quality, const
     SErrorManager error{};
     SDestination dest{};
     dest.pFile = pFile;
-    bool bOk = Compress(&cinfo, &error, &dest, pixels, width, height, quality);
+    bool bOk = Compress(&cinfo, &error, &dest, fnRow, width, height, quality);
     jpeg_destroy_compress(&cinfo);
     free(dest.pBuffer);
 

@@ -35,7 +35,9 @@ TEST(CoolTimeFanTest, TriangleCountsFollowTheProgress)
         const std::vector<SPDTVertex> fan = BuildCoolTimeFan(100.0f, 50.0f, 16.0f, c.t);
         EXPECT_EQ(Triangles(fan), c.triangles);
         if (c.triangles == 0)
+        {
             EXPECT_TRUE(fan.empty());
+        }
     }
 }
 

@@ -17,6 +17,26 @@ TEST(ScreenShotPixelsTest, X8R8G8B8TakesBytesTwoOneZero)
     EXPECT_EQ(rgb, (std::vector<BYTE>{0x10, 0x20, 0x30, 0x01, 0x02, 0x03, 0xaa, 0xbb, 0xcc, 0xff, 0x00, 0x00}));
 }
 
+TEST(ScreenShotPixelsTest, WideRowsOfFourBytePixels)
+{
+    // Seven pixels a row: four through the word path, three one by one.
+    const UINT c_uWidth = 7;
+    for (D3DFORMAT eFormat : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8})
+    {
+        std::vector<BYTE> source(c_uWidth * 4 * 2);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = BYTE(i * 37 + 11);
+        std::vector<BYTE> rgb(c_uWidth * 3 * 2);
+        ConvertScreenShotPixels(eFormat, source.data(), c_uWidth * 4, c_uWidth, 2, rgb.data());
+        for (size_t p = 0; p < c_uWidth * 2; ++p)
+        {
+            EXPECT_EQ(rgb[p * 3 + 0], source[p * 4 + 2]) << p;
+            EXPECT_EQ(rgb[p * 3 + 1], source[p * 4 + 1]) << p;
+            EXPECT_EQ(rgb[p * 3 + 2], source[p * 4 + 0]) << p;
+        }
+    }
+}
+
 TEST(ScreenShotPixelsTest, R8G8B8)
 {
     const std::vector<BYTE> source = {0x03, 0x02, 0x01, 0x06, 0x05, 0x04};

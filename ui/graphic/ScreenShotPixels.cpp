@@ -1,6 +1,10 @@
 #include "ui/graphic/ScreenShotPixels.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
 namespace
 {
@@ -24,6 +28,38 @@ void ConvertRowBGR(const BYTE* pSource, UINT uWidth, BYTE* pDest)
         pDest[1] = pSource[1];
         pDest[2] = pSource[0];
     }
+}
+
+DWORD ReadDword(const BYTE* p)
+{
+    DWORD dw;
+    std::memcpy(&dw, p, sizeof(dw));
+    return dw;
+}
+
+// Red, green, blue in the memory order of their bytes, in the low 24 bits, from a little-endian X8R8G8B8 pixel.
+DWORD SwizzleXRGB(DWORD dwPixel)
+{
+    return __builtin_bswap32(dwPixel) >> 8;
+}
+
+// Four pixels at a time into three words; the rest one by one.
+void ConvertRowXRGB(const BYTE* pSource, UINT uWidth, BYTE* pDest)
+{
+    UINT x = 0;
+    for (; x + 4 <= uWidth; x += 4, pSource += 16, pDest += 12)
+    {
+        const DWORD w0 = SwizzleXRGB(ReadDword(pSource));
+        const DWORD w1 = SwizzleXRGB(ReadDword(pSource + 4));
+        const DWORD w2 = SwizzleXRGB(ReadDword(pSource + 8));
+        const DWORD w3 = SwizzleXRGB(ReadDword(pSource + 12));
+        // Built in registers and stored whole: two small stores read back as one would stall forwarding.
+        const uint64_t uLow = uint64_t(w0) | (uint64_t(w1) << 24) | (uint64_t(w2) << 48);
+        const DWORD dwHigh = (w2 >> 16) | (w3 << 8);
+        std::memcpy(pDest, &uLow, sizeof(uLow));
+        std::memcpy(pDest + 8, &dwHigh, sizeof(dwHigh));
+    }
+    ConvertRowBGR<4>(pSource, uWidth - x, pDest);
 }
 
 WORD ReadWord(const BYTE* p)
@@ -55,7 +91,7 @@ RowConverter FindRowConverter(D3DFORMAT format)
         return ConvertRowBGR<3>;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
-        return ConvertRowBGR<4>;
+        return ConvertRowXRGB;
     case D3DFMT_R5G6B5:
         return ConvertRow16<11, 6>;
     case D3DFMT_X1R5G5B5:
@@ -80,6 +116,14 @@ bool IsScreenShotFormatRefused(D3DFORMAT format)
     default:
         return false;
     }
+}
+
+void ConvertScreenShotRow(D3DFORMAT format, const BYTE* pSource, UINT uWidth, BYTE* pDest)
+{
+    if (const RowConverter fnConvert = FindRowConverter(format))
+        fnConvert(pSource, uWidth, pDest);
+    else
+        std::memset(pDest, 0, size_t(uWidth) * 3);
 }
 
 void ConvertScreenShotPixels(D3DFORMAT format, const BYTE* pSource, INT iPitch, UINT uWidth, UINT uHeight, BYTE* pDest)

@@ -1,0 +1,59 @@
+#pragma once
+// The script-facing drawing object: saved camera states, the interface and game render-state setups, viewport save
+// and restore, the gamma ramp, the fixed lights, bevelled button frames, the cool-time overlay and screenshots.
+#include "foundation/base/Singleton.h"
+#include "graphics/screen/Screen.h"
+
+#include <deque>
+
+class CPythonGraphic : public CScreen, public CSingleton<CPythonGraphic>
+{
+public:
+    CPythonGraphic();
+    ~CPythonGraphic() override;
+
+    void PushState();
+    // Nothing on an empty stack.
+    void PopState();
+
+    void SetInterfaceRenderState();
+    void SetGameRenderState();
+
+    // Saves the current viewport, then sets this one (pixels) with depth 0 to 1.
+    void SetViewport(float fx, float fy, float fWidth, float fHeight);
+    void RestoreViewport();
+
+    // Only on a device with full-screen gamma.
+    void SetGamma(float fGamma);
+    void SetOmniLight();
+    void SetCursorPosition(int ix, int iy);
+
+    void RenderDownButton(float sx, float sy, float ex, float ey);
+    void RenderUpButton(float sx, float sy, float ex, float ey);
+    // Centre, half size, progress from 0 (all dark) to 1 (nothing drawn).
+    void RenderCoolTimeBox(float fx, float fy, float fHalfSize, float fProgress);
+
+    // Writes the back buffer as a JPEG file of quality 85.
+    bool SaveScreenShot(const char* c_szFileName);
+
+    DWORD GenerateColor(float fr, float fg, float fb, float fa);
+    DWORD GetAvailableMemory();
+    IDirect3D8* GetDirect3D();
+    float GetOrtho2DDepth() const { return m_fOrtho2DDepth; }
+
+private:
+    struct SState
+    {
+        D3DXMATRIX matView;
+        D3DXMATRIX matProj;
+    };
+
+    // Top and left edges in the first colour, bottom and right in the second.
+    void RenderButtonFrame(float sx, float sy, float ex, float ey, DWORD dwTopLeftColor, DWORD dwBottomRightColor);
+
+    DWORD m_lightColor;
+    DWORD m_darkColor;
+    std::deque<SState> m_stateStack;
+    D3DVIEWPORT8 m_backupViewport{};
+    float m_fOrtho2DDepth = 1000.0f;
+};
