@@ -3,7 +3,7 @@
 #include "tests/foundation/PythonFixture.h"
 #include "tests/graphics/DeviceFixture.h"
 #include "ui/graphic/PythonGraphic.h"
-#include "ui/module/GrpModule.h"
+#include "ui/module/UIModules.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ui/module/GrpModule.h"
+#include "ui/module/UIModules.h"
 
 #include "foundation/python/PythonModules.h"
 #include "foundation/python/PythonString.h"
