@@ -188,46 +188,75 @@ void SpherePack::VisibilityTest(const Frustum& c_rFrustum, SpherePackCallback* p
     }
 }
 
+int SpherePack::RangeState(const D3DXVECTOR3& c_rv3Center, float fRadius, int iState) const
+{
+    if (iState != 1)
+        return iState;
+    const float dx = m_v3Center.x - c_rv3Center.x, dy = m_v3Center.y - c_rv3Center.y, dz = m_v3Center.z - c_rv3Center.z;
+    const float fDistanceSq = dx * dx + dy * dy + dz * dz;
+    // Apart when the distance less the query's radius passes this radius.
+    const float fReach = m_fRadius + fRadius;
+    if (fDistanceSq > fReach * fReach)
+        return -1;
+    // Held when the query's radius passes this radius plus the distance.
+    const float fRoom = fRadius - m_fRadius;
+    return fRoom > 0.0f && fRoom * fRoom > fDistanceSq ? 0 : 1;
+}
+
 void SpherePack::RangeTest(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback, int iState)
 {
-    if (iState == 1)
-    {
-        const float d = std::sqrt(DistanceSq(m_v3Center, c_rv3Center));
-        if (d - fRadius > m_fRadius)
-            return;
-        if (fRadius > m_fRadius + d)
-            iState = 0;
-    }
-    if (!IsSuperSphere())
-    {
-        pkCallback->RangeTestCallback(c_rv3Center, fRadius, this, iState);
+    iState = RangeState(c_rv3Center, fRadius, iState);
+    if (iState < 0)
         return;
-    }
+    if (IsSuperSphere())
+        RangeTestChildren(c_rv3Center, fRadius, pkCallback, iState);
+    else
+        pkCallback->RangeTestCallback(c_rv3Center, fRadius, this, iState);
+}
+
+void SpherePack::RangeTestChildren(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback,
+                                   int iState)
+{
     for (SpherePack* pkChild = m_pkChildren; pkChild;)
     {
         SpherePack* pkNext = pkChild->m_pkNextSibling;
-        pkChild->RangeTest(c_rv3Center, fRadius, pkCallback, iState);
+        const int iChildState = pkChild->RangeState(c_rv3Center, fRadius, iState);
+        if (iChildState >= 0 && pkChild->IsSuperSphere())
+            pkChild->RangeTestChildren(c_rv3Center, fRadius, pkCallback, iChildState);
+        else if (iChildState >= 0)
+            pkCallback->RangeTestCallback(c_rv3Center, fRadius, pkChild, iChildState);
         pkChild = pkNext;
     }
 }
 
+bool SpherePack::MeetsPoint2d(const D3DXVECTOR3& c_rv3Point) const
+{
+    const float dx = m_v3Center.x - c_rv3Point.x, dy = m_v3Center.y - c_rv3Point.y;
+    return dx * dx + dy * dy <= m_fRadius2;
+}
+
 void SpherePack::PointTest2d(const D3DXVECTOR3& c_rv3Point, SpherePackCallback* pkCallback, int iState)
 {
-    if (iState == 1)
-    {
-        const float dx = m_v3Center.x - c_rv3Point.x, dy = m_v3Center.y - c_rv3Point.y;
-        if (dx * dx + dy * dy > m_fRadius2)
-            return;
-    }
-    if (!IsSuperSphere())
-    {
-        pkCallback->PointTest2dCallback(c_rv3Point, this, iState);
+    if (iState == 1 && !MeetsPoint2d(c_rv3Point))
         return;
-    }
+    if (IsSuperSphere())
+        PointTest2dChildren(c_rv3Point, pkCallback, iState);
+    else
+        pkCallback->PointTest2dCallback(c_rv3Point, this, iState);
+}
+
+void SpherePack::PointTest2dChildren(const D3DXVECTOR3& c_rv3Point, SpherePackCallback* pkCallback, int iState)
+{
     for (SpherePack* pkChild = m_pkChildren; pkChild;)
     {
         SpherePack* pkNext = pkChild->m_pkNextSibling;
-        pkChild->PointTest2d(c_rv3Point, pkCallback, iState);
+        if (iState != 1 || pkChild->MeetsPoint2d(c_rv3Point))
+        {
+            if (pkChild->IsSuperSphere())
+                pkChild->PointTest2dChildren(c_rv3Point, pkCallback, iState);
+            else
+                pkCallback->PointTest2dCallback(c_rv3Point, pkChild, iState);
+        }
         pkChild = pkNext;
     }
 }

@@ -22,7 +22,7 @@ enum ESpherePackFlag : DWORD
     SPF_VISIBILITY_MASK = SPF_HIDDEN | SPF_PARTIAL | SPF_INSIDE,
 };
 
-class SpherePack : public Sphere
+class alignas(64) SpherePack : public Sphere
 {
     friend class SpherePackFactory;
     friend class SpherePackFifo;
@@ -66,6 +66,14 @@ public:
     BYTE GetUserByte() const { return m_byUserData; }
 
 private:
+    // The range state of this node for a query: -1 when the query sphere misses it, 0 when it holds all of it, else
+    // the state given. Squared distances: no root is taken on the way down.
+    int RangeState(const D3DXVECTOR3& c_rv3Center, float fRadius, int iState) const;
+    // Children are tested here, so that a call is made only for those the query meets.
+    void RangeTestChildren(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback, int iState);
+    bool MeetsPoint2d(const D3DXVECTOR3& c_rv3Point) const;
+    void PointTest2dChildren(const D3DXVECTOR3& c_rv3Point, SpherePackCallback* pkCallback, int iState);
+
     void Reset();
     void SetFlag(DWORD dwFlag) { m_dwFlags |= dwFlag; }
     void ClearFlag(DWORD dwFlag) { m_dwFlags &= ~dwFlag; }
@@ -78,21 +86,20 @@ private:
     // How far, squared, this node may drift from its parent's centre and still lie inside it.
     void ComputeBindingDistance(const SpherePack* pkParent);
 
-    // Free list of the pool.
-    SpherePack* m_pkNext = nullptr;
-
-    SpherePack* m_pkParent = nullptr;
+    // What the queries read sits next to the sphere, in the node's first cache line.
+    DWORD m_dwFlags = 0;
     SpherePack* m_pkChildren = nullptr;
     SpherePack* m_pkNextSibling = nullptr;
-    SpherePack* m_pkPrevSibling = nullptr;
+    void* m_pvUserData = nullptr;
+    int m_iChildCount = 0;
+    BYTE m_byUserData = 0;
 
+    SpherePack* m_pkParent = nullptr;
+    SpherePack* m_pkPrevSibling = nullptr;
     SpherePack** m_ppkRecomputeFifo = nullptr;
     SpherePack** m_ppkIntegrateFifo = nullptr;
-
-    DWORD m_dwFlags = 0;
-    int m_iChildCount = 0;
     float m_fBindingDistance2 = 0.0f;
-    void* m_pvUserData = nullptr;
     SpherePackFactory* m_pkFactory = nullptr;
-    BYTE m_byUserData = 0;
+    // Free list of the pool.
+    SpherePack* m_pkNext = nullptr;
 };
