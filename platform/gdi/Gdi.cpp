@@ -361,7 +361,7 @@ HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hObject)
         SGdiObject* slot = dc->font;
         Select(slot, object);
         dc->font = static_cast<HFONT__*>(slot);
-        return previous;
+        return ToGdiObject(previous);
     }
     if (object->kind == SGdiObject::KIND_BITMAP)
     {
@@ -369,7 +369,7 @@ HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hObject)
         SGdiObject* slot = dc->bitmap;
         Select(slot, object);
         dc->bitmap = static_cast<HBITMAP__*>(slot);
-        return previous;
+        return ToGdiObject(previous);
     }
     return nullptr;
 }

@@ -10,7 +10,8 @@ struct HFONT__;
 using HFONT = HFONT__*;
 struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
-using HGDIOBJ = void*;
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
 using HANDLE = void*;
 using COLORREF = DWORD;
 
@@ -131,6 +132,31 @@ inline HFONT CreateFontIndirect(const LOGFONT* lplf)
 // deleted (DeleteObject fails) until it is selected out.
 HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hObject);
 BOOL DeleteObject(HGDIOBJ hObject);
+// Fonts and bitmaps are objects.
+inline HGDIOBJ ToGdiObject(HFONT hFont)
+{
+    return reinterpret_cast<HGDIOBJ>(hFont);
+}
+inline HGDIOBJ ToGdiObject(HBITMAP hBitmap)
+{
+    return reinterpret_cast<HGDIOBJ>(hBitmap);
+}
+inline HGDIOBJ SelectObject(HDC hDC, HFONT hFont)
+{
+    return SelectObject(hDC, ToGdiObject(hFont));
+}
+inline HGDIOBJ SelectObject(HDC hDC, HBITMAP hBitmap)
+{
+    return SelectObject(hDC, ToGdiObject(hBitmap));
+}
+inline BOOL DeleteObject(HFONT hFont)
+{
+    return DeleteObject(ToGdiObject(hFont));
+}
+inline BOOL DeleteObject(HBITMAP hBitmap)
+{
+    return DeleteObject(ToGdiObject(hBitmap));
+}
 
 // Each returns the previous value; CLR_INVALID or 0 for a bad context.
 COLORREF SetTextColor(HDC hDC, COLORREF color);

@@ -97,7 +97,7 @@ TEST_F(GdiFixedTest, OpaqueTextFillsTheCellAndDrawsTheGlyphs)
     EXPECT_FLOAT_EQ(abc[0].abcfB, 8.0f);
     EXPECT_FLOAT_EQ(abc[1].abcfB, 3.0f);
 
-    EXPECT_EQ(SelectObject(canvas.dc, old), font);
+    EXPECT_EQ(SelectObject(canvas.dc, old), ToGdiObject(font));
     EXPECT_TRUE(DeleteObject(font));
 }
 
@@ -126,7 +126,7 @@ TEST_F(GdiFixedTest, HandlesAreCheckedAndSelectedObjectsStayAlive)
     EXPECT_TRUE(DeleteObject(font));
     EXPECT_FALSE(DeleteObject(font)); // stale
     EXPECT_EQ(SelectObject(dc, font), nullptr);
-    EXPECT_FALSE(DeleteObject(dc)); // a context is not an object
+    EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(dc))); // a context is not an object
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(DeleteDC(dc));
     EXPECT_EQ(SetTextColor(dc, 0), CLR_INVALID);
