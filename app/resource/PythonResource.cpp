@@ -3,6 +3,7 @@
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicMarkInstance.h"
 #include "graphics/image/GraphicSubImage.h"
+#include "graphics/text/GraphicTextInstance.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -14,14 +15,20 @@ std::unique_ptr<CResource> NewSubImage(const char* c_szFileName)
     return std::make_unique<CGraphicSubImage>(c_szFileName);
 }
 
+std::unique_ptr<CResource> NewText(const char* c_szFileName)
+{
+    return std::make_unique<CGraphicText>(c_szFileName);
+}
+
 CPythonResource::CPythonResource()
 {
-    // Fonts, models, effect meshes and attribute data join as their classes arrive.
+    // Models, effect meshes and attribute data join as their classes arrive.
     m_resManager.RegisterResourceCreator("sub", NewSubImage);
     m_resManager.RegisterResourceCreator("dds", NewImage);
     m_resManager.RegisterResourceCreator("jpg", NewImage);
     m_resManager.RegisterResourceCreator("tga", NewImage);
     m_resManager.RegisterResourceCreator("bmp", NewImage);
+    m_resManager.RegisterResourceCreator("fnt", NewText);
 }
 
 void CPythonResource::Destroy()
@@ -30,6 +37,7 @@ void CPythonResource::Destroy()
     CGraphicExpandedImageInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
+    CGraphicTextInstance::DestroySystem();
 
     m_resManager.Destroy();
     m_resManager.__DestroyResourceMap();

@@ -9,6 +9,7 @@
 // Creators by extension: a new, unloaded resource of the given (normalised) name.
 std::unique_ptr<CResource> NewImage(const char* c_szFileName);
 std::unique_ptr<CResource> NewSubImage(const char* c_szFileName);
+std::unique_ptr<CResource> NewText(const char* c_szFileName);
 
 class CPythonResource : public CSingleton<CPythonResource>
 {

@@ -1,5 +1,6 @@
 #include "app/resource/PythonResource.h"
 #include "foundation/pack/VeskPackManager.h"
+#include "graphics/font/GraphicText.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicMarkInstance.h"
 #include "graphics/image/GraphicSubImage.h"
@@ -34,6 +35,9 @@ TEST_F(PythonResourceTest, CreatorsByExtension)
     CResource* pSub = rManager.GetResourcePointer("e.sub");
     ASSERT_NE(pSub, nullptr);
     EXPECT_TRUE(pSub->IsType(CGraphicSubImage::Type()));
+    CResource* pFont = rManager.GetResourcePointer("Tahoma:12.fnt");
+    ASSERT_NE(pFont, nullptr);
+    EXPECT_TRUE(pFont->IsType(CGraphicText::Type()));
     // The picture loader could read it, but no creator takes it.
     EXPECT_EQ(rManager.GetResourcePointer("f.png"), nullptr);
     EXPECT_TRUE(m_log.Has("ResourceManager::GetResourcePointer: NOT SUPPORT FILE f.png"));
