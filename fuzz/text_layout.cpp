@@ -3,12 +3,14 @@
 #include "foundation/codepage/CodePage.h"
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/text/GraphicTextInstance.h"
+#include "platform/FontFamilies.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "platform/gdi/FixedMetricsRasterizer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,6 +23,8 @@ struct SWorld
         rasterizer.m_missing = {U'\x7f', U'~'};
         rasterizer.m_advances[U'W'] = 20;
         platform::gdi::SetFontRasterizer(&rasterizer);
+        // Code-page switches ask for installed faces; a fixed list keeps fontconfig out of the run.
+        platform::SetFontFamilyList(std::vector<std::string>{"fuzz"});
         platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
         device.Create(nullptr, 800, 600, true);
         font.AddReference();

@@ -158,8 +158,9 @@ void CGraphicTextInstance::SetTextPointer(CGraphicText* pText)
 
 void CGraphicTextInstance::SetValue(const char* c_szText, size_t uLength)
 {
-    const std::string_view text = c_szText ? std::string_view(c_szText) : std::string_view();
-    const std::string_view value = text.substr(0, uLength);
+    std::string_view value;
+    if (c_szText)
+        value = uLength == std::string::npos ? std::string_view(c_szText) : std::string_view(c_szText, uLength);
     if (m_stText == value)
         return;
     m_stText.assign(value);

@@ -56,6 +56,7 @@ public:
     void Render(const RECT* pClipRect = nullptr);
 
     void SetTextPointer(CGraphicText* pText);
+    // Without a length the text runs to its terminating zero.
     void SetValue(const char* c_szText, size_t uLength = std::string::npos);
     void SetValueString(const std::string& c_rstValue);
     const std::string& GetValueStringReference() const { return m_stText; }
