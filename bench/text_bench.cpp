@@ -89,19 +89,20 @@ void BM_TextUpdate_Yardstick_IconvAndMap(benchmark::State& state)
 }
 BENCHMARK(BM_TextUpdate_Yardstick_IconvAndMap);
 
-// Each iteration asks for a character the cache has not seen; the cache starts over when the range runs out.
+// Each iteration asks for a Hangul-page character the cache has not seen (fontconfig picks a CJK face for the
+// missing "gulim"); the cache starts over when the range runs out.
 void BM_FirstGlyph_FontTexture(benchmark::State& state)
 {
     SDevice device;
     auto font = std::make_unique<CGraphicFontTexture>();
-    font->Create("dejavu sans", 16, false);
+    font->Create("gulim", 16, false);
     char16_t wch = 0x4E00;
     for (auto _ : state)
     {
         if (wch == 0x5E00)
         {
             state.PauseTiming();
-            font->Create("dejavu sans", 16, false);
+            font->Create("gulim", 16, false);
             wch = 0x4E00;
             state.ResumeTiming();
         }
@@ -114,7 +115,7 @@ BENCHMARK(BM_FirstGlyph_FontTexture);
 void BM_FirstGlyph_Yardstick_FreeType(benchmark::State& state)
 {
     FcInit();
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("dejavu sans:lang=ko"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("gulim:lang=ko"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
