@@ -37,16 +37,25 @@ configure() { # dir, extra cmake args...
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+# Tests and fuzz targets share one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's
+# coverage hooks, so CI compiles the tree once.
+configure_checked() {
+  configure build/check -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DVESK_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 cmd=${1:-}
 case "$cmd" in
 test)
   install_packages
-  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVESK_SANITIZE=ON
-  cmake --build build/test -j "$jobs"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
-  export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+  configure_checked
+  cmake --build build/check -j "$jobs"
+  ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 300
   ;;
 run)
   install_packages
@@ -82,20 +91,19 @@ bench)
 fuzz)
   install_packages
   seconds=${2:-30}
-  configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TESTS=OFF -DVESK_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-  cmake --build build/fuzz -j "$jobs" --target fuzz_all
+  configure_checked
+  cmake --build build/check -j "$jobs" --target fuzz_all
   shopt -s nullglob
-  for target in build/fuzz/fuzz/fuzz_*; do
+  for target in build/check/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=${target##*/fuzz_}
-    corpus=build/fuzz/corpus/$name
+    corpus=build/check/corpus/$name
     mkdir -p "$corpus"
     seeds=()
     [ -d fuzz/corpus/$name ] && seeds=(fuzz/corpus/$name)
     echo "fuzz $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>build/fuzz/$name.log ||
-      { tail -50 build/fuzz/$name.log; echo "fuzz $name failed"; exit 1; }
+    "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"build/check/$name.log" ||
+      { tail -50 "build/check/$name.log"; echo "fuzz $name failed"; exit 1; }
   done
   ;;
 *)

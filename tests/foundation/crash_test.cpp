@@ -32,6 +32,10 @@ __attribute__((noinline)) int RecurseForever(int depth)
     return RecurseForever(depth + 1) + pad[0];
 }
 
+// clang's function-type check would read the target before the call and fault in this frame instead.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
 __attribute__((noinline)) void CallStrayAddress()
 {
     reinterpret_cast<void (*)()>(g_strayAddress)();
