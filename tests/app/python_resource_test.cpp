@@ -1,3 +1,4 @@
+#include "app/globals/ResourceFontSource.h"
 #include "app/resource/PythonResource.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/font/GraphicText.h"
@@ -70,5 +71,24 @@ TEST_F(PythonResourceTest, DestroyTakesThePoolsBeforeTheResources)
     EXPECT_EQ(rManager.GetResourceCount(), 0u);
     EXPECT_EQ(rManager.GetStaticCacheCount(), 0u);
     CResource::SetDeleteImmediately(false);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PythonResourceTest, DefaultFontsComeFromTheResourceManager)
+{
+    CPythonResource resource;
+    CResourceFontSource source;
+    default_font::Reset();
+    SetDefaultFontName("gulim:12");
+    CGraphicText* pFont = GetDefaultFont();
+    ASSERT_NE(pFont, nullptr);
+    EXPECT_STREQ(pFont->GetFileName(), "gulim:12.fnt");
+    CGraphicText* pItalic = GetDefaultItalicFont();
+    ASSERT_NE(pItalic, nullptr);
+    EXPECT_STREQ(pItalic->GetFileName(), "gulim:12i.fnt");
+    EXPECT_EQ(source.GetFontResource("a.dds"), nullptr); // not a font
+    default_font::Reset();
 }
 } // namespace
