@@ -2,14 +2,11 @@
 #include "app/application/ModelLOD.h"
 #include "app/application/PythonApplication.h"
 #include "app/application/ScriptError.h"
+#include "app/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
 
 namespace
 {
-// The texts of the string table's English entries for the two device warnings.
-constexpr const char* c_szWarnBadDriver = "IDS_WARN_BAD_DRIVER";
-constexpr const char* c_szWarnNoTnL = "IDS_WARN_NO_TNL";
-
 // The first capabilities code is never produced by this device; the second is its capabilities failure.
 constexpr UINT c_uCreateGetDevCaps = 1 << 2;
 constexpr UINT c_uCreateGetDevCaps2 = CGraphicDevice::CREATE_GET_DEVICE_CAPS;
@@ -52,8 +49,8 @@ SCreateDeviceResult InterpretCreateDeviceResult(UINT uResult)
 bool CPythonApplication::CreateDevice(int width, int height, int windowed, int bit, int frequency)
 {
     m_grpDevice.SetBackBufferCount(2);
-    m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_BAD_DRIVER, c_szWarnBadDriver);
-    m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_NO_TNL, c_szWarnNoTnL);
+    m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_BAD_DRIVER, LocaleString_Get(3, "WARN_BAD_DRIVER"));
+    m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_NO_TNL, LocaleString_Get(4, "WARN_NO_TNL"));
 
     const UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
     const SCreateDeviceResult kResult = InterpretCreateDeviceResult(uResult);

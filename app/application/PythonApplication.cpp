@@ -150,6 +150,7 @@ void CPythonApplication::Clear()
 
 void CPythonApplication::Destroy()
 {
+    m_kWndMgr.Destroy();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();
     m_pySystem.SaveInterfaceStatus();

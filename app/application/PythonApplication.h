@@ -15,6 +15,7 @@
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
+#include "ui/window/WindowManager.h"
 
 #include <cstdio>
 #include <map>
@@ -255,6 +256,7 @@ private:
     CCameraManager m_kCameraManager;
     CTimer m_kTimer;
     CLightManager m_kLightManager;
+    UI::CWindowManager m_kWndMgr;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CGraphicDevice m_grpDevice;

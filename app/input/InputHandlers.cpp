@@ -1,4 +1,5 @@
 #include "app/application/PythonApplication.h"
+#include "platform/input/DirectInput.h"
 
 namespace
 {
@@ -9,36 +10,49 @@ CCamera* CurrentCamera()
 }
 } // namespace
 
-void CPythonApplication::OnMouseMove(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseMove(int x, int y)
 {
+    // Dragging the camera needs a map under it; there is none until the world map joins.
+    RECT rc;
+    GetClientRect(&rc);
+    m_kWndMgr.SetClientSize(rc.right - rc.left, rc.bottom - rc.top);
+    m_kWndMgr.DispatchMouseMove(x, y);
 }
 
-void CPythonApplication::OnMouseLeftButtonDown(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseLeftButtonDown(int x, int y)
 {
+    m_kWndMgr.DispatchLeftButtonDown(x, y);
 }
 
-void CPythonApplication::OnMouseLeftButtonUp(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseLeftButtonUp(int x, int y)
 {
+    m_kWndMgr.DispatchLeftButtonUp(x, y);
 }
 
-void CPythonApplication::OnMouseLeftButtonDoubleClick(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseLeftButtonDoubleClick(int x, int y)
 {
+    m_kWndMgr.DispatchLeftButtonDown(x, y);
+    m_kWndMgr.DispatchLeftButtonDoubleClick(x, y);
 }
 
-void CPythonApplication::OnMouseRightButtonDown(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseRightButtonDown(int x, int y)
 {
+    m_kWndMgr.DispatchRightButtonDown(x, y);
 }
 
-void CPythonApplication::OnMouseRightButtonUp(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseRightButtonUp(int x, int y)
 {
+    m_kWndMgr.DispatchRightButtonUp(x, y);
 }
 
-void CPythonApplication::OnMouseMiddleButtonDown(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseMiddleButtonDown(int x, int y)
 {
+    m_kWndMgr.DispatchMiddleButtonDown(x, y);
 }
 
-void CPythonApplication::OnMouseMiddleButtonUp(int /*x*/, int /*y*/)
+void CPythonApplication::OnMouseMiddleButtonUp(int x, int y)
 {
+    m_kWndMgr.DispatchMiddleButtonUp(x, y);
 }
 
 void CPythonApplication::OnMouseWheel(int nLen)
@@ -49,50 +63,62 @@ void CPythonApplication::OnMouseWheel(int nLen)
 
 void CPythonApplication::OnPressExitKey()
 {
+    m_kWndMgr.DispatchExitKey();
 }
 
-void CPythonApplication::OnKeyDown(int /*iIndex*/)
+void CPythonApplication::OnKeyDown(int iIndex)
 {
+    if (iIndex == DIK_ESCAPE)
+        m_kWndMgr.DispatchEscapeKey();
+    m_kWndMgr.DispatchKeyDown(iIndex);
 }
 
-void CPythonApplication::OnKeyUp(int /*iIndex*/)
+void CPythonApplication::OnKeyUp(int iIndex)
 {
+    m_kWndMgr.DispatchKeyUp(iIndex);
 }
 
-void CPythonApplication::RunIMEKeyDown(WPARAM /*wParam*/)
+void CPythonApplication::RunIMEKeyDown(WPARAM wParam)
 {
+    m_kWndMgr.DispatchIMEKeyDown(int(wParam));
 }
 
 void CPythonApplication::RunIMEUpdate()
 {
+    m_kWndMgr.DispatchIMEUpdate();
 }
 
 bool CPythonApplication::RunIMETabEvent()
 {
-    return false;
+    return m_kWndMgr.DispatchIMETab();
 }
 
 bool CPythonApplication::RunIMEReturnEvent()
 {
-    return false;
+    return m_kWndMgr.DispatchIMEReturn();
 }
 
 void CPythonApplication::RunIMEChangeCodePage()
 {
+    m_kWndMgr.DispatchIMEChangeCodePage();
 }
 
 void CPythonApplication::RunOpenCandidate()
 {
+    m_kWndMgr.DispatchIMEOpenCandidateList();
 }
 
 void CPythonApplication::RunCloseCandidate()
 {
+    m_kWndMgr.DispatchIMECloseCandidateList();
 }
 
 void CPythonApplication::RunOpenReading()
 {
+    m_kWndMgr.DispatchIMEOpenReadingWnd();
 }
 
 void CPythonApplication::RunCloseReading()
 {
+    m_kWndMgr.DispatchIMECloseReadingWnd();
 }

@@ -206,9 +206,10 @@ void CPythonApplication::RunScriptUpdate()
     PyObject* poHandler = m_poMouseHandler.Get();
     if (!poHandler)
         return;
-    POINT pt;
-    GetMousePosition(&pt);
-    PyCallMethod(poHandler, "Update", Py_BuildValue("(ii)", int(pt.x), int(pt.y)));
+    int32_t x = 0;
+    int32_t y = 0;
+    m_kWndMgr.GetMousePosition(x, y);
+    PyCallMethod(poHandler, "Update", Py_BuildValue("(ii)", int(x), int(y)));
 }
 
 void CPythonApplication::RunScriptRender()
@@ -219,8 +220,10 @@ void CPythonApplication::RunScriptRender()
 
 void CPythonApplication::OnUIUpdate()
 {
+    m_kWndMgr.Update();
 }
 
 void CPythonApplication::OnUIRender()
 {
+    m_kWndMgr.Render();
 }

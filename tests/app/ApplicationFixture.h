@@ -8,8 +8,10 @@
 #include "platform/cursor/Cursor.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "platform/display/Display.h"
+#include "platform/input/DirectInput.h"
 #include "platform/input/KeyState.h"
 #include "tests/foundation/PythonFixture.h"
+#include "ui/module/UIModules.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ protected:
     {
         if (!python::IsModuleRegistered("app"))
             initapp();
+        if (!python::IsModuleRegistered("wndMgr"))
+            initwndMgr();
     }
 
     void SetUp() override
@@ -73,6 +77,7 @@ protected:
         platform::ResetCursors();
         platform::ResetDisplay();
         platform::ResetKeyState();
+        platform::ResetDirectInput();
         CGraphicBase::ResetRenderedFaceCount();
     }
 

@@ -1,4 +1,5 @@
 #include "tests/app/ApplicationFixture.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,27 @@ protected:
         ApplicationTest::SetUp();
         ASSERT_TRUE(Create());
         m_hWnd = m_app->GetWindowHandle();
+        UI::CWindowManager::Instance().SetScreenSize(800, 600);
+        UI::CWindowManager::Instance().SetClientSize(800, 600);
+        Run(testsupport::c_szRecorderScript);
+        // One window over the whole screen that takes every event it is given.
+        Run("a = Rec('a', w=800, h=600)\n"
+            "for e in ('OnKeyDown', 'OnKeyUp', 'OnPressEscapeKey', 'OnPressExitKey', 'OnMouseLeftButtonDown',\n"
+            "          'OnMouseLeftButtonUp', 'OnMouseLeftButtonDoubleClick', 'OnMouseRightButtonDown',\n"
+            "          'OnMouseRightButtonUp'):\n"
+            "    a.answers[e] = 1\n");
+        m_dwNow += 1000;
+    }
+
+    std::string Take(const char* c_szOnly = "") { return EvalText((std::string("take(") + c_szOnly + ")").c_str()); }
+    // The frame's mouse move, then a press and a release at the same place.
+    void Click(int x, int y, DWORD dwAfter)
+    {
+        m_dwNow += dwAfter;
+        m_app->OnMouseMove(x, y);
+        Post(WM_LBUTTONDOWN, 0, x, y);
+        Post(WM_LBUTTONUP, 0, x, y);
+        Pump();
     }
 
     void Post(UINT uMsg, WPARAM wParam = 0, int x = 10, int y = 20)
@@ -30,8 +52,45 @@ protected:
     HWND m_hWnd = nullptr;
 };
 
+TEST_F(InputTest, ASecondPressSoonAtTheSamePlaceIsADoubleClickAndAThirdIsPlain)
+{
+    Click(10, 20, 0);
+    Click(10, 20, 299);
+    Click(10, 20, 100);
+    EXPECT_EQ(Take("'OnMouseLeftButtonDown', 'OnMouseLeftButtonDoubleClick', 'OnMouseLeftButtonUp'"),
+              "a.OnMouseLeftButtonDown a.OnMouseLeftButtonUp "
+              "a.OnMouseLeftButtonDown a.OnMouseLeftButtonDoubleClick a.OnMouseLeftButtonUp "
+              "a.OnMouseLeftButtonDown a.OnMouseLeftButtonUp");
+
+    // Too late, or five pixels away: two plain presses each.
+    Click(10, 20, 1000);
+    Click(10, 20, 300);
+    Click(15, 20, 1000);
+    Click(10, 20, 100);
+    Click(10, 24, 100);
+    EXPECT_EQ(Take("'OnMouseLeftButtonDoubleClick'"), "a.OnMouseLeftButtonDoubleClick");
+}
+
+TEST_F(InputTest, KeysAndTheCloseBoxReachTheScriptWindows)
+{
+    Run("wndMgr.SetFocus(a.hWnd)");
+    Take();
+    platform::SetKeyState(DIK_ESCAPE, true);
+    m_app->UpdateKeyboard();
+    platform::SetKeyState(DIK_ESCAPE, false);
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnPressEscapeKey a.OnKeyDown(1,) a.OnKeyUp(1,)");
+
+    Post(WM_CLOSE, 0);
+    Pump();
+    EXPECT_EQ(Take("'OnPressExitKey'"), "a.OnPressExitKey");
+    EXPECT_TRUE(IsWindow(m_hWnd));
+    EXPECT_FALSE(m_app->IsMessage());
+}
+
 TEST_F(InputTest, TheCaptureStaysWhileAnyButtonIsHeld)
 {
+    m_app->OnMouseMove(10, 20);
     Post(WM_LBUTTONDOWN);
     Post(WM_RBUTTONDOWN);
     Post(WM_LBUTTONUP);
@@ -40,15 +99,13 @@ TEST_F(InputTest, TheCaptureStaysWhileAnyButtonIsHeld)
     Post(WM_RBUTTONUP);
     Pump();
     EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Take("'OnMouseLeftButtonUp', 'OnMouseRightButtonUp'"), "a.OnMouseLeftButtonUp a.OnMouseRightButtonUp");
 
-    // A release whose press happened elsewhere changes nothing.
-    Post(WM_MBUTTONDOWN);
-    Pump();
+    // A release whose press happened outside the window reaches no script.
     ReleaseCapture();
-    Post(WM_MBUTTONUP);
-    Post(WM_LBUTTONDOWN);
+    Post(WM_LBUTTONUP);
     Pump();
-    EXPECT_EQ(GetCapture(), m_hWnd);
+    EXPECT_EQ(Take("'OnMouseLeftButtonUp'"), "");
 }
 
 TEST_F(InputTest, TheCursorMessageSetsTheHardwareCursorOnlyWhileShown)
@@ -68,9 +125,18 @@ TEST_F(InputTest, MessagesTheApplicationKeepsFromTheSystem)
 {
     EXPECT_EQ(SendMessageA(m_hWnd, WM_IME_STARTCOMPOSITION, 0, 0), 1);
     EXPECT_EQ(SendMessageA(m_hWnd, WM_SYSKEYUP, VK_MENU, 0), 0);
-    // Closing asks the scripts and leaves the window and the loop alone.
-    EXPECT_EQ(SendMessageA(m_hWnd, WM_CLOSE, 0, 0), 0);
-    EXPECT_TRUE(IsWindow(m_hWnd));
-    EXPECT_FALSE(m_app->IsMessage());
+}
+
+TEST_F(InputTest, TheFrameSendsThePolledCursorInInterfaceCoordinates)
+{
+    // A 400 x 300 interface on the 800 x 600 client: positions are halved.
+    UI::CWindowManager::Instance().SetScreenSize(400, 300);
+    POINT pt{100, 60};
+    ClientToScreen(m_hWnd, &pt);
+    platform::InjectCursorPos(pt.x, pt.y);
+    InstallHandler();
+    Run("h.Update = lambda x, y: h.cursors.append((x, y))");
+    m_app->Process();
+    EXPECT_EQ(EvalText("repr(h.cursors)"), "[(50, 30)]");
 }
 } // namespace
