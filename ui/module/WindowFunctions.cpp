@@ -325,13 +325,3 @@ PyObject* wndMgrUpdateRect(PyObject* poSelf, PyObject* poArgs)
                           return Py_BuildNone();
                       });
 }
-
-PyObject* wndMgrSetColor(PyObject* poSelf, PyObject* poArgs)
-{
-    CWindow* pWindow = nullptr;
-    DWORD dwColor = 0;
-    if (!GetWindowArgument(poArgs, 0, &pWindow) || !PyTuple_GetInteger(poArgs, 1, &dwColor))
-        return Py_BuildException();
-    pWindow->SetColor(dwColor);
-    return Py_BuildNone();
-}

@@ -50,4 +50,3 @@ PyObject* wndMgrIsPickedWindow(PyObject* poSelf, PyObject* poArgs);
 PyObject* wndMgrGetMouseLocalPosition(PyObject* poSelf, PyObject* poArgs);
 PyObject* wndMgrSetLimitBias(PyObject* poSelf, PyObject* poArgs);
 PyObject* wndMgrUpdateRect(PyObject* poSelf, PyObject* poArgs);
-PyObject* wndMgrSetColor(PyObject* poSelf, PyObject* poArgs);

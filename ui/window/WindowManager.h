@@ -45,6 +45,12 @@ public:
 
     // Factories: a new hidden window in the named layer, or null (with a log line) for an unknown layer name.
     CWindow* Register(PyObject* po, const char* c_szLayer);
+    // The same for a window of another kind, made with the script object.
+    template <typename T>
+    CWindow* RegisterWidget(PyObject* po, const char* c_szLayer)
+    {
+        return __AddWindow(std::make_unique<T>(po), c_szLayer);
+    }
 
     // Tree and state.
     void DestroyWindow(CWindow* pWin);
