@@ -9,7 +9,7 @@
 class CAttributeData : public CResource
 {
 public:
-    using TCollisionDataVector = std::vector<SStaticCollisionRecord>;
+    using TCollisionDataVector = CStaticCollisionDataVector;
     using THeightDataVector = std::vector<SHeightData>;
 
     explicit CAttributeData(const char* c_szFileName);

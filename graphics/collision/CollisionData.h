@@ -3,6 +3,8 @@
 #include "platform/Types.h"
 #include "platform/d3d/D3DX8Math.h"
 
+#include <vector>
+
 enum ECollisionType : DWORD
 {
     COLLISION_TYPE_PLANE = 0,
@@ -28,6 +30,8 @@ struct SStaticCollisionRecord
     // Used only by the plane.
     D3DXQUATERNION quatRotation{0.0f, 0.0f, 0.0f, 1.0f};
 };
+
+using CStaticCollisionDataVector = std::vector<SStaticCollisionRecord>;
 
 // How many dimensions a record of this type carries in the file.
 UINT GetCollisionDimensionCount(DWORD dwType);

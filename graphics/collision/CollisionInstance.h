@@ -3,6 +3,7 @@
 // sphere touches it, touches it while approaching, and how far it should be pushed back.
 #include "foundation/base/Pool.h"
 #include "graphics/collision/CollisionData.h"
+#include "platform/d3d/D3D8Types.h"
 
 class CBaseCollisionInstance
 {
@@ -13,6 +14,8 @@ public:
     // Deletes every instance the five pools ever made (shutdown).
     static void DestroySystem();
 
+    // Debug drawing of the shape; only the sphere and the cylinder use the fill mode.
+    virtual void Render(D3DFILLMODE d3dFillMode = D3DFILL_SOLID) const = 0;
     virtual D3DXVECTOR3 GetPushOutVector(const SDynamicSphere& c_rSphere) const = 0;
     virtual bool MovementCollisionTest(const SDynamicSphere& c_rSphere) const = 0;
     virtual bool CollisionTest(const SDynamicSphere& c_rSphere) const = 0;
@@ -88,6 +91,7 @@ private:
 class CSphereCollisionInstance final : public TCollisionInstance<CSphereCollisionInstance, TSphereData>
 {
 public:
+    void Render(D3DFILLMODE d3dFillMode = D3DFILL_SOLID) const override;
     D3DXVECTOR3 GetPushOutVector(const SDynamicSphere& c_rSphere) const override;
     bool MovementCollisionTest(const SDynamicSphere& c_rSphere) const override;
     bool CollisionTest(const SDynamicSphere& c_rSphere) const override;
@@ -96,6 +100,7 @@ public:
 class CCylinderCollisionInstance final : public TCollisionInstance<CCylinderCollisionInstance, TCylinderData>
 {
 public:
+    void Render(D3DFILLMODE d3dFillMode = D3DFILL_SOLID) const override;
     D3DXVECTOR3 GetPushOutVector(const SDynamicSphere& c_rSphere) const override;
     bool MovementCollisionTest(const SDynamicSphere& c_rSphere) const override;
     bool CollisionTest(const SDynamicSphere& c_rSphere) const override;
@@ -108,6 +113,7 @@ private:
 class CAABBCollisionInstance final : public TCollisionInstance<CAABBCollisionInstance, TAABBData>
 {
 public:
+    void Render(D3DFILLMODE d3dFillMode = D3DFILL_SOLID) const override;
     D3DXVECTOR3 GetPushOutVector(const SDynamicSphere& c_rSphere) const override;
     bool MovementCollisionTest(const SDynamicSphere& c_rSphere) const override;
     bool CollisionTest(const SDynamicSphere& c_rSphere) const override;
@@ -116,6 +122,7 @@ public:
 class COBBCollisionInstance final : public TCollisionInstance<COBBCollisionInstance, TOBBData>
 {
 public:
+    void Render(D3DFILLMODE d3dFillMode = D3DFILL_SOLID) const override;
     D3DXVECTOR3 GetPushOutVector(const SDynamicSphere& c_rSphere) const override;
     bool MovementCollisionTest(const SDynamicSphere& c_rSphere) const override;
     bool CollisionTest(const SDynamicSphere& c_rSphere) const override;
@@ -124,6 +131,7 @@ public:
 class CPlaneCollisionInstance final : public TCollisionInstance<CPlaneCollisionInstance, TPlaneData>
 {
 public:
+    void Render(D3DFILLMODE d3dFillMode = D3DFILL_SOLID) const override;
     D3DXVECTOR3 GetPushOutVector(const SDynamicSphere& c_rSphere) const override;
     bool MovementCollisionTest(const SDynamicSphere& c_rSphere) const override;
     bool CollisionTest(const SDynamicSphere& c_rSphere) const override;

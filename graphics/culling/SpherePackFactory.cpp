@@ -3,6 +3,7 @@
 #include "foundation/log/Debug.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -126,6 +127,13 @@ void SpherePackFactory::Remove(SpherePack* pkNode)
 {
     if (!pkNode || pkNode->IsRootNode())
         return;
+    // Only a node this factory handed out and has not taken back.
+    const std::less<const SpherePack*> before;
+    if (before(pkNode, &m_akNodes[0]) || !before(pkNode, &m_akNodes[0] + m_uNodeCount) || pkNode->m_pkFactory != this)
+    {
+        TraceError("SpherePackFactory::Remove - not a node in use of this tree");
+        return;
+    }
     if (IsLeafSuperSphere(pkNode))
     {
         SpherePack* pkLink = static_cast<SpherePack*>(pkNode->m_pvUserData);
