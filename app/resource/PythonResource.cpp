@@ -1,5 +1,6 @@
 #include "app/resource/PythonResource.h"
 
+#include "graphics/attribute/AttributeData.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicMarkInstance.h"
 #include "graphics/image/GraphicSubImage.h"
@@ -20,15 +21,21 @@ std::unique_ptr<CResource> NewText(const char* c_szFileName)
     return std::make_unique<CGraphicText>(c_szFileName);
 }
 
+std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName)
+{
+    return std::make_unique<CAttributeData>(c_szFileName);
+}
+
 CPythonResource::CPythonResource()
 {
-    // Models, effect meshes and attribute data join as their classes arrive.
+    // Models and effect meshes join as their classes arrive, in their places before "tdatr".
     m_resManager.RegisterResourceCreator("sub", NewSubImage);
     m_resManager.RegisterResourceCreator("dds", NewImage);
     m_resManager.RegisterResourceCreator("jpg", NewImage);
     m_resManager.RegisterResourceCreator("tga", NewImage);
     m_resManager.RegisterResourceCreator("bmp", NewImage);
     m_resManager.RegisterResourceCreator("fnt", NewText);
+    m_resManager.RegisterResourceCreator("tdatr", NewAttributeData);
 }
 
 void CPythonResource::Destroy()

@@ -10,6 +10,7 @@
 std::unique_ptr<CResource> NewImage(const char* c_szFileName);
 std::unique_ptr<CResource> NewSubImage(const char* c_szFileName);
 std::unique_ptr<CResource> NewText(const char* c_szFileName);
+std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName);
 
 class CPythonResource : public CSingleton<CPythonResource>
 {

@@ -12,11 +12,6 @@ CResource::TType CAttributeData::Type()
     return s_type;
 }
 
-std::unique_ptr<CResource> CAttributeData::NewAttributeData(const char* c_szFileName)
-{
-    return std::make_unique<CAttributeData>(c_szFileName);
-}
-
 bool CAttributeData::OnLoad(int iSize, const void* c_pvBuf)
 {
     // A missing file loads as nothing; a file that is there but empty has no magic.

@@ -16,8 +16,6 @@ public:
     ~CAttributeData() override = default;
 
     static TType Type();
-    // The creator the resource manager is given for the extension.
-    static std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName);
 
     bool OnLoad(int iSize, const void* c_pvBuf) override;
 

@@ -1,6 +1,7 @@
 #include "app/globals/ResourceFontSource.h"
 #include "app/resource/PythonResource.h"
 #include "foundation/pack/VeskPackManager.h"
+#include "graphics/attribute/AttributeData.h"
 #include "graphics/font/GraphicText.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicMarkInstance.h"
@@ -39,6 +40,9 @@ TEST_F(PythonResourceTest, CreatorsByExtension)
     CResource* pFont = rManager.GetResourcePointer("Tahoma:12.fnt");
     ASSERT_NE(pFont, nullptr);
     EXPECT_TRUE(pFont->IsType(CGraphicText::Type()));
+    CResource* pAttribute = rManager.GetResourcePointer("house.tdatr");
+    ASSERT_NE(pAttribute, nullptr);
+    EXPECT_TRUE(pAttribute->IsType(CAttributeData::Type()));
     // The picture loader could read it, but no creator takes it.
     EXPECT_EQ(rManager.GetResourcePointer("f.png"), nullptr);
     EXPECT_TRUE(m_log.Has("ResourceManager::GetResourcePointer: NOT SUPPORT FILE f.png"));

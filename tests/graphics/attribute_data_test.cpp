@@ -286,7 +286,8 @@ class AttributeResourceTest : public ResourceFixture
 
 TEST_F(AttributeResourceTest, LoadedThroughTheResourceManager)
 {
-    m_manager->RegisterResourceCreator("tdatr", CAttributeData::NewAttributeData);
+    m_manager->RegisterResourceCreator("tdatr",
+                                       [](const char* c_szName) { return std::make_unique<CAttributeData>(c_szName); });
     WriteBytes("obj/house.tdatr", CFileBuilder().Dword(1).Dword(1).Collision(2, 1).Height("h", c_floor).m_bytes);
     WriteBytes("obj/bad.tdatr", CFileBuilder("AttributeDatA").Dword(0).Dword(0).m_bytes);
 
