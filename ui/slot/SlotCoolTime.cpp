@@ -1,5 +1,7 @@
 #include "ui/slot/SlotCoolTime.h"
 
+#include "foundation/timer/Timer.h"
+
 namespace UI
 {
 namespace
@@ -18,5 +20,12 @@ SSlotCoolTimeStep StepSlotCoolTime(float fNow, float fStartCoolTime, float fCool
         step.isFinishEffect = fElapsed - fCoolTime < c_fFinishEffectWindow;
     }
     return step;
+}
+
+float GetSlotClockSecond()
+{
+    if (CTimer* pTimer = CTimer::InstancePtr())
+        return pTimer->GetCurrentSecond();
+    return float(GetRunningMSec()) / 1000.0f;
 }
 } // namespace UI

@@ -15,3 +15,9 @@ struct SSlotCoolTimeStep
 // Seconds of the frame clock; fCoolTime is not 0.
 SSlotCoolTimeStep StepSlotCoolTime(float fNow, float fStartCoolTime, float fCoolTime);
 } // namespace UI
+
+namespace UI
+{
+// Seconds of the shared frame clock (the running clock before the game clock exists).
+float GetSlotClockSecond();
+} // namespace UI

@@ -91,6 +91,8 @@ public:
     virtual void SetColor(DWORD dwColor) {}
     virtual bool IsType(DWORD dwType);
     virtual bool IsOrdinaryWindow() { return true; }
+    // Run by the window manager's DestroyWindow first: a window that made children for itself destroys them here.
+    virtual void OnDestroy() {}
 
     bool CheckType(DWORD dwType) { return IsType(dwType); }
 

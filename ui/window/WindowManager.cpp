@@ -94,6 +94,16 @@ CWindow* CWindowManager::Register(PyObject* po, const char* c_szLayer)
     return __AddWindow(std::make_unique<CWindow>(po), c_szLayer);
 }
 
+CWindow* CWindowManager::AddChildWindow(std::unique_ptr<CWindow> pWin, CWindow* pParent)
+{
+    if (!pWin || !pParent || pParent->IsDestroyed())
+        return nullptr;
+    CWindow* pRaw = pWin.get();
+    m_kMap_pkWndCreated.emplace(pRaw, std::move(pWin));
+    pParent->AddChild(pRaw);
+    return pRaw;
+}
+
 void CWindowManager::DestroyWindow(CWindow* pWin)
 {
     if (!pWin || pWin->IsDestroyed())
@@ -103,6 +113,7 @@ void CWindowManager::DestroyWindow(CWindow* pWin)
         TraceError("CWindowManager::DestroyWindow - not a window of the scripts [%s]", pWin->GetName().c_str());
         return;
     }
+    pWin->OnDestroy();
     __ForgetWindow(pWin);
     if (CWindow* pParent = pWin->GetParent())
         pParent->DeleteChild(pWin);

@@ -52,6 +52,10 @@ public:
         return __AddWindow(std::make_unique<T>(po), c_szLayer);
     }
 
+    // Takes a window the engine made for itself (no script handle) and places it last among the parent's
+    // children; it is destroyed like the scripts' windows. Null when the parent is already destroyed.
+    CWindow* AddChildWindow(std::unique_ptr<CWindow> pWin, CWindow* pParent);
+
     // Tree and state.
     void DestroyWindow(CWindow* pWin);
     void SetParent(CWindow* pWindow, CWindow* pParentWindow);

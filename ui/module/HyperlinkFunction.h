@@ -1,0 +1,5 @@
+#pragma once
+// Module wndMgr: the hyperlink under the cursor.
+#include "foundation/python/PythonApi.h"
+
+PyObject* wndMgrGetHyperlink(PyObject* poSelf, PyObject* poArgs);
