@@ -3,6 +3,7 @@
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
+#include "app/globals/ResourceFontSource.h"
 #include "app/resource/PythonResource.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/ime/PythonIME.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 class CPythonApplication : public CMSApplication,
@@ -249,8 +251,11 @@ private:
     void UpdateViewDistance(DWORD dwNow, DWORD dwRenderTime, DWORD dwFaces);
     void ApplyCameraMode(CCamera* pCamera);
     bool IsSpecialMovieMove() const;
-    void WritePerformanceLines(std::unique_ptr<std::FILE, int (*)(std::FILE*)>& rFile, const char* c_szFileName,
-                               const std::string& c_rstLines);
+    using TFilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    // The pass's total and each step's time, appended to the timing file (opened on first use, kept open).
+    static void WritePassTimes(TFilePtr& rFile, const char* c_szFileName, const char* c_szTotalName, DWORD dwStart,
+                               DWORD dwNow, std::span<const char* const> c_aszSteps, std::span<const DWORD> c_adwTimes);
+    float GetFarClip() const { return m_fViewDistance; }
 
     // Managers, in construction order.
     CCameraManager m_kCameraManager;
@@ -259,6 +264,7 @@ private:
     UI::CWindowManager m_kWndMgr;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
+    CResourceFontSource m_kFontSource;
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;
     CPythonSystem m_pySystem;
@@ -335,8 +341,8 @@ private:
     SProcessState m_kProcess;
     float m_fViewDistance = c_fMaxViewDistance;
     bool m_isPerformanceTime = false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pkUpdatePerfFile{nullptr, &std::fclose};
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pkRenderPerfFile{nullptr, &std::fclose};
+    TFilePtr m_pkUpdatePerfFile{nullptr, &std::fclose};
+    TFilePtr m_pkRenderPerfFile{nullptr, &std::fclose};
 };
 
 // The application the module "app" drives; null while none exists.

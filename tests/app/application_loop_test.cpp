@@ -168,3 +168,53 @@ TEST_F(LoopTest, ALostDeviceSkipsDrawingUntilItIsRestored)
     EXPECT_EQ(Renders(), 1);
 }
 } // namespace
+
+namespace
+{
+// The world passes take the time the clock gives their first step.
+class GamePassTest : public ApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        ASSERT_TRUE(Create());
+        m_app->EnablePerformanceTime(true);
+    }
+    void RunTaking(void (CPythonApplication::*pass)(), DWORD dwMilliseconds)
+    {
+        int iReads = 0;
+        platform::SetTimeSource([this, &iReads, dwMilliseconds]
+                                { return iReads++ == 0 ? m_dwNow : m_dwNow + dwMilliseconds; });
+        (m_app.get()->*pass)();
+        platform::SetTimeSource([this] { return m_dwNow; });
+        m_dwNow += dwMilliseconds;
+    }
+    std::string File(const char* c_szName) { return testsupport::ReadFile(dir.Path() / c_szName); }
+};
+
+TEST_F(GamePassTest, SlowPassesAreWrittenToTheTimingFiles)
+{
+    RunTaking(&CPythonApplication::UpdateGame, 5);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "perf_game_update.txt"));
+    RunTaking(&CPythonApplication::UpdateGame, 6);
+    RunTaking(&CPythonApplication::UpdateGame, 7);
+    const std::string update = File("perf_game_update.txt");
+    EXPECT_EQ(std::count(update.begin(), update.end(), '\n'), 24);
+    EXPECT_EQ(update.rfind("GU.Total 6 (Time 11)\r\nGU.GMP 6\r\nGU.SCR 0\r\nGU.MPS 0\r\n", 0), 0u) << update;
+    EXPECT_NE(update.find("GU.POS 0\r\nGU.Total 7 "), std::string::npos) << update;
+
+    RunTaking(&CPythonApplication::RenderGame, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "perf_game_render.txt"));
+    RunTaking(&CPythonApplication::RenderGame, 3);
+    const std::string render = File("perf_game_render.txt");
+    EXPECT_EQ(std::count(render.begin(), render.end(), '\n'), 18);
+    EXPECT_NE(render.find("GR.STT 3\r\n"), std::string::npos) << render;
+    EXPECT_EQ(render.substr(render.size() - 13), "GR.BG.LEN 0\r\n");
+
+    // Without timing nothing is written, however slow.
+    m_app->EnablePerformanceTime(false);
+    RunTaking(&CPythonApplication::UpdateGame, 50);
+    EXPECT_EQ(File("perf_game_update.txt"), update);
+}
+} // namespace

@@ -1,0 +1,144 @@
+#include "app/application/PythonApplication.h"
+#include "foundation/text/PrintfTabs.h"
+#include "graphics/screen/Screen.h"
+#include "graphics/state/StateManager.h"
+#include "graphics/text/GraphicTextInstance.h"
+
+#include <array>
+
+namespace
+{
+constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
+constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
+
+// Steps of the world passes as the timing files name them. The world, characters, effects, projectiles, ground
+// items and the player join these passes with their managers; until then their steps take no time.
+enum EUpdateStep
+{
+    UPDATE_MOUSE,
+    UPDATE_SCREEN,
+    UPDATE_MAIN_POSITION,
+    UPDATE_BACKGROUND,
+    UPDATE_GAME_EVENTS,
+    UPDATE_CHARACTERS,
+    UPDATE_EFFECT_SOUND,
+    UPDATE_FLYING,
+    UPDATE_ITEMS,
+    UPDATE_PLAYER,
+    UPDATE_CENTER,
+    UPDATE_STEP_COUNT,
+};
+constexpr std::array<const char*, UPDATE_STEP_COUNT> c_aszUpdateSteps = {
+    "GU.GMP", "GU.SCR", "GU.MPS", "GU.BG", "GU.GEM", "GU.CHR", "GU.EFT", "GU.FLY", "GU.ITM", "GU.PLR", "GU.POS",
+};
+
+enum ERenderStep
+{
+    RENDER_DEFORM,
+    RENDER_EFFECT_UPDATE,
+    RENDER_SHADOW,
+    RENDER_STATE,
+    RENDER_CULLING,
+    RENDER_SKY,
+    RENDER_BEFORE_LENS_FLARE,
+    RENDER_CLOUD,
+    RENDER_BACKGROUND,
+    RENDER_CHARACTERS,
+    RENDER_WATER,
+    RENDER_BACKGROUND_EFFECTS,
+    RENDER_EFFECTS,
+    RENDER_ITEMS,
+    RENDER_FLYING,
+    RENDER_PC_BLOCKER,
+    RENDER_AFTER_LENS_FLARE,
+    RENDER_STEP_COUNT,
+};
+constexpr std::array<const char*, RENDER_STEP_COUNT> c_aszRenderSteps = {
+    "GR.DFM", "GR.EFT.UP", "GR.SHW",    "GR.STT", "GR.CLL", "GR.BG.SKY", "GR.BG.LEN", "GR.BG.CLD", "GR.BG.MAIN",
+    "GR.CHR", "GR.BG.WTR", "GR.BG.EFT", "GR.EFT", "GR.ITM", "GR.FLY",    "GR.BG.BLK", "GR.BG.LEN",
+};
+
+// Updates lasting more than this, and renders lasting at least the other, are written down.
+constexpr DWORD c_dwSlowUpdate = 5;
+constexpr DWORD c_dwSlowRender = 3;
+
+constexpr float c_fFieldOfView = 30.0f;
+constexpr float c_fNearClip = 100.0f;
+
+// Times one step after another.
+template <size_t N>
+class CStepTimer
+{
+public:
+    CStepTimer() : m_dwStart(GetRunningMSec()), m_dwLast(m_dwStart) {}
+    void End(size_t uStep)
+    {
+        const DWORD dwNow = GetRunningMSec();
+        m_adwTimes[uStep] = dwNow - m_dwLast;
+        m_dwLast = dwNow;
+    }
+    DWORD GetStart() const { return m_dwStart; }
+    DWORD GetLast() const { return m_dwLast; }
+    DWORD GetTotal() const { return m_dwLast - m_dwStart; }
+    const std::array<DWORD, N>& GetTimes() const { return m_adwTimes; }
+
+private:
+    DWORD m_dwStart;
+    DWORD m_dwLast;
+    std::array<DWORD, N> m_adwTimes{};
+};
+} // namespace
+
+void CPythonApplication::UpdateGame()
+{
+    CStepTimer<UPDATE_STEP_COUNT> kTimer;
+
+    POINT ptMouse;
+    GetMousePosition(&ptMouse);
+    CGraphicTextInstance::SetHyperlinkCursor(ptMouse.x, ptMouse.y);
+    kTimer.End(UPDATE_MOUSE);
+
+    CScreen kScreen;
+    kScreen.SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
+    kScreen.BuildViewFrustum();
+    kTimer.End(UPDATE_SCREEN);
+
+    if (m_isPerformanceTime && kTimer.GetTotal() > c_dwSlowUpdate)
+        WritePassTimes(m_pkUpdatePerfFile, c_szUpdateTimeFileName, "GU.Total", kTimer.GetStart(), kTimer.GetLast(),
+                       c_aszUpdateSteps, kTimer.GetTimes());
+}
+
+void CPythonApplication::RenderGame()
+{
+    if (!m_isPerformanceTime)
+    {
+        CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
+        return;
+    }
+
+    CStepTimer<RENDER_STEP_COUNT> kTimer;
+    CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
+    kTimer.End(RENDER_STATE);
+    // Z held shows the world without wireframe.
+    if (IsPressed(DIK_Z))
+        if (CStateManager* pStateManager = CStateManager::InstancePtr())
+            pStateManager->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+
+    if (kTimer.GetTotal() >= c_dwSlowRender)
+        WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),
+                       c_aszRenderSteps, kTimer.GetTimes());
+}
+
+void CPythonApplication::WritePassTimes(TFilePtr& rFile, const char* c_szFileName, const char* c_szTotalName,
+                                        DWORD dwStart, DWORD dwNow, std::span<const char* const> c_aszSteps,
+                                        std::span<const DWORD> c_adwTimes)
+{
+    if (!rFile)
+        rFile.reset(std::fopen(c_szFileName, "wb"));
+    if (!rFile)
+        return;
+    PrintfTabs(rFile.get(), 0, "%s %d (Time %d)\n", c_szTotalName, int(dwNow - dwStart), int(dwNow));
+    for (size_t i = 0; i < c_aszSteps.size(); ++i)
+        PrintfTabs(rFile.get(), 0, "%s %d\n", c_aszSteps[i], int(c_adwTimes[i]));
+    std::fflush(rFile.get());
+}
