@@ -74,7 +74,7 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
         SetSize(iConfigWidth, iConfigHeight);
         if (bWindowed && bAnotherWindow)
         {
-            RECT rc;
+            RECT rc{};
             GetClientRect(&rc);
             SetPosition(GetScreenWidth() - rc.right, GetScreenHeight() - rc.bottom - 60);
         }

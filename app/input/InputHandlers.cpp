@@ -13,7 +13,7 @@ CCamera* CurrentCamera()
 void CPythonApplication::OnMouseMove(int x, int y)
 {
     // Dragging the camera needs a map under it; there is none until the world map joins.
-    RECT rc;
+    RECT rc{};
     GetClientRect(&rc);
     m_kWndMgr.SetClientSize(rc.right - rc.left, rc.bottom - rc.top);
     m_kWndMgr.DispatchMouseMove(x, y);

@@ -23,7 +23,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
     case WM_SIZE:
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
         {
-            RECT rc;
+            RECT rc{};
             GetClientRect(&rc);
             m_grpDevice.ResizeBackBuffer(UINT(rc.right - rc.left), UINT(rc.bottom - rc.top));
         }
@@ -155,7 +155,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
 
     case WM_EXITSIZEMOVE:
     {
-        RECT rc;
+        RECT rc{};
         GetClientRect(&rc);
         m_grpDevice.ResizeBackBuffer(UINT(rc.right - rc.left), UINT(rc.bottom - rc.top));
         break;

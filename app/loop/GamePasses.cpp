@@ -93,7 +93,7 @@ void CPythonApplication::UpdateGame()
 {
     CStepTimer<UPDATE_STEP_COUNT> kTimer;
 
-    POINT ptMouse;
+    POINT ptMouse{};
     GetMousePosition(&ptMouse);
     CGraphicTextInstance::SetHyperlinkCursor(ptMouse.x, ptMouse.y);
     kTimer.End(UPDATE_MOUSE);

@@ -66,7 +66,7 @@ bool CPythonApplication::Process()
 
     const DWORD dwUpdateStart = GetRunningMSec();
     UpdateKeyboard();
-    POINT ptMouse;
+    POINT ptMouse{};
     if (GetCursorPos(&ptMouse))
     {
         ScreenToClient(GetWindowHandle(), &ptMouse);
