@@ -4,6 +4,7 @@
 #include "app/application/ScriptError.h"
 #include "app/globals/DefaultFont.h"
 #include "app/locale/LocaleService.h"
+#include "app/webpage/WebBrowser.h"
 #include "foundation/crash/CrashReport.h"
 #include "foundation/log/Debug.h"
 #include "foundation/text/TextFileLoader.h"
@@ -57,6 +58,7 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
         return false;
     }
 
+    m_kMovieMan.SetWindow(GetWindowHandle());
     if (m_pySystem.IsUseDefaultIME())
         m_pyIme.UseDefaultIME();
 
@@ -150,6 +152,7 @@ void CPythonApplication::Clear()
 
 void CPythonApplication::Destroy()
 {
+    WebBrowser_Destroy();
     m_kWndMgr.Destroy();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();

@@ -4,6 +4,7 @@
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
 #include "app/globals/ResourceFontSource.h"
+#include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/ime/PythonIME.h"
@@ -215,6 +216,13 @@ public:
     void RestoreDisplayMode(HWND hWnd, int iWidth, int iHeight);
 
     CGraphicDevice& GetGraphicDevice() { return m_grpDevice; }
+    CMovieMan& GetMovieMan() { return m_kMovieMan; }
+
+    // The web page in a rectangle of the window (client coordinates); one at a time.
+    bool IsWebPageMode() const;
+    void ShowWebPage(const char* c_szURL, const RECT& c_rcWebPage);
+    void MoveWebPage(const RECT& c_rcWebPage);
+    void HideWebPage();
 
     // The script handler's frame entry points.
     void RunScriptUpdate();
@@ -261,6 +269,7 @@ private:
     CCameraManager m_kCameraManager;
     CTimer m_kTimer;
     CLightManager m_kLightManager;
+    CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;

@@ -1,4 +1,5 @@
 #include "app/application/PythonApplication.h"
+#include "app/webpage/WebBrowser.h"
 #include "foundation/timer/Timer.h"
 #include "platform/cursor/Cursor.h"
 
@@ -149,7 +150,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
 
     case WM_MOUSEWHEEL:
         // The embedded web page scrolls itself.
-        if (!CGraphicDevice::IsWebBrowserMode())
+        if (!WebBrowser_IsVisible())
             OnMouseWheel(short(HIWORD(wParam)));
         break;
 

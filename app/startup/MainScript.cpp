@@ -1,6 +1,7 @@
 #include "app/startup/MainScript.h"
 
 #include "app/config/SystemSettingModule.h"
+#include "app/module/AppModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/log/Debug.h"

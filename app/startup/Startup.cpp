@@ -1,5 +1,6 @@
 #include "app/startup/Startup.h"
 
+#include "app/application/PythonApplication.h"
 #include "app/locale/LocaleService.h"
 #include "app/locale/StartupStrings.h"
 #include "app/startup/MainScript.h"
@@ -117,6 +118,9 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
         return false;
     }
 
+    auto pApplication = std::make_unique<CPythonApplication>();
+    pApplication->Initialize(hInstance);
+
     bool bResult = false;
     {
         CPythonLauncher launcher;
@@ -126,10 +130,13 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
         if (launcher.Create("vesk.python"))
             bResult = RunMainScript(launcher, c_szCmdLine);
 
+        pApplication->Clear();
         timeEndPeriod(s_uTimerPeriod);
         launcher.Clear();
         SetExceptionSender(nullptr);
     }
+    pApplication->Destroy();
+    pApplication.reset();
     return bResult;
 }
 

@@ -1,0 +1,39 @@
+// The application's side of the embedded web page: the device leaves the page's rectangle free and the system
+// cursor is used while it is shown.
+#include "app/application/PythonApplication.h"
+#include "app/webpage/WebBrowser.h"
+#include "foundation/log/Debug.h"
+
+#include <cerrno>
+
+bool CPythonApplication::IsWebPageMode() const
+{
+    return WebBrowser_IsVisible();
+}
+
+void CPythonApplication::ShowWebPage(const char* c_szURL, const RECT& c_rcWebPage)
+{
+    if (WebBrowser_IsVisible())
+        return;
+    m_grpDevice.EnableWebBrowserMode(c_rcWebPage);
+    if (!WebBrowser_Show(GetWindowHandle(), c_szURL, c_rcWebPage))
+        TraceError("CREATE_WEBBROWSER_ERROR:%d", errno);
+    SetCursorMode(CURSOR_MODE_HARDWARE);
+}
+
+void CPythonApplication::MoveWebPage(const RECT& c_rcWebPage)
+{
+    if (!WebBrowser_IsVisible())
+        return;
+    m_grpDevice.MoveWebBrowserRect(c_rcWebPage);
+    WebBrowser_Move(c_rcWebPage);
+}
+
+void CPythonApplication::HideWebPage()
+{
+    if (!WebBrowser_IsVisible())
+        return;
+    WebBrowser_Hide();
+    m_grpDevice.DisableWebBrowserMode();
+    SetCursorMode(m_pySystem.IsSoftwareCursor() ? CURSOR_MODE_SOFTWARE : CURSOR_MODE_HARDWARE);
+}

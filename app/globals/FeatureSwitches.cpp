@@ -1,0 +1,7 @@
+#include "app/globals/FeatureSwitches.h"
+
+SGameFeatureSwitches& GameFeatureSwitches()
+{
+    static SGameFeatureSwitches s_switches;
+    return s_switches;
+}

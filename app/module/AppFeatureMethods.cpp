@@ -1,0 +1,219 @@
+// Module app: feature switches, fonts and symbols, connection data, the web page and the logo movie.
+#include "app/globals/DefaultFont.h"
+#include "app/globals/FeatureSwitches.h"
+#include "app/globals/GuildSymbol.h"
+#include "app/module/AppModule.h"
+#include "app/module/AppModuleApplication.h"
+#include "foundation/python/PythonString.h"
+#include "foundation/python/PythonUtils.h"
+
+#include <string>
+
+namespace
+{
+using app_module::Application;
+
+PyObject* appSetTextTailLivingTime(PyObject*, PyObject* poArgs)
+{
+    float fSeconds = 0.0f;
+    if (!PyTuple_GetFloat(poArgs, 0, &fSeconds))
+        return Py_BuildException();
+    GameFeatureSwitches().dwTextTailLivingTime = DWORD(fSeconds * 1000.0f);
+    return Py_BuildNone();
+}
+
+// A flag argument stored in one switch.
+PyObject* SetFlag(PyObject* poArgs, bool SGameFeatureSwitches::*pMember)
+{
+    int iFlag = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &iFlag))
+        return Py_BuildException();
+    GameFeatureSwitches().*pMember = iFlag != 0;
+    return Py_BuildNone();
+}
+
+PyObject* appSetHairColorEnable(PyObject*, PyObject* poArgs)
+{
+    return SetFlag(poArgs, &SGameFeatureSwitches::isHairColorEnable);
+}
+
+PyObject* appSetArmorSpecularEnable(PyObject*, PyObject* poArgs)
+{
+    return SetFlag(poArgs, &SGameFeatureSwitches::isArmorSpecularEnable);
+}
+
+PyObject* appSetWeaponSpecularEnable(PyObject*, PyObject* poArgs)
+{
+    return SetFlag(poArgs, &SGameFeatureSwitches::isWeaponSpecularEnable);
+}
+
+PyObject* appSetSkillEffectUpgradeEnable(PyObject*, PyObject* poArgs)
+{
+    return SetFlag(poArgs, &SGameFeatureSwitches::isSkillEffectUpgradeEnable);
+}
+
+PyObject* appSetTwoHandedWeaponAttSpeedDecreaseValue(PyObject*, PyObject* poArgs)
+{
+    int iValue = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &iValue))
+        return Py_BuildException();
+    GameFeatureSwitches().iTwoHandedWeaponAttSpeedDecreaseValue = iValue;
+    return Py_BuildNone();
+}
+
+PyObject* appSetRideHorseEnable(PyObject*, PyObject* poArgs)
+{
+    int iFlag = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &iFlag))
+        return Py_BuildException();
+    return Py_BuildNone();
+}
+
+PyObject* appSetDefaultFontName(PyObject*, PyObject* poArgs)
+{
+    std::string strFontName;
+    if (!PyTuple_GetString(poArgs, 0, &strFontName))
+        return Py_BuildException();
+    SetDefaultFontName(strFontName.c_str());
+    return Py_BuildNone();
+}
+
+PyObject* appSetGuildSymbolPath(PyObject*, PyObject* poArgs)
+{
+    std::string strName;
+    if (!PyTuple_GetString(poArgs, 0, &strName))
+        return Py_BuildException();
+    SetGuildSymbolPath(strName.c_str());
+    return Py_BuildNone();
+}
+
+PyObject* appSetConnectData(PyObject*, PyObject* poArgs)
+{
+    std::string strIP;
+    int iPort = 0;
+    if (!PyTuple_GetString(poArgs, 0, &strIP) || !PyTuple_GetInteger(poArgs, 1, &iPort))
+        return Py_BuildException();
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->SetConnectData(strIP.c_str(), iPort);
+    return Py_BuildNone();
+}
+
+PyObject* appGetConnectData(PyObject*, PyObject*)
+{
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    std::string strIP;
+    int iPort = 0;
+    pApp->GetConnectData(strIP, iPort);
+    return Py_BuildValue("Ni", Py_BuildCodePageString(strIP), iPort);
+}
+
+// (left, top, right, bottom) at that position of the arguments.
+bool GetRectArgument(PyObject* poArgs, int iPos, RECT* pRect)
+{
+    PyObject* poRect = nullptr;
+    if (!PyTuple_GetObject(poArgs, iPos, &poRect) || !PyTuple_Check(poRect) || PyTuple_Size(poRect) < 4)
+        return false;
+    int aValue[4] = {};
+    for (int i = 0; i < 4; ++i)
+        if (!PyTuple_GetInteger(poRect, i, &aValue[i]))
+            return false;
+    *pRect = {aValue[0], aValue[1], aValue[2], aValue[3]};
+    return true;
+}
+
+PyObject* appIsWebPageMode(PyObject*, PyObject*)
+{
+    CPythonApplication* pApp = Application();
+    return pApp ? Py_BuildValue("i", pApp->IsWebPageMode() ? 1 : 0) : nullptr;
+}
+
+PyObject* appShowWebPage(PyObject*, PyObject* poArgs)
+{
+    std::string strURL;
+    RECT rcWebPage{};
+    if (!PyTuple_GetString(poArgs, 0, &strURL) || !GetRectArgument(poArgs, 1, &rcWebPage))
+        return Py_BuildException();
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->ShowWebPage(strURL.c_str(), rcWebPage);
+    return Py_BuildNone();
+}
+
+PyObject* appMoveWebPage(PyObject*, PyObject* poArgs)
+{
+    RECT rcWebPage{};
+    if (!GetRectArgument(poArgs, 0, &rcWebPage))
+        return Py_BuildException();
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->MoveWebPage(rcWebPage);
+    return Py_BuildNone();
+}
+
+PyObject* appHideWebPage(PyObject*, PyObject*)
+{
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->HideWebPage();
+    return Py_BuildNone();
+}
+
+PyObject* appOnLogoOpen(PyObject*, PyObject* poArgs)
+{
+    std::string strFileName;
+    if (!PyTuple_GetString(poArgs, 0, &strFileName))
+        return Py_BuildException();
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->GetMovieMan().PlayLogo(strFileName.c_str());
+    return Py_BuildValue("i", 1);
+}
+
+PyObject* appOnLogoUpdate(PyObject*, PyObject*)
+{
+    return Py_BuildValue("i", 0);
+}
+
+PyObject* appOnLogoNothing(PyObject*, PyObject*)
+{
+    return Py_BuildNone();
+}
+
+const PyMethodDef c_aMethods[] = {
+    {"SetTextTailLivingTime", appSetTextTailLivingTime, METH_VARARGS, nullptr},
+    {"SetHairColorEnable", appSetHairColorEnable, METH_VARARGS, nullptr},
+    {"SetArmorSpecularEnable", appSetArmorSpecularEnable, METH_VARARGS, nullptr},
+    {"SetWeaponSpecularEnable", appSetWeaponSpecularEnable, METH_VARARGS, nullptr},
+    {"SetSkillEffectUpgradeEnable", appSetSkillEffectUpgradeEnable, METH_VARARGS, nullptr},
+    {"SetTwoHandedWeaponAttSpeedDecreaseValue", appSetTwoHandedWeaponAttSpeedDecreaseValue, METH_VARARGS, nullptr},
+    {"SetRideHorseEnable", appSetRideHorseEnable, METH_VARARGS, nullptr},
+    {"IsWebPageMode", appIsWebPageMode, METH_VARARGS, nullptr},
+    {"ShowWebPage", appShowWebPage, METH_VARARGS, nullptr},
+    {"MoveWebPage", appMoveWebPage, METH_VARARGS, nullptr},
+    {"HideWebPage", appHideWebPage, METH_VARARGS, nullptr},
+    {"SetConnectData", appSetConnectData, METH_VARARGS, nullptr},
+    {"GetConnectData", appGetConnectData, METH_VARARGS, nullptr},
+    {"SetDefaultFontName", appSetDefaultFontName, METH_VARARGS, nullptr},
+    {"SetGuildSymbolPath", appSetGuildSymbolPath, METH_VARARGS, nullptr},
+    {"OnLogoUpdate", appOnLogoUpdate, METH_VARARGS, nullptr},
+    {"OnLogoRender", appOnLogoNothing, METH_VARARGS, nullptr},
+    {"OnLogoOpen", appOnLogoOpen, METH_VARARGS, nullptr},
+    {"OnLogoClose", appOnLogoNothing, METH_VARARGS, nullptr},
+};
+} // namespace
+
+namespace app_module
+{
+std::span<const PyMethodDef> FeatureMethods()
+{
+    return c_aMethods;
+}
+} // namespace app_module

@@ -1,0 +1,200 @@
+#include "app/webpage/WebBrowser.h"
+#include "foundation/lzo/Tea.h"
+#include "foundation/settings/AppValues.h"
+#include "graphics/device/GraphicDevice.h"
+#include "platform/web/WebBrowserControl.h"
+#include "tests/app/ApplicationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using testsupport::WriteFile;
+
+class AppModuleTest : public testsupport::ApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        Run("import app");
+    }
+};
+
+TEST_F(AppModuleTest, Constants)
+{
+    const std::pair<const char*, long> cases[] = {
+        {"app.DIK_ESC", 1},
+        {"app.DIK_ESCAPE", 1},
+        {"app.DIK_0", 11},
+        {"app.DIK_F10", 68},
+        {"app.DIK_F11", 87},
+        {"app.DIK_LALT", 56},
+        {"app.DIK_RALT", 184},
+        {"app.DIK_PGUP", 0xC9},
+        {"app.DIK_PGDN", 0xD1},
+        {"app.DIK_NUMPADCOMMA", 0xB3},
+        {"app.VK_DELETE", 46},
+        {"app.HVSIZE", 14},
+        {"app.CAMERA_ROTATE", 11},
+        {"app.CAMERA_TO_NEGATIVE", -1},
+        {"app.INFO_TEXTTAIL", 3},
+        {"app.USE_OPENID", 0},
+        {"app.ENABLE_NEW_EQUIPMENT_SYSTEM", 1},
+        {"app.DEGREE_DIRECTION_LEFT", 2},
+    };
+    for (const auto& [c_szName, lValue] : cases)
+        EXPECT_EQ(EvalLong(c_szName), lValue) << c_szName;
+    // What needs the game layers joins with them.
+    EXPECT_EQ(EvalLong("hasattr(app, 'GetRotatingDirection') or hasattr(app, 'SetGuildMarkPath')"), 0);
+}
+
+TEST_F(AppModuleTest, RandomStaysBetweenTheBoundsInEitherOrder)
+{
+    Run("draws = [app.GetRandom(10, 3) for i in range(300)] + [app.GetRandom(3, 10) for i in range(300)]");
+    EXPECT_EQ(EvalLong("min(draws)"), 3);
+    EXPECT_EQ(EvalLong("max(draws)"), 10);
+    EXPECT_EQ(EvalLong("app.GetRandom(-2147483648, 2147483647) is not None"), 1);
+    EXPECT_EQ(EvalLong("app.GetRandom(5, 5)"), 5);
+}
+
+TEST_F(AppModuleTest, BadArgumentsGiveNone)
+{
+    ExpectNone({"app.GetRandom('a', 1)", "app.SetCamera(1.0)", "app.SetCursor()", "app.GetTextFileLine(1)",
+                "app.ShowWebPage('http://127.0.0.1/', (1, 2, 3))", "app.MoveWebPage(5)", "app.LoadLocaleAddr()",
+                "app.OnLogoOpen()", "app.IsPressed('x')", "app.SetCameraSetting(1, 2, 3, 4, 5)"});
+}
+
+TEST_F(AppModuleTest, WrongCursorRaises)
+{
+    ASSERT_TRUE(Create());
+    python::PyObjectPtr result(
+        PyRun_String("app.SetCursor(99)", Py_eval_input, launcher.GetMainDictionary(), launcher.GetMainDictionary()));
+    ASSERT_EQ(result, nullptr);
+    PyObject *poType = nullptr, *poValue = nullptr, *poTraceback = nullptr;
+    PyErr_Fetch(&poType, &poValue, &poTraceback);
+    python::PyObjectPtr type(poType), value(poValue), traceback(poTraceback);
+    EXPECT_TRUE(PyErr_GivenExceptionMatches(poType, PyExc_RuntimeError));
+    python::PyObjectPtr text(PyObject_Str(poValue));
+    EXPECT_STREQ(PyUnicode_AsUTF8(text.get()), "Wrong Cursor Name [99]");
+
+    Run("app.SetCursor(app.TALK)");
+    EXPECT_EQ(EvalLong("app.GetCursor()"), 3);
+}
+
+TEST_F(AppModuleTest, TextFilesByHandle)
+{
+    WriteFile("lines.txt", "first\r\nsecond");
+    Run("h = app.OpenTextFile('lines.txt')\nmissing = app.OpenTextFile('missing.txt')");
+    EXPECT_EQ(EvalLong("app.GetTextFileLineCount(h)"), 2);
+    EXPECT_EQ(EvalText("app.GetTextFileLine(h, 1)"), "second");
+    EXPECT_EQ(EvalText("app.GetTextFileLine(h, -1)"), "");
+    EXPECT_EQ(EvalText("app.GetTextFileLine(h, 2)"), "");
+    EXPECT_EQ(EvalLong("app.GetTextFileLineCount(missing)"), 0);
+
+    // A closed or made-up handle names nothing.
+    Run("app.CloseTextFile(h)\napp.CloseTextFile(h)");
+    EXPECT_EQ(EvalLong("app.GetTextFileLineCount(h)"), 0);
+    EXPECT_EQ(EvalText("app.GetTextFileLine(h, 0)"), "");
+    EXPECT_EQ(EvalLong("app.GetTextFileLineCount(12345)"), 0);
+    Run("app.CloseTextFile(missing)");
+}
+
+TEST_F(AppModuleTest, DiskNamesStayInTheClientFolder)
+{
+    std::filesystem::create_directory("data");
+    WriteFile("a.txt", "");
+    WriteFile("data/a.txt", "");
+    WriteFile("data/b.TXT", "");
+    WriteFile("c.py", "");
+    EXPECT_EQ(EvalLong("app.IsFileExist('a.txt')"), 1);
+    EXPECT_EQ(EvalLong("app.IsFileExist('../a.txt')"), 0);
+    EXPECT_EQ(EvalLong("app.IsExistFile('c.py')"), 1);
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.txt')))"), "['a.txt', 'b.TXT']");
+    EXPECT_EQ(EvalText("repr(app.GetFileList('../*'))"), "[]");
+    EXPECT_EQ(EvalText("repr(app.GetImageInfo('c.py'))"), "(0, 0, 0)");
+}
+
+TEST_F(AppModuleTest, LocaleAddrIsDecipheredAndItsLengthChecked)
+{
+    const std::array<DWORD, 4> key = chosen::GetLocaleAddrKey();
+    auto writeAddr = [&](const char* c_szName, DWORD dwLength, const std::string& text)
+    {
+        std::string plain(4 + text.size(), '\0');
+        for (int i = 0; i < 4; ++i)
+            plain[size_t(i)] = char((dwLength >> (8 * i)) & 0xFF);
+        std::memcpy(plain.data() + 4, text.data(), text.size());
+        std::string cipher((plain.size() + 7) & ~size_t(7), '\0');
+        TEA_Encrypt(cipher.data(), plain.data(), key.data(), DWORD(plain.size()));
+        WriteFile(c_szName, cipher);
+    };
+    writeAddr("addr.dat", 9, "127.0.0.1");
+    writeAddr("long.dat", 400, "127.0.0.1");
+    EXPECT_EQ(EvalText("app.LoadLocaleAddr('addr.dat')"), "127.0.0.1");
+    ExpectNone({"app.LoadLocaleAddr('long.dat')", "app.LoadLocaleAddr('none.dat')"});
+    EXPECT_NE(ErrorLog().find("holds a length beyond its data"), std::string::npos);
+}
+
+TEST_F(AppModuleTest, CenterPositionKeepsTheScriptsY)
+{
+    Run("app.SetCenterPosition(1, 2, 3)");
+    D3DXVECTOR3 v;
+    m_app->GetCenterPosition(&v);
+    EXPECT_EQ(v, D3DXVECTOR3(1.0f, -2.0f, 3.0f));
+}
+
+TEST_F(AppModuleTest, LogoPlaysNothingHeadless)
+{
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(EvalLong("app.OnLogoOpen('logo.mpg')"), 1);
+    EXPECT_EQ(EvalLong("app.OnLogoUpdate()"), 0);
+    ExpectNone({"app.OnLogoRender()", "app.OnLogoClose()"});
+}
+
+class AppWebPageTest : public AppModuleTest
+{
+protected:
+    std::string ConfigText() const override { return "WIDTH 800\nHEIGHT 600\nWINDOWED 1\nSOFTWARE_CURSOR 1\n"; }
+    void SetUp() override
+    {
+        AppModuleTest::SetUp();
+        WebBrowser_Startup(nullptr);
+    }
+    void TearDown() override
+    {
+        WebBrowser_Destroy();
+        WebBrowser_Cleanup();
+        AppModuleTest::TearDown();
+    }
+};
+
+TEST_F(AppWebPageTest, ShowMoveHide)
+{
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
+    Run("app.HideWebPage()");
+    EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
+
+    Run("app.ShowWebPage('http://127.0.0.1/a', (10, 10, 210, 110))");
+    EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 1);
+    EXPECT_TRUE(CGraphicDevice::IsWebBrowserMode());
+    EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_HARDWARE);
+    Run("app.ShowWebPage('http://127.0.0.1/b', (0, 0, 50, 50))");
+    Run("app.MoveWebPage((20, 20, 220, 120))");
+    EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 1);
+
+    Run("app.HideWebPage()");
+    EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0);
+    EXPECT_FALSE(CGraphicDevice::IsWebBrowserMode());
+    EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
+
+    // A window that cannot be made: logged, no page, the system cursor all the same.
+    platform::FailNextWebBrowserEmbed(-3);
+    Run("app.ShowWebPage('http://127.0.0.1/c', (0, 0, 50, 50))");
+    EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0);
+    EXPECT_NE(ErrorLog().find("CREATE_WEBBROWSER_ERROR:"), std::string::npos);
+    EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_HARDWARE);
+}
+} // namespace
