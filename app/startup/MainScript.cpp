@@ -22,9 +22,16 @@ namespace
 // The modules built so far, in start-up order; the others join as their subsystems do.
 const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
 {
+    // One module a line, in start-up order.
     static const std::vector<std::pair<const char*, bool (*)()>> s_modules = {
-        {"pack", initpack},         {"dbg", initdbg}, {"ime", initime}, {"systemSetting", initsystemSetting},
-        {"profiler", initprofiler},
+        {"pack", initpack},                   //
+        {"dbg", initdbg},                     //
+        {"ime", initime},                     //
+        {"grp", initgrp},                     //
+        {"wndMgr", initwndMgr},               //
+        {"app", initapp},                     //
+        {"systemSetting", initsystemSetting}, //
+        {"profiler", initprofiler},           //
     };
     return s_modules;
 }
