@@ -91,6 +91,24 @@ PyObject* appGetInfo(PyObject*, PyObject* poArgs)
     return Py_BuildValue("N", Py_BuildCodePageString(strInfo));
 }
 
+PyObject* appUpdateGame(PyObject*, PyObject*)
+{
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->UpdateGame();
+    return Py_BuildNone();
+}
+
+PyObject* appRenderGame(PyObject*, PyObject*)
+{
+    CPythonApplication* pApp = Application();
+    if (!pApp)
+        return nullptr;
+    pApp->RenderGame();
+    return Py_BuildNone();
+}
+
 PyObject* appAbort(PyObject*, PyObject*)
 {
     CPythonApplication* pApp = Application();
@@ -265,6 +283,8 @@ const PyMethodDef c_aMethods[] = {
     {"SetMinFog", appSetMinFog, METH_VARARGS, nullptr},
     {"SetFrameSkip", appSetFrameSkip, METH_VARARGS, nullptr},
     {"GetInfo", appGetInfo, METH_VARARGS, nullptr},
+    {"UpdateGame", appUpdateGame, METH_VARARGS, nullptr},
+    {"RenderGame", appRenderGame, METH_VARARGS, nullptr},
     {"Abort", appAbort, METH_VARARGS, nullptr},
     {"GetTime", appGetTime, METH_VARARGS, nullptr},
     {"GetGlobalTime", appGetGlobalTime, METH_VARARGS, nullptr},
