@@ -245,3 +245,13 @@ void CPythonApplication::GetCenterPosition(D3DXVECTOR3* pv3Position) const
 {
     *pv3Position = D3DXVECTOR3(m_v3CenterPosition.x, -m_v3CenterPosition.y, m_v3CenterPosition.z);
 }
+
+void CPythonApplication::SetGamma(float fGamma)
+{
+    m_pyGraphic.SetGamma(fGamma);
+}
+
+IDirect3D8* CPythonApplication::GetDirect3D()
+{
+    return m_pyGraphic.GetDirect3D();
+}

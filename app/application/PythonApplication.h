@@ -17,6 +17,7 @@
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
+#include "ui/graphic/PythonGraphic.h"
 #include "ui/window/WindowManager.h"
 
 #include <cstdio>
@@ -28,7 +29,8 @@
 class CPythonApplication : public CMSApplication,
                            public CInputKeyboard,
                            public IAbstractApplication,
-                           public ISystemCursor
+                           public ISystemCursor,
+                           public ISystemGraphic
 {
 public:
     enum EInfo
@@ -171,6 +173,10 @@ public:
     BOOL GetCursorVisible() const { return m_bCursorVisible; }
     bool IsLiarCursorOn() const { return m_bLiarCursorOn; }
     void SetCursorMode(int iMode) override;
+
+    // ISystemGraphic
+    void SetGamma(float fGamma) override;
+    IDirect3D8* GetDirect3D() override;
     int GetCursorMode() const;
     static bool IsBaseCursor(int iCursorNum);
 
@@ -271,6 +277,7 @@ private:
     CLightManager m_kLightManager;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
+    CPythonGraphic m_pyGraphic;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;

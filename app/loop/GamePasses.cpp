@@ -1,5 +1,6 @@
 #include "app/application/PythonApplication.h"
 #include "foundation/text/PrintfTabs.h"
+#include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
 #include "graphics/state/StateManager.h"
 #include "graphics/text/GraphicTextInstance.h"
@@ -110,19 +111,36 @@ void CPythonApplication::UpdateGame()
 
 void CPythonApplication::RenderGame()
 {
+    CCullingManager* pCulling = CCullingManager::InstancePtr();
+    int32_t lMouseX = 0;
+    int32_t lMouseY = 0;
+    m_kWndMgr.GetMousePosition(lMouseX, lMouseY);
+
     if (!m_isPerformanceTime)
     {
         CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
+        if (pCulling)
+            pCulling->Process();
+        m_pyGraphic.SetGameRenderState();
+        m_pyGraphic.PushState();
+        m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
         return;
     }
 
     CStepTimer<RENDER_STEP_COUNT> kTimer;
+    m_pyGraphic.SetGameRenderState();
+    m_pyGraphic.PushState();
     CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
     kTimer.End(RENDER_STATE);
+    if (pCulling)
+        pCulling->Process();
+    kTimer.End(RENDER_CULLING);
+    m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
     // Z held shows the world without wireframe.
     if (IsPressed(DIK_Z))
         if (CStateManager* pStateManager = CStateManager::InstancePtr())
             pStateManager->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    kTimer.End(RENDER_SKY);
 
     if (kTimer.GetTotal() >= c_dwSlowRender)
         WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),

@@ -1,5 +1,6 @@
 #include "app/application/PythonApplication.h"
 #include "foundation/python/PythonUtils.h"
+#include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
 #include "platform/Sleep.h"
 
@@ -146,9 +147,12 @@ bool CPythonApplication::RenderFrame(DWORD* pdwFaces)
         return false;
     }
 
+    if (CCullingManager* pCulling = CCullingManager::InstancePtr())
+        pCulling->Update();
     if (!CScreen::Begin())
         return false;
     CScreen::ClearDepthBuffer();
+    m_pyGraphic.SetInterfaceRenderState();
     OnUIRender();
     RunScriptRender();
     CScreen::End();

@@ -69,6 +69,9 @@ TEST_F(CreateTest, AWindowedClientGetsTheConfiguredSizeDeviceCursorsAndKeyboard)
     EXPECT_EQ(rc.bottom, 600);
     ASSERT_NE(CGraphicBase::GetD3DDevice(), nullptr);
     EXPECT_EQ(CGraphicBase::GetPresentParameters().BackBufferCount, 2u);
+    // The settings reach the graphics and the cursor through the application.
+    EXPECT_EQ(ISystemGraphic::InstancePtr()->GetDirect3D(), CGraphicBase::GetD3D());
+    EXPECT_EQ(ISystemCursor::InstancePtr(), m_app.get());
     EXPECT_TRUE(CGraphicBase::GetPresentParameters().Windowed);
     EXPECT_EQ(platform::GetLiveCursorCount(), 15);
     EXPECT_FALSE(m_app->IsMinimized());
