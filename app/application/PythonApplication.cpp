@@ -8,6 +8,7 @@
 #include "foundation/crash/CrashReport.h"
 #include "foundation/log/Debug.h"
 #include "foundation/text/TextFileLoader.h"
+#include "graphics/attribute/AttributeInstance.h"
 #include "graphics/collision/CollisionInstance.h"
 #include "graphics/image/GraphicImageInstance.h"
 #include "platform/Clock.h"
@@ -162,6 +163,7 @@ void CPythonApplication::Destroy()
     m_pyRes.Destroy();
     CGraphicImageInstance::DestroySystem();
     m_grpDevice.Destroy();
+    CAttributeInstance::DestroySystem();
     CTextFileLoader::DestroySystem();
     DestroyCursors();
     CMSApplication::Destroy();
