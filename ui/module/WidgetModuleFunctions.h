@@ -4,6 +4,7 @@
 #include "foundation/python/PythonApi.h"
 
 // Factories: (script object, layer name), the new window's handle (0 for an unknown layer).
+PyObject* wndMgrRegisterTextLine(PyObject* poSelf, PyObject* poArgs);
 PyObject* wndMgrRegisterMarkBox(PyObject* poSelf, PyObject* poArgs);
 PyObject* wndMgrRegisterImageBox(PyObject* poSelf, PyObject* poArgs);
 PyObject* wndMgrRegisterExpandedImageBox(PyObject* poSelf, PyObject* poArgs);
@@ -20,6 +21,25 @@ PyObject* wndMgrRegisterNumberLine(PyObject* poSelf, PyObject* poArgs);
 
 // One colour for boxes, bars and lines; three for a 3D bar.
 PyObject* wndMgrSetColor(PyObject* poSelf, PyObject* poArgs);
+
+// Text lines.
+PyObject* wndMgrSetMax(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetHorizontalAlign(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetVerticalAlign(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetSecret(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetOutline(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetFeather(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetMultiLine(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetText(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetFontName(PyObject* poSelf, PyObject* poArgs);
+// (window, packed colour) or (window, r, g, b) as floats from 0 to 1; any other count does nothing.
+PyObject* wndMgrSetFontColor(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrSetLimitWidth(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrGetText(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrGetTextSize(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrShowCursor(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrHideCursor(PyObject* poSelf, PyObject* poArgs);
+PyObject* wndMgrGetCursorPosition(PyObject* poSelf, PyObject* poArgs);
 
 // Number lines.
 PyObject* wndMgrSetNumber(PyObject* poSelf, PyObject* poArgs);

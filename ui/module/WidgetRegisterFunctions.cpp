@@ -6,6 +6,7 @@
 #include "ui/widget/ImageBox.h"
 #include "ui/widget/NumberLine.h"
 #include "ui/widget/SimpleWidgets.h"
+#include "ui/widget/TextLine.h"
 #include "ui/window/WindowManager.h"
 
 #include <string>
@@ -23,6 +24,11 @@ PyObject* RegisterWidget(PyObject* poArgs)
     return PyLong_FromUnsignedLong(pWindow ? pWindow->GetHandle() : 0);
 }
 } // namespace
+
+PyObject* wndMgrRegisterTextLine(PyObject* poSelf, PyObject* poArgs)
+{
+    return RegisterWidget<UI::CTextLine>(poArgs);
+}
 
 PyObject* wndMgrRegisterMarkBox(PyObject* poSelf, PyObject* poArgs)
 {
