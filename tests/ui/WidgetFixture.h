@@ -1,10 +1,15 @@
 #pragma once
 // The window fixture with a headless device, a resource manager that makes images from the test's folder, and the
 // script class W: a widget of any kind whose handler records every method the engine calls on it as "name.Method".
+// Modules grpImage and grpText are there as well.
+#include "foundation/codepage/CodePage.h"
+#include "graphics/font/GraphicText.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/image/GraphicSubImage.h"
 #include "graphics/resource/ResourceManager.h"
 #include "graphics/state/StateManager.h"
+#include "platform/gdi/FixedMetricsRasterizer.h"
+#include "platform/gdi/FontRasterizer.h"
 #include "tests/graphics/DeviceFixture.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/ui/WindowFixture.h"
@@ -15,6 +20,8 @@
 namespace testsupport
 {
 inline constexpr const char* c_szWidgetScript = R"(
+import grpImage, grpText
+
 class W:
     def __init__(self, kind, name, layer='UI', x=0, y=0, w=0, h=0, parent=None, show=True):
         self.name = name
@@ -54,6 +61,10 @@ protected:
                                              { return std::make_unique<CGraphicSubImage>(c_szName); });
         m_resources->RegisterResourceCreator("bmp", [](const char* c_szName)
                                              { return std::make_unique<CGraphicImage>(c_szName); });
+        if (!python::IsModuleRegistered("grpImage"))
+            initgrpImage();
+        if (!python::IsModuleRegistered("grpText"))
+            initgrpText();
         WindowTest::SetUp();
         ASSERT_TRUE(launcher.RunLine(c_szWidgetScript));
     }
@@ -91,5 +102,25 @@ protected:
 
     CGraphicDevice m_device;
     std::unique_ptr<CResourceManager> m_resources;
+};
+// With fonts: every glyph is a box 8 pixels wide and as tall as the font size; code page 1252.
+class FontWidgetTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::gdi::SetFontRasterizer(&m_rasterizer);
+        WidgetTest::SetUp();
+        SetDefaultCodePage(1252);
+        m_resources->RegisterResourceCreator("fnt", [](const char* c_szName)
+                                             { return std::make_unique<CGraphicText>(c_szName); });
+    }
+    void TearDown() override
+    {
+        WidgetTest::TearDown();
+        platform::gdi::SetFontRasterizer(nullptr);
+    }
+
+    platform::gdi::CFixedMetricsRasterizer m_rasterizer;
 };
 } // namespace testsupport

@@ -1,8 +1,4 @@
-#include "foundation/codepage/CodePage.h"
-#include "graphics/font/GraphicText.h"
 #include "graphics/state/StateManager.h"
-#include "platform/gdi/FixedMetricsRasterizer.h"
-#include "platform/gdi/FontRasterizer.h"
 #include "tests/ui/WidgetFixture.h"
 #include "ui/widget/TextLine.h"
 
@@ -10,25 +6,15 @@
 
 namespace
 {
-// Every glyph is a box 8 pixels wide and as tall as the font size.
-class TextLineTest : public testsupport::WidgetTest
+class TextLineTest : public testsupport::FontWidgetTest
 {
 protected:
     void SetUp() override
     {
-        platform::gdi::SetFontRasterizer(&m_rasterizer);
-        WidgetTest::SetUp();
-        SetDefaultCodePage(1252);
-        m_resources->RegisterResourceCreator("fnt", [](const char* c_szName)
-                                             { return std::make_unique<CGraphicText>(c_szName); });
+        FontWidgetTest::SetUp();
         Run("t = W('TextLine', 't', x=100, y=40, w=50, h=20)\nwndMgr.SetFontName(t.hWnd, 'arial:12')");
         m_pLine = Widget<UI::CTextLine>("t.hWnd");
         ASSERT_NE(m_pLine, nullptr);
-    }
-    void TearDown() override
-    {
-        WidgetTest::TearDown();
-        platform::gdi::SetFontRasterizer(nullptr);
     }
     bool HasResource(const char* c_szName)
     {
@@ -53,7 +39,6 @@ protected:
         return {fMin, fMax};
     }
 
-    platform::gdi::CFixedMetricsRasterizer m_rasterizer;
     UI::CTextLine* m_pLine = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // Reading a module function's argument tuple in one go: ReadArgs(poArgs, &i, &f, &s) reads items 0, 1, 2 with the
 // typed readers and stops at the first that fails.
 #include "foundation/python/PythonUtils.h"
+#include "foundation/python/ScriptHandles.h"
 
 #include <string>
 
@@ -39,8 +40,27 @@ bool ReadArgs(PyObject* poArgs, T*... pValues)
 template <typename... T>
 bool ReadArgsFrom(PyObject* poArgs, int iFirst, T*... pValues)
 {
-    int iPos = iFirst;
-    return (ReadArg(poArgs, iPos++, pValues) && ...);
+    if constexpr (sizeof...(T) == 0)
+        return true;
+    else
+    {
+        int iPos = iFirst;
+        return (ReadArg(poArgs, iPos++, pValues) && ...);
+    }
+}
+
+// An object of kind T by its script handle: false for a missing item, 0, or a handle that names nothing of T.
+template <typename T>
+bool ReadHandle(PyObject* poArgs, int iPos, T** ppObject)
+{
+    DWORD dwHandle = 0;
+    if (!PyTuple_GetInteger(poArgs, iPos, &dwHandle) || dwHandle == 0)
+        return false;
+    T* pObject = python::ResolveScriptHandle<T>(dwHandle);
+    if (!pObject)
+        return false;
+    *ppObject = pObject;
+    return true;
 }
 
 inline PyObject* BuildFloat3(float x, float y, float z)
