@@ -1,5 +1,17 @@
 """The demo: a login screen drawn for a few seconds, a screenshot, then the end."""
+import os
 import sys
+
+import app
+import grp
+import wndMgr
+
+import ui
+
+SCREEN_WIDTH = 800
+SCREEN_HEIGHT = 600
+SHOT_FRAME = 120
+LAST_FRAME = 180
 
 
 def say(text):
@@ -7,10 +19,95 @@ def say(text):
     sys.stdout.flush()
 
 
+def rgba(r, g, b, a=255):
+    return grp.GenerateColor(r / 255.0, g / 255.0, b / 255.0, a / 255.0)
+
+
+class LoginScreen:
+    """Background, a panel with two input fields and two buttons."""
+
+    def __init__(self):
+        self.background = ui.ExpandedImageBox("UI_BOTTOM")
+        self.background.LoadImage("ui/background.tga")
+        self.background.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
+        self.background.Show()
+
+        self.panel = ui.Bar()
+        self.panel.SetPosition(250, 200)
+        self.panel.SetSize(300, 210)
+        self.panel.SetColor(rgba(0, 0, 0, 170))
+        self.panel.Show()
+
+        self.frame = ui.Box()
+        self.frame.SetParent(self.panel)
+        self.frame.SetSize(300, 210)
+        self.frame.SetColor(rgba(200, 170, 100))
+        self.frame.Show()
+
+        self.rule = ui.Line()
+        self.rule.SetParent(self.panel)
+        self.rule.SetPosition(20, 40)
+        self.rule.SetSize(260, 0)
+        self.rule.SetColor(rgba(200, 170, 100))
+        self.rule.Show()
+
+        self.fields = []
+        for index in range(2):
+            field = ui.ImageBox()
+            field.SetParent(self.panel)
+            field.SetPosition(50, 65 + index * 45)
+            field.LoadImage("ui/field.tga")
+            field.Show()
+            self.fields.append(field)
+
+        self.buttons = []
+        for index, event in enumerate((self.OnLogin, self.OnExit)):
+            button = ui.Button()
+            button.SetParent(self.panel)
+            button.SetPosition(25 + index * 130, 160)
+            button.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
+            button.SetEvent(event)
+            button.Show()
+            self.buttons.append(button)
+
+    def OnLogin(self):
+        say("login pressed")
+
+    def OnExit(self):
+        app.Exit()
+
+
+class Demo:
+    def __init__(self):
+        self.frames = 0
+        self.shot = None
+
+    def Update(self, x, y):
+        self.frames += 1
+        if self.frames == SHOT_FRAME:
+            os.makedirs("screenshot", exist_ok=True)
+            saved, path = grp.SaveScreenShotToPath("screenshot/")
+            self.shot = path if saved else None
+            say("screenshot " + (path if saved else "failed"))
+        if self.frames >= LAST_FRAME:
+            app.Exit()
+
+    def Render(self):
+        pass
+
+    def ChangeCursor(self, cursor):
+        pass
+
+
 def main():
-    try:
-        import app
-    except ImportError:
-        say("the application module is not built yet: nothing to show")
-        return
-    say("application module found")
+    demo = Demo()
+    app.SetMouseHandler(demo)
+    app.Create(app.GetLocaleName(), SCREEN_WIDTH, SCREEN_HEIGHT, 1)
+    wndMgr.SetScreenSize(SCREEN_WIDTH, SCREEN_HEIGHT)
+    if not app.LoadLocaleData(app.GetLocalePath()):
+        say("locale data not loaded")
+    screen = LoginScreen()
+    say("login screen shown")
+    app.Loop()
+    say("%d frames" % demo.frames)
+    del screen
