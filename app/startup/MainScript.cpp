@@ -28,6 +28,8 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"dbg", initdbg},                     //
         {"ime", initime},                     //
         {"grp", initgrp},                     //
+        {"grpImage", initgrpImage},           //
+        {"grpText", initgrpText},             //
         {"wndMgr", initwndMgr},               //
         {"app", initapp},                     //
         {"systemSetting", initsystemSetting}, //

@@ -179,9 +179,10 @@ TEST_F(StartupRunTest, MainScriptRunsWithTheModulesAndBothVariables)
     MakeClientFolder("import dbg, pack, systemSetting\n"
                      "import sys\n"
                      "open('ran.txt', 'w').write('%d %s' % (__DEBUG__, sorted(m for m in ('dbg', 'pack', 'ime', 'app', "
-                     "'wndMgr', 'grp', 'systemSetting', 'profiler') if m in sys.modules)))\n");
+                     "'wndMgr', 'grp', 'grpImage', 'grpText', 'systemSetting', 'profiler') if m in sys.modules)))\n");
     EXPECT_TRUE(Main(nullptr, "hello"));
-    EXPECT_EQ(ReadFile("ran.txt"), "0 ['app', 'dbg', 'grp', 'ime', 'pack', 'profiler', 'systemSetting', 'wndMgr']");
+    EXPECT_EQ(ReadFile("ran.txt"),
+              "0 ['app', 'dbg', 'grp', 'grpImage', 'grpText', 'ime', 'pack', 'profiler', 'systemSetting', 'wndMgr']");
     EXPECT_FALSE(Py_IsInitialized());
     EXPECT_EQ(platform::GetActiveTimerPeriodCount(), 0);
     EXPECT_EQ(Syserr(), "");

@@ -24,7 +24,7 @@ def rgba(r, g, b, a=255):
 
 
 class LoginScreen:
-    """Background, a panel with two input fields and two buttons."""
+    """Background, a panel with a title, two labelled input fields and two buttons."""
 
     def __init__(self):
         self.background = ui.ExpandedImageBox("UI_BOTTOM")
@@ -51,6 +51,12 @@ class LoginScreen:
         self.rule.SetColor(rgba(200, 170, 100))
         self.rule.Show()
 
+        self.texts = [
+            self.Text(self.panel, 20, 15, "Vesk", (1.0, 0.85, 0.5)),
+            self.Text(self.panel, 50, 50, "Account", (0.9, 0.9, 0.9)),
+            self.Text(self.panel, 50, 95, "Password", (0.9, 0.9, 0.9)),
+        ]
+
         self.fields = []
         for index in range(2):
             field = ui.ImageBox()
@@ -69,6 +75,17 @@ class LoginScreen:
             button.SetEvent(event)
             button.Show()
             self.buttons.append(button)
+            self.texts.append(self.Text(button, 40, 7, ("Login", "Exit")[index], (1.0, 1.0, 1.0)))
+
+    @staticmethod
+    def Text(parent, x, y, text, color):
+        line = ui.TextLine()
+        line.SetParent(parent)
+        line.SetPosition(x, y)
+        line.SetFontColor(*color)
+        line.SetText(text)
+        line.Show()
+        return line
 
     def OnLogin(self):
         say("login pressed")

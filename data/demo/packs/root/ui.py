@@ -41,6 +41,19 @@ class Line(Bar):
     register = staticmethod(wndMgr.RegisterLine)
 
 
+class TextLine(Window):
+    register = staticmethod(wndMgr.RegisterTextLine)
+
+    def SetText(self, text):
+        wndMgr.SetText(self.hWnd, text)
+
+    def SetFontColor(self, r, g, b):
+        wndMgr.SetFontColor(self.hWnd, r, g, b)
+
+    def SetOutline(self):
+        wndMgr.SetOutline(self.hWnd, 1)
+
+
 class ImageBox(Window):
     register = staticmethod(wndMgr.RegisterImageBox)
 
