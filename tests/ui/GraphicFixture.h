@@ -36,6 +36,7 @@ protected:
         platform::d3d::HeadlessMachine().adapters[0].desktop.Format = eFormat;
         ASSERT_EQ(m_device.Create(nullptr, iWidth, iHeight, true), CGraphicDevice::CREATE_OK);
     }
+    void Run(const char* c_szLines) { ASSERT_TRUE(launcher.RunLine(c_szLines)); }
     platform::d3d::CD3DRecorder& Recorder() { return platform::d3d::HeadlessMachine().recorder; }
     platform::d3d::CD3DFaults& Faults() { return platform::d3d::HeadlessMachine().faults; }
 

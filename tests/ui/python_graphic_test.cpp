@@ -2,6 +2,8 @@
 #include "graphics/state/StateManager.h"
 #include "platform/Clock.h"
 #include "platform/d3d/D3DFormat.h"
+#include "platform/gdi/FixedMetricsRasterizer.h"
+#include "platform/gdi/FontRasterizer.h"
 #include "platform/shell/ShellFolder.h"
 #include "tests/support/JpegDecode.h"
 #include "tests/ui/GraphicFixture.h"
@@ -301,5 +303,40 @@ TEST_F(PythonGraphicTest, RoundBoxDrawsEightLines)
     for (const auto* pDraw : draws)
         EXPECT_EQ(pDraw->Arg(0), DWORD(D3DPT_LINELIST));
     STATEMANAGER.EndScene();
+}
+} // namespace
+
+namespace
+{
+TEST_F(PythonGraphicTest, OwnsTheCullingManager)
+{
+    EXPECT_EQ(CCullingManager::InstancePtr(), &m_graphic->GetCullingManager());
+    ExpectNone({"grp.Culling()"});
+    CreateDevice();
+    ExpectNone({"grp.Culling()"});
+}
+
+TEST_F(PythonGraphicTest, TextBarsByHandle)
+{
+    platform::gdi::CFixedMetricsRasterizer rasterizer;
+    platform::gdi::SetFontRasterizer(&rasterizer);
+    CreateDevice();
+    EXPECT_EQ(EvalText("repr(grp.TextBarGetTextExtent(0, 'abc'))"), "(0, 0)");
+    Run("bar = grp.CreateTextBar(300, 40)\nbig = grp.CreateBigTextBar(64, 64, 20)");
+    EXPECT_NE(EvalLong("bar"), 0);
+    EXPECT_EQ(m_graphic->GetTextBarCount(), 2u);
+    EXPECT_EQ(EvalText("repr(grp.TextBarGetTextExtent(bar, 'abc'))"), "(24, 12)");
+    ExpectNone({"grp.TextBarSetTextColor(bar, 255, 0, 0)", "grp.TextBarTextOut(bar, 1, 2, 'hi')",
+                "grp.SetTextBarClipRect(bar, 0, 0, 10, 10)", "grp.ClearTextBar(bar)", "grp.RenderTextBar(bar, 5, 5)",
+                "grp.ClearTextBar(0)", "grp.TextBarTextOut(bar, 1)", "grp.DestroyTextBar(bar)"});
+    EXPECT_EQ(m_graphic->GetTextBarCount(), 1u);
+    // A destroyed bar's handle names nothing.
+    EXPECT_EQ(EvalText("repr(grp.TextBarGetTextExtent(bar, 'abc'))"), "(0, 0)");
+    ExpectNone({"grp.DestroyTextBar(bar)", "grp.ClearTextBar(bar)"});
+    // A bar no memory holds fails with handle 0.
+    EXPECT_EQ(EvalLong("grp.CreateTextBar(100000, 100000)"), 0);
+    EXPECT_EQ(EvalLong("grp.CreateTextBar(-1, 10)"), 0);
+    m_graphic.reset();
+    platform::gdi::SetFontRasterizer(nullptr);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/graphic/PythonGraphic.h"
 
 #include "foundation/log/Debug.h"
+#include "foundation/python/ScriptHandles.h"
 #include "graphics/state/StateManager.h"
 #include "ui/graphic/CoolTimeFan.h"
 #include "ui/graphic/GammaRamp.h"
@@ -31,6 +32,8 @@ CPythonGraphic::CPythonGraphic()
 CPythonGraphic::~CPythonGraphic()
 {
     Tracef("Python Graphic Clear\n");
+    for (const auto& [dwHandle, pBar] : m_textBars)
+        python::ReleaseScriptHandle(dwHandle);
 }
 
 void CPythonGraphic::PushState()
@@ -215,4 +218,26 @@ DWORD CPythonGraphic::GetAvailableMemory()
 IDirect3D8* CPythonGraphic::GetDirect3D()
 {
     return GetD3D();
+}
+
+DWORD CPythonGraphic::CreateTextBar(int iWidth, int iHeight, int iFontHeight, bool isBold)
+{
+    if (iWidth < 0 || iHeight < 0)
+        return 0;
+    auto pBar = std::make_unique<CTextBar>(iFontHeight, isBold);
+    if (!pBar->Create(nullptr, DWORD(iWidth), DWORD(iHeight)))
+        return 0;
+    const DWORD dwHandle = python::RegisterScriptHandle<CTextBar>(pBar.get());
+    if (dwHandle)
+        m_textBars.emplace(dwHandle, std::move(pBar));
+    return dwHandle;
+}
+
+void CPythonGraphic::DestroyTextBar(DWORD dwHandle)
+{
+    auto it = m_textBars.find(dwHandle);
+    if (it == m_textBars.end())
+        return;
+    python::ReleaseScriptHandle(dwHandle);
+    m_textBars.erase(it);
 }

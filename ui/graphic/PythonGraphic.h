@@ -2,9 +2,13 @@
 // The script-facing drawing object: saved camera states, the interface and game render-state setups, viewport save
 // and restore, the gamma ramp, the fixed lights, bevelled button frames, the cool-time overlay and screenshots.
 #include "foundation/base/Singleton.h"
+#include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
+#include "graphics/textbar/TextBar.h"
 
 #include <deque>
+#include <map>
+#include <memory>
 
 class CPythonGraphic : public CScreen, public CSingleton<CPythonGraphic>
 {
@@ -40,6 +44,13 @@ public:
     DWORD GetAvailableMemory();
     IDirect3D8* GetDirect3D();
     float GetOrtho2DDepth() const { return m_fOrtho2DDepth; }
+    CCullingManager& GetCullingManager() { return m_kCullingManager; }
+
+    // Text bars the scripts own by handle; one left at the end goes with this object. 0 when the bar cannot be
+    // made.
+    DWORD CreateTextBar(int iWidth, int iHeight, int iFontHeight, bool isBold);
+    void DestroyTextBar(DWORD dwHandle);
+    size_t GetTextBarCount() const { return m_textBars.size(); }
 
 private:
     struct SState
@@ -54,6 +65,8 @@ private:
     DWORD m_lightColor;
     DWORD m_darkColor;
     std::deque<SState> m_stateStack;
+    CCullingManager m_kCullingManager;
     D3DVIEWPORT8 m_backupViewport{};
     float m_fOrtho2DDepth = 1000.0f;
+    std::map<DWORD, std::unique_ptr<CTextBar>> m_textBars;
 };

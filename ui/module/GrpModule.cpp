@@ -2,6 +2,7 @@
 
 #include "foundation/python/PythonModules.h"
 #include "foundation/python/PythonString.h"
+#include "foundation/python/ScriptHandles.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/state/StateManager.h"
 #include "platform/Clock.h"
@@ -351,8 +352,116 @@ PyObject* grpGetTargetPosition(PyObject* poSelf, PyObject* poArgs)
     return ui::script::BuildFloat3(v.x, v.y, v.z);
 }
 
+PyObject* grpCulling(PyObject* poSelf, PyObject* poArgs)
+{
+    if (CanDraw())
+        Graphic()->GetCullingManager().Process();
+    return Py_BuildNone();
+}
+
+PyObject* CreateTextBar(int iWidth, int iHeight, int iFontHeight, bool isBold)
+{
+    const DWORD dwHandle = Graphic() ? Graphic()->CreateTextBar(iWidth, iHeight, iFontHeight, isBold) : 0;
+    return PyLong_FromUnsignedLong(dwHandle);
+}
+
+PyObject* grpCreateTextBar(PyObject* poSelf, PyObject* poArgs)
+{
+    int iWidth, iHeight;
+    if (!ReadArgs(poArgs, &iWidth, &iHeight))
+        return Py_BuildException();
+    return CreateTextBar(iWidth, iHeight, 12, false);
+}
+
+PyObject* grpCreateBigTextBar(PyObject* poSelf, PyObject* poArgs)
+{
+    int iWidth, iHeight, iFontHeight;
+    if (!ReadArgs(poArgs, &iWidth, &iHeight, &iFontHeight))
+        return Py_BuildException();
+    return CreateTextBar(iWidth, iHeight, iFontHeight, true);
+}
+
+// A text bar handle and the further arguments; fn(bar) runs when the handle names a bar. Handle 0 does nothing.
+template <typename F, typename... A>
+PyObject* WithTextBar(PyObject* poArgs, F fnBody, A*... pArgs)
+{
+    DWORD dwHandle = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &dwHandle) || !ui::script::ReadArgsFrom(poArgs, 1, pArgs...))
+        return Py_BuildException();
+    if (CTextBar* pBar = python::ResolveScriptHandle<CTextBar>(dwHandle))
+        fnBody(pBar);
+    return Py_BuildNone();
+}
+
+PyObject* grpDestroyTextBar(PyObject* poSelf, PyObject* poArgs)
+{
+    DWORD dwHandle = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &dwHandle))
+        return Py_BuildException();
+    if (Graphic())
+        Graphic()->DestroyTextBar(dwHandle);
+    return Py_BuildNone();
+}
+
+PyObject* grpRenderTextBar(PyObject* poSelf, PyObject* poArgs)
+{
+    int ix, iy;
+    return WithTextBar(
+        poArgs,
+        [&](CTextBar* pBar)
+        {
+            if (HasDevice())
+                pBar->Render(ix, iy);
+        },
+        &ix, &iy);
+}
+
+PyObject* grpTextBarTextOut(PyObject* poSelf, PyObject* poArgs)
+{
+    int ix, iy;
+    std::string strText;
+    return WithTextBar(
+        poArgs, [&](CTextBar* pBar) { pBar->TextOut(ix, iy, strText.c_str()); }, &ix, &iy, &strText);
+}
+
+PyObject* grpTextBarSetTextColor(PyObject* poSelf, PyObject* poArgs)
+{
+    int r, g, b;
+    return WithTextBar(
+        poArgs, [&](CTextBar* pBar) { pBar->SetTextColor(r, g, b); }, &r, &g, &b);
+}
+
+PyObject* grpTextBarGetTextExtent(PyObject* poSelf, PyObject* poArgs)
+{
+    DWORD dwHandle = 0;
+    std::string strText;
+    if (!ReadArgs(poArgs, &dwHandle, &strText))
+        return Py_BuildException();
+    SIZE size{0, 0};
+    if (CTextBar* pBar = python::ResolveScriptHandle<CTextBar>(dwHandle))
+        pBar->GetTextExtent(strText.c_str(), &size);
+    return Py_BuildValue("(ii)", int(size.cx), int(size.cy));
+}
+
+PyObject* grpClearTextBar(PyObject* poSelf, PyObject* poArgs)
+{
+    return WithTextBar(poArgs, [](CTextBar* pBar) { pBar->ClearBar(); });
+}
+
+PyObject* grpSetTextBarClipRect(PyObject* poSelf, PyObject* poArgs)
+{
+    int iLeft, iTop, iRight, iBottom;
+    return WithTextBar(
+        poArgs,
+        [&](CTextBar* pBar) {
+            pBar->SetClipRect(RECT{iLeft, iTop, iRight, iBottom});
+        },
+        &iLeft, &iTop, &iRight, &iBottom);
+}
+
 PyMethodDef s_methods[] = {
     {"InitScreenEffect", DeviceCall<CGraphicBase::InitScreenEffect>, METH_VARARGS, nullptr},
+    {"Culling", grpCulling, METH_VARARGS, nullptr},
     {"ClearDepthBuffer", DeviceCall<CScreen::ClearDepthBuffer>, METH_VARARGS, nullptr},
     {"Identity", DeviceCall<CScreen::Identity>, METH_VARARGS, nullptr},
     {"GenerateColor", grpGenerateColor, METH_VARARGS, nullptr},
@@ -396,6 +505,15 @@ PyMethodDef s_methods[] = {
     {"SetOmniLight", GraphicCall<&CPythonGraphic::SetOmniLight>, METH_VARARGS, nullptr},
     {"GetCameraPosition", grpGetCameraPosition, METH_VARARGS, nullptr},
     {"GetTargetPosition", grpGetTargetPosition, METH_VARARGS, nullptr},
+    {"CreateTextBar", grpCreateTextBar, METH_VARARGS, nullptr},
+    {"CreateBigTextBar", grpCreateBigTextBar, METH_VARARGS, nullptr},
+    {"DestroyTextBar", grpDestroyTextBar, METH_VARARGS, nullptr},
+    {"RenderTextBar", grpRenderTextBar, METH_VARARGS, nullptr},
+    {"TextBarTextOut", grpTextBarTextOut, METH_VARARGS, nullptr},
+    {"TextBarSetTextColor", grpTextBarSetTextColor, METH_VARARGS, nullptr},
+    {"TextBarGetTextExtent", grpTextBarGetTextExtent, METH_VARARGS, nullptr},
+    {"ClearTextBar", grpClearTextBar, METH_VARARGS, nullptr},
+    {"SetTextBarClipRect", grpSetTextBarClipRect, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 } // namespace
