@@ -1,18 +1,14 @@
 // Module app: the locale, its tables and the address files.
+#include "app/locale/LocaleAddr.h"
 #include "app/locale/LocaleService.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
 #include "foundation/file/MappedFile.h"
 #include "foundation/log/Debug.h"
-#include "foundation/lzo/Tea.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
-#include "foundation/settings/AppValues.h"
 
-#include <array>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -79,22 +75,13 @@ PyObject* appLoadLocaleAddr(PyObject*, PyObject* poArgs)
         return Py_BuildNone();
     }
 
-    // Whole blocks are deciphered; a short last block reads as zeros.
-    const DWORD dwRounded = (dwSize + 7) & ~DWORD(7);
-    std::vector<BYTE> buffer(dwRounded, 0);
-    std::memcpy(buffer.data(), c_pvData, dwSize);
-    const std::array<DWORD, 4> key = chosen::GetLocaleAddrKey();
-    TEA_Decrypt(buffer.data(), buffer.data(), key.data(), dwRounded);
-
-    const DWORD dwLength =
-        dwRounded >= 4 ? (DWORD(buffer[0]) | DWORD(buffer[1]) << 8 | DWORD(buffer[2]) << 16 | DWORD(buffer[3]) << 24)
-                       : 0;
-    if (dwRounded < 4 || uint64_t(dwLength) > uint64_t(dwRounded) - 4)
+    std::string strText;
+    if (!DecodeLocaleAddr(std::span<const BYTE>(static_cast<const BYTE*>(c_pvData), dwSize), &strText))
     {
         TraceError("app.LoadLocaleAddr - %s holds a length beyond its data", strFileName.c_str());
         return Py_BuildNone();
     }
-    return Py_BuildCodePageString(std::string_view(reinterpret_cast<const char*>(buffer.data() + 4), dwLength));
+    return Py_BuildCodePageString(strText);
 }
 
 PyObject* appSetQUILLAR(PyObject*, PyObject* poArgs)

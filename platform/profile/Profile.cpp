@@ -28,16 +28,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::optional<std::string> FindValue(const std::string& text, std::string_view section, std::string_view key)
+std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key)
 {
     bool inSection = false;
     size_t pos = 0;
     while (pos < text.size())
     {
         size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = Trim(std::string_view(text).substr(pos, end - pos));
+        const std::string_view line = Trim(text.substr(pos, end - pos));
         pos = end + 1;
 
         if (!line.empty() && line.front() == '[')
@@ -82,3 +82,15 @@ DWORD GetPrivateProfileStringA(const char* c_szSection, const char* c_szKey, con
     szOut[n] = '\0';
     return DWORD(n);
 }
+
+namespace platform
+{
+bool FindProfileValue(std::string_view text, std::string_view section, std::string_view key, std::string* pstrValue)
+{
+    std::optional<std::string> value = FindValue(text, section, key);
+    if (!value)
+        return false;
+    *pstrValue = std::move(*value);
+    return true;
+}
+} // namespace platform
