@@ -230,6 +230,14 @@ TEST_F(StartupRunTest, EarlyStops)
     EXPECT_FALSE(Main(nullptr, ""));
     EXPECT_FALSE(std::filesystem::exists("perf_game_update.txt"));
     EXPECT_FALSE(std::filesystem::exists("ran.txt"));
+    EXPECT_NE(Syserr().find("cannot run the updater program patchupdater.exe"), std::string::npos);
+
+    // The updater is started directly, waited for, and the client still does not start.
+    WriteFile("patchupdater.exe", "#!/bin/sh\necho \"$0\" > updated.txt\n");
+    std::filesystem::permissions("patchupdater.exe", std::filesystem::perms::owner_all);
+    EXPECT_FALSE(Main(nullptr, ""));
+    EXPECT_EQ(ReadFile("updated.txt"), "./patchupdater.exe\n");
+    EXPECT_FALSE(std::filesystem::exists("ran.txt"));
 }
 
 TEST(ScriptCommandLine, EncodedAndPlainForms)
