@@ -281,3 +281,27 @@ TEST_F(StartupRunTest, CommandLineArrivesAsAValueAndTheSecretIsNeverLogged)
         EXPECT_EQ(box.text.find(secret), std::string::npos);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StartupRunTest, PauseWaitsForALineOnStandardInput)
+{
+    MakeClientFolder(c_szEchoScript);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int savedStdin = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    ASSERT_EQ(write(fds[1], "x\nrest", 6), 6);
+    close(fds[1]);
+
+    EXPECT_TRUE(Main(nullptr, "--pause-before-create-window"));
+    EXPECT_EQ(ReadFile("ran.txt"), "--pause-before-create-window");
+    // One line was taken, no more.
+    EXPECT_EQ(std::getchar(), 'r');
+
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    clearerr(stdin);
+}
+} // namespace
