@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace
@@ -19,29 +20,14 @@ std::string Environment(const char* c_szName)
     return c_szValue ? std::string(c_szValue) : std::string();
 }
 
-// The value of XDG_DOCUMENTS_DIR="..." in user-dirs.dirs, with a leading $HOME expanded; empty when absent.
 std::string ReadUserDirsEntry(const std::string& c_rstrHome)
 {
     std::string config = Environment("XDG_CONFIG_HOME");
     if (config.empty())
         config = c_rstrHome + "/.config";
     std::ifstream file(config + "/user-dirs.dirs");
-    std::string line;
-    constexpr std::string_view c_key = "XDG_DOCUMENTS_DIR=";
-    while (std::getline(file, line))
-    {
-        if (line.compare(0, c_key.size(), c_key) != 0)
-            continue;
-        std::string value = line.substr(c_key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        constexpr std::string_view c_home = "$HOME";
-        if (value.compare(0, c_home.size(), c_home) == 0)
-            value = c_rstrHome + value.substr(c_home.size());
-        if (!value.empty() && value.front() == '/')
-            return value;
-    }
-    return {};
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return platform::ParseUserDirsDocuments(content, c_rstrHome);
 }
 
 std::string LookUpDocuments()
@@ -66,6 +52,28 @@ bool CreateFolders(const std::string& c_rstrPath)
 
 namespace platform
 {
+std::string ParseUserDirsDocuments(std::string_view content, const std::string& c_rstrHome)
+{
+    constexpr std::string_view c_key = "XDG_DOCUMENTS_DIR=";
+    constexpr std::string_view c_home = "$HOME";
+    while (!content.empty())
+    {
+        const size_t uEnd = content.find('\n');
+        std::string_view line = content.substr(0, uEnd);
+        content = uEnd == std::string_view::npos ? std::string_view() : content.substr(uEnd + 1);
+        if (!line.starts_with(c_key))
+            continue;
+        std::string_view value = line.substr(c_key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        std::string folder =
+            value.starts_with(c_home) ? c_rstrHome + std::string(value.substr(c_home.size())) : std::string(value);
+        if (!folder.empty() && folder.front() == '/')
+            return folder;
+    }
+    return {};
+}
+
 bool GetDocumentsFolder(bool bCreate, std::string* pstrPath)
 {
     std::string folder = DocumentsSource() ? DocumentsSource()() : LookUpDocuments();

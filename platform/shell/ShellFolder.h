@@ -4,6 +4,7 @@
 // else ~/Documents.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform
 {
@@ -13,6 +14,9 @@ bool GetDocumentsFolder(bool bCreate, std::string* pstrPath);
 // Makes one folder; true when it exists afterwards.
 bool CreateFolder(const std::string& c_rstrPath);
 bool IsFolder(const std::string& c_rstrPath);
+// The documents folder a user-dirs.dirs text names (XDG_DOCUMENTS_DIR="$HOME/..." or an absolute path), with
+// $HOME expanded; empty when it names none.
+std::string ParseUserDirsDocuments(std::string_view content, const std::string& c_rstrHome);
 // Replaces where the documents folder is; an empty function restores the real look-up.
 void SetDocumentsFolderSource(std::function<std::string()> source);
 } // namespace platform
