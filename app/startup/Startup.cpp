@@ -15,6 +15,7 @@
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/PythonLauncher.h"
 #include "foundation/settings/AppValues.h"
+#include "foundation/settings/ChosenValues.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/timer/MultimediaTimer.h"
@@ -28,6 +29,8 @@
 namespace
 {
 constexpr const char* c_szPythonLibraryFolder = "lib";
+// Keys and tables this implementation chose, replaced by a file beside the client.
+constexpr const char* c_szValuesFileName = "values.cfg";
 UINT s_uTimerPeriod = 0;
 
 bool FileExists(const char* c_szName)
@@ -92,6 +95,9 @@ bool SetupTimerAndGrannyLog()
 
 bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
 {
+    // Before anything reads a chosen key or table: a client folder may bring its own.
+    if (FileExists(c_szValuesFileName))
+        chosen::LoadValuesFile(c_szValuesFileName);
     SetRandomSeed(int32_t(GetSystemTimeSeconds() + getpid()));
     msvc_srand(GetRandom());
     SetLogLevel(1);

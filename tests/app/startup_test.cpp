@@ -4,6 +4,7 @@
 #include "app/startup/PackInitialize.h"
 #include "app/startup/Startup.h"
 #include "foundation/pack/VeskPackManager.h"
+#include "foundation/settings/ChosenValues.h"
 #include "foundation/settings/TextValues.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "tests/app/StartupFixture.h"
@@ -238,6 +239,14 @@ TEST_F(StartupRunTest, EarlyStops)
     EXPECT_FALSE(Main(nullptr, ""));
     EXPECT_EQ(ReadFile("updated.txt"), "./patchupdater.exe\n");
     EXPECT_FALSE(std::filesystem::exists("ran.txt"));
+
+    // A values file beside the client names another updater ("update.sh" in hex).
+    WriteFile("update.sh", "#!/bin/sh\necho other > other.txt\n");
+    std::filesystem::permissions("update.sh", std::filesystem::perms::owner_all);
+    WriteFile("values.cfg", "updater_program = 75 70 64 61 74 65 2e 73 68\n");
+    EXPECT_FALSE(Main(nullptr, ""));
+    chosen::ClearValues();
+    EXPECT_EQ(ReadFile("other.txt"), "other\n");
 }
 
 TEST(ScriptCommandLine, EncodedAndPlainForms)
