@@ -11,6 +11,7 @@
 #include "graphics/attribute/AttributeInstance.h"
 #include "graphics/collision/CollisionInstance.h"
 #include "graphics/image/GraphicImageInstance.h"
+#include "graphics/text/TextTag.h"
 #include "platform/Clock.h"
 
 #include <string>
@@ -28,6 +29,8 @@ CPythonApplication* GetApplication()
 CPythonApplication::CPythonApplication()
 {
     SetExceptionHandler();
+    // The input method edits text with the same tag rules the text instances draw with.
+    RegisterTextTagsForIME();
     m_kTimer.UseFixedStepTime();
     g_pApplication = this;
     m_dwStartLocalTime = GetRunningMSec();
