@@ -45,6 +45,8 @@ public:
 
     explicit CBar3D(PyObject* ppyObject) : CWindow(ppyObject) {}
 
+    // One colour does nothing on a bevelled bar; the three are set together.
+    using CWindow::SetColor;
     void SetColor(DWORD dwLeft, DWORD dwRight, DWORD dwCenter);
     void OnRender() override;
     bool IsType(DWORD dwType) override;
