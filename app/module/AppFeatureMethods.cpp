@@ -7,6 +7,7 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -18,7 +19,10 @@ PyObject* appSetTextTailLivingTime(PyObject*, PyObject* poArgs)
     float fSeconds = 0.0f;
     if (!PyTuple_GetFloat(poArgs, 0, &fSeconds))
         return Py_BuildException();
-    GameFeatureSwitches().dwTextTailLivingTime = DWORD(fSeconds * 1000.0f);
+    // A script's value may be negative, huge or NaN: clamp before converting.
+    const double dMilliseconds = double(fSeconds) * 1000.0;
+    GameFeatureSwitches().dwTextTailLivingTime =
+        dMilliseconds > 0.0 ? DWORD(std::min(dMilliseconds, 4294967295.0)) : 0;
     return Py_BuildNone();
 }
 

@@ -1,3 +1,4 @@
+#include "app/globals/FeatureSwitches.h"
 #include "app/webpage/WebBrowser.h"
 #include "foundation/lzo/Tea.h"
 #include "foundation/settings/AppValues.h"
@@ -65,6 +66,18 @@ TEST_F(AppModuleTest, BadArgumentsGiveNone)
     ExpectNone({"app.GetRandom('a', 1)", "app.SetCamera(1.0)", "app.SetCursor()", "app.GetTextFileLine(1)",
                 "app.ShowWebPage('http://127.0.0.1/', (1, 2, 3))", "app.MoveWebPage(5)", "app.LoadLocaleAddr()",
                 "app.OnLogoOpen()", "app.IsPressed('x')", "app.SetCameraSetting(1, 2, 3, 4, 5)"});
+}
+
+TEST_F(AppModuleTest, TextTailLivingTimeIsClampedToMilliseconds)
+{
+    const std::pair<const char*, DWORD> cases[] = {
+        {"2.5", 2500}, {"-1.0", 0}, {"1e30", 4294967295u}, {"float('nan')", 0}, {"float('-inf')", 0}};
+    for (const auto& [c_szSeconds, dwExpected] : cases)
+    {
+        Run((std::string("app.SetTextTailLivingTime(") + c_szSeconds + ")").c_str());
+        EXPECT_EQ(GameFeatureSwitches().dwTextTailLivingTime, dwExpected) << c_szSeconds;
+    }
+    GameFeatureSwitches() = {};
 }
 
 TEST_F(AppModuleTest, WrongCursorRaises)
