@@ -1,5 +1,5 @@
 // The first line of "locale.cfg" as a user might have edited it.
-#include "app/locale/LocaleService.h"
+#include "foundation/locale/LocaleService.h"
 #include "fuzz/support/QuietStderr.h"
 
 #include <cstdint>

@@ -141,7 +141,7 @@ public:
 
     // Server time: the sample's server seconds plus what the local clocks say has passed since.
     DWORD GetServerAdjustedTime() const;
-    DWORD GetGlobalTimeStamp() const;
+    DWORD GetGlobalTimeStamp() const override;
 
     void GetCenterPosition(D3DXVECTOR3* pv3Position) const;
 

@@ -1,8 +1,8 @@
 // "tesra2.cfg": one "KEY value" line per setting, read and written in the layout older clients used.
 #include "app/config/PythonSystem.h"
 
-#include "app/locale/LocaleService.h"
-#include "app/text/ScanWord.h"
+#include "foundation/locale/LocaleService.h"
+#include "foundation/text/ScanWord.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>

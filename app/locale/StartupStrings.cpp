@@ -1,6 +1,6 @@
 #include "app/locale/StartupStrings.h"
 
-#include "app/locale/LocaleService.h"
+#include "foundation/locale/LocaleService.h"
 #include "platform/profile/Profile.h"
 
 #include <filesystem>

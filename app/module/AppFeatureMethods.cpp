@@ -1,9 +1,9 @@
 // Module app: feature switches, fonts and symbols, connection data, the web page and the logo movie.
 #include "app/globals/DefaultFont.h"
 #include "app/globals/FeatureSwitches.h"
-#include "app/globals/GuildSymbol.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
+#include "foundation/locale/GuildSymbol.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 
@@ -21,8 +21,7 @@ PyObject* appSetTextTailLivingTime(PyObject*, PyObject* poArgs)
         return Py_BuildException();
     // A script's value may be negative, huge or NaN: clamp before converting.
     const double dMilliseconds = double(fSeconds) * 1000.0;
-    GameFeatureSwitches().dwTextTailLivingTime =
-        dMilliseconds > 0.0 ? DWORD(std::min(dMilliseconds, 4294967295.0)) : 0;
+    GameFeatureSwitches().dwTextTailLivingTime = dMilliseconds > 0.0 ? DWORD(std::min(dMilliseconds, 4294967295.0)) : 0;
     return Py_BuildNone();
 }
 

@@ -1,9 +1,9 @@
 // Module app: the locale, its tables and the address files.
 #include "app/locale/LocaleAddr.h"
-#include "app/locale/LocaleService.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
 #include "foundation/file/MappedFile.h"
+#include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"

@@ -1,7 +1,6 @@
 #include "app/startup/Startup.h"
 
 #include "app/application/PythonApplication.h"
-#include "app/locale/LocaleService.h"
 #include "app/locale/StartupStrings.h"
 #include "app/startup/MainScript.h"
 #include "app/startup/PackInitialize.h"
@@ -11,6 +10,7 @@
 #include "foundation/base/CommandLine.h"
 #include "foundation/base/Random.h"
 #include "foundation/codepage/CodePage.h"
+#include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/PythonLauncher.h"

@@ -1,8 +1,8 @@
 #include "app/startup/StartupOptions.h"
 
-#include "app/locale/LocaleService.h"
 #include "app/locale/StartupStrings.h"
 #include "app/startup/BuildInfo.h"
+#include "foundation/locale/LocaleService.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 

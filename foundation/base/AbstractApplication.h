@@ -52,4 +52,7 @@ public:
     virtual void RunCloseCandidate() = 0;
     virtual void RunOpenReading() = 0;
     virtual void RunCloseReading() = 0;
+
+    // Calendar seconds shifted to the server's clock by the last server time sample.
+    virtual DWORD GetGlobalTimeStamp() const = 0;
 };

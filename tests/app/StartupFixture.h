@@ -1,9 +1,9 @@
 #pragma once
 // A client folder of the test's own: start-up runs in it with message boxes captured, error lines kept in its
 // "syserr.txt", and every process-wide piece it touches put back afterwards.
-#include "app/locale/LocaleService.h"
 #include "app/startup/StartupOptions.h"
 #include "foundation/codepage/CodePage.h"
+#include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/PythonLauncher.h"

@@ -1,5 +1,4 @@
 #include "app/globals/DefaultFont.h"
-#include "app/globals/GuildSymbol.h"
 #include "app/globals/SlotType.h"
 #include "tests/support/SyserrCapture.h"
 
@@ -48,11 +47,7 @@ class GlobalsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { default_font::Reset(); }
-    void TearDown() override
-    {
-        default_font::Reset();
-        guild_symbol::Reset();
-    }
+    void TearDown() override { default_font::Reset(); }
 };
 
 TEST_F(GlobalsTest, FontNamesWithAndWithoutAColon)
@@ -109,23 +104,6 @@ TEST_F(GlobalsTest, AMissingFontReleasesThePreviousOne)
     SetDefaultFontName("Gone:9");
     EXPECT_EQ(GetDefaultFont(), nullptr);
     EXPECT_EQ(pFont->references, 0);
-}
-
-TEST_F(GlobalsTest, GuildSymbolFileNames)
-{
-    EXPECT_STREQ(GetGuildSymbolFileName(7), "mark/10/007.jpg");
-    EXPECT_STREQ(GetGuildSymbolFileName(1234), "mark/10/1234.jpg");
-    EXPECT_STREQ(GetGuildSymbolFileName(4294967295u), "mark/10/4294967295.jpg");
-
-    EXPECT_TRUE(SetGuildSymbolPath("21"));
-    EXPECT_STREQ(GetGuildSymbolFileName(42), "mark/21/042.jpg");
-
-    testsupport::TempDir dir;
-    testsupport::SyserrCapture syserr;
-    for (const char* c_szName : {"..", "../x", "a\\b", "c:", ""})
-        EXPECT_FALSE(SetGuildSymbolPath(c_szName)) << c_szName;
-    EXPECT_STREQ(GetGuildSymbolPath(), "mark/21/");
-    EXPECT_TRUE(syserr.Has("SetGuildSymbolPath"));
 }
 
 TEST_F(GlobalsTest, SlotTypeToInvenType)

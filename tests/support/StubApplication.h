@@ -27,6 +27,7 @@ public:
     void RunCloseCandidate() override { calls.push_back("RunCloseCandidate"); }
     void RunOpenReading() override { calls.push_back("RunOpenReading"); }
     void RunCloseReading() override { calls.push_back("RunCloseReading"); }
+    DWORD GetGlobalTimeStamp() const override { return 0; }
 
     int Count(const std::string& name) const
     {

@@ -1,4 +1,4 @@
-#include "app/text/ScanWord.h"
+#include "foundation/text/ScanWord.h"
 
 bool IsScanSpace(char ch)
 {

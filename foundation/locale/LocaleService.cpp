@@ -1,8 +1,8 @@
-#include "app/locale/LocaleService.h"
+#include "foundation/locale/LocaleService.h"
 
-#include "app/text/ScanWord.h"
 #include "foundation/base/Path.h"
 #include "foundation/log/Debug.h"
+#include "foundation/text/ScanWord.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/globals/GuildSymbol.h"
+#include "foundation/locale/GuildSymbol.h"
 
 #include "foundation/log/Debug.h"
 

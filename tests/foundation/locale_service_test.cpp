@@ -1,4 +1,4 @@
-#include "app/locale/LocaleService.h"
+#include "foundation/locale/LocaleService.h"
 #include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
