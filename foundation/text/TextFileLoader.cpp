@@ -131,9 +131,12 @@ bool CTextFileLoader::LoadGroup(SGroupNode* pGroupNode, int iNesting)
             SGroupNode* pNewNode = Statics().nodePool.Alloc();
             m_NodePointerVector.push_back(pNewNode);
             pNewNode->pParentNode = pGroupNode;
+            // The name stays as written (effect scripts tell their element kinds by it, case included); lookups
+            // go by the key of its lower-case form.
             pNewNode->strGroupName = std::move(stTokenVector[1]);
-            StringToLower(pNewNode->strGroupName);
-            pNewNode->dwGroupNameKey = GetCRC32(pNewNode->strGroupName);
+            std::string strKeyName = pNewNode->strGroupName;
+            StringToLower(strKeyName);
+            pNewNode->dwGroupNameKey = GetCRC32(strKeyName);
             pGroupNode->ChildNodeVector.push_back(pNewNode);
 
             ++m_dwcurLineIndex;

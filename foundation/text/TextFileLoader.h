@@ -17,6 +17,7 @@ public:
     struct SGroupNode
     {
         DWORD dwGroupNameKey = 0; // GetCRC32 of the lower-case name; 0 for the root
+        // As written after the group keyword.
         std::string strGroupName;
         std::map<DWORD, CTokenVector> LocalTokenVectorMap; // by GetCRC32 of the lower-case key
         SGroupNode* pParentNode = nullptr;

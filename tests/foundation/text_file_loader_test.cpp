@@ -138,7 +138,7 @@ TEST_F(TextFileLoaderTest, FormatEdgeCases)
          "must have a value (filename: t.txt line: 2 key: solo)"},
         {"a repeated key keeps the first", "a 1\na 2\nl 1\nlist l\n{\n2\n}\n", true, "a=1 l=1", ""},
         {"quoted values keep spaces, lose quotes", "name \"a b\" \"\" c\n", true, "name=a b,,c", ""},
-        {"first token lower-cased, others kept", "X Up\nGROUP B\n{\nA Low\n}\n", true, "x=Up b{a=Low}", ""},
+        {"first token lower-cased, others kept", "X Up\nGROUP B\n{\nA Low\n}\n", true, "x=Up B{a=Low}", ""},
         {"list: brace lines skipped, a broken line skipped, '}' ends it",
          "list L\n{\n{ ignored\na \"b c\"\n\"open\n  d\n}\nx 1\n", true, "l=a,b c,d x=1", ""},
         {"group and list lines with a wrong token count are ignored", "group\nlist a b\ngroup\nx 1\n", true, "x=1", ""},
