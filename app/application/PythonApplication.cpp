@@ -151,6 +151,7 @@ bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
 void CPythonApplication::Clear()
 {
     m_pySystem.Clear();
+    m_pyNetworkStream.ClearScriptObjects();
     m_poMouseHandler.Clear();
 }
 

@@ -17,6 +17,7 @@
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
+#include "protocol/stream/PythonNetworkStream.h"
 #include "ui/graphic/PythonGraphic.h"
 #include "ui/window/WindowManager.h"
 
@@ -222,6 +223,7 @@ public:
     void RestoreDisplayMode(HWND hWnd, int iWidth, int iHeight);
 
     CGraphicDevice& GetGraphicDevice() { return m_grpDevice; }
+    CPythonNetworkStream& GetNetworkStream() { return m_pyNetworkStream; }
     CMovieMan& GetMovieMan() { return m_kMovieMan; }
 
     // The web page in a rectangle of the window (client coordinates); one at a time.
@@ -278,6 +280,7 @@ private:
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
     CPythonGraphic m_pyGraphic;
+    CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;

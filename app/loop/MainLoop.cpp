@@ -65,6 +65,8 @@ bool CPythonApplication::Process()
     const DWORD dwStep = m_kTimer.GetElapsedMillisecond();
     s.dwTargetTime += dwStep;
 
+    m_pyNetworkStream.Process();
+
     const DWORD dwUpdateStart = GetRunningMSec();
     UpdateKeyboard();
     POINT ptMouse{};

@@ -166,16 +166,20 @@ void CNetworkStream::Process()
         __DropConnection();
 }
 
+void CNetworkStream::__CompactRecvBuffer()
+{
+    if (m_recvBufOutputPos <= 0)
+        return;
+    const int unread = m_recvBufInputPos - m_recvBufOutputPos;
+    if (unread > 0)
+        std::memmove(m_recvBuf.get(), m_recvBuf.get() + m_recvBufOutputPos, size_t(unread));
+    m_recvBufInputPos = unread;
+    m_recvBufOutputPos = 0;
+}
+
 bool CNetworkStream::__RecvInternalBuffer()
 {
-    if (m_recvBufOutputPos > 0)
-    {
-        const int unread = m_recvBufInputPos - m_recvBufOutputPos;
-        if (unread > 0)
-            std::memmove(m_recvBuf.get(), m_recvBuf.get() + m_recvBufOutputPos, size_t(unread));
-        m_recvBufInputPos = unread;
-        m_recvBufOutputPos = 0;
-    }
+    __CompactRecvBuffer();
 
     const int freeSize = m_recvBufSize - m_recvBufInputPos;
     if (freeSize <= 0)
@@ -260,6 +264,26 @@ bool CNetworkStream::Recv(int size, void* pvDst)
         return false;
     m_recvBufOutputPos += size;
     return true;
+}
+
+bool CNetworkStream::PushRecvData(const void* c_pvData, int size)
+{
+    if (size < 0 || (size > 0 && !c_pvData))
+        return false;
+    __CompactRecvBuffer();
+    if (int64_t(m_recvBufInputPos) + size > m_recvBufSize)
+        return false;
+    if (size > 0)
+        std::memcpy(m_recvBuf.get() + m_recvBufInputPos, c_pvData, size_t(size));
+    m_recvBufInputPos += size;
+    return true;
+}
+
+std::span<const uint8_t> CNetworkStream::GetPendingSendData() const
+{
+    if (!m_sendBuf)
+        return {};
+    return {m_sendBuf.get() + m_sendBufOutputPos, size_t(__GetSendBufferSize())};
 }
 
 bool CNetworkStream::SkipRecvData(int size)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNetworkStream
@@ -62,7 +63,15 @@ protected:
     // For streams that key their cipher without an agreement (tools, tests).
     CNetworkCipher& GetCipher() { return m_cipher; }
 
+    int GetRecvBufferCapacity() const { return m_recvBufSize; }
+    // Bytes as if they had arrived and been deciphered; false, taking nothing, when they do not fit. For tests and
+    // fuzzing, which drive a stream without a socket.
+    bool PushRecvData(const void* c_pvData, int size);
+    // The queued bytes not sent yet (plain until the flush enciphers them).
+    std::span<const uint8_t> GetPendingSendData() const;
+
 private:
+    void __CompactRecvBuffer();
     bool __RecvInternalBuffer();
     bool __SendInternalBuffer();
     void __PopSendBuffer();

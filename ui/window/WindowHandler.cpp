@@ -107,42 +107,19 @@ const char* GetWindowEventName(EWindowEvent eEvent)
 
 void CWindowHandler::Set(PyObject* poHandler)
 {
-    m_kWeakRef.Clear();
-    if (!poHandler || poHandler == Py_None)
-        return;
-    PyObject* poWeakRef = PyWeakref_NewRef(poHandler, nullptr);
-    if (!poWeakRef)
-    {
-        PyErr_Clear();
+    if (!m_kWeakRef.Set(poHandler))
         TraceError("CWindow: the handler of type %s cannot be weakly referenced; the window gets no events",
                    Py_TYPE(poHandler)->tp_name);
-        return;
-    }
-    m_kWeakRef.Set(poWeakRef);
-    Py_DECREF(poWeakRef);
 }
 
 PyObject* CWindowHandler::GetObject() const
 {
-    PyObject* poWeakRef = m_kWeakRef.Get();
-    if (!poWeakRef)
-        return nullptr;
-#if PY_VERSION_HEX < 0x030D0000
-    PyObject* poObject = PyWeakref_GET_OBJECT(poWeakRef);
-    if (poObject == Py_None)
-        return nullptr;
-    return Py_NewRef(poObject);
-#else
-    PyObject* poObject = nullptr;
-    if (PyWeakref_GetRef(poWeakRef, &poObject) < 0)
-        PyErr_Clear();
-    return poObject;
-#endif
+    return m_kWeakRef.GetObject();
 }
 
 PyObject* CWindowHandler::AcquireFor(EWindowEvent eEvent, PyObject** ppoName) const
 {
-    if (!m_kWeakRef.Get())
+    if (!m_kWeakRef.IsSet())
         return nullptr;
     PyObject* poName = EventName(eEvent);
     if (!poName)

@@ -2,7 +2,7 @@
 // The script object that receives a window's events. It is held by weak reference: a script that drops its object
 // without destroying the window leaves a window whose events go nowhere, never a dangling object.
 #include "foundation/python/PythonApi.h"
-#include "foundation/python/PythonObjectRef.h"
+#include "foundation/python/PythonWeakRef.h"
 
 namespace UI
 {
@@ -55,7 +55,7 @@ public:
     // Null or None clears. An object that cannot be weakly referenced is refused with a log line.
     void Set(PyObject* poHandler);
     void Clear() { m_kWeakRef.Clear(); }
-    bool IsSet() const { return m_kWeakRef.Get() != nullptr; }
+    bool IsSet() const { return m_kWeakRef.IsSet(); }
     // A new reference to the object while it lives, else null.
     PyObject* GetObject() const;
 
@@ -70,7 +70,7 @@ private:
     // A new reference to the object when it has the method, with the method's interned name.
     PyObject* AcquireFor(EWindowEvent eEvent, PyObject** ppoName) const;
 
-    CPythonObjectRef m_kWeakRef;
+    CPythonWeakRef m_kWeakRef;
 };
 
 // A new reference to the shared empty argument tuple; null before the interpreter runs.

@@ -1,0 +1,17 @@
+#pragma once
+// The character manager as the lower layers and the protocol see it; the character manager implements it.
+#include "foundation/base/Singleton.h"
+#include "platform/Types.h"
+
+class CInstanceBase;
+
+class IAbstractCharacterManager : public TAbstractSingleton<IAbstractCharacterManager>
+{
+public:
+    ~IAbstractCharacterManager() override = default;
+
+    // Deletes every character instance.
+    virtual void Destroy() = 0;
+    // The live instance with that VID, or null (instances fading out are not found).
+    virtual CInstanceBase* GetInstancePtr(DWORD dwVID) = 0;
+};

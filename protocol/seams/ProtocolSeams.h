@@ -1,0 +1,56 @@
+#pragma once
+// The operations the game stream calls of classes that do not exist yet, one interface per owning class. The
+// defaults do nothing; each goes away when its class is built and called directly.
+#include "platform/Types.h"
+#include "protocol/seams/Seam.h"
+
+// CNetworkActorManager: the actors the server announced.
+class INetworkActorManagerSeam
+{
+public:
+    virtual ~INetworkActorManagerSeam() = default;
+    virtual void Update() {}
+    virtual void SetMainActor(DWORD dwVID) {}
+    virtual void SyncActor(DWORD dwVID, LONG lx, LONG ly) {}
+    virtual void SetActorOwner(DWORD dwOwnerVID, DWORD dwVID) {}
+    virtual void RemoveActor(DWORD dwVID) {}
+    virtual void Destroy() {}
+};
+using NetworkActorManagerSeam = TSeam<INetworkActorManagerSeam>;
+
+// CPythonPlayer: the local player.
+class IPythonPlayerSeam
+{
+public:
+    virtual ~IPythonPlayerSeam() = default;
+    virtual void Clear() {}
+};
+using PythonPlayerSeam = TSeam<IPythonPlayerSeam>;
+
+// CFlyingManager: the projectiles in flight.
+class IFlyingManagerSeam
+{
+public:
+    virtual ~IFlyingManagerSeam() = default;
+    virtual void DeleteAllInstances() {}
+};
+using FlyingManagerSeam = TSeam<IFlyingManagerSeam>;
+
+// CEffectManager: the live effect instances.
+class IEffectManagerSeam
+{
+public:
+    virtual ~IEffectManagerSeam() = default;
+    virtual void DeleteAllInstances() {}
+};
+using EffectManagerSeam = TSeam<IEffectManagerSeam>;
+
+// The guild marks: what entering the select phase asks of them.
+class IGuildMarkSeam
+{
+public:
+    virtual ~IGuildMarkSeam() = default;
+    // Starts the mark download when enough time has passed since the last one.
+    virtual void TriggerMarkDownload() {}
+};
+using GuildMarkSeam = TSeam<IGuildMarkSeam>;

@@ -1,0 +1,332 @@
+#include "protocol/stream/PythonNetworkStream.h"
+
+#include "foundation/locale/LocaleService.h"
+#include "foundation/log/Debug.h"
+#include "foundation/python/PythonUtils.h"
+#include "foundation/timer/Timer.h"
+#include "protocol/packet/PacketHeaders.h"
+#include "protocol/seams/ProtocolSeams.h"
+#include "ui/window/WindowHandler.h"
+
+#include <cstring>
+
+CPythonNetworkStream::CPythonNetworkStream()
+{
+    SetRecvBufferSize(RECV_BUFFER_SIZE);
+    SetSendBufferSize(SEND_BUFFER_SIZE);
+    SetOffLinePhase();
+}
+
+CPythonNetworkStream::~CPythonNetworkStream()
+{
+    Tracen("PythonNetworkMainStream Clear");
+    m_EmoticonStringVector.clear();
+    NetworkActorManagerSeam::Get().Destroy();
+    Disconnect();
+}
+
+void CPythonNetworkStream::CallHandler(const char* c_szMethod, PyObject* poArgs) const
+{
+    PyObject* poHandler = m_poHandler.Get();
+    if (!poHandler)
+    {
+        Py_XDECREF(poArgs);
+        return;
+    }
+    PyCallMethod(poHandler, c_szMethod, poArgs ? poArgs : UI::GetEmptyArgumentTuple());
+}
+
+void CPythonNetworkStream::CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod, PyObject* poArgs) const
+{
+    PyObject* poWnd = ePhaseWnd < PHASE_WINDOW_NUM ? m_apoPhaseWnd[ePhaseWnd].GetObject() : nullptr;
+    if (!poWnd)
+    {
+        Py_XDECREF(poArgs);
+        return;
+    }
+    PyCallMethod(poWnd, c_szMethod, poArgs ? poArgs : UI::GetEmptyArgumentTuple());
+    Py_DECREF(poWnd);
+}
+
+void CPythonNetworkStream::__EnterPhase(const char* c_szName, const char* c_szBanner,
+                                        void (CPythonNetworkStream::*pProc)())
+{
+    if (m_strPhase != c_szName)
+        m_phaseLeaveFunc.Run();
+
+    Tracen("");
+    Tracen(c_szBanner);
+    Tracen("");
+
+    m_strPhase = c_szName;
+    m_phaseProcessFunc.Set(this, pProc);
+    m_phaseLeaveFunc.Set(this, &CPythonNetworkStream::__LeavePhase);
+}
+
+void CPythonNetworkStream::SetOffLinePhase()
+{
+    __EnterPhase("OffLine", "## Network - OffLine Phase ##", &CPythonNetworkStream::OffLinePhase);
+    m_dwSelectedSlot = 0;
+    m_isDirectEnterMode = false;
+    m_iBettingGuildWarMoney = 0;
+    m_iBettingGuildWarObserverCount = 0;
+}
+
+void CPythonNetworkStream::SetHandShakePhase()
+{
+    __EnterPhase("HandShake", "## Network - Hand Shake Phase ##", &CPythonNetworkStream::HandShakePhase);
+    if (!m_isDirectEnterMode)
+        CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnHandShake");
+}
+
+void CPythonNetworkStream::SetLoginPhase()
+{
+    __EnterPhase("Login", "## Network - Login Phase ##", &CPythonNetworkStream::LoginPhase);
+    // The login packet and the account connector's password join with the login senders.
+    m_stPassword.clear();
+    if (!m_isDirectEnterMode)
+    {
+        CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnLoginStart");
+        m_akSimplePlayerInfo.fill(SSimplePlayer{});
+        m_adwGuildID.fill(0);
+        for (std::string& rstrName : m_astrGuildName)
+            rstrName.clear();
+    }
+}
+
+void CPythonNetworkStream::SetSelectPhase()
+{
+    __EnterPhase("Select", "## Network - Select Phase ##", &CPythonNetworkStream::SelectPhase);
+    if (m_isDirectEnterMode)
+        CallHandler("SetLoadingPhase");
+    else if (m_dwEmpireID != 0)
+        CallHandler("SetSelectCharacterPhase");
+    else
+        CallHandler("SetSelectEmpirePhase");
+}
+
+void CPythonNetworkStream::SetLoadingPhase()
+{
+    __EnterPhase("Loading", "## Network - Loading Phase ##", &CPythonNetworkStream::LoadingPhase);
+    PythonPlayerSeam::Get().Clear();
+    FlyingManagerSeam::Get().DeleteAllInstances();
+    EffectManagerSeam::Get().DeleteAllInstances();
+    m_isDirectEnterMode = false;
+}
+
+void CPythonNetworkStream::SetGamePhase()
+{
+    __EnterPhase("Game", "## Network - Game Phase ##", &CPythonNetworkStream::GamePhase);
+}
+
+void CPythonNetworkStream::__ProcessPhase(std::span<const SPhaseEntry> c_akTable,
+                                          bool (CPythonNetworkStream::*pNotListed)(TPacketHeader))
+{
+    TPacketHeader header;
+    if (!CheckPacket(&header))
+        return;
+
+    CPacketScope kScope(*this);
+    for (const SPhaseEntry& c_rkEntry : c_akTable)
+    {
+        if (c_rkEntry.header != header)
+            continue;
+        if (!(this->*c_rkEntry.pRecv)() && !c_rkEntry.isAsIs)
+            RecvUnhandledPacket(header);
+        return;
+    }
+    (this->*pNotListed)(header);
+}
+
+// Before a connection exists the server can only move the stream to another phase.
+void CPythonNetworkStream::OffLinePhase()
+{
+    static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
+    };
+    __ProcessPhase(c_akTable, &CPythonNetworkStream::RecvUnhandledPacket);
+}
+
+// The login, select and loading phases handle here the packets every connection shares; their own records join
+// with their receivers.
+void CPythonNetworkStream::LoginPhase()
+{
+    static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
+        {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
+        {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
+        {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
+    };
+    __ProcessPhase(c_akTable, &CPythonNetworkStream::RecvUnprocessedPacket);
+}
+
+void CPythonNetworkStream::SelectPhase()
+{
+    static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
+        {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
+        {HEADER_GC_SELECT_IGNORED, &CPythonNetworkStream::RecvIgnoredPacket, true},
+        {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
+        {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
+        {HEADER_GC_KEY_AGREEMENT_COMPLETED, &CPythonNetworkStream::RecvKeyAgreementCompletedPacket, true},
+        {HEADER_GC_KEY_AGREEMENT, &CPythonNetworkStream::RecvKeyAgreementPacket, true},
+        {HEADER_GC_TIME_SYNC, &CPythonNetworkStream::RecvHandshakeOKPacket, true},
+        {HEADER_GC_HANDSHAKE, &CPythonNetworkStream::RecvHandshakePacket, true},
+    };
+    __ProcessPhase(c_akTable, &CPythonNetworkStream::RecvUnhandledPacket);
+}
+
+void CPythonNetworkStream::LoadingPhase()
+{
+    static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
+        {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
+        {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
+        {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
+    };
+    // The game phase's receivers join later; until then what the table does not list is reported and skipped.
+    __ProcessPhase(c_akTable, &CPythonNetworkStream::RecvUnprocessedPacket);
+}
+
+// The game phase's receivers join with their packets.
+void CPythonNetworkStream::GamePhase()
+{
+}
+
+void CPythonNetworkStream::DirectEnter(DWORD dwSlot)
+{
+    if (dwSlot >= PLAYER_PER_ACCOUNT)
+        return;
+    m_dwSelectedSlot = dwSlot;
+    m_isDirectEnterMode = true;
+    const SSimplePlayer& c_rkSlot = m_akSimplePlayerInfo[dwSlot];
+    ConnectToIP(c_rkSlot.lAddr, c_rkSlot.wPort, CONNECT_LIMIT_SECONDS);
+}
+
+void CPythonNetworkStream::SetPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd)
+{
+    if (ePhaseWnd >= PHASE_WINDOW_NUM)
+        return;
+    if (!m_apoPhaseWnd[ePhaseWnd].Set(poPhaseWnd))
+        TraceError("CPythonNetworkStream::SetPhaseWindow(%u) - the window cannot be weakly referenced", ePhaseWnd);
+}
+
+void CPythonNetworkStream::ClearPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd)
+{
+    if (ePhaseWnd >= PHASE_WINDOW_NUM)
+        return;
+    if (m_apoPhaseWnd[ePhaseWnd].Is(poPhaseWnd))
+        m_apoPhaseWnd[ePhaseWnd].Clear();
+}
+
+void CPythonNetworkStream::SetHandler(PyObject* poHandler)
+{
+    m_poHandler.Set(poHandler == Py_None ? nullptr : poHandler);
+}
+
+void CPythonNetworkStream::SetServerCommandParserWindow(PyObject* poWnd)
+{
+    if (!m_poSerCommandParserWnd.Set(poWnd))
+        TraceError("CPythonNetworkStream::SetServerCommandParserWindow - the window cannot be weakly referenced");
+}
+
+void CPythonNetworkStream::ClearScriptObjects()
+{
+    m_poHandler.Clear();
+    for (CPythonWeakRef& rkWnd : m_apoPhaseWnd)
+        rkWnd.Clear();
+    m_poSerCommandParserWnd.Clear();
+}
+
+int CPythonNetworkStream::GetBettingGuildWarValue(const char* c_szValueName) const
+{
+    if (!c_szValueName)
+        return 0;
+    if (LocaleService_StringCompareCI(c_szValueName, "OBSERVER_COUNT", sizeof("OBSERVER_COUNT")) == 0)
+        return m_iBettingGuildWarObserverCount;
+    if (LocaleService_StringCompareCI(c_szValueName, "BETTING_MONEY", sizeof("BETTING_MONEY")) == 0)
+        return m_iBettingGuildWarMoney;
+    return 0;
+}
+
+void CPythonNetworkStream::OpenQuestWindow(int iIndex, int iSkin)
+{
+    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
+    if (!poWnd)
+        return;
+    PyCallMethod(poWnd, "OpenQuestWindow", Py_BuildValue("(ii)", iIndex, iSkin));
+    Py_DECREF(poWnd);
+}
+
+void CPythonNetworkStream::SetSimplePlayer(DWORD dwSlot, const SSimplePlayer& c_rkPlayer)
+{
+    if (dwSlot < PLAYER_PER_ACCOUNT)
+        m_akSimplePlayerInfo[dwSlot] = c_rkPlayer;
+}
+
+const SSimplePlayer& CPythonNetworkStream::GetSimplePlayer(DWORD dwSlot) const
+{
+    static const SSimplePlayer s_kEmpty;
+    return dwSlot < PLAYER_PER_ACCOUNT ? m_akSimplePlayerInfo[dwSlot] : s_kEmpty;
+}
+
+void CPythonNetworkStream::SetLoginInfo(const char* c_szID, const char* c_szPassword)
+{
+    m_stID = c_szID ? c_szID : "";
+    m_stPassword = c_szPassword ? c_szPassword : "";
+}
+
+void CPythonNetworkStream::SetMarkServer(const char* c_szAddr, UINT uPort)
+{
+    m_kMarkServerAddress.Set(c_szAddr, int(uPort));
+}
+
+void CPythonNetworkStream::OnConnectFailure()
+{
+    if (m_isDirectEnterMode)
+        CallHandler("SetLoginPhase");
+    else
+        CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnConnectFailure");
+}
+
+void CPythonNetworkStream::OnRemoteDisconnect()
+{
+    CallHandler("SetLoginPhase");
+}
+
+bool CPythonNetworkStream::OnProcess()
+{
+    if (m_isStartGame)
+    {
+        m_isStartGame = FALSE;
+        CallHandler("SetGamePhase");
+    }
+
+    NetworkActorManagerSeam::Get().Update();
+    m_phaseProcessFunc.Run();
+
+    // Only a packet that can never frame ends the connection here.
+    if (m_isLost)
+    {
+        m_isLost = false;
+        return false;
+    }
+    return true;
+}
+
+bool CPythonNetworkStream::RecvUnhandledPacket(TPacketHeader header)
+{
+    TraceError("Phase %s does not handle this header (header: %d, last: %d, %d)", m_strPhase.c_str(), header,
+               ms_iPreviousHeader, ms_iLastHeader);
+    return true;
+}
+
+bool CPythonNetworkStream::RecvUnprocessedPacket(TPacketHeader header)
+{
+    if (header == 0)
+        return true;
+    // The line is the code page 949 text "unprocessed packet header".
+    TraceError("\xc3\xb3\xb8\xae\xb5\xc7\xc1\xf6 \xbe\xca\xc0\xba \xc6\xd0\xc5\xb6 \xc7\xec\xb4\xf5 %d, state %s",
+               header, m_strPhase.c_str());
+    return true;
+}

@@ -1,0 +1,240 @@
+#pragma once
+// The client's connection to the game server and the owner of the protocol state from login to play. It walks the
+// connection through its phases (offline, handshake, login, select, loading, game); each phase installs the
+// procedure that handles one packet per frame. The scripts hear of it through a handler object and the phase
+// windows they register.
+#include "foundation/base/Singleton.h"
+#include "foundation/net/NetworkAddress.h"
+#include "foundation/net/NetworkStream.h"
+#include "foundation/python/PythonApi.h"
+#include "foundation/python/PythonObjectRef.h"
+#include "foundation/python/PythonWeakRef.h"
+#include "protocol/packet/ConnectionPackets.h"
+#include "protocol/packet/SimplePlayer.h"
+#include "protocol/stream/FuncObject.h"
+
+#include <array>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+class CPythonNetworkStream : public CNetworkStream, public CSingleton<CPythonNetworkStream>
+{
+public:
+    using TPacketHeader = BYTE;
+
+    enum EPhaseWindow
+    {
+        PHASE_WINDOW_LOGO,
+        PHASE_WINDOW_LOGIN,
+        PHASE_WINDOW_SELECT,
+        PHASE_WINDOW_CREATE,
+        PHASE_WINDOW_LOAD,
+        PHASE_WINDOW_GAME,
+        PHASE_WINDOW_EMPIRE,
+        PHASE_WINDOW_NUM,
+    };
+
+    enum
+    {
+        PLAYER_PER_ACCOUNT = 4,
+        // Every legal packet fits, since a length field counts at most 65,535 bytes.
+        RECV_BUFFER_SIZE = 65536,
+        SEND_BUFFER_SIZE = 8192,
+        CONNECT_LIMIT_SECONDS = 3,
+    };
+
+    struct SServerTimeSync
+    {
+        DWORD m_dwChangeServerTime = 0;
+        DWORD m_dwChangeClientTime = 0;
+    };
+
+    struct SMarkAuth
+    {
+        DWORD m_dwHandle = 0;
+        DWORD m_dwRandomKey = 0;
+    };
+
+    CPythonNetworkStream();
+    ~CPythonNetworkStream() override;
+
+    // Phases
+    void SetOffLinePhase();
+    void SetHandShakePhase();
+    void SetLoginPhase();
+    void SetSelectPhase();
+    void SetLoadingPhase();
+    void SetGamePhase();
+    const std::string& GetPhaseName() const { return m_strPhase; }
+
+    // The next frame asks the handler for the game phase.
+    void StartGame() { m_isStartGame = TRUE; }
+    // Connects to the server of an account slot without the login and select screens.
+    void DirectEnter(DWORD dwSlot);
+    bool IsDirectEnterMode() const { return m_isDirectEnterMode; }
+
+    // Script objects
+    void SetPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd);
+    void ClearPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd);
+    bool IsPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd) const
+    {
+        return ePhaseWnd < PHASE_WINDOW_NUM && m_apoPhaseWnd[ePhaseWnd].Is(poPhaseWnd);
+    }
+    void SetHandler(PyObject* poHandler);
+    void SetServerCommandParserWindow(PyObject* poWnd);
+    // Drops every script object; runs before the interpreter stops.
+    void ClearScriptObjects();
+
+    int GetBettingGuildWarValue(const char* c_szValueName) const;
+    void OpenQuestWindow(int iIndex, int iSkin);
+
+    // The account's character slots.
+    void SetSimplePlayer(DWORD dwSlot, const SSimplePlayer& c_rkPlayer);
+    const SSimplePlayer& GetSimplePlayer(DWORD dwSlot) const;
+
+    // Framing: true when one whole packet is buffered, its header in *pRetHeader. Leading zero bytes are consumed.
+    bool CheckPacket(TPacketHeader* pRetHeader);
+    // The two headers that framing accepted last (the last one second).
+    static int GetPreviousHeader() { return ms_iPreviousHeader; }
+    static int GetLastHeader() { return ms_iLastHeader; }
+
+    // A packet the phase does not handle, or whose receiver failed: logged and skipped.
+    bool RecvUnhandledPacket(TPacketHeader header);
+    bool RecvUnprocessedPacket(TPacketHeader header);
+
+    const SPacketHandshake& GetHandshakeRecord() const { return m_kHandshakeRecord; }
+    const SServerTimeSync& GetServerTimeSync() const { return m_kServerTimeSync; }
+    DWORD GetLastGamePingTime() const { return m_dwLastGamePingTime; }
+    DWORD GetEmpireID() const { return m_dwEmpireID; }
+    void SetEmpireID(DWORD dwEmpireID) { m_dwEmpireID = dwEmpireID; }
+    void SetLoginInfo(const char* c_szID, const char* c_szPassword);
+    void SetLoginKey(DWORD dwLoginKey) { m_dwLoginKey = dwLoginKey; }
+    DWORD GetLoginKey() const { return m_dwLoginKey; }
+    const std::string& GetLoginID() const { return m_stID; }
+    void SetMarkServer(const char* c_szAddr, UINT uPort);
+    const SMarkAuth& GetMarkAuth() const { return m_kMarkAuth; }
+
+protected:
+    void OnConnectFailure() override;
+    void OnRemoteDisconnect() override;
+    bool OnProcess() override;
+
+    // Phase procedures: each handles at most one packet.
+    void OffLinePhase();
+    void HandShakePhase();
+    void LoginPhase();
+    void SelectPhase();
+    void LoadingPhase();
+    void GamePhase();
+
+    // Connection-level receivers, shared by several phases.
+    bool RecvPhasePacket();
+    bool RecvPingPacket();
+    bool RecvHandshakePacket();
+    bool RecvHandshakeOKPacket();
+    bool RecvKeyAgreementPacket();
+    bool RecvKeyAgreementCompletedPacket();
+    bool RecvHybridCryptKeyPacket();
+    bool RecvHybridCryptSDBPacket();
+    bool RecvHandshakeBlockPacket();
+    // Reads the framed packet and does nothing with it.
+    bool RecvIgnoredPacket();
+    // The handshake phase's 255: the clock echo.
+    bool RecvHandshakeEchoPacket();
+
+    // Reads of the framed packet: never past it (a read that would is refused, taking nothing, like a short one).
+    bool Recv(int size, void* pvDst);
+    bool Peek(int size, void* pvDst) const;
+    int GetPacketRemaining() const { return m_iPacketRemaining; }
+
+    // Script callbacks; an unset or dead object is skipped. The argument tuple is a new reference (or null for
+    // no arguments) and is always released.
+    void CallHandler(const char* c_szMethod, PyObject* poArgs = nullptr) const;
+    void CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod, PyObject* poArgs = nullptr) const;
+
+private:
+    // Consumes the rest of the packet being dispatched when its receiver left some of it.
+    class CPacketScope
+    {
+    public:
+        explicit CPacketScope(CPythonNetworkStream& rkStream) : m_rkStream(rkStream) {}
+        ~CPacketScope();
+        CPacketScope(const CPacketScope&) = delete;
+        CPacketScope& operator=(const CPacketScope&) = delete;
+
+    private:
+        CPythonNetworkStream& m_rkStream;
+    };
+
+    // One row of a phase's table: the receiver of a header, and whether its failure is returned as is instead of
+    // being reported as unhandled.
+    struct SPhaseEntry
+    {
+        TPacketHeader header;
+        bool (CPythonNetworkStream::*pRecv)();
+        bool isAsIs = false;
+    };
+    // Frames one packet and runs the receiver the table gives it, or pNotListed.
+    void __ProcessPhase(std::span<const SPhaseEntry> c_akTable,
+                        bool (CPythonNetworkStream::*pNotListed)(TPacketHeader));
+    bool __RecvHandshakeRecord(SPacketHandshake* pkRecord);
+    static void __MakeHandshakeAnswer(SPacketHandshake* pkRecord);
+
+    // Phase entry steps 1 to 3.
+    void __EnterPhase(const char* c_szName, const char* c_szBanner, void (CPythonNetworkStream::*pProc)());
+    void __LeavePhase() {}
+    // The framed packet's receive state is gone (buffer cleared or connection closed).
+    void __ForgetPacket() { m_iPacketRemaining = 0; }
+    void __ClearRecvBuffer();
+    // A packet that can never frame: the connection is dropped as lost at the end of this step.
+    void __DropAsLost();
+    // The pong, and the sequence byte once the cipher is on.
+    bool __SendPong();
+    bool __RecvHybridCryptBlock(TPacketHeader header);
+    // Closes the socket from inside a receiver.
+    void __Disconnect();
+
+    SPacketHandshake m_kHandshakeRecord;
+    DWORD m_dwMainActorVID = 0;
+    DWORD m_dwMainActorRace = 0;
+    DWORD m_dwMainActorEmpire = 0;
+    DWORD m_dwMainActorSkillGroup = 0;
+    BOOL m_isStartGame = FALSE;
+    DWORD m_dwGuildID = 0;
+    DWORD m_dwEmpireID = 0;
+    SServerTimeSync m_kServerTimeSync;
+    DWORD m_dwLastGamePingTime = 0;
+    std::string m_stID;
+    std::string m_stPassword;
+    std::string m_strLastCommand;
+    std::string m_strPhase;
+    DWORD m_dwLoginKey = 0;
+    CFuncObject<CPythonNetworkStream> m_phaseProcessFunc;
+    CFuncObject<CPythonNetworkStream> m_phaseLeaveFunc;
+    // The handler is held strongly: it is the scripts' one global receiver. Windows are held weakly.
+    CPythonObjectRef m_poHandler;
+    std::array<CPythonWeakRef, PHASE_WINDOW_NUM> m_apoPhaseWnd;
+    CPythonWeakRef m_poSerCommandParserWnd;
+    std::array<SSimplePlayer, PLAYER_PER_ACCOUNT> m_akSimplePlayerInfo{};
+    std::array<DWORD, PLAYER_PER_ACCOUNT> m_adwGuildID{};
+    std::array<std::string, PLAYER_PER_ACCOUNT> m_astrGuildName;
+    std::vector<std::string> m_EmoticonStringVector;
+    CNetworkAddress m_kMarkServerAddress;
+    SMarkAuth m_kMarkAuth;
+    DWORD m_dwSelectedSlot = 0;
+    bool m_isEnableChatInsultFilter = false;
+    bool m_bComboSkillFlag = false;
+    bool m_isDirectEnterMode = false;
+    int m_iBettingGuildWarMoney = 0;
+    int m_iBettingGuildWarObserverCount = 0;
+
+    // The packet being dispatched: its bytes not read yet.
+    int m_iPacketRemaining = 0;
+    // Framing met a packet that can never be read whole.
+    bool m_isLost = false;
+
+    static inline int ms_iPreviousHeader = 0;
+    static inline int ms_iLastHeader = 0;
+};

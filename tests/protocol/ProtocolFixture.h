@@ -1,0 +1,83 @@
+#pragma once
+// A game stream driven without a socket (bytes pushed into its receive buffer, queued answers read back) inside a
+// running interpreter, with script objects that record every callback into the list "calls".
+#include "protocol/stream/PythonNetworkStream.h"
+#include "tests/foundation/PythonFixture.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace testsupport
+{
+class TestStream : public CPythonNetworkStream
+{
+public:
+    using CNetworkStream::GetPendingSendData;
+    using CPythonNetworkStream::OnProcess;
+    using CPythonNetworkStream::RecvHandshakeOKPacket;
+    using CPythonNetworkStream::RecvHandshakePacket;
+
+    bool Feed(const std::vector<uint8_t>& c_rBytes) { return PushRecvData(c_rBytes.data(), int(c_rBytes.size())); }
+    std::vector<uint8_t> Sent() const
+    {
+        const auto data = GetPendingSendData();
+        return {data.begin(), data.end()};
+    }
+};
+
+class ProtocolTest : public PythonTest
+{
+protected:
+    void SetUp() override
+    {
+        PythonTest::SetUp();
+        OpenLogFile(true);
+        Exec("calls = []\n"
+             "class Recorder:\n"
+             "    def __init__(self, name): self.name = name\n"
+             "    def __getattr__(self, method):\n"
+             "        if method.startswith('__'): raise AttributeError(method)\n"
+             "        return lambda *args: calls.append((self.name, method) + args)\n"
+             "handler = Recorder('handler')\n"
+             "login = Recorder('login')\n"
+             "other = Recorder('other')\n");
+        stream = std::make_unique<TestStream>();
+        stream->SetHandler(Object("handler"));
+        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOGIN, Object("login"));
+    }
+    void TearDown() override
+    {
+        stream.reset();
+        PythonTest::TearDown();
+    }
+
+    void Exec(const char* c_szCode)
+    {
+        python::PyObjectPtr po(
+            PyRun_String(c_szCode, Py_file_input, launcher.GetMainDictionary(), launcher.GetMainDictionary()));
+        if (!po)
+        {
+            PyErr_Print();
+            ADD_FAILURE() << "cannot run " << c_szCode;
+        }
+    }
+    // A borrowed reference to a global of the main module.
+    PyObject* Object(const char* c_szName) { return PyDict_GetItemString(launcher.GetMainDictionary(), c_szName); }
+    std::string Calls() { return EvalText("repr(calls)"); }
+    void ClearCalls() { Exec("calls.clear()"); }
+
+    // How often the text occurs in the informational log, or in the error log.
+    int CountLog(const std::string& c_rText) { return Count(syserr.LogText(), c_rText); }
+    int CountErrors(const std::string& c_rText) { return Count(syserr.Text(), c_rText); }
+    static int Count(const std::string& c_rLog, const std::string& c_rText)
+    {
+        int n = 0;
+        for (size_t pos = c_rLog.find(c_rText); pos != std::string::npos; pos = c_rLog.find(c_rText, pos + 1))
+            ++n;
+        return n;
+    }
+
+    std::unique_ptr<TestStream> stream;
+};
+} // namespace testsupport

@@ -1,0 +1,126 @@
+// The game stream against the test server on 127.0.0.1, both pumped in the test's loop.
+#include "foundation/timer/Timer.h"
+#include "platform/Clock.h"
+#include "tests/protocol/ProtocolFixture.h"
+#include "tools/testserver/Scenario.h"
+#include "tools/testserver/TestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testserver::CServerConnection;
+using testserver::CTestServer;
+
+class TestServerTest : public testsupport::ProtocolTest
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolTest::SetUp();
+        ASSERT_TRUE(server.Listen());
+        platform::SetTimeSource([this] { return dwNow; });
+    }
+    void TearDown() override
+    {
+        platform::SetTimeSource({});
+        ProtocolTest::TearDown();
+    }
+
+    void Pump()
+    {
+        stream->Process();
+        server.Pump();
+    }
+    bool PumpUntil(const std::function<bool()>& fnDone)
+    {
+        return testserver::PumpUntil([this] { Pump(); }, fnDone);
+    }
+
+    // Connects and waits until the server holds the connection and the client is online.
+    CServerConnection& Connect()
+    {
+        EXPECT_TRUE(stream->ConnectToHost("127.0.0.1", server.GetPort()));
+        EXPECT_TRUE(PumpUntil([this] { return server.GetConnectionCount() == 1 && stream->IsOnline(); }));
+        return server.GetConnection(0);
+    }
+
+    CTestServer server;
+    DWORD dwNow = 100000;
+};
+
+TEST_F(TestServerTest, HandshakeKeyAgreementAndPing)
+{
+    stream->SetPacketSequenceMode(true);
+    CServerConnection& rkConn = Connect();
+    rkConn.SetSequenceCheck(true);
+
+    rkConn.SendPhase(1);
+    rkConn.SendHandshake(0xABCD, 1000000, 40);
+    ASSERT_TRUE(PumpUntil([&] { return rkConn.Count(255) == 1; }));
+    EXPECT_EQ(Calls(), "[('login', 'OnHandShake')]");
+    EXPECT_EQ(GetServerTime(), 1000040u);
+    const std::vector<uint8_t> echo = rkConn.Last(255)->bytes;
+    EXPECT_EQ(echo, (std::vector<uint8_t>{255, 0xCD, 0xAB, 0, 0, 0x90, 0x42, 0x0F, 0, 0, 0, 0, 0})); // 1,000,080
+
+    // Before the cipher the pong carries no sequence byte.
+    rkConn.SendKeyAgreement();
+    rkConn.SendPing();
+    ASSERT_TRUE(PumpUntil([&] { return rkConn.IsAgreed() && rkConn.Count(254) == 1; }));
+    EXPECT_FALSE(rkConn.Last(254)->hasSequence);
+
+    // A 254 block and an empty pack key block are consumed; after 250 every pong is followed by the sequence.
+    rkConn.SendKeyAgreementCompleted();
+    rkConn.Send(std::vector<uint8_t>{254, 1, 2, 3, 4, 5, 6});
+    rkConn.Send(std::vector<uint8_t>{152, 7, 0, 0, 0, 0, 0});
+    rkConn.SendPing();
+    rkConn.SendPing();
+    ASSERT_TRUE(PumpUntil([&] { return rkConn.Count(254) == 3; }));
+    EXPECT_TRUE(stream->IsSecurityMode());
+    for (const auto& c_rkPacket : rkConn.GetReceived())
+    {
+        if (c_rkPacket.header != 254 || !c_rkPacket.hasSequence)
+            continue;
+        EXPECT_TRUE(c_rkPacket.isSequenceValid);
+    }
+    EXPECT_TRUE(rkConn.Last(254)->hasSequence);
+    EXPECT_EQ(rkConn.GetUnframedCount(), 0u);
+    EXPECT_EQ(stream->GetLastGamePingTime(), GetRunningMSec());
+    EXPECT_EQ(syserr.Text(), "");
+}
+
+TEST_F(TestServerTest, TimeSyncInTheSelectPhase)
+{
+    stream->SetPacketSequenceMode(true);
+    server.SetOnAccept([](CServerConnection& rkConn) { testserver::PlayOpening(rkConn); });
+    CServerConnection& rkConn = Connect();
+    ASSERT_TRUE(PumpUntil([&] { return stream->GetPhaseName() == "Login"; }));
+    rkConn.SetSequenceCheck(true);
+
+    rkConn.SendPhase(3);
+    rkConn.SendHandshake(7, 3000000, -20);
+    ASSERT_TRUE(PumpUntil([&] { return rkConn.Count(252) == 1; }));
+    const testserver::SReceived& c_rkSync = *rkConn.Last(252);
+    EXPECT_EQ(c_rkSync.bytes, (std::vector<uint8_t>{252, 7, 0, 0, 0, 0x98, 0xC6, 0x2D, 0, 0, 0, 0, 0})); // 2,999,960
+    EXPECT_TRUE(c_rkSync.hasSequence);
+    EXPECT_TRUE(c_rkSync.isSequenceValid);
+
+    dwNow += 1234;
+    rkConn.Send(std::vector<uint8_t>{252});
+    rkConn.SendPing();
+    ASSERT_TRUE(PumpUntil([&] { return rkConn.Count(254) == 1; }));
+    EXPECT_EQ(GetServerTime(), 2999980u + 1234u);
+    EXPECT_EQ(syserr.Text(), "");
+}
+
+TEST_F(TestServerTest, ALengthThatCanNeverFrameEndsTheConnection)
+{
+    CServerConnection& rkConn = Connect();
+    rkConn.SendPhase(1);
+    rkConn.Send(std::vector<uint8_t>{4, 2, 0, 44});
+    ASSERT_TRUE(PumpUntil([&] { return !stream->IsOnline(); }));
+    EXPECT_EQ(Calls(), "[('login', 'OnHandShake'), ('handler', 'SetLoginPhase')]");
+    EXPECT_EQ(CountErrors("Bad dynamic packet size: header 4 packet size: 2"), 1);
+    EXPECT_EQ(rkConn.Count(254), 0);
+}
+} // namespace
