@@ -1,4 +1,4 @@
-// Module app: feature switches, fonts and symbols, connection data, the web page and the logo movie.
+// Module app: feature switches, fonts and symbols, connection data, turning angles, the web page and the logo movie.
 #include "app/globals/DefaultFont.h"
 #include "app/globals/FeatureSwitches.h"
 #include "app/module/AppModule.h"
@@ -6,6 +6,7 @@
 #include "foundation/locale/GuildSymbol.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
+#include "world/math/GameUtil.h"
 
 #include <algorithm>
 #include <string>
@@ -180,6 +181,24 @@ PyObject* appOnLogoOpen(PyObject*, PyObject* poArgs)
     return Py_BuildValue("i", 1);
 }
 
+PyObject* appGetRotatingDirection(PyObject*, PyObject* poArgs)
+{
+    float fFrom = 0.0f;
+    float fTo = 0.0f;
+    if (!PyTuple_GetFloat(poArgs, 0, &fFrom) || !PyTuple_GetFloat(poArgs, 1, &fTo))
+        return Py_BuildException();
+    return Py_BuildValue("i", GetRotatingDirection(fFrom, fTo));
+}
+
+PyObject* appGetDegreeDifference(PyObject*, PyObject* poArgs)
+{
+    float fa = 0.0f;
+    float fb = 0.0f;
+    if (!PyTuple_GetFloat(poArgs, 0, &fa) || !PyTuple_GetFloat(poArgs, 1, &fb))
+        return Py_BuildException();
+    return Py_BuildValue("f", GetDegreeDifference(fa, fb));
+}
+
 PyObject* appOnLogoUpdate(PyObject*, PyObject*)
 {
     return Py_BuildValue("i", 0);
@@ -204,6 +223,8 @@ const PyMethodDef c_aMethods[] = {
     {"HideWebPage", appHideWebPage, METH_VARARGS, nullptr},
     {"SetConnectData", appSetConnectData, METH_VARARGS, nullptr},
     {"GetConnectData", appGetConnectData, METH_VARARGS, nullptr},
+    {"GetRotatingDirection", appGetRotatingDirection, METH_VARARGS, nullptr},
+    {"GetDegreeDifference", appGetDegreeDifference, METH_VARARGS, nullptr},
     {"SetDefaultFontName", appSetDefaultFontName, METH_VARARGS, nullptr},
     {"SetGuildSymbolPath", appSetGuildSymbolPath, METH_VARARGS, nullptr},
     {"OnLogoUpdate", appOnLogoUpdate, METH_VARARGS, nullptr},

@@ -49,7 +49,7 @@ TEST_F(AppModuleTest, Constants)
     for (const auto& [c_szName, lValue] : cases)
         EXPECT_EQ(EvalLong(c_szName), lValue) << c_szName;
     // What needs the game layers joins with them.
-    EXPECT_EQ(EvalLong("hasattr(app, 'GetRotatingDirection') or hasattr(app, 'SetGuildMarkPath')"), 0);
+    EXPECT_EQ(EvalLong("hasattr(app, 'SetGuildMarkPath')"), 0);
 }
 
 TEST_F(AppModuleTest, RandomStaysBetweenTheBoundsInEitherOrder)
@@ -61,11 +61,20 @@ TEST_F(AppModuleTest, RandomStaysBetweenTheBoundsInEitherOrder)
     EXPECT_EQ(EvalLong("app.GetRandom(5, 5)"), 5);
 }
 
+TEST_F(AppModuleTest, TurningAngles)
+{
+    EXPECT_EQ(EvalLong("app.GetRotatingDirection(10, 300)"), 1);
+    EXPECT_EQ(EvalLong("app.GetRotatingDirection(300.0, 10)"), 2);
+    EXPECT_EQ(EvalLong("int(app.GetDegreeDifference(10, 350) * 100)"), 2000);
+    EXPECT_EQ(EvalLong("app.GetRotatingDirection(float('nan'), float('inf')) in (1, 2)"), 1);
+}
+
 TEST_F(AppModuleTest, BadArgumentsGiveNone)
 {
     ExpectNone({"app.GetRandom('a', 1)", "app.SetCamera(1.0)", "app.SetCursor()", "app.GetTextFileLine(1)",
                 "app.ShowWebPage('http://127.0.0.1/', (1, 2, 3))", "app.MoveWebPage(5)", "app.LoadLocaleAddr()",
-                "app.OnLogoOpen()", "app.IsPressed('x')", "app.SetCameraSetting(1, 2, 3, 4, 5)"});
+                "app.OnLogoOpen()", "app.IsPressed('x')", "app.SetCameraSetting(1, 2, 3, 4, 5)",
+                "app.GetRotatingDirection(1)", "app.GetDegreeDifference('a', 1)"});
 }
 
 TEST_F(AppModuleTest, TextTailLivingTimeIsClampedToMilliseconds)

@@ -106,6 +106,8 @@ TEST_F(MapSettingTest, OneKeyChangedPerRow)
         {"ScriptType", "mapsetting", false, false,
          "MapOutdoor::LoadSetting(c_szFileName=map\\Setting.txt) - Resourse Type ERROR"},
         {"TextureSet", "none.txt", false, false, "LOAD TEXTURE SET(textureset\\none.txt) ERROR"},
+        // A name that climbs out of a folder is refused, even one that would land inside again.
+        {"TextureSet", "../textureset/a.txt", false, false, "LOAD TEXTURE SET(textureset\\../textureset/a.txt) ERROR"},
         {"Environment", "", false, true,
          "CMapOutdoor::LoadSetting(c_szFileName=map\\Setting.txt) - Failed to load environment data\r\n\r\n"},
         {"TextureSet", "textureset\\a.txt", false, true, nullptr},

@@ -43,7 +43,11 @@ bool CPropertyManager::Initialize(const char* c_szPackName)
         return true;
     }
 
-    if (!m_pack.Create(m_fileDict, c_szPackName, "", true, nullptr))
+    // The pack lies where the pack manager finds its own packs: under its data root.
+    std::string strPackPath = c_szPackName;
+    if (CVeskPackManager::InstancePtr() && !CVeskPackManager::Instance().MakeDiskPath(c_szPackName, &strPackPath))
+        strPackPath.clear();
+    if (strPackPath.empty() || !m_pack.Create(m_fileDict, strPackPath.c_str(), "", true, nullptr))
     {
         LogBoxf("Cannot open property pack file (filename %s)", c_szPackName);
         return false;
