@@ -68,7 +68,19 @@ run)
   mkdir -p "$work/pack"
   cp -R "$data/client/." "$work/"
   printf 'all 1\n' >"$work/pack/.list"
-  for src in "$data"/packs/*/; do
+  # The packs' folders, plus a model file for each description under models/<pack>/ (modelmaker).
+  stage=$root/build/run-packs
+  rm -rf "$stage"
+  cp -R "$data/packs" "$stage"
+  if [ -d "$data/models" ]; then
+    while IFS= read -r -d '' description; do
+      relative=${description#"$data/models/"}
+      model=$stage/${relative%.txt}.gr2
+      mkdir -p "$(dirname "$model")"
+      build/release/tools/modelmaker "$description" "$model"
+    done < <(find "$data/models" -name '*.txt' -print0)
+  fi
+  for src in "$stage"/*/; do
     build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
   done
   rm "$work/pack/.list"

@@ -18,6 +18,7 @@
 #include "foundation/settings/ChosenValues.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
+#include "platform/granny/Granny.h"
 #include "platform/timer/MultimediaTimer.h"
 
 #include <IL/il.h>
@@ -89,7 +90,7 @@ bool SetupTimerAndGrannyLog()
         return false;
     s_uTimerPeriod = std::min(std::max(tc.wPeriodMin, 1u), tc.wPeriodMax);
     timeBeginPeriod(s_uTimerPeriod);
-    // The model runtime installs GrannyLogCallback when it joins.
+    GrannySetLogCallback(GrannyLogCallback);
     return true;
 }
 

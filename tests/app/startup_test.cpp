@@ -6,9 +6,11 @@
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/settings/ChosenValues.h"
 #include "foundation/settings/TextValues.h"
+#include "platform/granny/Granny.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "tests/app/StartupFixture.h"
 #include "tests/support/Base64Encode.h"
+#include "tests/support/SyserrCapture.h"
 #include "tools/packmaker/PackList.h"
 
 #include <gtest/gtest.h>
@@ -314,3 +316,16 @@ TEST_F(StartupRunTest, PauseWaitsForALineOnStandardInput)
     clearerr(stdin);
 }
 } // namespace
+
+TEST(StartupTimerAndModelLog, RefusedModelFileReachesSyserr)
+{
+    testsupport::TempDir dir;
+    testsupport::SyserrCapture syserr;
+    ASSERT_TRUE(SetupTimerAndGrannyLog());
+    const char bytes[] = "not a model file at all, and long enough for a header........................";
+    EXPECT_EQ(GrannyReadEntireFileFromMemory(granny_int32(sizeof(bytes)), bytes), nullptr);
+    GrannySetLogCallback(nullptr);
+    timeEndPeriod(1);
+    EXPECT_TRUE(syserr.Has("GRANNY: GrannyReadEntireFileFromMemory: file refused: not a model container (magic)"))
+        << syserr.Text();
+}
