@@ -1,13 +1,11 @@
+#include "bench/BenchTempFile.h"
 #include "foundation/file/MemoryTextFileLoader.h"
 #include "foundation/text/TextFileLoader.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -37,19 +35,8 @@ const std::string& Script()
 // The script as a file on disk, removed at exit.
 const char* ScriptFile()
 {
-    static const struct SFile
-    {
-        std::string name =
-            (std::filesystem::temp_directory_path() / ("vesk-bench-" + std::to_string(getpid()) + ".txt")).string();
-        SFile()
-        {
-            FILE* fp = std::fopen(name.c_str(), "wb");
-            std::fwrite(Script().data(), 1, Script().size(), fp);
-            std::fclose(fp);
-        }
-        ~SFile() { std::remove(name.c_str()); }
-    } s_file;
-    return s_file.name.c_str();
+    static const benchsupport::CTempFile s_file(Script(), ".txt");
+    return s_file.Name();
 }
 
 void BM_TextFileLoaderLoad(benchmark::State& state)

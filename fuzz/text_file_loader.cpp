@@ -1,5 +1,6 @@
 // Data scripts come from packs a modder can build: any bytes must parse or fail cleanly, and the tree must walk.
 #include "foundation/text/TextFileLoader.h"
+#include "fuzz/support/ScratchFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,14 +10,6 @@
 
 namespace
 {
-// The loader reads files: each input goes through one scratch file, in memory where the host allows, removed
-// again after each run since the fuzzer may end the process without running destructors.
-std::string ScratchFileName()
-{
-    const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return folder + "/vesk-fuzz-" + std::to_string(getpid()) + ".txt";
-}
-
 void Walk(CTextFileLoader& loader, int depth)
 {
     std::string s;
@@ -38,7 +31,7 @@ void Walk(CTextFileLoader& loader, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string s_file = ScratchFileName();
+    static const std::string s_file = fuzzsupport::ScratchFileName(".txt");
     FILE* fp = std::fopen(s_file.c_str(), "wb");
     if (!fp)
         std::abort();

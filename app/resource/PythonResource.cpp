@@ -1,5 +1,7 @@
 #include "app/resource/PythonResource.h"
 
+#include "effects/data/EffectData.h"
+#include "effects/mesh/EffectMesh.h"
 #include "graphics/attribute/AttributeData.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicMarkInstance.h"
@@ -28,13 +30,14 @@ std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName)
 
 CPythonResource::CPythonResource()
 {
-    // Models and effect meshes join as their classes arrive, in their places before "tdatr".
+    // Models join as their class arrives, in their place before "tde".
     m_resManager.RegisterResourceCreator("sub", NewSubImage);
     m_resManager.RegisterResourceCreator("dds", NewImage);
     m_resManager.RegisterResourceCreator("jpg", NewImage);
     m_resManager.RegisterResourceCreator("tga", NewImage);
     m_resManager.RegisterResourceCreator("bmp", NewImage);
     m_resManager.RegisterResourceCreator("fnt", NewText);
+    m_resManager.RegisterResourceCreator("tde", NewEffectMesh);
     m_resManager.RegisterResourceCreator("tdatr", NewAttributeData);
 }
 
@@ -47,5 +50,7 @@ void CPythonResource::Destroy()
     CGraphicTextInstance::DestroySystem();
 
     m_resManager.Destroy();
+    CEffectData::DestroySystem();
+    CEffectMesh::SEffectMeshData::DestroySystem();
     m_resManager.__DestroyResourceMap();
 }

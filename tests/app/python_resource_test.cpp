@@ -1,11 +1,14 @@
 #include "app/globals/ResourceFontSource.h"
 #include "app/resource/PythonResource.h"
+#include "effects/data/EffectData.h"
+#include "effects/mesh/EffectMesh.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/attribute/AttributeData.h"
 #include "graphics/font/GraphicText.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicMarkInstance.h"
 #include "graphics/image/GraphicSubImage.h"
+#include "tests/effects/TdeWriter.h"
 #include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -40,6 +43,9 @@ TEST_F(PythonResourceTest, CreatorsByExtension)
     CResource* pFont = rManager.GetResourcePointer("Tahoma:12.fnt");
     ASSERT_NE(pFont, nullptr);
     EXPECT_TRUE(pFont->IsType(CGraphicText::Type()));
+    CResource* pMesh = rManager.GetResourcePointer("fx/ring.tde");
+    ASSERT_NE(pMesh, nullptr);
+    EXPECT_TRUE(pMesh->IsType(CEffectMesh::Type()));
     CResource* pAttribute = rManager.GetResourcePointer("house.tdatr");
     ASSERT_NE(pAttribute, nullptr);
     EXPECT_TRUE(pAttribute->IsType(CAttributeData::Type()));
@@ -51,6 +57,27 @@ TEST_F(PythonResourceTest, CreatorsByExtension)
 TEST_F(PythonResourceTest, DestroyWithEmptyPools)
 {
     CPythonResource resource;
+    resource.Destroy();
+    EXPECT_EQ(resource.GetResourceManager().GetResourceCount(), 0u);
+    CResource::SetDeleteImmediately(false);
+}
+
+TEST_F(PythonResourceTest, DestroyWithEffectsStillHeld)
+{
+    testsupport::STdeMesh mesh;
+    mesh.frames = {testsupport::QuadFrame()};
+    const std::vector<BYTE> bytes = testsupport::CTdeWriter().Write(false, {mesh});
+    testsupport::WriteFile("ring.tde", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    testsupport::WriteFile("fx.tse", "Group light\n{\n\tMaxRange 10\n}\n");
+
+    CPythonResource resource;
+    CResource* pMesh = resource.GetResourceManager().GetResourcePointer("ring.tde");
+    pMesh->AddReference(); // still referenced at shut-down
+    ASSERT_FALSE(pMesh->IsEmpty());
+    CEffectData* pData = CEffectData::New();
+    ASSERT_TRUE(pData->LoadScript("fx.tse"));
+
+    // The effect pools go before the resources are emptied; the mesh must not touch its records afterwards.
     resource.Destroy();
     EXPECT_EQ(resource.GetResourceManager().GetResourceCount(), 0u);
     CResource::SetDeleteImmediately(false);
