@@ -1,0 +1,47 @@
+#pragma once
+// The sound runtime's own controls beside its AIL_ calls: the output chosen at start-up, the service step, and the
+// hooks that make tests deterministic (the headless output's virtual clock, a recorder of the calls, failures on
+// demand, the loopback output's capture).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soundrt
+{
+enum class EBackend
+{
+    Null,           // headless: nothing is heard, time is what the test advances
+    OpenAL,         // the default output device
+    OpenALLoopback, // openal-soft rendering into memory at real-time pace
+};
+
+// Takes effect at the next AIL_startup.
+void SelectBackend(EBackend backend);
+EBackend GetSelectedBackend();
+
+// Refills the streams and moves the samples that update their position themselves. The OpenAL output does this on
+// a thread of its own as well; the headless output only here.
+void Serve();
+
+// Headless output: advance its clock.
+void AdvanceClock(float seconds);
+
+struct SFaults
+{
+    bool isDriverMissing = false;
+    bool isProviderMissing = false;
+    bool isProviderOpenFailing = false;
+    bool isHandleAllocationFailing = false;
+    bool isFileReadFailing = false;
+};
+SFaults& Faults();
+
+// Every AIL_ call made, as "name" or "name arg arg ..." for the calls that take numbers.
+std::vector<std::string> TakeCalls();
+
+// Back to a fresh process: shut down, headless output, no faults, no recorded calls, no file callbacks.
+void ResetForTests();
+
+// What the loopback output rendered since the last take, interleaved 16-bit stereo.
+std::vector<int16_t> TakeLoopbackCapture();
+} // namespace soundrt

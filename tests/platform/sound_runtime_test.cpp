@@ -1,0 +1,253 @@
+// The sound runtime's handles, statuses and streams on the headless output, and the OpenAL output over
+// openal-soft's loopback device.
+#include "platform/sound/Mss.h"
+#include "platform/sound/SoundRuntime.h"
+#include "tests/support/TempDir.h"
+#include "tools/soundmaker/SoundMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+using namespace testsupport;
+
+namespace
+{
+std::string ToText(const std::vector<uint8_t>& c_rBytes)
+{
+    return {c_rBytes.begin(), c_rBytes.end()};
+}
+
+// A tone file in a fresh folder: 1 s of 440 Hz at 8 kHz unless said otherwise.
+void WriteTone(const char* c_szName, soundmaker::EFormat format = soundmaker::EFormat::Pcm16, uint32_t rate = 8000,
+               int channels = 1, float seconds = 1.0f, float hz = 440.0f)
+{
+    const auto sine = soundmaker::MakeSine(rate, channels, seconds, hz, 0.5f);
+    WriteFile(c_szName, ToText(soundmaker::MakeWav(format, rate, channels, sine)));
+}
+
+class SoundRuntimeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        soundrt::ResetForTests();
+        ASSERT_TRUE(AIL_startup());
+        driver = AIL_open_digital_driver(44100, 16, 2, 0);
+        ASSERT_NE(driver, nullptr);
+    }
+    void TearDown() override { soundrt::ResetForTests(); }
+
+    HDIGDRIVER driver = nullptr;
+    TempDir dir;
+};
+
+TEST_F(SoundRuntimeTest, SampleIsDoneAfterItsLengthTimesItsLoops)
+{
+    WriteTone("tone.wav");
+    void* pBlock = AIL_file_read("tone.wav", FILE_READ_WITH_SIZE);
+    ASSERT_NE(pBlock, nullptr);
+    const void* c_pImage = static_cast<uint8_t*>(pBlock) + 4;
+
+    HSAMPLE sample = AIL_allocate_sample_handle(driver);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(AIL_sample_status(sample), U32(SMP_DONE)); // never started
+    AIL_init_sample(sample);
+    ASSERT_TRUE(AIL_set_sample_file(sample, c_pImage, 0));
+
+    struct SCase
+    {
+        int loops;
+        float played;
+        U32 status;
+    };
+    for (const SCase c : {SCase{1, 0.9f, SMP_PLAYING}, SCase{1, 1.1f, SMP_DONE}, SCase{3, 2.9f, SMP_PLAYING},
+                          SCase{3, 3.1f, SMP_DONE}, SCase{0, 1000.0f, SMP_PLAYING}})
+    {
+        SCOPED_TRACE(testing::Message() << c.loops << " loops, " << c.played << " s");
+        AIL_set_sample_loop_count(sample, c.loops);
+        AIL_start_sample(sample);
+        soundrt::AdvanceClock(c.played);
+        EXPECT_EQ(AIL_sample_status(sample), c.status);
+    }
+    AIL_end_sample(sample);
+    EXPECT_EQ(AIL_sample_status(sample), U32(SMP_DONE));
+
+    // Freeing the block under a sample leaves nothing playing from freed memory.
+    AIL_start_sample(sample);
+    AIL_mem_free_lock(pBlock);
+    EXPECT_EQ(AIL_sample_status(sample), U32(SMP_DONE));
+}
+
+TEST_F(SoundRuntimeTest, StreamDecodesAsItPlaysAndEndsAfterItsLoops)
+{
+    WriteTone("music.wav", soundmaker::EFormat::ImaAdpcm, 8000, 2, 2.0f);
+    HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
+    ASSERT_NE(stream, nullptr);
+    AIL_set_stream_loop_count(stream, 2);
+    AIL_start_stream(stream);
+    for (int step = 0; step < 39; ++step) // 3.9 s of 4
+    {
+        soundrt::AdvanceClock(0.1f);
+        soundrt::Serve();
+        ASSERT_EQ(AIL_stream_status(stream), SMP_PLAYING) << step;
+    }
+    for (int step = 0; step < 3; ++step)
+    {
+        soundrt::AdvanceClock(0.1f);
+        soundrt::Serve();
+    }
+    EXPECT_EQ(AIL_stream_status(stream), STREAM_DONE);
+
+    // Endless: still playing long after.
+    AIL_set_stream_loop_count(stream, 0);
+    AIL_start_stream(stream);
+    for (int step = 0; step < 100; ++step)
+    {
+        soundrt::AdvanceClock(0.1f);
+        soundrt::Serve();
+    }
+    EXPECT_EQ(AIL_stream_status(stream), SMP_PLAYING);
+    AIL_close_stream(stream);
+    EXPECT_EQ(AIL_stream_status(stream), STREAM_DONE);
+    EXPECT_EQ(AIL_open_stream(driver, "missing.mp3", 0), nullptr);
+}
+
+TEST_F(SoundRuntimeTest, ProviderListenerAndStaleHandles)
+{
+    HPROENUM next = HPROENUM_FIRST;
+    HPROVIDER provider = 0;
+    char* pName = nullptr;
+    ASSERT_TRUE(AIL_enumerate_3D_providers(&next, &provider, &pName));
+    EXPECT_STREQ(pName, "Miles Fast 2D Positional Audio");
+    EXPECT_FALSE(AIL_enumerate_3D_providers(&next, &provider, &pName));
+    ASSERT_EQ(AIL_open_3D_provider(provider), M3D_NOERR);
+    H3DPOBJECT listener = AIL_open_3D_listener(provider);
+    H3DSAMPLE sample = AIL_allocate_3D_sample_handle(provider);
+    ASSERT_NE(listener, nullptr);
+    ASSERT_NE(sample, nullptr);
+    soundrt::TakeCalls();
+    AIL_set_3D_position(sample, 1.0f, 2.0f, 3.0f);
+    AIL_set_3D_orientation(listener, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(soundrt::TakeCalls(),
+              (std::vector<std::string>{"AIL_set_3D_position 1 2 3", "AIL_set_3D_orientation 0 1 0 0 0 1"}));
+
+    // After shutdown every old handle is refused quietly.
+    AIL_shutdown();
+    AIL_set_3D_position(sample, NAN, INFINITY, 0.0f);
+    AIL_start_3D_sample(sample);
+    EXPECT_EQ(AIL_3D_sample_status(sample), U32(SMP_DONE));
+    EXPECT_EQ(AIL_stream_status(nullptr), STREAM_DONE);
+}
+
+TEST_F(SoundRuntimeTest, FaultsFailTheirCalls)
+{
+    AIL_shutdown();
+    soundrt::Faults().isDriverMissing = true;
+    AIL_startup();
+    EXPECT_EQ(AIL_open_digital_driver(44100, 16, 2, 0), nullptr);
+    soundrt::Faults() = {};
+    soundrt::Faults().isProviderMissing = true;
+    HPROENUM next = HPROENUM_FIRST;
+    HPROVIDER provider = 0;
+    char* pName = nullptr;
+    EXPECT_FALSE(AIL_enumerate_3D_providers(&next, &provider, &pName));
+    soundrt::Faults() = {};
+    soundrt::Faults().isProviderOpenFailing = true;
+    EXPECT_NE(AIL_open_3D_provider(1), M3D_NOERR);
+    soundrt::Faults() = {};
+    soundrt::Faults().isHandleAllocationFailing = true;
+    HDIGDRIVER dig = AIL_open_digital_driver(44100, 16, 2, 0);
+    ASSERT_NE(dig, nullptr);
+    EXPECT_EQ(AIL_allocate_sample_handle(dig), nullptr);
+    soundrt::Faults() = {};
+    soundrt::Faults().isFileReadFailing = true;
+    WriteTone("tone.wav");
+    EXPECT_EQ(AIL_file_read("tone.wav", FILE_READ_WITH_SIZE), nullptr);
+}
+
+// openal-soft renders into memory: no sound card needed.
+class OpenALLoopbackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        soundrt::ResetForTests();
+        soundrt::SelectBackend(soundrt::EBackend::OpenALLoopback);
+        AIL_startup();
+        driver = AIL_open_digital_driver(44100, 16, 2, 0);
+        if (!driver)
+            GTEST_SKIP() << "openal-soft has no loopback device here";
+    }
+    void TearDown() override { soundrt::ResetForTests(); }
+
+    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    HDIGDRIVER driver = nullptr;
+    TempDir dir;
+};
+
+TEST_F(OpenALLoopbackTest, SoundEastOfAListenerFacingNorthIsLouderRight)
+{
+    WriteTone("tone.wav", soundmaker::EFormat::Pcm16, 22050, 1, 1.0f);
+    void* pBlock = AIL_file_read("tone.wav", FILE_READ_WITH_SIZE);
+    ASSERT_NE(pBlock, nullptr);
+    HPROENUM next = HPROENUM_FIRST;
+    HPROVIDER provider = 0;
+    char* pName = nullptr;
+    ASSERT_TRUE(AIL_enumerate_3D_providers(&next, &provider, &pName));
+    ASSERT_EQ(AIL_open_3D_provider(provider), M3D_NOERR);
+    H3DPOBJECT listener = AIL_open_3D_listener(provider);
+    H3DSAMPLE sample = AIL_allocate_3D_sample_handle(provider);
+    ASSERT_TRUE(AIL_set_3D_sample_file(sample, static_cast<uint8_t*>(pBlock) + 4));
+    // World: x east, y north, z up; the runtime's third axis is reversed, as the sound layer hands it over.
+    AIL_set_3D_position(listener, 0.0f, 0.0f, -0.0f);
+    AIL_set_3D_orientation(listener, 0.0f, 1.0f, -0.0f, 0.0f, 0.0f, -1.0f);
+    AIL_set_3D_position(sample, 5.0f, 0.0f, -0.0f);
+    AIL_set_3D_sample_loop_count(sample, 0);
+    AIL_start_3D_sample(sample);
+    soundrt::TakeLoopbackCapture();
+    Wait(300);
+    const auto capture = soundrt::TakeLoopbackCapture();
+    double left = 0.0, right = 0.0;
+    for (size_t i = 0; i + 1 < capture.size(); i += 2)
+    {
+        left += double(capture[i]) * capture[i];
+        right += double(capture[i + 1]) * capture[i + 1];
+    }
+    EXPECT_GT(right, 0.0);
+    EXPECT_GT(right, 2.0 * left);
+    AIL_end_3D_sample(sample);
+    AIL_mem_free_lock(pBlock);
+}
+
+TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)
+{
+    // 0.25 s a loop: a dozen loop boundaries and many refills in 3 s, with no service step from this thread.
+    WriteTone("music.wav", soundmaker::EFormat::MsAdpcm, 22050, 2, 0.25f, 440.0f);
+    HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
+    ASSERT_NE(stream, nullptr);
+    AIL_set_stream_loop_count(stream, 0);
+    AIL_set_stream_volume_levels(stream, 1.0f, 1.0f);
+    AIL_start_stream(stream);
+    Wait(200);
+    soundrt::TakeLoopbackCapture();
+    Wait(3000);
+    const auto capture = soundrt::TakeLoopbackCapture();
+    ASSERT_GT(capture.size(), size_t(2 * 44100 * 2.5));
+    // The tone crosses zero now and then, but never rests there.
+    size_t longestSilence = 0, silence = 0;
+    for (size_t i = 0; i < capture.size(); i += 2)
+    {
+        silence = std::abs(capture[i]) < 64 ? silence + 1 : 0;
+        longestSilence = std::max(longestSilence, silence);
+    }
+    EXPECT_LT(longestSilence, 16u);
+    EXPECT_EQ(AIL_stream_status(stream), SMP_PLAYING);
+    AIL_close_stream(stream);
+}
+} // namespace
