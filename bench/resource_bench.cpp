@@ -113,11 +113,17 @@ void BM_LoadJpegTexture(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * c_side * c_side * 4);
 }
 
-// The yardstick: libjpeg-turbo decoding the same file to RGB rows.
-void BM_LibjpegDecode(benchmark::State& state)
+// The yardstick: libjpeg-turbo decoding the same file straight to A8R8G8B8 words, then a texture of the same levels
+// made and each level copied in from buffers prepared outside the loop.
+void BM_LibjpegDecodeAndUpload(benchmark::State& state)
 {
+    CBenchDevice device;
     const std::vector<BYTE> bytes = JpegBytes();
-    std::vector<BYTE> rgb(size_t(c_side) * c_side * 3);
+    std::vector<DWORD> pixels(size_t(c_side) * c_side);
+    std::vector<std::vector<DWORD>> levels;
+    for (UINT side = c_side / 2; side > 0; side /= 2)
+        levels.emplace_back(size_t(side) * side, 0xff808080);
+    IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
     for (auto _ : state)
     {
         jpeg_decompress_struct cinfo{};
@@ -126,15 +132,31 @@ void BM_LibjpegDecode(benchmark::State& state)
         jpeg_create_decompress(&cinfo);
         jpeg_mem_src(&cinfo, bytes.data(), bytes.size());
         jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_EXT_BGRA;
         jpeg_start_decompress(&cinfo);
         while (cinfo.output_scanline < cinfo.output_height)
         {
-            JSAMPROW row = rgb.data() + size_t(cinfo.output_scanline) * c_side * 3;
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + size_t(cinfo.output_scanline) * c_side);
             jpeg_read_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_decompress(&cinfo);
         jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(rgb.data());
+
+        IDirect3DTexture8* pTexture = nullptr;
+        pDevice->CreateTexture(c_side, c_side, UINT(levels.size() + 1), 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture);
+        for (UINT level = 0; level <= levels.size(); ++level)
+        {
+            const DWORD* pSource = level ? levels[level - 1].data() : pixels.data();
+            const UINT side = c_side >> level;
+            D3DLOCKED_RECT locked{};
+            pTexture->LockRect(level, &locked, nullptr, 0);
+            for (UINT y = 0; y < side; ++y)
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch, pSource + size_t(y) * side,
+                            side * 4);
+            pTexture->UnlockRect(level);
+        }
+        pTexture->Release();
+        benchmark::DoNotOptimize(pixels.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * c_side * c_side * 4);
 }
@@ -193,6 +215,6 @@ void BM_DdsMemcpy(benchmark::State& state)
 BENCHMARK(BM_GetResourcePointerHit);
 BENCHMARK(BM_CrcUnorderedMapFind);
 BENCHMARK(BM_LoadJpegTexture);
-BENCHMARK(BM_LibjpegDecode);
+BENCHMARK(BM_LibjpegDecodeAndUpload);
 BENCHMARK(BM_LoadDdsTexture);
 BENCHMARK(BM_DdsMemcpy);

@@ -1,9 +1,11 @@
 // One frame of a busy world: 8,000 objects, 1,000 of them moving, the frustum pass and 1,000 range queries; the
-// sphere tree against a scan of every object.
+// sphere tree against a scan of every object. Then a frame's visibility alone, at 1,000 to 100,000 objects with a tenth
+// of them in view and the camera turning a little each frame.
 #include "graphics/culling/SpherePackFactory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -116,7 +118,99 @@ void BM_BruteForceFrame(benchmark::State& state)
     }
     benchmark::DoNotOptimize(iFound);
 }
+
+// Objects at a fixed density on the ground; a player's camera above the middle of one edge, looking over the world
+// and a little down, with its far plane where a tenth of the objects lie in view.
+class CVisibilityScene
+{
+public:
+    explicit CVisibilityScene(int iCount) : m_objects(size_t(iCount))
+    {
+        std::mt19937 rng(11);
+        m_fSide = 25600.0f * std::sqrt(float(iCount) / 8000.0f);
+        std::uniform_real_distribution<float> world(0.0f, m_fSide), radius(50.0f, 500.0f);
+        for (SObject& o : m_objects)
+            o = {{world(rng), world(rng), 0.0f}, radius(rng), true, nullptr};
+        float fLow = 1000.0f, fHigh = 2.0f * m_fSide;
+        for (int i = 0; i < 30; ++i)
+        {
+            m_fFar = (fLow + fHigh) / 2;
+            (CountInView(FrustumOf(0)) * 10 > iCount ? fHigh : fLow) = m_fFar;
+        }
+    }
+
+    // Frame f turns the camera a little, to and fro.
+    Frustum FrustumOf(int iFrame) const
+    {
+        const float fTurn = D3DXToRadian(8.0f) * std::sin(float(iFrame) * 0.05f);
+        const D3DXVECTOR3 v3Eye(m_fSide / 2, 0.0f, 1500.0f);
+        D3DXVECTOR3 v3Look(std::sin(fTurn), std::cos(fTurn), -0.2f);
+        D3DXVec3Normalize(&v3Look, &v3Look);
+        const D3DXVECTOR3 v3At = v3Eye + v3Look, v3Up(0.0f, 0.0f, 1.0f);
+        D3DXMATRIX matView, matProj;
+        D3DXMatrixLookAtRH(&matView, &v3Eye, &v3At, &v3Up);
+        D3DXMatrixPerspectiveFovRH(&matProj, D3DXToRadian(40.0f), 4.0f / 3.0f, 100.0f, m_fFar);
+        Frustum frustum;
+        frustum.BuildViewFrustum(matView * matProj, 100.0f, m_fFar, 40.0f, 4.0f / 3.0f, v3Eye, v3Look);
+        return frustum;
+    }
+
+    int CountInView(const Frustum& c_rFrustum) const
+    {
+        return int(std::count_if(m_objects.begin(), m_objects.end(),
+                                 [&c_rFrustum](const SObject& o)
+                                 { return c_rFrustum.ViewVolumeTest(o.v3Center, o.fRadius) != VS_OUTSIDE; }));
+    }
+
+    int CountShown() const
+    {
+        return int(std::count_if(m_objects.begin(), m_objects.end(), [](const SObject& o) { return o.bShown; }));
+    }
+
+    std::vector<SObject> m_objects;
+    float m_fSide;
+    float m_fFar;
+};
+
+constexpr int c_iFrameCycle = 126; // one turn there and back
+
+void BM_SphereTreeVisibility(benchmark::State& state)
+{
+    CVisibilityScene scene(int(state.range(0)));
+    std::vector<Frustum> frustums;
+    for (int i = 0; i < c_iFrameCycle; ++i)
+        frustums.push_back(scene.FrustumOf(i));
+    SpherePackFactory factory(int(state.range(0)), 6400.0f, 1600.0f, 400.0f);
+    for (SObject& o : scene.m_objects)
+        o.pkNode = factory.AddSphere(o.v3Center, o.fRadius, &o, 0, SPF_LEAF_TREE);
+    factory.Process();
+    factory.Process();
+    CCounter counter;
+    int iFrame = 0;
+    for (auto _ : state)
+        factory.FrustumTest(frustums[size_t(iFrame++ % c_iFrameCycle)], &counter);
+    state.counters["shown"] = scene.CountShown();
+}
+
+// The yardstick: every object tested against the frustum.
+void BM_ScanVisibility(benchmark::State& state)
+{
+    CVisibilityScene scene(int(state.range(0)));
+    std::vector<Frustum> frustums;
+    for (int i = 0; i < c_iFrameCycle; ++i)
+        frustums.push_back(scene.FrustumOf(i));
+    int iFrame = 0;
+    for (auto _ : state)
+    {
+        const Frustum& frustum = frustums[size_t(iFrame++ % c_iFrameCycle)];
+        for (SObject& o : scene.m_objects)
+            o.bShown = frustum.ViewVolumeTest(o.v3Center, o.fRadius) != VS_OUTSIDE;
+    }
+    state.counters["shown"] = scene.CountShown();
+}
 } // namespace
 
 BENCHMARK(BM_SphereTreeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BruteForceFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SphereTreeVisibility)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanVisibility)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

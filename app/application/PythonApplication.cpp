@@ -150,6 +150,8 @@ bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
 
 void CPythonApplication::Clear()
 {
+    // The layout is saved here, while the script's handler that fills it still exists.
+    m_pySystem.SaveInterfaceStatus();
     m_pySystem.Clear();
     m_pyNetworkStream.ClearScriptObjects();
     m_poMouseHandler.Clear();
@@ -158,10 +160,10 @@ void CPythonApplication::Clear()
 void CPythonApplication::Destroy()
 {
     WebBrowser_Destroy();
-    m_kWndMgr.Destroy();
+    // Windows the scripts left alive hold images and fonts: they go before the resources do.
+    m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();
-    m_pySystem.SaveInterfaceStatus();
     m_kLightManager.Destroy();
     ReleaseDefaultFont();
     m_pyRes.Destroy();

@@ -1,5 +1,6 @@
 #pragma once
-// Module "app": the scripts' access to the application object. Its rows come in groups, each in its own file.
+// Module "app": the scripts' access to the application object. Its rows come in groups, each in its own file, and
+// are registered in the module table's fixed order.
 #include "foundation/python/PythonApi.h"
 #include "foundation/python/PythonModules.h"
 

@@ -4,6 +4,8 @@
 #include "foundation/log/Debug.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int c_iSkipStepLimit = 9216;
@@ -28,11 +30,25 @@ const char* LocaleString_FindChar(const char* c_szBase, int iLength, char c)
 
 int LocaleString_TrimRight(char* szBase, int iLength)
 {
-    // Trail bytes of the double-byte pages are never white space, so the walk back cannot split a character.
-    int i = iLength;
-    while (i > 0 && LocaleString_IsSpace(szBase[i - 1]))
-        szBase[--i] = '\0';
-    return i;
+    if (!szBase || iLength <= 0)
+        return 0;
+    // Walked by characters from the start, as every other reader of the text walks it: a lead byte takes the byte
+    // after it, even a space, so the trim stops behind the last character that is not single-byte white space.
+    const WORD wCodePage = WORD(GetDefaultCodePage());
+    const char* p = szBase;
+    const char* end = szBase + iLength;
+    const char* keep = szBase;
+    while (p < end)
+    {
+        // A NUL, or a lead byte as the last byte of the length, stands alone.
+        const char* next = *p && p + 1 < end ? CharNextExA(wCodePage, p, 0) : p + 1;
+        if (next - p != 1 || !LocaleString_IsSpace(*p))
+            keep = next;
+        p = next;
+    }
+    const int iKept = int(keep - szBase);
+    std::fill(szBase + iKept, szBase + iLength, '\0');
+    return iKept;
 }
 
 const char* LocaleString_Skip(UINT uCodePage, const char* c_szCur)

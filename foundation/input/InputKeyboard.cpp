@@ -33,13 +33,10 @@ bool CInputKeyboard::InitializeKeyboard(HWND hWnd)
         return false;
     if (FAILED(ms_lpDI->CreateDevice(GUID_SysKeyboard, &ms_lpKeyboard, nullptr)))
         return false;
+    // A device whose set-up failed is kept: the next call answers true at once, and reading retries acquiring it.
     if (FAILED(ms_lpKeyboard->SetDataFormat(&c_dfDIKeyboard)) ||
         FAILED(ms_lpKeyboard->SetCooperativeLevel(hWnd, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE)))
-    {
-        ms_lpKeyboard->Release();
-        ms_lpKeyboard = nullptr;
         return false;
-    }
     ms_lpKeyboard->Acquire();
     return true;
 }

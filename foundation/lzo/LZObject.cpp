@@ -9,6 +9,7 @@
 #include <lzo/lzo1x.h>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -40,8 +41,26 @@ SFreeList& FreeList()
     return s_list;
 }
 
+// Each thread keeps the last buffer it released, so that reading entry after entry takes no lock.
+// Buffers released by objects that outlive the thread's own at exit go to the shared list.
+thread_local bool t_threadBufferGone = false;
+struct SThreadBuffer
+{
+    BYTE* pb = nullptr;
+    ~SThreadBuffer()
+    {
+        delete[] pb;
+        pb = nullptr;
+        t_threadBufferGone = true;
+    }
+};
+thread_local SThreadBuffer t_buffer;
+
 BYTE* TakePooledBuffer()
 {
+    if (!t_threadBufferGone)
+        if (BYTE* pb = std::exchange(t_buffer.pb, nullptr))
+            return pb;
     SFreeList& list = FreeList();
     {
         std::lock_guard guard(list.lock);
@@ -61,6 +80,11 @@ void CLZObject::SBufferRelease::operator()(BYTE* pb) const
     if (!bPooled || s_freeListGone)
     {
         delete[] pb;
+        return;
+    }
+    if (!t_threadBufferGone && !t_buffer.pb)
+    {
+        t_buffer.pb = pb;
         return;
     }
     SFreeList& list = FreeList();
@@ -149,12 +173,22 @@ bool CLZObject::BeginDecompress(const void* c_pvIn, size_t length)
     m_pbHeader = pb;
     m_header = header;
     m_length = length;
+    // Not zeroed: a successful Decompress writes every byte, a failed one clears the buffer.
     AllocBuffer(header.dwRealSize);
-    std::memset(m_pbBuffer.get(), 0, header.dwRealSize);
     return true;
 }
 
 bool CLZObject::Decompress(const DWORD* c_pdwKey)
+{
+    if (__Decompress(c_pdwKey))
+        return true;
+    // No stale bytes of an earlier block are left behind in the shared buffer.
+    if (m_pbBuffer)
+        std::memset(m_pbBuffer.get(), 0, m_dwBufferSize);
+    return false;
+}
+
+bool CLZObject::__Decompress(const DWORD* c_pdwKey)
 {
     if (!m_pbHeader)
         return false;

@@ -34,8 +34,8 @@ public:
     void Initialize();
     void Clear();
 
-    // Checks the header against the block's length and takes a zeroed buffer of the real size. The block stays the
-    // caller's and must outlive Decompress.
+    // Checks the header against the block's length and takes a buffer of the real size, which Decompress fills
+    // (or zeroes when it fails). The block stays the caller's and must outlive Decompress.
     bool BeginDecompress(const void* c_pvIn, size_t length);
     // The key is four words, or null for a plain block.
     bool Decompress(const DWORD* c_pdwKey = nullptr);
@@ -55,6 +55,7 @@ private:
         void operator()(BYTE* pb) const;
     };
     void FreeBuffer();
+    bool __Decompress(const DWORD* c_pdwKey);
 
     std::unique_ptr<BYTE, SBufferRelease> m_pbBuffer;
     DWORD m_dwBufferSize = 0;

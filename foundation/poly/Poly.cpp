@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -165,19 +166,20 @@ int CPoly::Lexan()
 
         if (IsDigit(c))
         {
-            double dValue = 0.0;
+            // The whole literal is read in one go, so it becomes the double nearest to it.
+            const size_t start = m_uLookPos;
             while (m_uLookPos < len && IsDigit(m_strData[m_uLookPos]))
-                dValue = dValue * 10.0 + (m_strData[m_uLookPos++] - '0');
+                ++m_uLookPos;
             if (m_uLookPos + 1 < len && m_strData[m_uLookPos] == '.' && IsDigit(m_strData[m_uLookPos + 1]))
             {
                 ++m_uLookPos;
-                double dWeight = 0.1;
                 while (m_uLookPos < len && IsDigit(m_strData[m_uLookPos]))
-                {
-                    dValue += (m_strData[m_uLookPos++] - '0') * dWeight;
-                    dWeight *= 0.1;
-                }
+                    ++m_uLookPos;
             }
+            double dValue = 0.0;
+            const char* first = m_strData.data() + start;
+            if (std::from_chars(first, m_strData.data() + m_uLookPos, dValue).ec == std::errc::result_out_of_range)
+                dValue = HUGE_VAL;
             m_dNumToken = dValue;
             return NUM;
         }

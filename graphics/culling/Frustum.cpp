@@ -32,25 +32,3 @@ void Frustum::BuildViewFrustum(const D3DXMATRIX& mat, float fNear, float fFar, f
     for (int i = 0; i < 6; ++i)
         D3DXPlaneNormalize(&m_plane[i], &planes[i]);
 }
-
-VISIBILITY Frustum::ViewVolumeTest(const D3DXVECTOR3& c_v3Center, float fRadius) const
-{
-    if (m_bUsingSphere)
-    {
-        const D3DXVECTOR3 v3Delta = c_v3Center - m_v3Center;
-        const float fReach = m_fRadius + fRadius;
-        if (D3DXVec3LengthSq(&v3Delta) > fReach * fReach)
-            return VS_OUTSIDE;
-    }
-
-    bool bPartial = false;
-    for (const D3DXPLANE& plane : m_plane)
-    {
-        const float fDistance = D3DXPlaneDotCoord(&plane, &c_v3Center);
-        if (fDistance <= -fRadius)
-            return VS_OUTSIDE;
-        if (fDistance <= fRadius)
-            bPartial = true;
-    }
-    return bPartial ? VS_PARTIAL : VS_INSIDE;
-}

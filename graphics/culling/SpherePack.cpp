@@ -13,10 +13,32 @@ float DistanceSq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 }
 } // namespace
 
+void SpherePack::SetCenter(const D3DXVECTOR3& c_rv3Center)
+{
+    m_v3Center = c_rv3Center;
+    if (m_uLayoutIndex != c_uNoLayoutIndex)
+        m_pkFactory->UpdateLayoutBounds(this);
+}
+
+void SpherePack::SetRadius(float fRadius)
+{
+    Sphere::SetRadius(fRadius);
+    if (m_uLayoutIndex != c_uNoLayoutIndex)
+        m_pkFactory->UpdateLayoutBounds(this);
+}
+
+void SpherePack::SetVisibility(DWORD dwState)
+{
+    m_dwFlags = (m_dwFlags & ~SPF_VISIBILITY_MASK) | dwState;
+    if (m_uLayoutIndex != c_uNoLayoutIndex)
+        m_pkFactory->UpdateLayoutVisibility(this);
+}
+
 void SpherePack::Reset()
 {
+    m_uLayoutIndex = c_uNoLayoutIndex;
     m_v3Center = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    SetRadius(0.0f);
+    Sphere::SetRadius(0.0f);
     m_pkNext = m_pkParent = m_pkChildren = m_pkNextSibling = m_pkPrevSibling = nullptr;
     m_ppkRecomputeFifo = m_ppkIntegrateFifo = nullptr;
     m_dwFlags = 0;
@@ -29,6 +51,7 @@ void SpherePack::Reset()
 
 void SpherePack::AddChild(SpherePack* pkChild)
 {
+    m_pkFactory->InvalidateLayout();
     pkChild->m_pkParent = this;
     pkChild->m_pkPrevSibling = nullptr;
     pkChild->m_pkNextSibling = m_pkChildren;
@@ -46,7 +69,7 @@ void SpherePack::ComputeBindingDistance(const SpherePack* pkParent)
 
 void SpherePack::NewPos(const D3DXVECTOR3& c_rv3Center)
 {
-    m_v3Center = c_rv3Center;
+    SetCenter(c_rv3Center);
     if (!m_pkParent || HasFlag(SPF_INTEGRATE))
         return;
     if (DistanceSq(m_v3Center, m_pkParent->m_v3Center) >= m_fBindingDistance2)
@@ -59,7 +82,7 @@ void SpherePack::NewPos(const D3DXVECTOR3& c_rv3Center)
 
 void SpherePack::NewPosRadius(const D3DXVECTOR3& c_rv3Center, float fRadius)
 {
-    m_v3Center = c_rv3Center;
+    SetCenter(c_rv3Center);
     if (!m_pkParent || HasFlag(SPF_INTEGRATE))
     {
         // A node waiting for integration must be integrated with the size it has now.
@@ -100,6 +123,7 @@ void SpherePack::Unlink()
 
 void SpherePack::LostChild(SpherePack* pkChild)
 {
+    m_pkFactory->InvalidateLayout();
     if (pkChild->m_pkPrevSibling)
         pkChild->m_pkPrevSibling->m_pkNextSibling = pkChild->m_pkNextSibling;
     else
@@ -125,7 +149,7 @@ bool SpherePack::Recompute(float fGravy)
     int iCount = 0;
     for (SpherePack* pkChild = m_pkChildren; pkChild; pkChild = pkChild->m_pkNextSibling, ++iCount)
         v3Sum += pkChild->m_v3Center;
-    m_v3Center = v3Sum / float(iCount);
+    SetCenter(v3Sum / float(iCount));
 
     float fMax = 0.0f;
     for (SpherePack* pkChild = m_pkChildren; pkChild; pkChild = pkChild->m_pkNextSibling)
@@ -137,7 +161,7 @@ bool SpherePack::Recompute(float fGravy)
         // Not smaller than it is: keep the sphere as it was.
         if (d + fGravy >= m_fRadius)
         {
-            m_v3Center = v3Old;
+            SetCenter(v3Old);
             return false;
         }
     }

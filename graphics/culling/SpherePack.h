@@ -5,6 +5,8 @@
 #include "graphics/culling/SpherePackCallback.h"
 #include "platform/Types.h"
 
+#include <cstdint>
+
 class SpherePackFactory;
 
 enum ESpherePackFlag : DWORD
@@ -65,7 +67,13 @@ public:
     void* GetUserData() const { return m_pvUserData; }
     BYTE GetUserByte() const { return m_byUserData; }
 
+    // Every change of the bounds goes through these, so that the factory's query layout keeps them.
+    void SetCenter(const D3DXVECTOR3& c_rv3Center);
+    void SetRadius(float fRadius);
+
 private:
+    static constexpr uint32_t c_uNoLayoutIndex = UINT32_MAX;
+
     // The range state of this node for a query: -1 when the query sphere misses it, 0 when it holds all of it, else
     // the state given. Squared distances: no root is taken on the way down.
     int RangeState(const D3DXVECTOR3& c_rv3Center, float fRadius, int iState) const;
@@ -77,7 +85,7 @@ private:
     void Reset();
     void SetFlag(DWORD dwFlag) { m_dwFlags |= dwFlag; }
     void ClearFlag(DWORD dwFlag) { m_dwFlags &= ~dwFlag; }
-    void SetVisibility(DWORD dwState) { m_dwFlags = (m_dwFlags & ~SPF_VISIBILITY_MASK) | dwState; }
+    void SetVisibility(DWORD dwState);
     // Records the frustum state; false when a wholly inside or outside state was already recorded, so that the
     // subtree is not visited again.
     bool MarkVisibility(int iState);
@@ -102,4 +110,6 @@ private:
     SpherePackFactory* m_pkFactory = nullptr;
     // Free list of the pool.
     SpherePack* m_pkNext = nullptr;
+    // The node's entry in the factory's query layout.
+    uint32_t m_uLayoutIndex = c_uNoLayoutIndex;
 };

@@ -37,6 +37,14 @@ SpherePackFactory::SpherePackFactory(int iMaxSpheres, float fRootSize, float fLe
       m_fGravy(fGravy)
 {
     m_akNodes = std::make_unique<SpherePack[]>(m_uNodeCount);
+    for (auto* pVector : {&m_layout.afX, &m_layout.afY, &m_layout.afZ, &m_layout.afRadius})
+        pVector->resize(m_uNodeCount);
+    m_layout.auFirstChild.resize(m_uNodeCount);
+    m_layout.auChildCount.resize(m_uNodeCount);
+    m_layout.abyClass.resize(m_uNodeCount);
+    m_layout.apkNode.resize(m_uNodeCount);
+    m_layout.abyKind.resize(m_uNodeCount);
+    m_layout.awVisibility.resize(m_uNodeCount);
     for (size_t i = m_uNodeCount; i-- > 0;)
         FreeNode(&m_akNodes[i]);
     m_uFreeCount = m_uNodeCount;
@@ -86,7 +94,7 @@ SpherePack* SpherePackFactory::AddSphere(const D3DXVECTOR3& c_rv3Center, float f
         TraceError("SpherePackFactory::AddSphere - no free node left of %u", unsigned(m_uNodeCount));
         return nullptr;
     }
-    pkNode->m_v3Center = c_rv3Center;
+    pkNode->SetCenter(c_rv3Center);
     pkNode->SetRadius(fRadius);
     pkNode->m_pvUserData = pvUserData;
     pkNode->m_byUserData = byUserData;
@@ -268,7 +276,7 @@ void SpherePackFactory::Integrate(SpherePack* pkNode, SpherePack* pkTop, float f
 
     pkNode->Unlink();
     SpherePack* pkSuper = AllocNode();
-    pkSuper->m_v3Center = pkNode->m_v3Center;
+    pkSuper->SetCenter(pkNode->m_v3Center);
     pkSuper->SetRadius(pkNode->m_fRadius + m_fGravy);
     pkSuper->m_dwFlags = SPF_SUPERSPHERE | (bRootTree ? SPF_ROOT_TREE : SPF_LEAF_TREE);
     pkSuper->m_byUserData = 0;
@@ -289,7 +297,154 @@ void SpherePackFactory::FrustumTest(const Frustum& c_rFrustum, SpherePackCallbac
     if (!pkCallback)
         return;
     CQueryScope scope(&m_pkQueryCallback, pkCallback);
-    m_pkRoot->VisibilityTest(c_rFrustum, this, VS_PARTIAL);
+    if (!m_bLayoutDirty || BuildLayout())
+    {
+        // The root's own test, then its children's.
+        ClassifyLayout(c_rFrustum, 0, 1);
+        const int iState = m_layout.abyClass[0];
+        if (MarkLayout(0, iState))
+            VisitLayoutChildren(c_rFrustum, 0, iState);
+    }
+    else
+        m_pkRoot->VisibilityTest(c_rFrustum, this, VS_PARTIAL);
+}
+
+void SpherePackFactory::UpdateLayoutBounds(const SpherePack* pkNode)
+{
+    const uint32_t i = pkNode->m_uLayoutIndex;
+    m_layout.afX[i] = pkNode->m_v3Center.x;
+    m_layout.afY[i] = pkNode->m_v3Center.y;
+    m_layout.afZ[i] = pkNode->m_v3Center.z;
+    m_layout.afRadius[i] = pkNode->m_fRadius;
+}
+
+void SpherePackFactory::UpdateLayoutVisibility(const SpherePack* pkNode)
+{
+    m_layout.awVisibility[pkNode->m_uLayoutIndex] = uint16_t(pkNode->m_dwFlags & SPF_VISIBILITY_MASK);
+}
+
+bool SpherePackFactory::BuildLayout()
+{
+    for (uint32_t i = 0; i < m_layout.uCount; ++i)
+        m_layout.apkNode[i]->m_uLayoutIndex = SpherePack::c_uNoLayoutIndex;
+    m_layout.uCount = 0;
+    // Level by level: an entry's children are appended together when the entry's turn comes.
+    bool bFits = AppendLayout(m_pkRoot);
+    for (uint32_t i = 0; bFits && i < m_layout.uCount; ++i)
+    {
+        SpherePack* pkNode = m_layout.apkNode[i];
+        const uint32_t uFirst = m_layout.uCount;
+        if (m_layout.abyKind[i] == LAYOUT_SUPERSPHERE)
+        {
+            for (SpherePack* pkChild = pkNode->m_pkChildren; bFits && pkChild; pkChild = pkChild->m_pkNextSibling)
+                bFits = AppendLayout(pkChild);
+        }
+        else if (m_layout.abyKind[i] == LAYOUT_LINK && pkNode->m_pvUserData)
+        {
+            // Its one child is the leaf super-sphere it stands for.
+            bFits = AppendLayout(static_cast<SpherePack*>(pkNode->m_pvUserData));
+        }
+        m_layout.auFirstChild[i] = uFirst;
+        m_layout.auChildCount[i] = m_layout.uCount - uFirst;
+    }
+    if (!bFits)
+    {
+        TraceError("SpherePackFactory::BuildLayout - the tree does not fit its pool");
+        for (uint32_t i = 0; i < m_layout.uCount; ++i)
+            m_layout.apkNode[i]->m_uLayoutIndex = SpherePack::c_uNoLayoutIndex;
+        m_layout.uCount = 0;
+        return false;
+    }
+    m_bLayoutDirty = false;
+    return true;
+}
+
+bool SpherePackFactory::AppendLayout(SpherePack* pkNode)
+{
+    // Full, or a node reached twice: no tree of this factory looks like that.
+    if (m_layout.uCount == m_uNodeCount || pkNode->m_uLayoutIndex != SpherePack::c_uNoLayoutIndex)
+        return false;
+    const uint32_t i = m_layout.uCount++;
+    pkNode->m_uLayoutIndex = i;
+    m_layout.apkNode[i] = pkNode;
+    UpdateLayoutBounds(pkNode);
+    UpdateLayoutVisibility(pkNode);
+    m_layout.abyKind[i] = pkNode->IsSuperSphere() ? LAYOUT_SUPERSPHERE
+                          : pkNode->IsLinkNode()  ? LAYOUT_LINK
+                                                  : LAYOUT_OBJECT;
+    m_layout.auFirstChild[i] = m_layout.auChildCount[i] = 0;
+    return true;
+}
+
+// Frustum::ViewVolumeTest for a run of entries, without early exits so that the loop runs over the arrays as one:
+// outside when past the bounding sphere or any plane, else partly inside when any plane cuts the sphere.
+void SpherePackFactory::ClassifyLayout(const Frustum& c_rFrustum, uint32_t uFirst, uint32_t uCount)
+{
+    const float* __restrict pfX = m_layout.afX.data() + uFirst;
+    const float* __restrict pfY = m_layout.afY.data() + uFirst;
+    const float* __restrict pfZ = m_layout.afZ.data() + uFirst;
+    const float* __restrict pfRadius = m_layout.afRadius.data() + uFirst;
+    uint8_t* __restrict pbyClass = m_layout.abyClass.data() + uFirst;
+    // Copies: the stores of the states cannot then touch what the loop reads.
+    const bool bSphere = c_rFrustum.m_bUsingSphere;
+    const float fSphereRadius = c_rFrustum.m_fRadius;
+    const float cx = c_rFrustum.m_v3Center.x, cy = c_rFrustum.m_v3Center.y, cz = c_rFrustum.m_v3Center.z;
+    float pa[6], pb[6], pc[6], pd[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        pa[i] = c_rFrustum.m_plane[i].a;
+        pb[i] = c_rFrustum.m_plane[i].b;
+        pc[i] = c_rFrustum.m_plane[i].c;
+        pd[i] = c_rFrustum.m_plane[i].d;
+    }
+    for (uint32_t k = 0; k < uCount; ++k)
+    {
+        const float x = pfX[k], y = pfY[k], z = pfZ[k], r = pfRadius[k];
+        const float dx = x - cx, dy = y - cy, dz = z - cz;
+        const float fReach = fSphereRadius + r;
+        int iOutside = bSphere && dx * dx + dy * dy + dz * dz > fReach * fReach;
+        int iPartial = 0;
+        for (int i = 0; i < 6; ++i)
+        {
+            const float fDistance = pa[i] * x + pb[i] * y + pc[i] * z + pd[i];
+            iOutside |= fDistance <= -r;
+            iPartial |= fDistance <= r;
+        }
+        pbyClass[k] = uint8_t(iOutside ? VS_OUTSIDE : iPartial ? VS_PARTIAL : VS_INSIDE);
+    }
+}
+
+// SpherePack::MarkVisibility on the entry.
+bool SpherePackFactory::MarkLayout(uint32_t uEntry, int iState)
+{
+    const uint16_t wWas = m_layout.awVisibility[uEntry];
+    const uint16_t wNow = iState == VS_OUTSIDE ? SPF_HIDDEN : iState == VS_INSIDE ? SPF_INSIDE : SPF_PARTIAL;
+    // A subtree still wholly outside or wholly inside is not visited again.
+    if (iState != VS_PARTIAL && (wWas & wNow))
+        return false;
+    if (wWas != wNow)
+        m_layout.apkNode[uEntry]->SetVisibility(wNow);
+    return true;
+}
+
+// SpherePack::VisibilityTest below a marked entry: the same states, marks and callbacks in the same order.
+void SpherePackFactory::VisitLayoutChildren(const Frustum& c_rFrustum, uint32_t uEntry, int iState)
+{
+    const uint32_t uFirst = m_layout.auFirstChild[uEntry];
+    const uint32_t uCount = m_layout.auChildCount[uEntry];
+    if (m_layout.abyKind[uEntry] == LAYOUT_OBJECT)
+    {
+        m_pkQueryCallback->VisibilityCallback(c_rFrustum, m_layout.apkNode[uEntry], iState);
+        return;
+    }
+    if (iState == VS_PARTIAL)
+        ClassifyLayout(c_rFrustum, uFirst, uCount);
+    for (uint32_t uChild = uFirst; uChild < uFirst + uCount; ++uChild)
+    {
+        const int iChildState = iState == VS_PARTIAL ? m_layout.abyClass[uChild] : iState;
+        if (MarkLayout(uChild, iChildState))
+            VisitLayoutChildren(c_rFrustum, uChild, iChildState);
+    }
 }
 
 void SpherePackFactory::RangeTest(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback)

@@ -3,13 +3,22 @@
 //
 // Every object node lives in the leaf tree under a super-sphere; each leaf super-sphere has a link node in the root
 // tree, grouped under root super-spheres. Queries walk the root tree and continue into the leaf tree at each link.
+//
+// The frustum pass walks a query layout instead of the nodes: the nodes it reaches, level by level, with each node's
+// children side by side and their bounds and last states in arrays of their own, so that a partly visible node
+// classifies all its children in one tight loop. A change of the tree's shape rebuilds the layout before the next
+// pass; a moved or resized node updates its entry at once.
 #include "graphics/culling/SpherePack.h"
 #include "graphics/culling/SpherePackFifo.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class SpherePackFactory : public SpherePackCallback
 {
+    friend class SpherePack;
+
 public:
     SpherePackFactory(int iMaxSpheres, float fRootSize, float fLeafSize, float fGravy);
     ~SpherePackFactory() override;
@@ -44,6 +53,35 @@ public:
     size_t GetFreeCount() const { return m_uFreeCount; }
 
 private:
+    enum ELayoutKind : uint8_t
+    {
+        LAYOUT_OBJECT,
+        LAYOUT_SUPERSPHERE,
+        LAYOUT_LINK,
+    };
+    // Structure of arrays over the layout's entries.
+    struct SLayout
+    {
+        std::vector<float> afX, afY, afZ, afRadius;
+        std::vector<uint32_t> auFirstChild, auChildCount; // the children's entries, side by side
+        std::vector<SpherePack*> apkNode;
+        std::vector<uint8_t> abyKind;
+        std::vector<uint16_t> awVisibility; // the node's SPF_ visibility bits
+        std::vector<uint8_t> abyClass;      // this pass's frustum state of the entry
+        uint32_t uCount = 0;
+    };
+
+    void InvalidateLayout() { m_bLayoutDirty = true; }
+    void UpdateLayoutBounds(const SpherePack* pkNode);
+    void UpdateLayoutVisibility(const SpherePack* pkNode);
+    // False when the nodes reached do not fit (a damaged tree): the pass then walks the nodes themselves.
+    bool BuildLayout();
+    bool AppendLayout(SpherePack* pkNode);
+    void ClassifyLayout(const Frustum& c_rFrustum, uint32_t uFirst, uint32_t uCount);
+    // Marks the entry with its state; false when its subtree needs no visit.
+    bool MarkLayout(uint32_t uEntry, int iState);
+    void VisitLayoutChildren(const Frustum& c_rFrustum, uint32_t uEntry, int iState);
+
     SpherePack* AllocNode();
     void FreeNode(SpherePack* pkNode);
     void Integrate(SpherePack* pkNode, SpherePack* pkTop, float fMaxRadius);
@@ -69,4 +107,7 @@ private:
     float m_fRootSize;
     float m_fLeafSize;
     float m_fGravy;
+
+    SLayout m_layout;
+    bool m_bLayoutDirty = true;
 };

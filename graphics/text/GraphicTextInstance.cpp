@@ -152,8 +152,12 @@ void CGraphicTextInstance::SetTextPointer(CGraphicText* pText)
     if (m_pText)
         m_pText->Release();
     m_pText = pText;
-    // The glyphs point into the old font's cache.
+    // The glyphs point into the old font's cache: a laid-out text is laid out again at once with the new font, so
+    // its size and character positions stay valid until the next frame.
+    const bool bWasLaidOut = m_isUpdate;
     __DropLayout();
+    if (bWasLaidOut)
+        Update();
 }
 
 void CGraphicTextInstance::SetValue(const char* c_szText, size_t uLength)

@@ -190,16 +190,24 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, const voi
     texture->GetLevelDesc(0, &desc);
     if (!CanEncodeFormat(desc.Format))
         return D3DERR_INVALIDCALL;
-    SArgbImage level = ResampleImage(picture.image, desc.Width, desc.Height, Filter);
+    // The picture itself is the first level when the sizes agree; each further level is made from the one before.
+    SArgbImage level;
+    const SArgbImage* pLevel = &picture.image;
+    if (desc.Width != picture.image.width || desc.Height != picture.image.height)
+    {
+        level = ResampleImage(picture.image, desc.Width, desc.Height, Filter);
+        pLevel = &level;
+    }
     const UINT levels = texture->GetLevelCount();
     for (UINT i = 0; i < levels; ++i)
     {
         if (i > 0)
         {
             texture->GetLevelDesc(i, &desc);
-            level = ResampleImage(level, desc.Width, desc.Height, MipFilter);
+            level = ResampleImage(*pLevel, desc.Width, desc.Height, MipFilter);
+            pLevel = &level;
         }
-        hr = WriteLevel(texture.Get(), i, level);
+        hr = WriteLevel(texture.Get(), i, *pLevel);
         if (FAILED(hr))
             return hr;
     }

@@ -5,8 +5,12 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <jpeglib.h>
 
 namespace platform::d3d
 {
@@ -350,6 +354,72 @@ public:
 private:
     ILuint m_id = 0;
 };
+// The library's fatal errors jump back here instead of ending the process; its warnings are dropped, as the
+// image library drops them.
+struct SJpegErrors
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<SJpegErrors*>(cinfo->err)->jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int)
+{
+}
+
+// Only plain C objects live in this frame, so the jump back from the library skips no destructor.
+bool DecodeJpegRows(jpeg_decompress_struct* pInfo, const BYTE* p, UINT size, DWORD* pPixels, UINT width, UINT height)
+{
+    SJpegErrors* pErrors = reinterpret_cast<SJpegErrors*>(pInfo->err);
+    if (setjmp(pErrors->jump))
+        return false;
+    jpeg_mem_src(pInfo, p, size);
+    if (jpeg_read_header(pInfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    // Grey pictures come out grey and are spread to the three channels below; colour ones straight as B, G, R, A
+    // bytes, which are A8R8G8B8 words.
+    const bool bGray = pInfo->jpeg_color_space == JCS_GRAYSCALE;
+    if (!bGray && pInfo->jpeg_color_space != JCS_YCbCr && pInfo->jpeg_color_space != JCS_RGB)
+        return false;
+    pInfo->out_color_space = bGray ? JCS_GRAYSCALE : JCS_EXT_BGRA;
+    jpeg_start_decompress(pInfo);
+    if (pInfo->output_width != width || pInfo->output_height != height)
+        return false;
+    while (pInfo->output_scanline < height)
+    {
+        DWORD* pRow = pPixels + size_t(pInfo->output_scanline) * width;
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(pRow);
+        if (jpeg_read_scanlines(pInfo, &row, 1) != 1)
+            return false;
+        if (bGray)
+            // Backwards: the grey bytes sit in the first quarter of the row that the words fill.
+            for (UINT x = width; x-- > 0;)
+                pRow[x] = 0xff000000u | DWORD(row[x]) * 0x010101u;
+    }
+    jpeg_finish_decompress(pInfo);
+    return true;
+}
+
+// JPEG pictures of one or three channels, decoded by the library into the picture's own pixels; false for others
+// (four channels), which the image library reads.
+bool DecodeJpeg(const BYTE* p, UINT size, SPicture* pPicture)
+{
+    SArgbImage& rImage = pPicture->image;
+    rImage.Resize(pPicture->info.Width, pPicture->info.Height);
+    jpeg_decompress_struct info{};
+    SJpegErrors errors{};
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JpegErrorExit;
+    errors.pub.emit_message = JpegSilence;
+    jpeg_create_decompress(&info);
+    const bool bOk = DecodeJpegRows(&info, p, size, rImage.pixels.data(), rImage.width, rImage.height);
+    jpeg_destroy_decompress(&info);
+    return bOk;
+}
 } // namespace
 
 HRESULT ReadPictureInfo(const BYTE* p, UINT size, D3DXIMAGE_INFO* pInfo)
@@ -373,6 +443,9 @@ HRESULT DecodePicture(const BYTE* p, UINT size, SPicture* pPicture)
     const HRESULT hr = ReadPictureInfo(p, size, &pPicture->info);
     if (FAILED(hr))
         return hr;
+
+    if (pPicture->info.ImageFileFormat == D3DXIFF_JPG && DecodeJpeg(p, size, pPicture))
+        return D3D_OK;
 
     std::lock_guard lock(LibraryLock());
     InitLibrary();

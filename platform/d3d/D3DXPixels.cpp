@@ -229,12 +229,35 @@ void EncodeRow(const DWORD* pSrc, UINT count, D3DFORMAT format, BYTE* p)
     }
 }
 
+// Each channel (a + b + c + d + 2) / 4, two channels at a time: a sum of four bytes needs only ten bits of its
+// sixteen.
 DWORD Average4(DWORD a, DWORD b, DWORD c, DWORD d)
 {
-    DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((Channel(a, shift) + Channel(b, shift) + Channel(c, shift) + Channel(d, shift) + 2) / 4) << shift;
-    return out;
+    constexpr DWORD c_dwLow = 0x00ff00ff;
+    const DWORD even = (a & c_dwLow) + (b & c_dwLow) + (c & c_dwLow) + (d & c_dwLow) + 0x00020002;
+    const DWORD odd =
+        ((a >> 8) & c_dwLow) + ((b >> 8) & c_dwLow) + ((c >> 8) & c_dwLow) + ((d >> 8) & c_dwLow) + 0x00020002;
+    return ((even >> 2) & c_dwLow) | (((odd >> 2) & c_dwLow) << 8);
+}
+
+void HalveImage(const SArgbImage& image, SArgbImage& out)
+{
+    for (UINT y = 0; y < out.height; ++y)
+    {
+        const DWORD* pRow0 = image.pixels.data() + size_t(std::min(y * 2, image.height - 1)) * image.width;
+        const DWORD* pRow1 = image.pixels.data() + size_t(std::min(y * 2 + 1, image.height - 1)) * image.width;
+        DWORD* pOut = out.pixels.data() + size_t(y) * out.width;
+        // Pairs inside the row first; a last column of an odd width pairs with itself.
+        const UINT pairs = std::min(out.width, image.width / 2);
+        for (UINT x = 0; x < pairs; ++x)
+            pOut[x] = Average4(pRow0[x * 2], pRow0[x * 2 + 1], pRow1[x * 2], pRow1[x * 2 + 1]);
+        for (UINT x = pairs; x < out.width; ++x)
+        {
+            const UINT x0 = std::min(x * 2, image.width - 1);
+            const UINT x1 = std::min(x * 2 + 1, image.width - 1);
+            pOut[x] = Average4(pRow0[x0], pRow0[x1], pRow1[x0], pRow1[x1]);
+        }
+    }
 }
 
 DWORD Lerp(DWORD a, DWORD b, float t)
@@ -436,12 +459,12 @@ void ApplyColorKey(SArgbImage& image, D3DCOLOR key)
 
 SArgbImage ResampleImage(const SArgbImage& image, UINT width, UINT height, DWORD filter)
 {
+    if (width == image.width && height == image.height)
+        return image;
     SArgbImage out;
     out.Resize(width, height);
     if (width == 0 || height == 0 || image.width == 0 || image.height == 0)
         return out;
-    if (width == image.width && height == image.height)
-        return image;
 
     const DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xffff);
     if (kind == D3DX_FILTER_NONE)
@@ -463,18 +486,7 @@ SArgbImage ResampleImage(const SArgbImage& image, UINT width, UINT height, DWORD
     }
     if (width == std::max(1u, image.width / 2) && height == std::max(1u, image.height / 2))
     {
-        for (UINT y = 0; y < height; ++y)
-        {
-            const UINT y0 = std::min(y * 2, image.height - 1);
-            const UINT y1 = std::min(y * 2 + 1, image.height - 1);
-            for (UINT x = 0; x < width; ++x)
-            {
-                const UINT x0 = std::min(x * 2, image.width - 1);
-                const UINT x1 = std::min(x * 2 + 1, image.width - 1);
-                out.pixels[size_t(y) * width + x] =
-                    Average4(image.At(x0, y0), image.At(x1, y0), image.At(x0, y1), image.At(x1, y1));
-            }
-        }
+        HalveImage(image, out);
         return out;
     }
     const std::vector<SSample> xs = LinearSamples(image.width, width);

@@ -14,6 +14,8 @@ struct State
     int failCreate = 0;
     int failDevice = 0;
     int failAcquire = 0;
+    int failDataFormat = 0;
+    int failCooperativeLevel = 0;
     int acquireCount = 0;
     int liveObjects = 0;
 };
@@ -101,6 +103,8 @@ public:
     {
         if (lpdf != &c_dfDIKeyboard)
             return DIERR_INVALIDPARAM;
+        if (Consume(S().failDataFormat))
+            return DIERR_ACQUIRED;
         m_format = true;
         return DI_OK;
     }
@@ -110,6 +114,8 @@ public:
         const bool oneScope = ((dwFlags & DISCL_FOREGROUND) != 0) != ((dwFlags & DISCL_BACKGROUND) != 0);
         if (!oneMode || !oneScope || ((dwFlags & DISCL_FOREGROUND) && !IsWindow(hwnd)))
             return DIERR_INVALIDPARAM;
+        if (Consume(S().failCooperativeLevel))
+            return E_FAIL;
         m_window = hwnd;
         return DI_OK;
     }
@@ -185,6 +191,16 @@ void FailNextCreateDevice(int n)
 void FailNextAcquire(int n)
 {
     S().failAcquire = n;
+}
+
+void FailNextSetDataFormat(int n)
+{
+    S().failDataFormat = n;
+}
+
+void FailNextSetCooperativeLevel(int n)
+{
+    S().failCooperativeLevel = n;
 }
 
 int GetAcquireCount()

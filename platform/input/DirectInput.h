@@ -14,6 +14,7 @@ constexpr HRESULT DIERR_INVALIDPARAM = E_INVALIDARG;
 constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = static_cast<HRESULT>(0x8007047E);
 constexpr HRESULT DIERR_DEVICENOTREG = static_cast<HRESULT>(0x80040154);
 constexpr HRESULT DIERR_OTHERAPPHASPRIO = static_cast<HRESULT>(0x80070005);
+constexpr HRESULT DIERR_ACQUIRED = static_cast<HRESULT>(0x800700AA);
 
 constexpr DWORD DISCL_EXCLUSIVE = 0x00000001;
 constexpr DWORD DISCL_NONEXCLUSIVE = 0x00000002;
@@ -177,10 +178,13 @@ void ResetDirectInput();
 void SetKeyState(BYTE dik, bool down);
 // The device loses its acquisition: reads fail with DIERR_INPUTLOST until it is acquired again.
 void LoseKeyboard();
-// Fault injection: DirectInput8Create, CreateDevice or Acquire fail the next n times.
+// Fault injection: DirectInput8Create, CreateDevice, Acquire, SetDataFormat or SetCooperativeLevel fail the next n
+// times.
 void FailNextDirectInputCreate(int n = 1);
 void FailNextCreateDevice(int n = 1);
 void FailNextAcquire(int n = 1);
+void FailNextSetDataFormat(int n = 1);
+void FailNextSetCooperativeLevel(int n = 1);
 // What happened.
 int GetAcquireCount();
 int GetLiveDirectInputObjects();

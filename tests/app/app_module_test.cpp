@@ -52,6 +52,37 @@ TEST_F(AppModuleTest, Constants)
     EXPECT_EQ(EvalLong("hasattr(app, 'SetGuildMarkPath')"), 0);
 }
 
+TEST_F(AppModuleTest, RowsStandInTheModuleTablesOrder)
+{
+    Run(R"(ROWS = [
+    'IsDevStage', 'IsTestStage', 'IsLiveStage', 'SetTextTailLivingTime', 'EnablePerformanceTime',
+    'SetHairColorEnable', 'SetArmorSpecularEnable', 'SetWeaponSpecularEnable', 'SetSkillEffectUpgradeEnable',
+    'SetTwoHandedWeaponAttSpeedDecreaseValue', 'SetRideHorseEnable', 'SetCameraMaxDistance', 'SetMinFog',
+    'SetFrameSkip', 'GetImageInfo', 'GetInfo', 'UpdateGame', 'RenderGame', 'Loop', 'Create', 'Process', 'Exit',
+    'Abort', 'SetMouseHandler', 'IsExistFile', 'GetFileList', 'SetCamera', 'GetCamera', 'GetCameraPitch',
+    'GetCameraRotation', 'GetTime', 'GetGlobalTime', 'GetGlobalTimeStamp', 'GetUpdateFPS', 'GetRenderFPS',
+    'RotateCamera', 'PitchCamera', 'ZoomCamera', 'MovieRotateCamera', 'MoviePitchCamera', 'MovieZoomCamera',
+    'MovieResetCamera', 'GetAvailableTextureMemory', 'GetRenderTime', 'GetUpdateTime', 'GetLoad',
+    'GetFaceSpeed', 'GetFaceCount', 'SetFPS', 'SetGlobalCenterPosition', 'SetCenterPosition',
+    'GetCursorPosition', 'GetRandom', 'RunPythonFile', 'IsWebPageMode', 'ShowWebPage', 'MoveWebPage',
+    'HideWebPage', 'IsPressed', 'SetCursor', 'GetCursor', 'ShowCursor', 'HideCursor', 'IsShowCursor',
+    'IsLiarCursorOn', 'SetSoftwareCursor', 'SetHardwareCursor', 'SetConnectData', 'GetConnectData',
+    'GetRotatingDirection', 'GetDegreeDifference', 'Sleep', 'SetDefaultFontName', 'SetGuildSymbolPath',
+    'EnableSpecialCameraMode', 'SetCameraSpeed', 'SaveCameraSetting', 'LoadCameraSetting', 'SetDefaultCamera',
+    'SetCameraSetting', 'SetSightRange', 'IsFileExist', 'OpenTextFile', 'CloseTextFile',
+    'GetTextFileLineCount', 'GetTextFileLine', 'GetLocaleServiceName', 'GetLocaleName', 'GetLocalePath',
+    'ForceSetLocale', 'LoadLocaleAddr', 'LoadLocaleData', 'SetQUILLAR', 'IsQUILLAR', 'GetDefaultCodePage',
+    'SetControlFP', 'SetSpecularSpeed', 'testGetAccumulationTime', 'testResetAccumulationTime',
+    'testSetSpecularColor', 'SetVisibleNotice', 'IsVisibleNotice', 'EnableTestServerFlag',
+    'IsEnableTestServerFlag', 'SetGuildMarkPath', 'OnLogoUpdate', 'OnLogoRender', 'OnLogoOpen', 'OnLogoClose',
+]
+registered = [n for n, v in app.__dict__.items() if callable(v)])");
+    EXPECT_EQ(EvalLong("len(ROWS)"), 109);
+    EXPECT_EQ(EvalText("registered[0]"), "IsDevStage");
+    EXPECT_EQ(EvalText("repr([n for n in registered if n not in ROWS])"), "[]");
+    EXPECT_EQ(EvalLong("registered == [n for n in ROWS if n in registered]"), 1);
+}
+
 TEST_F(AppModuleTest, RandomStaysBetweenTheBoundsInEitherOrder)
 {
     Run("draws = [app.GetRandom(10, 3) for i in range(300)] + [app.GetRandom(3, 10) for i in range(300)]");

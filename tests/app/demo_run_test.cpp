@@ -1,12 +1,7 @@
 // The demo that "./build.sh run" starts, run the same way on a copy in the test's folder: packs built from
 // data/demo, the client started through its entry, the clock moved by the sleeps instead of real time.
 #include "app/startup/Startup.h"
-#include "platform/Clock.h"
-#include "platform/Sleep.h"
-#include "platform/cursor/Cursor.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
-#include "platform/display/Display.h"
-#include "tests/app/StartupFixture.h"
+#include "tests/app/ClientRunFixture.h"
 #include "tools/packmaker/PackList.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +10,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class DemoRunTest : public testsupport::StartupTest
+class DemoRunTest : public testsupport::ClientRunTest
 {
 protected:
-    void SetUp() override
-    {
-        StartupTest::SetUp();
-        platform::d3d::HeadlessMachine().Reset();
-        platform::ResetCursors();
-        platform::ResetDisplay();
-        platform::SetTimeSource([this] { return m_dwNow; });
-        platform::SetSleepFunction([this](DWORD ms) { m_dwNow += ms; });
-    }
-    void TearDown() override
-    {
-        platform::SetTimeSource({});
-        platform::SetSleepFunction({});
-        StartupTest::TearDown();
-    }
-
     // What build.sh does: the plain files, then one pack for each folder of packs/.
     void LayOutDemo()
     {
@@ -47,8 +26,6 @@ protected:
                 << error;
         }
     }
-
-    DWORD m_dwNow = 100000;
 };
 
 TEST_F(DemoRunTest, LoginScreenRunsTakesAScreenshotAndShutsDown)

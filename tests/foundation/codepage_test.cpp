@@ -99,6 +99,31 @@ TEST_F(CodePageTest, FindCharWalksByCharacters)
     EXPECT_EQ(LocaleString_FindChar(latin, 3, ']'), latin + 2);
 }
 
+TEST_F(CodePageTest, TrimRightNeverLeavesALoneLeadByte)
+{
+    // Text, length, what is left (the rest of the length turned to NULs), in code page 949.
+    const struct
+    {
+        std::string text;
+        std::string left;
+    } cases[] = {
+        {"\xB0 ", "\xB0 "},    // a lead byte takes the space after it as one character
+        {"\xB0  \t", "\xB0 "}, // only what follows that character goes
+        {"a\xB0\xA1 \xB0 \r\n", "a\xB0\xA1 \xB0 "},
+        {"\xB0\xA1\xB0", "\xB0\xA1\xB0"},                    // a lead byte at the end stands alone and stays
+        {std::string("ab\0 \t", 5), std::string("ab\0", 3)}, // a NUL inside the length stops the trim
+        {" \t\r\n", ""},
+    };
+    SetDefaultCodePage(949);
+    for (const auto& c : cases)
+    {
+        std::string text = c.text;
+        const int iLeft = LocaleString_TrimRight(text.data(), int(text.size()));
+        EXPECT_EQ(std::string(text.data(), size_t(iLeft)), c.left);
+        EXPECT_EQ(text.substr(size_t(iLeft)), std::string(text.size() - size_t(iLeft), '\0'));
+    }
+}
+
 TEST_F(CodePageTest, TrimRightAndSkip)
 {
     char text[] = "ab \t\r\n";

@@ -102,6 +102,28 @@ TEST_F(KeyboardTest, InitialisingFailsWhenDirectInputOrTheDeviceCannotBeCreated)
     EXPECT_EQ(platform::GetLiveDirectInputObjects(), 0);
 }
 
+TEST_F(KeyboardTest, AFailedSetUpKeepsTheDeviceAndTheNextInitialisationAnswersAtOnce)
+{
+    for (auto fail : {&platform::FailNextSetDataFormat, &platform::FailNextSetCooperativeLevel})
+    {
+        {
+            CRecordingKeyboard keyboard;
+            fail(1);
+            EXPECT_FALSE(keyboard.InitializeKeyboard(m_app.GetWindowHandle()));
+            EXPECT_EQ(platform::GetLiveDirectInputObjects(), 2); // DirectInput and the device stay
+            const int iAcquired = platform::GetAcquireCount();
+            EXPECT_TRUE(keyboard.InitializeKeyboard(m_app.GetWindowHandle()));
+            EXPECT_EQ(platform::GetAcquireCount(), iAcquired); // nothing was set up again
+            // The device never took its format: reading fails and reports nothing.
+            platform::SetKeyState(DIK_SPACE, true);
+            keyboard.UpdateKeyboard();
+            EXPECT_TRUE(keyboard.m_events.empty());
+            platform::SetKeyState(DIK_SPACE, false);
+        }
+        EXPECT_EQ(platform::GetLiveDirectInputObjects(), 0);
+    }
+}
+
 TEST_F(KeyboardTest, AFailedAcquisitionStillInitialisesAndTheNextFrameRetries)
 {
     CRecordingKeyboard keyboard;

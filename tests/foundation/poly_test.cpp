@@ -95,6 +95,24 @@ TEST(Poly, ResultIsRoundedToFloat)
     EXPECT_EQ(Evaluate("10^300").value, HUGE_VAL);
 }
 
+TEST(Poly, NumberLiteralsAreTheNearestDouble)
+{
+    // Each formula multiplies the last bit of its literal into the result.
+    const std::pair<std::string, double> cases[] = {
+        {"(73.172*1000-73172)*10^15", 0.0},
+        {"(0.3*10-3)*10^16", 0.0},
+        {"(123.000000000000000000001-123)*10^16", 0.0},
+        {"(0.1000000000000000055511151231257827-0.1)*10^20", 0.0},
+        {"1" + std::string(400, '0'), HUGE_VAL},
+    };
+    for (const auto& [text, value] : cases)
+    {
+        const SResult result = Evaluate(text.c_str());
+        EXPECT_TRUE(result.analyzed) << text;
+        EXPECT_EQ(result.value, value) << text;
+    }
+}
+
 TEST(Poly, VariablesInOrderOfFirstAppearance)
 {
     CPoly poly;

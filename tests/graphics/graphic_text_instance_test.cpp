@@ -167,9 +167,8 @@ TEST_F(TextInstanceTest, ChangingTheFontLaysTheTextOutAgain)
     ASSERT_TRUE(m_instance.IsUpdated());
     CGraphicText bigger("arial:20.fnt");
     m_instance.SetTextPointer(&bigger);
-    EXPECT_FALSE(m_instance.IsUpdated());
-    EXPECT_TRUE(m_instance.GetGlyphs().empty());
-    m_instance.Update();
+    // Laid out again at once with the new font's glyphs.
+    EXPECT_TRUE(m_instance.IsUpdated());
     ASSERT_EQ(m_instance.GetGlyphs().size(), 2u);
     EXPECT_EQ(m_instance.GetGlyphs()[0]->height, 20);
     m_instance.SetTextPointer(&m_font);

@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 using platform::d3d::HeadlessMachine;
 using namespace testsupport;
@@ -217,6 +224,122 @@ TEST_F(D3DXTexture, ReadsTargaPngAndDds)
     ASSERT_EQ(Load(MakeDxtDds("DXT2", 4, 4, 0, Bytes(16, 0xff)), texture, &info), D3D_OK);
     EXPECT_EQ(info.Format, D3DFMT_DXT2);
     EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_A8R8G8B8);
+}
+
+// A JPEG of a busy pattern: colour or grey, with the chroma sampling and scan mode given.
+Bytes MakeJpeg(UINT width, UINT height, bool bGray, int iSampling, bool bProgressive)
+{
+    const int components = bGray ? 1 : 3;
+    std::vector<BYTE> rows(size_t(width) * height * components);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = BYTE((i * 7) ^ (i >> 5) ^ (i * i >> 11));
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* pOut = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &pOut, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = bGray ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 80, TRUE);
+    if (!bGray)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = iSampling;
+    if (bProgressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < height)
+    {
+        JSAMPROW row = &rows[size_t(info.next_scanline) * width * components];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(pOut, pOut + size);
+    std::free(pOut);
+    return bytes;
+}
+
+// What the image library makes of the file, as A8R8G8B8 words.
+std::vector<DWORD> ImageLibraryPixels(const Bytes& file, UINT width, UINT height)
+{
+    ilInit();
+    ILuint id = 0;
+    ilGenImages(1, &id);
+    ilBindImage(id);
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    std::vector<DWORD> pixels(size_t(width) * height);
+    EXPECT_TRUE(ilLoadL(IL_JPG, file.data(), ILuint(file.size())));
+    EXPECT_TRUE(ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE));
+    ilCopyPixels(0, 0, 0, width, height, 1, IL_BGRA, IL_UNSIGNED_BYTE, pixels.data());
+    ilDeleteImages(1, &id);
+    return pixels;
+}
+
+// The next level: each channel the rounded mean of a 2x2 block, the last row or column reused at an odd edge.
+std::vector<DWORD> HalfLevel(const std::vector<DWORD>& pixels, UINT width, UINT height)
+{
+    const UINT w = std::max(1u, width / 2), h = std::max(1u, height / 2);
+    std::vector<DWORD> out(size_t(w) * h);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+        {
+            const UINT xs[2] = {std::min(x * 2, width - 1), std::min(x * 2 + 1, width - 1)};
+            const UINT ys[2] = {std::min(y * 2, height - 1), std::min(y * 2 + 1, height - 1)};
+            DWORD value = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                DWORD sum = 2;
+                for (UINT sy : ys)
+                    for (UINT sx : xs)
+                        sum += (pixels[size_t(sy) * width + sx] >> shift) & 0xff;
+                value |= (sum / 4) << shift;
+            }
+            out[size_t(y) * w + x] = value;
+        }
+    return out;
+}
+
+TEST_F(D3DXTexture, JpegLevelsMatchTheImageLibraryPixelForPixel)
+{
+    const struct
+    {
+        UINT width, height;
+        bool bGray;
+        int iSampling;
+        bool bProgressive;
+    } cases[] = {
+        {64, 64, false, 2, false}, {33, 17, false, 2, false}, {40, 24, false, 1, false},
+        {31, 9, true, 1, false},   {48, 32, false, 2, true},  {1, 1, false, 2, false},
+    };
+    for (const auto& c : cases)
+    {
+        const Bytes file = MakeJpeg(c.width, c.height, c.bGray, c.iSampling, c.bProgressive);
+        ComPtr<IDirect3DTexture8> texture;
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_device.Get(), file.data(), UINT(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                      D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, &info, nullptr,
+                                                      texture.GetAddressOf()),
+                  D3D_OK);
+        EXPECT_EQ(info.Format, c.bGray ? D3DFMT_L8 : D3DFMT_X8R8G8B8);
+        std::vector<DWORD> expected = ImageLibraryPixels(file, c.width, c.height);
+        UINT w = c.width, h = c.height;
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level)
+        {
+            if (level > 0)
+            {
+                expected = HalfLevel(expected, w, h);
+                w = std::max(1u, w / 2);
+                h = std::max(1u, h / 2);
+            }
+            ASSERT_EQ(ReadLevel<DWORD>(texture.Get(), level), expected) << c.width << "x" << c.height << " " << level;
+        }
+    }
 }
 
 TEST_F(D3DXTexture, BrokenFilesAreRefused)

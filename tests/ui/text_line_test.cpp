@@ -58,6 +58,30 @@ TEST_F(TextLineTest, TextSizeAndDefaults)
     EXPECT_EQ(Take("'OnUpdate', 'OnRender'"), "");
 }
 
+TEST_F(TextLineTest, AFontChangeKeepsSizeAndCursorValid)
+{
+    // The fixed rasteriser: 8 pixels a character, the font's size as height. The mouse stands over the second one.
+    Run("wndMgr.SetText(t.hWnd, 'abc')");
+    manager->SetMousePosition(113, 45);
+    const auto Answers = [this]
+    { return EvalText("repr((wndMgr.GetTextSize(t.hWnd), wndMgr.GetCursorPosition(t.hWnd)))"); };
+    const std::pair<const char*, const char*> steps[] = {
+        {"", "((24, 12), 1)"},
+        {"wndMgr.SetFontName(t.hWnd, 'arial:20')", "((24, 20), 1)"},
+        {"", "((24, 20), 1)"}, // a frame later
+        {"wndMgr.SetFontName(t.hWnd, 'arial:20')", "((24, 20), 1)"},
+        {"wndMgr.SetText(t.hWnd, '')\nwndMgr.SetFontName(t.hWnd, 'arial:12')", "((0, 12), -1)"},
+    };
+    for (const auto& [c_szStep, c_szAnswer] : steps)
+    {
+        if (*c_szStep)
+            Run(c_szStep);
+        else
+            manager->Update();
+        EXPECT_EQ(Answers(), c_szAnswer) << c_szStep;
+    }
+}
+
 TEST_F(TextLineTest, FontNameAlwaysGetsTheExtension)
 {
     EXPECT_TRUE(HasResource("arial:12.fnt"));

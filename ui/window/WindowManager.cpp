@@ -42,6 +42,21 @@ void CWindowManager::Destroy()
     __DeleteReservedWindows();
 }
 
+void CWindowManager::DestroyAllWindows()
+{
+    __DeleteReservedWindows();
+    // Out of every list and parent first: the windows are then freed in no particular order.
+    for (const auto& [pWin, pOwned] : m_kMap_pkWndCreated)
+    {
+        __ForgetWindow(pWin);
+        if (CWindow* pParent = pWin->GetParent())
+            pParent->DeleteChild(pWin);
+        python::ReleaseScriptHandle(pWin->GetHandle());
+        pWin->SetHandle(0);
+    }
+    m_kMap_pkWndCreated.clear();
+}
+
 void CWindowManager::Update()
 {
     __DeleteReservedWindows();

@@ -40,6 +40,9 @@ public:
 
     // Deletes the windows that wait for deletion.
     void Destroy();
+    // Deletes every window the scripts made, alive or waiting, leaving the layers empty: at shutdown, before the
+    // resources their images and fonts hold go away.
+    void DestroyAllWindows();
     void Update();
     void Render();
 
