@@ -5,6 +5,8 @@
 #include "graphics/image/GraphicMarkInstance.h"
 #include "graphics/image/GraphicSubImage.h"
 #include "graphics/text/GraphicTextInstance.h"
+#include "models/instance/GrannyModelInstance.h"
+#include "models/thing/GraphicThing.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -21,6 +23,11 @@ std::unique_ptr<CResource> NewText(const char* c_szFileName)
     return std::make_unique<CGraphicText>(c_szFileName);
 }
 
+std::unique_ptr<CResource> NewThing(const char* c_szFileName)
+{
+    return std::make_unique<CGraphicThing>(c_szFileName);
+}
+
 std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName)
 {
     return std::make_unique<CAttributeData>(c_szFileName);
@@ -28,13 +35,14 @@ std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName)
 
 CPythonResource::CPythonResource()
 {
-    // Models and effect meshes join as their classes arrive, in their places before "tdatr".
+    // Effect meshes join as their class arrives, in their place before "tdatr".
     m_resManager.RegisterResourceCreator("sub", NewSubImage);
     m_resManager.RegisterResourceCreator("dds", NewImage);
     m_resManager.RegisterResourceCreator("jpg", NewImage);
     m_resManager.RegisterResourceCreator("tga", NewImage);
     m_resManager.RegisterResourceCreator("bmp", NewImage);
     m_resManager.RegisterResourceCreator("fnt", NewText);
+    m_resManager.RegisterResourceCreator("gr2", NewThing);
     m_resManager.RegisterResourceCreator("tdatr", NewAttributeData);
 }
 
@@ -45,6 +53,7 @@ void CPythonResource::Destroy()
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
+    CGrannyModelInstance::DestroySystem();
 
     m_resManager.Destroy();
     m_resManager.__DestroyResourceMap();

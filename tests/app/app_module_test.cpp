@@ -3,6 +3,7 @@
 #include "foundation/lzo/Tea.h"
 #include "foundation/settings/AppValues.h"
 #include "graphics/device/GraphicDevice.h"
+#include "models/material/GrannyMaterial.h"
 #include "platform/web/WebBrowserControl.h"
 #include "tests/app/ApplicationFixture.h"
 
@@ -50,6 +51,14 @@ TEST_F(AppModuleTest, Constants)
         EXPECT_EQ(EvalLong(c_szName), lValue) << c_szName;
     // What needs the game layers joins with them.
     EXPECT_EQ(EvalLong("hasattr(app, 'GetRotatingDirection') or hasattr(app, 'SetGuildMarkPath')"), 0);
+}
+
+TEST_F(AppModuleTest, SpecularColourReachesTheModelLayer)
+{
+    Run("app.testSetSpecularColor(0.5, 1.25, -0.125)");
+    EXPECT_EQ(CGrannyMaterial::GetSpecularColor(), D3DXCOLOR(0.5f, 1.25f, -0.125f, 1.0f));
+    Run("try:\n    app.testSetSpecularColor(1)\nexcept Exception:\n    pass");
+    CGrannyMaterial::SetSpecularColor(0.0f, 0.0f, 0.0f);
 }
 
 TEST_F(AppModuleTest, RandomStaysBetweenTheBoundsInEitherOrder)
