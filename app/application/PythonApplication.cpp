@@ -12,6 +12,8 @@
 #include "graphics/collision/CollisionInstance.h"
 #include "graphics/image/GraphicImageInstance.h"
 #include "graphics/text/TextTag.h"
+#include "models/instance/GrannyModelInstance.h"
+#include "models/material/GrannyMaterial.h"
 #include "platform/Clock.h"
 
 #include <string>
@@ -100,6 +102,7 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
 
     if (!CreateDevice(iConfigWidth, iConfigHeight, bWindowed, int(m_pySystem.GetBPP()), int(m_pySystem.GetFrequency())))
         return false;
+    CGrannyModelInstance::CreateDeformVertexBufferCache();
 
     Show(true);
     if (m_isWindowFullScreenEnable)
@@ -139,6 +142,8 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
         sk.dwFlags &= ~(SKF_AVAILABLE | SKF_HOTKEYACTIVE);
         SystemParametersInfoA(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &sk, 0);
     }
+    CGrannyMaterial::CreateSphereMap(0, "d:/quor work/special/spheremap.jpg");
+    CGrannyMaterial::CreateSphereMap(1, "d:/quor work/special/spheremap01.jpg");
     return true;
 }
 
@@ -160,13 +165,16 @@ void CPythonApplication::Clear()
 void CPythonApplication::Destroy()
 {
     WebBrowser_Destroy();
+    CGrannyMaterial::DestroySphereMap();
     // Windows the scripts left alive hold images and fonts: they go before the resources do.
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();
     m_kLightManager.Destroy();
     ReleaseDefaultFont();
+    CGrannyModelInstance::DestroyDeformVertexBufferCache();
     m_pyRes.Destroy();
+    CGrannyModelInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     m_grpDevice.Destroy();
     CAttributeInstance::DestroySystem();

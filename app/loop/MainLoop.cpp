@@ -2,6 +2,7 @@
 #include "foundation/python/PythonUtils.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
+#include "models/material/GrannyMaterial.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>
@@ -102,6 +103,7 @@ bool CPythonApplication::Process()
 
     if (m_isFrameSkipDisable || !isLate)
     {
+        CGrannyMaterial::TranslateSpecularMatrix(m_kProcess.fSpecularSpeed, m_kProcess.fSpecularSpeed, 0.0f);
         const DWORD dwRenderStart = GetRunningMSec();
         DWORD dwFaces = 0;
         if (RenderFrame(&dwFaces))

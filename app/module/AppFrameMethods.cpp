@@ -6,6 +6,7 @@
 #include "foundation/python/PythonUtils.h"
 #include "foundation/timer/Timer.h"
 #include "graphics/base/GraphicBase.h"
+#include "models/material/GrannyMaterial.h"
 #include "platform/Sleep.h"
 
 #include <array>
@@ -194,6 +195,17 @@ PyObject* appTestResetAccumulationTime(PyObject*, PyObject*)
     return Py_BuildNone();
 }
 
+PyObject* appTestSetSpecularColor(PyObject*, PyObject* poArgs)
+{
+    float fr = 0.0f;
+    float fg = 0.0f;
+    float fb = 0.0f;
+    if (!PyTuple_GetFloat(poArgs, 0, &fr) || !PyTuple_GetFloat(poArgs, 1, &fg) || !PyTuple_GetFloat(poArgs, 2, &fb))
+        return Py_BuildException();
+    CGrannyMaterial::SetSpecularColor(fr, fg, fb);
+    return Py_BuildNone();
+}
+
 PyObject* appGetRandom(PyObject*, PyObject* poArgs)
 {
     int iFrom = 0;
@@ -305,6 +317,7 @@ const PyMethodDef c_aMethods[] = {
     {"SetSpecularSpeed", appSetSpecularSpeed, METH_VARARGS, nullptr},
     {"testGetAccumulationTime", appTestGetAccumulationTime, METH_VARARGS, nullptr},
     {"testResetAccumulationTime", appTestResetAccumulationTime, METH_VARARGS, nullptr},
+    {"testSetSpecularColor", appTestSetSpecularColor, METH_VARARGS, nullptr},
     {"SetVisibleNotice", appSetVisibleNotice, METH_VARARGS, nullptr},
     {"IsVisibleNotice", appIsVisibleNotice, METH_VARARGS, nullptr},
     {"EnableTestServerFlag", appEnableTestServerFlag, METH_VARARGS, nullptr},

@@ -7,6 +7,8 @@
 #include "graphics/image/GraphicMarkInstance.h"
 #include "graphics/image/GraphicSubImage.h"
 #include "graphics/text/GraphicTextInstance.h"
+#include "models/instance/GrannyModelInstance.h"
+#include "models/thing/GraphicThing.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -23,6 +25,11 @@ std::unique_ptr<CResource> NewText(const char* c_szFileName)
     return std::make_unique<CGraphicText>(c_szFileName);
 }
 
+std::unique_ptr<CResource> NewThing(const char* c_szFileName)
+{
+    return std::make_unique<CGraphicThing>(c_szFileName);
+}
+
 std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName)
 {
     return std::make_unique<CAttributeData>(c_szFileName);
@@ -30,13 +37,13 @@ std::unique_ptr<CResource> NewAttributeData(const char* c_szFileName)
 
 CPythonResource::CPythonResource()
 {
-    // Models join as their class arrives, in their place before "tde".
     m_resManager.RegisterResourceCreator("sub", NewSubImage);
     m_resManager.RegisterResourceCreator("dds", NewImage);
     m_resManager.RegisterResourceCreator("jpg", NewImage);
     m_resManager.RegisterResourceCreator("tga", NewImage);
     m_resManager.RegisterResourceCreator("bmp", NewImage);
     m_resManager.RegisterResourceCreator("fnt", NewText);
+    m_resManager.RegisterResourceCreator("gr2", NewThing);
     m_resManager.RegisterResourceCreator("tde", NewEffectMesh);
     m_resManager.RegisterResourceCreator("tdatr", NewAttributeData);
 }
@@ -48,6 +55,7 @@ void CPythonResource::Destroy()
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
+    CGrannyModelInstance::DestroySystem();
 
     m_resManager.Destroy();
     CEffectData::DestroySystem();

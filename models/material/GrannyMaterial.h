@@ -62,6 +62,7 @@ public:
     static void DestroySphereMap();
     static void TranslateSpecularMatrix(float fAddX, float fAddY, float fAddZ);
     static void SetSpecularColor(float fr, float fg, float fb);
+    static const D3DXCOLOR& GetSpecularColor() { return ms_specularColor; }
     static const D3DXMATRIX& GetSpecularMatrix() { return ms_matSpecularTexture; }
     // The sphere map's texture for an index, null past the slots or for an empty one.
     static IDirect3DTexture8* GetSphereMapTexture(UINT uIndex);

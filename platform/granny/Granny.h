@@ -296,6 +296,7 @@ void GrannySetControlEaseInCurve(granny_control* Control, granny_real32 StartSec
 void GrannySetControlEaseOutCurve(granny_control* Control, granny_real32 StartSeconds, granny_real32 EndSeconds,
                                   granny_real32 StartValue, granny_real32 StartTangent, granny_real32 EndTangent,
                                   granny_real32 EndValue);
+// From that model clock on the control is complete and weighs nothing.
 void GrannyCompleteControlAt(granny_control* Control, granny_real32 AtSeconds);
 bool GrannyControlIsComplete(granny_control* Control);
 bool GrannyFreeControlIfComplete(granny_control* Control);

@@ -105,6 +105,9 @@ float RawClock(const granny_control_state& control, float fModelClock)
 
 float Weight(const granny_control_state& control, float fModelClock)
 {
+    // Completed at a set time, a control stops counting; one that ran out of loops holds its last pose.
+    if (control.HasCompleteAt && fModelClock >= control.CompleteAt)
+        return 0.0f;
     float fWeight = 1.0f;
     if (control.EaseIn && control.EaseInCurve.Set)
         fWeight *= Bezier(control.EaseInCurve, fModelClock);

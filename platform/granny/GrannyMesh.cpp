@@ -210,41 +210,34 @@ void GrannyFreeMeshDeformer(granny_mesh_deformer* Deformer)
     delete Deformer;
 }
 
-void GrannyDeformVertices(const granny_mesh_deformer* Deformer, const granny_int32* MatrixIndices,
-                          const granny_real32* MatrixBuffer4x4, granny_int32 VertexCount, const void* SourceVertices,
-                          void* DestVertices)
+namespace
 {
-    if (!Deformer || !MatrixIndices || !MatrixBuffer4x4 || !SourceVertices || !DestVertices || VertexCount <= 0)
-        return;
-    const granny_mesh_deformer& d = *Deformer;
-    const bool bNormals = d.Mode == GrannyDeformPositionNormal && d.InNormal >= 0 && d.OutNormal >= 0;
-    const bool bWeighted = d.InWeights >= 0;
-    const auto* pSource = static_cast<const uint8_t*>(SourceVertices);
-    auto* pDest = static_cast<uint8_t*>(DestVertices);
-    const float* pRigid = MatrixBuffer4x4 + size_t(MatrixIndices[0]) * 16;
-
-    for (int v = 0; v < VertexCount; ++v, pSource += d.InStride, pDest += d.OutStride)
+// One loop per kind of input, so the common four-weight case runs without per-vertex tests.
+template <bool bWeighted, bool bNormals>
+void DeformLoop(const granny_mesh_deformer& d, const granny_int32* MatrixIndices, const granny_real32* pMatrices,
+                int iCount, const uint8_t* pSource, uint8_t* pDest)
+{
+    const float* pRigid = pMatrices + size_t(MatrixIndices[0]) * 16;
+    for (int v = 0; v < iCount; ++v, pSource += d.InStride, pDest += d.OutStride)
     {
         const SFloat3 p = Load3(pSource + d.InPosition);
         const SFloat3 n = d.InNormal >= 0 ? Load3(pSource + d.InNormal) : SFloat3{0.0f, 0.0f, 0.0f};
         SFloat3 po{0.0f, 0.0f, 0.0f}, no{0.0f, 0.0f, 0.0f};
         float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         uint8_t bones[4] = {0, 0, 0, 0};
-        if (bWeighted)
+        if constexpr (bWeighted)
         {
             std::memcpy(weights, pSource + d.InWeights, sizeof(weights));
             std::memcpy(bones, pSource + d.InBones, sizeof(bones));
         }
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < (bWeighted ? 4 : 1); ++k)
         {
             const float w = weights[k];
-            if (w == 0.0f)
-                continue;
-            const float* m = bWeighted ? MatrixBuffer4x4 + size_t(MatrixIndices[bones[k]]) * 16 : pRigid;
+            const float* m = bWeighted ? pMatrices + size_t(MatrixIndices[bones[k]]) * 16 : pRigid;
             po.x += w * (p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12]);
             po.y += w * (p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13]);
             po.z += w * (p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
-            if (bNormals)
+            if constexpr (bNormals)
             {
                 no.x += w * (n.x * m[0] + n.y * m[4] + n.z * m[8]);
                 no.y += w * (n.x * m[1] + n.y * m[5] + n.z * m[9]);
@@ -262,4 +255,23 @@ void GrannyDeformVertices(const granny_mesh_deformer* Deformer, const granny_int
             std::memcpy(pDest + d.OutCoordinates, uv, sizeof(uv));
         }
     }
+}
+} // namespace
+
+void GrannyDeformVertices(const granny_mesh_deformer* Deformer, const granny_int32* MatrixIndices,
+                          const granny_real32* MatrixBuffer4x4, granny_int32 VertexCount, const void* SourceVertices,
+                          void* DestVertices)
+{
+    if (!Deformer || !MatrixIndices || !MatrixBuffer4x4 || !SourceVertices || !DestVertices || VertexCount <= 0)
+        return;
+    const granny_mesh_deformer& d = *Deformer;
+    const bool bNormals = d.Mode == GrannyDeformPositionNormal && d.InNormal >= 0 && d.OutNormal >= 0;
+    const auto* pSource = static_cast<const uint8_t*>(SourceVertices);
+    auto* pDest = static_cast<uint8_t*>(DestVertices);
+    if (d.InWeights >= 0)
+        (bNormals ? DeformLoop<true, true> : DeformLoop<true, false>)(d, MatrixIndices, MatrixBuffer4x4, VertexCount,
+                                                                      pSource, pDest);
+    else
+        (bNormals ? DeformLoop<false, true> : DeformLoop<false, false>)(d, MatrixIndices, MatrixBuffer4x4, VertexCount,
+                                                                        pSource, pDest);
 }

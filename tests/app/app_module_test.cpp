@@ -3,6 +3,7 @@
 #include "foundation/lzo/Tea.h"
 #include "foundation/settings/AppValues.h"
 #include "graphics/device/GraphicDevice.h"
+#include "models/material/GrannyMaterial.h"
 #include "platform/web/WebBrowserControl.h"
 #include "tests/app/ApplicationFixture.h"
 
@@ -81,6 +82,14 @@ registered = [n for n, v in app.__dict__.items() if callable(v)])");
     EXPECT_EQ(EvalText("registered[0]"), "IsDevStage");
     EXPECT_EQ(EvalText("repr([n for n in registered if n not in ROWS])"), "[]");
     EXPECT_EQ(EvalLong("registered == [n for n in ROWS if n in registered]"), 1);
+}
+
+TEST_F(AppModuleTest, SpecularColourReachesTheModelLayer)
+{
+    Run("app.testSetSpecularColor(0.5, 1.25, -0.125)");
+    EXPECT_EQ(CGrannyMaterial::GetSpecularColor(), D3DXCOLOR(0.5f, 1.25f, -0.125f, 1.0f));
+    Run("try:\n    app.testSetSpecularColor(1)\nexcept Exception:\n    pass");
+    CGrannyMaterial::SetSpecularColor(0.0f, 0.0f, 0.0f);
 }
 
 TEST_F(AppModuleTest, RandomStaysBetweenTheBoundsInEitherOrder)
