@@ -17,6 +17,7 @@
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
+#include "sound/manager/SoundManager.h"
 #include "ui/graphic/PythonGraphic.h"
 #include "ui/window/WindowManager.h"
 
@@ -30,7 +31,8 @@ class CPythonApplication : public CMSApplication,
                            public CInputKeyboard,
                            public IAbstractApplication,
                            public ISystemCursor,
-                           public ISystemGraphic
+                           public ISystemGraphic,
+                           public ISystemSound
 {
 public:
     enum EInfo
@@ -177,6 +179,9 @@ public:
     // ISystemGraphic
     void SetGamma(float fGamma) override;
     IDirect3D8* GetDirect3D() override;
+    // ISystemSound
+    void SetMusicVolume(float fVolume) override { m_SoundManager.SetMusicVolume(fVolume); }
+    void SetSoundVolumeGrade(int iGrade) override { m_SoundManager.SetSoundVolumeGrade(iGrade); }
     int GetCursorMode() const;
     static bool IsBaseCursor(int iCursorNum);
 
@@ -275,6 +280,7 @@ private:
     CCameraManager m_kCameraManager;
     CTimer m_kTimer;
     CLightManager m_kLightManager;
+    CSoundManager m_SoundManager;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
     CPythonGraphic m_pyGraphic;
