@@ -97,6 +97,10 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
         return false;
     }
 
+    // The result is not acted on: the client goes on without the channels that did not start.
+    if (!m_pySystem.IsNoSoundCard())
+        m_SoundManager.Create();
+
     if (!m_pySystem.IsAutoTiling())
         CGraphicBase::SetSoftwareTiling(m_pySystem.IsSoftwareTiling());
 
@@ -176,6 +180,7 @@ void CPythonApplication::Destroy()
     m_pyRes.Destroy();
     CGrannyModelInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
+    m_SoundManager.Destroy();
     m_grpDevice.Destroy();
     CAttributeInstance::DestroySystem();
     CTextFileLoader::DestroySystem();

@@ -18,6 +18,7 @@
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
 #include "protocol/stream/PythonNetworkStream.h"
+#include "sound/manager/SoundManager.h"
 #include "ui/graphic/PythonGraphic.h"
 #include "ui/window/WindowManager.h"
 
@@ -31,7 +32,8 @@ class CPythonApplication : public CMSApplication,
                            public CInputKeyboard,
                            public IAbstractApplication,
                            public ISystemCursor,
-                           public ISystemGraphic
+                           public ISystemGraphic,
+                           public ISystemSound
 {
 public:
     enum EInfo
@@ -178,6 +180,9 @@ public:
     // ISystemGraphic
     void SetGamma(float fGamma) override;
     IDirect3D8* GetDirect3D() override;
+    // ISystemSound
+    void SetMusicVolume(float fVolume) override { m_SoundManager.SetMusicVolume(fVolume); }
+    void SetSoundVolumeGrade(int iGrade) override { m_SoundManager.SetSoundVolumeGrade(iGrade); }
     int GetCursorMode() const;
     static bool IsBaseCursor(int iCursorNum);
 
@@ -277,6 +282,7 @@ private:
     CCameraManager m_kCameraManager;
     CTimer m_kTimer;
     CLightManager m_kLightManager;
+    CSoundManager m_SoundManager;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
     CPythonGraphic m_pyGraphic;

@@ -62,6 +62,12 @@ void CPythonApplication::UpdateCamera()
 
     if (pCamera->IsDragging())
         DelayFarClipAdjust(c_dwFarClipDelay);
+
+    m_SoundManager.SetPosition(m_v3CenterPosition.x, m_v3CenterPosition.y, m_v3CenterPosition.z);
+    const D3DXVECTOR3& c_rv3View = pCamera->GetView();
+    const D3DXVECTOR3& c_rv3Up = pCamera->GetUp();
+    m_SoundManager.SetListenerDirection(c_rv3View.x, c_rv3View.y, c_rv3View.z, c_rv3Up.x, c_rv3Up.y, c_rv3Up.z);
+    m_SoundManager.Update();
 }
 
 void CPythonApplication::ApplyCameraMode(CCamera* pCamera)

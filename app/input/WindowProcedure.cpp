@@ -43,12 +43,15 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         m_isActivateWnd = wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE;
         if (m_isActivateWnd)
         {
+            m_SoundManager.RestoreSavedVolume();
             if (m_isWindowFullScreenEnable)
                 ChangeDisplayMode(int(m_dwWidth), int(m_dwHeight), int(m_pySystem.GetBPP()));
         }
-        else if (m_isWindowFullScreenEnable)
+        else
         {
-            RestoreDisplayMode(hWnd, int(m_dwWidth), int(m_dwHeight));
+            m_SoundManager.MuteAndSaveVolume();
+            if (m_isWindowFullScreenEnable)
+                RestoreDisplayMode(hWnd, int(m_dwWidth), int(m_dwHeight));
         }
         break;
 

@@ -1,12 +1,15 @@
 // The client program: the arguments become one command line again, as the start-up expects it.
 #include "app/startup/MainScript.h"
 #include "app/startup/Startup.h"
+#include "platform/sound/SoundRuntime.h"
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // The program plays through the sound card; the tests keep the headless output.
+    soundrt::SelectBackend(soundrt::EBackend::OpenAL);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
     {

@@ -11,6 +11,7 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/text/Base64Decode.h"
+#include "sound/module/SndModule.h"
 #include "ui/module/UIModules.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"app", initapp},                     //
         {"systemSetting", initsystemSetting}, //
         {"profiler", initprofiler},           //
+        {"snd", initsnd},                     //
     };
     return s_modules;
 }

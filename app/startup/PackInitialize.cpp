@@ -5,6 +5,7 @@
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/text/TextFileLoader.h"
+#include "sound/data/SoundData.h"
 
 #include <filesystem>
 #include <string>
@@ -47,6 +48,7 @@ bool PackInitialize()
     CTextFileLoader::SetCacheMode();
     CVeskPackManager& rkPackManager = CVeskPackManager::Instance();
     rkPackManager.SetSearchMode(true);
+    CSoundData::InstallPackFileCallbacks();
 
     // Lines 2, 4, ... name mount folders, the line after each a pack; a folder without its pack is ignored.
     for (DWORD i = 1; i + 1 < dwLineCount; i += 2)

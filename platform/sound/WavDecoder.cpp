@@ -23,10 +23,6 @@ uint32_t U32le(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-int16_t Clamp16(int v)
-{
-    return int16_t(std::clamp(v, -32768, 32767));
-}
 
 struct SWavFormat
 {
@@ -129,11 +125,13 @@ size_t DecodeMsBlock(const uint8_t* p, size_t n, const SWavFormat& f, int16_t* p
         const uint8_t byte = p[header + i / 2];
         const int nibble = (i & 1) ? (byte & 0x0f) : (byte >> 4);
         const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-        const int predicted = (s1[c] * c1[c] + s2[c] * c2[c]) / 256;
-        const int16_t sample = Clamp16(predicted + signedNibble * delta[c]);
+        // 64-bit: hostile coefficients and deltas must not overflow.
+        const int64_t predicted = (int64_t(s1[c]) * c1[c] + int64_t(s2[c]) * c2[c]) / 256;
+        const int16_t sample =
+            int16_t(std::clamp<int64_t>(predicted + int64_t(signedNibble) * delta[c], -32768, 32767));
         s2[c] = s1[c];
         s1[c] = sample;
-        delta[c] = std::max(16, (c_aiMsAdapt[size_t(nibble)] * delta[c]) / 256);
+        delta[c] = int(std::clamp<int64_t>(int64_t(c_aiMsAdapt[size_t(nibble)]) * delta[c] / 256, 16, 1 << 24));
         pOut[frame * size_t(ch) + c] = sample;
     }
     return frames;
