@@ -135,7 +135,7 @@ void BM_GLDeviceLoginFrame(benchmark::State& state)
         textures.push_back(device.Texture(t));
     const std::vector<CBareGL::SQuad> quads = LoginQuads();
     device.InterfaceStates();
-    for (auto _ : state)
+    auto frame = [&]
     {
         device->BeginScene();
         for (const CBareGL::SQuad& q : quads)
@@ -147,7 +147,10 @@ void BM_GLDeviceLoginFrame(benchmark::State& state)
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
         platform::d3d::gl::FinishRendering();
-    }
+    };
+    frame();
+    for (auto _ : state)
+        frame();
 }
 BENCHMARK(BM_GLDeviceLoginFrame)->Unit(benchmark::kMicrosecond);
 
@@ -159,6 +162,8 @@ void BM_BareGLLoginFrame(benchmark::State& state)
     for (const STexture& t : LoginTextures())
         bare->AddTexture(t.width, t.height, t.pixels.data());
     const std::vector<CBareGL::SQuad> quads = LoginQuads();
+    bare->DrawQuads(quads);
+    platform::d3d::gl::FinishRendering();
     for (auto _ : state)
     {
         bare->DrawQuads(quads);
@@ -181,7 +186,7 @@ void BM_GLDeviceThousandDraws(benchmark::State& state)
     const DWORD ops[10] = {D3DTOP_MODULATE,   D3DTOP_SELECTARG1,       D3DTOP_ADD,        D3DTOP_MODULATE2X,
                            D3DTOP_SUBTRACT,   D3DTOP_ADDSIGNED,        D3DTOP_MODULATE4X, D3DTOP_ADDSMOOTH,
                            D3DTOP_SELECTARG2, D3DTOP_BLENDTEXTUREALPHA};
-    for (auto _ : state)
+    auto frame = [&]
     {
         device->BeginScene();
         for (int i = 0; i < 1000; ++i)
@@ -197,7 +202,11 @@ void BM_GLDeviceThousandDraws(benchmark::State& state)
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
         platform::d3d::gl::FinishRendering();
-    }
+    };
+    // The programs of the state sets are compiled once, before the timing.
+    frame();
+    for (auto _ : state)
+        frame();
 }
 BENCHMARK(BM_GLDeviceThousandDraws)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
