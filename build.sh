@@ -9,6 +9,7 @@ packages=(
   libcrypto++-dev liblzo2-dev libjpeg62-turbo-dev libdevil-dev libboost-dev
   python3 python3-dev libpython3-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libmpg123-dev
+  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb
 )
 
 install_packages() {
@@ -84,7 +85,12 @@ run)
     build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
   done
   rm "$work/pack/.list"
-  (cd "$work" && "$root/build/release/app/vesk" "${@:2}")
+  args=("${@:2}")
+  # Without a display the client draws off screen; it then stops by itself after a few seconds of frames.
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
+    args+=(--frames 180)
+  fi
+  (cd "$work" && "$root/build/release/app/vesk" "${args[@]}")
   echo "log: $work/syserr.txt"
   shopt -s nullglob
   shots=("$work"/screenshot/*.jpg)

@@ -1,6 +1,7 @@
 // The client program: the arguments become one command line again, as the start-up expects it.
 #include "app/startup/MainScript.h"
 #include "app/startup/Startup.h"
+#include "platform/d3d/D3DBackend.h"
 #include "platform/sound/SoundRuntime.h"
 
 #include <string>
@@ -21,5 +22,8 @@ int main(int argc, char** argv)
     }
     std::string commandLine;
     JoinStrings(commandLine, args, " ");
+    // The program draws for real (in a window when there is a display, off screen otherwise) unless an option says
+    // otherwise; started any other way (the tests), the device stays headless.
+    platform::d3d::UseDirect3DBackend(platform::d3d::DefaultDirect3DBackend());
     return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
 }

@@ -5,6 +5,7 @@
 #include "foundation/locale/LocaleService.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/d3d/D3DBackend.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,18 @@ bool HandleStartupOptions(int argc, char** argv, bool* pbExit)
         {
             ShowBuildTimestamp();
             *pbExit = true;
+        }
+        else if (std::strcmp(c_szArg, "--headless") == 0)
+        {
+            platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+        }
+        else if (std::strcmp(c_szArg, "--offscreen") == 0)
+        {
+            platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+        }
+        else if (std::strcmp(c_szArg, "--window") == 0)
+        {
+            platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Window);
         }
         else if (std::strcmp(c_szArg, "--force-set-locale") == 0)
         {

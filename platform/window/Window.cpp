@@ -1,9 +1,11 @@
 #include "platform/window/Window.h"
+#include "platform/window/WindowText.h"
 
 #include "platform/Clock.h"
 #include "platform/window/detail/IconHandle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -264,6 +266,18 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
 BOOL IsWindow(HWND hWnd)
 {
     return Live(hWnd) ? TRUE : FALSE;
+}
+
+int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount)
+{
+    const HWND__* w = Live(hWnd);
+    if (!lpString || nMaxCount <= 0)
+        return 0;
+    const size_t n = w ? std::min(w->title.size(), size_t(nMaxCount - 1)) : 0;
+    if (n)
+        std::memcpy(lpString, w->title.data(), n);
+    lpString[n] = '\0';
+    return int(n);
 }
 
 BOOL IsWindowVisible(HWND hWnd)

@@ -283,6 +283,7 @@ HRESULT CHeadlessDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
         return call.Return(hr);
     m_pp = *pPresentationParameters;
     ResetState();
+    OnReset();
     return call.Return(D3D_OK);
 }
 
@@ -294,6 +295,7 @@ HRESULT CHeadlessDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     call.Record().SetData(rects, sizeof(rects));
     if (m_bInScene)
         return call.Return(D3DERR_INVALIDCALL);
+    OnPresent();
     return call.Return(D3D_OK);
 }
 
@@ -350,7 +352,9 @@ HRESULT CHeadlessDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWO
         bytes += SurfaceBytes(Format, std::max(1u, Width >> i), std::max(1u, Height >> i));
     if (bytes > c_maxResourceBytes)
         return call.Return(D3DERR_OUTOFVIDEOMEMORY);
-    *ppTexture = new CHeadlessTexture(m_link, Width, Height, Levels, Usage, Format, Pool);
+    auto* pTexture = new CHeadlessTexture(m_link, Width, Height, Levels, Usage, Format, Pool);
+    OnTextureCreated(*pTexture);
+    *ppTexture = pTexture;
     return call.Return(D3D_OK);
 }
 
@@ -444,6 +448,8 @@ HRESULT CHeadlessDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT
     if (src.Format != dst.Format || pSrc->IsLocked() || pDst->IsLocked() || IsDepthFormat(src.Format))
         return call.Return(D3DERR_INVALIDCALL);
 
+    pSrc->FetchForRead();
+    pDst->MarkWritten();
     const bool bBlocks = IsBlockCompressed(src.Format);
     const UINT unit = bBlocks ? 4 : 1;
     const UINT unitBytes = bBlocks ? (src.Format == D3DFMT_DXT1 ? 8 : 16) : BitsPerPixel(src.Format) / 8;
@@ -492,6 +498,7 @@ HRESULT CHeadlessDevice::UpdateTexture(IDirect3DBaseTexture8* pSourceTexture,
             s->Desc().Height != d->Desc().Height)
             return call.Return(D3DERR_INVALIDCALL);
         std::memcpy(d->Bits(), s->Bits(), s->Size());
+        d->MarkWritten();
     }
     return call.Return(D3D_OK);
 }
@@ -566,13 +573,23 @@ HRESULT CHeadlessDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, 
     if (pRects && Count)
     {
         for (DWORD i = 0; i < Count; ++i)
-            areas.push_back({pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2});
+        {
+            RECT r = {pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2};
+            ClampRect(r, viewport);
+            if (r.left < r.right && r.top < r.bottom)
+                areas.push_back(r);
+        }
     }
     else
     {
         areas.push_back(viewport);
     }
+    OnClear(areas, Flags, Color, Z, Stencil);
+    return call.Return(D3D_OK);
+}
 
+void CHeadlessDevice::OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
     auto fill = [&](CHeadlessSurface* pSurface, bool bDepth)
     {
         const D3DSURFACE_DESC& desc = pSurface->Desc();
@@ -582,23 +599,21 @@ HRESULT CHeadlessDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, 
         const UINT bytes = BitsPerPixel(desc.Format) / 8;
         for (RECT r : areas)
         {
-            ClampRect(r, viewport);
             ClampRect(r, bounds);
             for (LONG y = r.top; y < r.bottom; ++y)
             {
                 BYTE* p = pSurface->Bits() + size_t(y) * pSurface->Pitch() + size_t(r.left) * bytes;
                 if (bDepth)
-                    WriteDepth(p, desc.Format, UINT(r.right - r.left), Z, Stencil);
+                    WriteDepth(p, desc.Format, UINT(r.right - r.left), z, stencil);
                 else
-                    WriteColor(p, desc.Format, UINT(r.right - r.left), Color);
+                    WriteColor(p, desc.Format, UINT(r.right - r.left), color);
             }
         }
     };
-    if (Flags & D3DCLEAR_TARGET)
+    if (flags & D3DCLEAR_TARGET)
         fill(m_renderTarget.Get(), false);
-    if (Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         fill(m_depthStencil.Get(), true);
-    return call.Return(D3D_OK);
 }
 
 HRESULT CHeadlessDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
@@ -794,9 +809,17 @@ HRESULT CHeadlessDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Star
     call.Record().pObject = stream.vb.Get();
     if (!stream.vb || (count == 0 && PrimitiveCount != 0))
         return call.Return(D3DERR_INVALIDCALL);
-    const auto& bytes = static_cast<CHeadlessVertexBuffer*>(stream.vb.Get())->Bytes();
-    if (!CopyVertices(call.Record(), bytes, StartVertex, count, stream.stride))
+    auto* pVertexBuffer = static_cast<CHeadlessVertexBuffer*>(stream.vb.Get());
+    if (!CopyVertices(call.Record(), pVertexBuffer->Bytes(), StartVertex, count, stream.stride))
         return call.Return(D3DERR_INVALIDCALL);
+    SDrawRequest request;
+    request.type = PrimitiveType;
+    request.primitiveCount = PrimitiveCount;
+    request.elementCount = UINT(count);
+    request.stride = stream.stride;
+    request.pVertexBuffer = pVertexBuffer;
+    request.startVertex = StartVertex;
+    OnDraw(request);
     return call.Return(D3D_OK);
 }
 
@@ -811,15 +834,28 @@ HRESULT CHeadlessDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UI
     record.pObject = stream.vb.Get();
     if (!stream.vb || !m_indices || (count == 0 && PrimitiveCount != 0))
         return call.Return(D3DERR_INVALIDCALL);
-    const auto* pIndices = static_cast<CHeadlessIndexBuffer*>(m_indices.Get());
+    auto* pIndices = static_cast<CHeadlessIndexBuffer*>(m_indices.Get());
     const uint64_t indexSize = pIndices->Format() == D3DFMT_INDEX32 ? 4 : 2;
     const uint64_t begin = StartIndex * indexSize, end = begin + count * indexSize;
     if (end > pIndices->Bytes().size())
         return call.Return(D3DERR_INVALIDCALL);
     record.indices.assign(pIndices->Bytes().begin() + ptrdiff_t(begin), pIndices->Bytes().begin() + ptrdiff_t(end));
-    const auto& bytes = static_cast<CHeadlessVertexBuffer*>(stream.vb.Get())->Bytes();
-    if (!CopyVertices(record, bytes, uint64_t(m_baseVertexIndex) + MinIndex, NumVertices, stream.stride))
+    auto* pVertexBuffer = static_cast<CHeadlessVertexBuffer*>(stream.vb.Get());
+    if (!CopyVertices(record, pVertexBuffer->Bytes(), uint64_t(m_baseVertexIndex) + MinIndex, NumVertices,
+                      stream.stride))
         return call.Return(D3DERR_INVALIDCALL);
+    SDrawRequest request;
+    request.type = PrimitiveType;
+    request.primitiveCount = PrimitiveCount;
+    request.elementCount = UINT(count);
+    request.stride = stream.stride;
+    request.pVertexBuffer = pVertexBuffer;
+    request.bIndexed = true;
+    request.b32BitIndices = indexSize == 4;
+    request.pIndexBuffer = pIndices;
+    request.startIndex = StartIndex;
+    request.baseVertex = m_baseVertexIndex;
+    OnDraw(request);
     return call.Return(D3D_OK);
 }
 
@@ -836,6 +872,14 @@ HRESULT CHeadlessDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Pr
     record.SetData(pVertexStreamZeroData, size_t(count * VertexStreamZeroStride));
     record.stride = VertexStreamZeroStride;
     m_streams[0] = {};
+    SDrawRequest request;
+    request.type = PrimitiveType;
+    request.primitiveCount = PrimitiveCount;
+    request.elementCount = UINT(count);
+    request.stride = VertexStreamZeroStride;
+    request.pVertices = static_cast<const BYTE*>(pVertexStreamZeroData);
+    request.vertexBytes = size_t(count * VertexStreamZeroStride);
+    OnDraw(request);
     return call.Return(D3D_OK);
 }
 
@@ -863,6 +907,17 @@ HRESULT CHeadlessDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, 
     m_streams[0] = {};
     m_indices = nullptr;
     m_baseVertexIndex = 0;
+    SDrawRequest request;
+    request.type = PrimitiveType;
+    request.primitiveCount = PrimitiveCount;
+    request.elementCount = UINT(count);
+    request.stride = VertexStreamZeroStride;
+    request.pVertices = pVertices;
+    request.vertexBytes = size_t(vertexBytes);
+    request.bIndexed = true;
+    request.b32BitIndices = indexSize == 4;
+    request.pIndices = pIndices;
+    OnDraw(request);
     return call.Return(D3D_OK);
 }
 

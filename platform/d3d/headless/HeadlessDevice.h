@@ -14,7 +14,29 @@ namespace platform::d3d
 // buffer count), as creation and Reset do.
 HRESULT ValidatePresentation(const SHeadlessAdapter& adapter, const D3DCAPS8& caps, D3DPRESENT_PARAMETERS* pp);
 
-class CHeadlessDevice final : public TRefCounted<IDirect3DDevice8>
+// One draw that passed the checks, as a drawing backend needs it.
+struct SDrawRequest
+{
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitiveCount = 0;
+    // Vertices, or indices for an indexed draw, that the primitives read.
+    UINT elementCount = 0;
+    UINT stride = 0;
+    // The vertices: a buffer, or the caller's memory from vertex 0 on (the UP draws) with its readable size.
+    CHeadlessVertexBuffer* pVertexBuffer = nullptr;
+    const BYTE* pVertices = nullptr;
+    size_t vertexBytes = 0;
+    UINT startVertex = 0;
+    // Indexed draws: a buffer or the caller's memory, from startIndex on; indices count from baseVertex.
+    bool bIndexed = false;
+    bool b32BitIndices = false;
+    CHeadlessIndexBuffer* pIndexBuffer = nullptr;
+    const BYTE* pIndices = nullptr;
+    UINT startIndex = 0;
+    UINT baseVertex = 0;
+};
+
+class CHeadlessDevice : public TRefCounted<IDirect3DDevice8>
 {
 public:
     CHeadlessDevice(IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow, DWORD behaviorFlags,
@@ -100,8 +122,16 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
     HRESULT GetIndices(IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) override;
 
-private:
+protected:
     ~CHeadlessDevice() override;
+
+    // What a drawing backend adds to the checked calls. Clear gets the rectangles already inside the viewport; by
+    // default it fills the surfaces' memory.
+    virtual void OnDraw(const SDrawRequest& request) {}
+    virtual void OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    virtual void OnPresent() {}
+    virtual void OnTextureCreated(CHeadlessTexture& texture) {}
+    virtual void OnReset() {}
 
     static constexpr DWORD c_transforms = 512;
     static constexpr DWORD c_vertexShaderConstants = 256;

@@ -26,6 +26,8 @@ const D3DCAPS8* DeviceCaps(const SHeadlessAdapter& adapter, D3DDEVTYPE type)
 class CHeadlessDirect3D final : public TRefCounted<IDirect3D8>
 {
 public:
+    explicit CHeadlessDirect3D(HeadlessDeviceMaker maker) : m_maker(std::move(maker)) {}
+
     UINT GetAdapterCount() override
     {
         CHeadlessCall call("GetAdapterCount", {});
@@ -164,15 +166,22 @@ public:
         D3DCAPS8 caps = *pCaps;
         caps.DeviceType = DeviceType;
         caps.AdapterOrdinal = Adapter;
-        *ppReturnedDeviceInterface =
-            new CHeadlessDevice(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags, *pPresentationParameters, caps);
-        return call.Return(D3D_OK);
+        if (m_maker)
+            *ppReturnedDeviceInterface =
+                m_maker(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags, *pPresentationParameters, caps);
+        else
+            *ppReturnedDeviceInterface = new CHeadlessDevice(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags,
+                                                             *pPresentationParameters, caps);
+        return call.Return(*ppReturnedDeviceInterface ? D3D_OK : D3DERR_NOTAVAILABLE);
     }
+
+private:
+    HeadlessDeviceMaker m_maker;
 };
 } // namespace
 
-IDirect3D8* CreateHeadlessDirect3D()
+IDirect3D8* CreateHeadlessDirect3D(HeadlessDeviceMaker maker)
 {
-    return new CHeadlessDirect3D;
+    return new CHeadlessDirect3D(std::move(maker));
 }
 } // namespace platform::d3d

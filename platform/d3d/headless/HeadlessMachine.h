@@ -6,6 +6,7 @@
 #include "platform/d3d/D3DFaults.h"
 #include "platform/d3d/D3DRecorder.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform::d3d
@@ -49,5 +50,11 @@ D3DCAPS8 DefaultHeadlessCaps();
 // depth D16, D24X8, D24S8, D32; the common texture formats and DXT1 to DXT5; 256 MiB of texture memory.
 SHeadlessAdapter DefaultHeadlessAdapter();
 
-IDirect3D8* CreateHeadlessDirect3D();
+// Makes the device CreateDevice hands out once the arguments passed the checks; null when it cannot (the call then
+// answers D3DERR_NOTAVAILABLE). Lets a drawing backend build on the headless device.
+using HeadlessDeviceMaker =
+    std::function<IDirect3DDevice8*(IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow,
+                                    DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& pp, const D3DCAPS8& caps)>;
+
+IDirect3D8* CreateHeadlessDirect3D(HeadlessDeviceMaker maker = {});
 } // namespace platform::d3d

@@ -74,7 +74,9 @@ HRESULT CHeadlessSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRec
     {
         offset = size_t(r.top) * m_pitch + size_t(r.left) * (BitsPerPixel(m_desc.Format) / 8);
     }
+    FetchForRead();
     ++m_locks;
+    m_bWriting = m_bWriting || !(Flags & D3DLOCK_READONLY);
     pLockedRect->Pitch = INT(m_pitch);
     pLockedRect->pBits = m_bits.data() + offset;
     return call.Return(D3D_OK);
@@ -85,7 +87,8 @@ HRESULT CHeadlessSurface::UnlockRect()
     HEADLESS_CALL("UnlockRect", DWORD(m_level));
     if (m_locks == 0)
         return call.Return(D3DERR_INVALIDCALL);
-    --m_locks;
+    if (--m_locks == 0 && std::exchange(m_bWriting, false))
+        ++m_generation;
     return call.Return(D3D_OK);
 }
 
@@ -155,6 +158,11 @@ HRESULT CHeadlessBufferMemory::Lock(D3DRESOURCETYPE type, UINT OffsetToLock, UIN
     if (uint64_t(OffsetToLock) + size > m_bytes.size())
         return call.Return(D3DERR_INVALIDCALL);
     ++m_locks;
+    if (!(Flags & D3DLOCK_READONLY) && size > 0)
+    {
+        m_pendingBegin = std::min<size_t>(m_pendingBegin, OffsetToLock);
+        m_pendingEnd = std::max<size_t>(m_pendingEnd, size_t(OffsetToLock + size));
+    }
     *ppbData = m_bytes.data() + OffsetToLock;
     return call.Return(D3D_OK);
 }
@@ -164,7 +172,11 @@ HRESULT CHeadlessBufferMemory::Unlock(D3DRESOURCETYPE type)
     HEADLESS_CALL("Unlock", type);
     if (m_locks == 0)
         return call.Return(D3DERR_INVALIDCALL);
-    --m_locks;
+    if (--m_locks == 0)
+    {
+        m_dirtyBegin = std::min(m_dirtyBegin, std::exchange(m_pendingBegin, SIZE_MAX));
+        m_dirtyEnd = std::max(m_dirtyEnd, std::exchange(m_pendingEnd, 0));
+    }
     return call.Return(D3D_OK);
 }
 

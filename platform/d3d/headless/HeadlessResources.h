@@ -4,7 +4,9 @@
 #include "platform/d3d/D3D8.h"
 #include "platform/d3d/RefCounted.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::d3d
@@ -17,6 +19,16 @@ struct SDeviceLink
     UINT defaultPoolResources = 0;
 };
 using DeviceLinkPtr = std::shared_ptr<SDeviceLink>;
+
+class CHeadlessSurface;
+
+// What a drawing backend keeps beside a resource (its copy in the graphics API); it dies with the resource.
+struct SBackendData
+{
+    virtual ~SBackendData() = default;
+    // The backend holds newer pixels than the surface's memory (a render target): copies them in before a read.
+    virtual void Fetch(CHeadlessSurface& surface) {}
+};
 
 // Counts a resource of the default pool for as long as it lives.
 class CPoolTicket
@@ -51,6 +63,17 @@ public:
     BYTE* Bits() { return m_bits.data(); }
     size_t Size() const { return m_bits.size(); }
     bool IsLocked() const { return m_locks > 0; }
+    // Grows whenever the memory's pixels change (a writing unlock, a copy into the surface).
+    uint64_t Generation() const { return m_generation; }
+    void MarkWritten() { ++m_generation; }
+    // The memory brought up to date with the backend before it is read.
+    void FetchForRead()
+    {
+        if (backend)
+            backend->Fetch(*this);
+    }
+
+    std::unique_ptr<SBackendData> backend;
 
 private:
     CPoolTicket m_ticket;
@@ -60,6 +83,8 @@ private:
     bool m_bLockable;
     int m_level;
     UINT m_locks = 0;
+    bool m_bWriting = false;
+    uint64_t m_generation = 0;
 };
 
 class CHeadlessTexture final : public TRefCounted<IDirect3DTexture8>
@@ -77,6 +102,9 @@ public:
     HRESULT UnlockRect(UINT Level) override;
 
     CHeadlessSurface* Level(UINT level) { return level < m_levels.size() ? m_levels[level].Get() : nullptr; }
+    D3DPOOL Pool() const { return m_levels.front()->Desc().Pool; }
+
+    std::unique_ptr<SBackendData> backend;
 
 private:
     CPoolTicket m_ticket;
@@ -91,10 +119,22 @@ public:
     HRESULT Lock(D3DRESOURCETYPE type, UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags);
     HRESULT Unlock(D3DRESOURCETYPE type);
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    // The bytes written since the last TakeDirty, as [begin, end); empty when nothing changed.
+    std::pair<size_t, size_t> TakeDirty()
+    {
+        return {std::exchange(m_dirtyBegin, SIZE_MAX), std::exchange(m_dirtyEnd, 0)};
+    }
+
+    std::unique_ptr<SBackendData> backend;
 
 private:
     std::vector<BYTE> m_bytes;
     UINT m_locks = 0;
+    // Locked for writing, not yet unlocked.
+    size_t m_pendingBegin = SIZE_MAX;
+    size_t m_pendingEnd = 0;
+    size_t m_dirtyBegin = SIZE_MAX;
+    size_t m_dirtyEnd = 0;
 };
 
 class CHeadlessVertexBuffer final : public TRefCounted<IDirect3DVertexBuffer8>
@@ -112,6 +152,7 @@ public:
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
     const std::vector<BYTE>& Bytes() const { return m_memory.Bytes(); }
+    CHeadlessBufferMemory& Memory() { return m_memory; }
 
 private:
     CPoolTicket m_ticket;
@@ -135,6 +176,7 @@ public:
 
     const std::vector<BYTE>& Bytes() const { return m_memory.Bytes(); }
     D3DFORMAT Format() const { return m_desc.Format; }
+    CHeadlessBufferMemory& Memory() { return m_memory; }
 
 private:
     CPoolTicket m_ticket;

@@ -1,4 +1,6 @@
-"""The demo: a login screen drawn for a few seconds, a screenshot, then the end."""
+"""The demo: a login screen and a screenshot. With "--frames N" it ends after N frames (the screenshot then comes
+at frame 120 or the last one, whichever is first); without, it runs until Exit is pressed or the window closes."""
+import __main__
 import os
 import sys
 
@@ -11,7 +13,18 @@ import ui
 SCREEN_WIDTH = 800
 SCREEN_HEIGHT = 600
 SHOT_FRAME = 120
-LAST_FRAME = 180
+
+
+def frame_limit():
+    """The N of "--frames N" on the command line, or None."""
+    words = getattr(__main__, "__COMMAND_LINE__", "").split()
+    for index, word in enumerate(words[:-1]):
+        if word == "--frames":
+            try:
+                return max(1, int(words[index + 1]))
+            except ValueError:
+                return None
+    return None
 
 
 def say(text):
@@ -23,6 +36,14 @@ def rgba(r, g, b, a=255):
     return grp.GenerateColor(r / 255.0, g / 255.0, b / 255.0, a / 255.0)
 
 
+class Panel(ui.Bar):
+    """The login panel; closing the window (or the exit key) ends the demo."""
+
+    def OnPressExitKey(self):
+        app.Exit()
+        return True
+
+
 class LoginScreen:
     """Background, a panel with a title, two labelled input fields and two buttons."""
 
@@ -32,7 +53,7 @@ class LoginScreen:
         self.background.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
         self.background.Show()
 
-        self.panel = ui.Bar()
+        self.panel = Panel()
         self.panel.SetPosition(250, 200)
         self.panel.SetSize(300, 210)
         self.panel.SetColor(rgba(0, 0, 0, 170))
@@ -40,6 +61,7 @@ class LoginScreen:
 
         self.frame = ui.Box()
         self.frame.SetParent(self.panel)
+        self.frame.SetPosition(0, 0)
         self.frame.SetSize(300, 210)
         self.frame.SetColor(rgba(200, 170, 100))
         self.frame.Show()
@@ -98,15 +120,17 @@ class Demo:
     def __init__(self):
         self.frames = 0
         self.shot = None
+        self.last = frame_limit()
+        self.shot_frame = min(SHOT_FRAME, self.last) if self.last else SHOT_FRAME
 
     def Update(self, x, y):
         self.frames += 1
-        if self.frames == SHOT_FRAME:
+        if self.frames == self.shot_frame:
             os.makedirs("screenshot", exist_ok=True)
             saved, path = grp.SaveScreenShotToPath("screenshot/")
             self.shot = path if saved else None
             say("screenshot " + (path if saved else "failed"))
-        if self.frames >= LAST_FRAME:
+        if self.last and self.frames >= self.last:
             app.Exit()
 
     def Render(self):

@@ -43,6 +43,11 @@ class Line(Bar):
 
 class TextLine(Window):
     register = staticmethod(wndMgr.RegisterTextLine)
+    FONT = "DejaVu Sans:14"
+
+    def __init__(self, layer="UI"):
+        Window.__init__(self, layer)
+        wndMgr.SetFontName(self.hWnd, self.FONT)
 
     def SetText(self, text):
         wndMgr.SetText(self.hWnd, text)

@@ -1,0 +1,16 @@
+#pragma once
+// Which Direct3D backend Direct3DCreate8 hands out: the headless one (drawing nothing; the tests' default), the
+// OpenGL one off screen (no display needed), or the OpenGL one in a window.
+namespace platform::d3d
+{
+enum class EDirect3DBackend
+{
+    Headless,
+    Offscreen,
+    Window,
+};
+
+// A window when DISPLAY or WAYLAND_DISPLAY is set, off screen otherwise.
+EDirect3DBackend DefaultDirect3DBackend();
+void UseDirect3DBackend(EDirect3DBackend backend);
+} // namespace platform::d3d

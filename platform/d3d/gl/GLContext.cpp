@@ -1,0 +1,49 @@
+#include "platform/d3d/gl/GLContext.h"
+
+#include "platform/d3d/gl/GLObjects.h"
+
+#include <epoxy/gl.h>
+
+#include <mutex>
+
+namespace platform::d3d::gl
+{
+namespace
+{
+std::mutex s_mutex;
+std::weak_ptr<CGLContext> s_context;
+} // namespace
+
+CGLContext::CGLContext() = default;
+
+CGLContext::~CGLContext() = default;
+
+void CGLContext::ReleaseObjects()
+{
+    m_objects.reset();
+}
+
+std::shared_ptr<CGLContext> AcquireContext(EGLTarget target, HWND hWnd, UINT width, UINT height)
+{
+    std::lock_guard lock(s_mutex);
+    if (auto context = s_context.lock())
+    {
+        // One context per process: a window asked for while only the off-screen one lives cannot be had.
+        if (context->HasWindow() == (target == EGLTarget::Window))
+            return context;
+        return nullptr;
+    }
+    auto context = target == EGLTarget::Window ? CreateWindowContext(hWnd, width, height) : CreateOffscreenContext();
+    if (context)
+    {
+        context->bAnisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                               epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+        context->bMirrorOnce = epoxy_gl_version() >= 44 ||
+                               epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
+                               epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
+        context->m_objects = std::make_unique<CGLObjects>();
+    }
+    s_context = context;
+    return context;
+}
+} // namespace platform::d3d::gl

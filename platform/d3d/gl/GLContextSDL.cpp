@@ -1,0 +1,97 @@
+// The window context: an SDL window of the back buffer's size with an OpenGL 3.3 core context. The device draws
+// into its own framebuffer; Present copies that into the window, turned right way up, and swaps. Closing the window
+// reaches the client as WM_CLOSE on its window.
+#include "platform/d3d/gl/GLContext.h"
+#include "platform/window/WindowText.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace platform::d3d::gl
+{
+namespace
+{
+class CSDLContext final : public CGLContext
+{
+public:
+    CSDLContext(HWND hWnd, SDL_Window* pWindow, SDL_GLContext context)
+        : m_hWnd(hWnd), m_pWindow(pWindow), m_context(context)
+    {
+    }
+    ~CSDLContext() override
+    {
+        ReleaseObjects();
+        SDL_GL_MakeCurrent(m_pWindow, nullptr);
+        SDL_GL_DeleteContext(m_context);
+        SDL_DestroyWindow(m_pWindow);
+        // The video subsystem stays up: quitting it closes the display connection and unloads the driver, which
+        // leaves the driver's bookkeeping unreachable at exit; a later window starts from it again.
+    }
+    bool HasWindow() const override { return true; }
+
+    void Present(GLuint framebuffer, UINT width, UINT height) override
+    {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, GLint(width), GLint(height), 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(m_pWindow);
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+        {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            {
+                if (IsWindow(m_hWnd))
+                    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+            }
+        }
+    }
+
+    void Resize(UINT width, UINT height) override { SDL_SetWindowSize(m_pWindow, int(width), int(height)); }
+
+private:
+    HWND m_hWnd;
+    SDL_Window* m_pWindow;
+    SDL_GLContext m_context;
+};
+} // namespace
+
+std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        std::fprintf(stderr, "OpenGL device: no window system (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    char title[256] = "";
+    GetWindowTextA(hWnd, title, int(sizeof(title)));
+    SDL_Window* pWindow =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(width ? width : 800),
+                         int(height ? height : 600), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!pWindow)
+    {
+        std::fprintf(stderr, "OpenGL device: no window (%s)\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(pWindow);
+    if (!context)
+    {
+        std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 core context on the window (%s)\n", SDL_GetError());
+        SDL_DestroyWindow(pWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(1);
+    return std::make_shared<CSDLContext>(hWnd, pWindow, context);
+}
+} // namespace platform::d3d::gl

@@ -1,0 +1,39 @@
+#pragma once
+// The OpenGL device: the headless device keeps the states, checks every call and records it; this class turns the
+// checked draws, clears and presents into OpenGL, with the fixed-function pipeline emulated by generated programs.
+#include "platform/d3d/gl/GLContext.h"
+#include "platform/d3d/gl/GLProgramKey.h"
+#include "platform/d3d/headless/HeadlessDevice.h"
+
+#include <memory>
+
+namespace platform::d3d::gl
+{
+class CGLDevice final : public CHeadlessDevice
+{
+public:
+    CGLDevice(std::shared_ptr<CGLContext> context, IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow,
+              DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& pp, const D3DCAPS8& caps);
+
+protected:
+    void OnDraw(const SDrawRequest& request) override;
+    void OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    void OnPresent() override;
+    void OnTextureCreated(CHeadlessTexture& texture) override;
+    void OnReset() override;
+
+private:
+    ~CGLDevice() override = default;
+
+    // Binds the render target and depth surface; false when they make no framebuffer.
+    bool BindTarget();
+    bool BuildKey(DWORD fvf, SProgramKey& key) const;
+    void UploadUniforms(const SProgramKey& key);
+    void ApplyRasterState();
+    void BindTextures(const SProgramKey& key);
+    // Binds the vertex data and sets the attribute pointers; false (logged) when the draw would read past the data.
+    bool BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertexSize);
+
+    std::shared_ptr<CGLContext> m_context;
+};
+} // namespace platform::d3d::gl

@@ -1,0 +1,53 @@
+// The OpenGL backends: the headless Direct3D object (adapters, checks, recording) making OpenGL devices.
+#include "platform/d3d/D3DBackend.h"
+#include "platform/d3d/gl/GLDevice.h"
+#include "platform/d3d/headless/HeadlessMachine.h"
+
+#include <cstdlib>
+
+namespace platform::d3d
+{
+namespace
+{
+IDirect3D8* CreateGLDirect3D(gl::EGLTarget target)
+{
+    return CreateHeadlessDirect3D(
+        [target](IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow, DWORD behaviorFlags,
+                 const D3DPRESENT_PARAMETERS& pp, const D3DCAPS8& caps) -> IDirect3DDevice8*
+        {
+            const HWND hWnd = pp.hDeviceWindow ? pp.hDeviceWindow : hFocusWindow;
+            auto context = gl::AcquireContext(target, hWnd, pp.BackBufferWidth, pp.BackBufferHeight);
+            if (!context)
+                return nullptr;
+            context->Resize(pp.BackBufferWidth, pp.BackBufferHeight);
+            return new gl::CGLDevice(std::move(context), pD3D, adapter, type, hFocusWindow, behaviorFlags, pp, caps);
+        });
+}
+} // namespace
+
+EDirect3DBackend DefaultDirect3DBackend()
+{
+    auto set = [](const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") ? EDirect3DBackend::Window : EDirect3DBackend::Offscreen;
+}
+
+void UseDirect3DBackend(EDirect3DBackend backend)
+{
+    switch (backend)
+    {
+    case EDirect3DBackend::Offscreen:
+        SetDirect3DFactory([] { return CreateGLDirect3D(gl::EGLTarget::Offscreen); });
+        break;
+    case EDirect3DBackend::Window:
+        SetDirect3DFactory([] { return CreateGLDirect3D(gl::EGLTarget::Window); });
+        break;
+    default:
+        SetDirect3DFactory({});
+        break;
+    }
+}
+} // namespace platform::d3d

@@ -1,0 +1,52 @@
+#pragma once
+// What every device of the context shares: programs, samplers, framebuffers for pairs of surfaces, the vertex array,
+// the streaming buffers of the UP draws and the uniform buffer.
+#include "platform/d3d/gl/GLPrograms.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace platform::d3d::gl
+{
+struct SSamplerKey
+{
+    // D3DTSS_ADDRESSU/V, MAG/MIN/MIPFILTER, MAXMIPLEVEL, MAXANISOTROPY, MIPMAPLODBIAS, BORDERCOLOR
+    std::array<DWORD, 9> values;
+    bool operator<(const SSamplerKey& other) const { return values < other.values; }
+};
+
+class CGLObjects
+{
+public:
+    CGLObjects();
+    ~CGLObjects();
+    CGLObjects(const CGLObjects&) = delete;
+    CGLObjects& operator=(const CGLObjects&) = delete;
+
+    GLuint Sampler(const SSamplerKey& key, bool bAnisotropy, bool bMirrorOnce);
+    // The framebuffer of a colour image and an optional depth image (ids of SGLImage); 0 when incomplete.
+    GLuint Framebuffer(uint64_t colorId, GLuint colorName, GLuint colorLevel, bool bColorIsTexture, uint64_t depthId,
+                       GLuint depthName);
+    void ForgetImage(uint64_t id);
+
+    CGLPrograms programs;
+    GLuint vertexArray = 0;
+    GLuint streamVertices = 0;
+    GLuint streamIndices = 0;
+    GLuint uniforms = 0;
+    // The uniform values last uploaded, to skip uploads of the same values.
+    std::vector<BYTE> lastUniforms;
+    // The raster states last set; emptied when something else touched them (clears, presents).
+    std::vector<BYTE> lastRaster;
+    uint32_t enabledAttributes = 0;
+
+private:
+    std::map<SSamplerKey, GLuint> m_samplers;
+    std::map<std::pair<uint64_t, uint64_t>, GLuint> m_framebuffers;
+};
+} // namespace platform::d3d::gl

@@ -1,0 +1,67 @@
+#pragma once
+// The OpenGL side of the headless resources: textures uploaded level by level when their memory changed, buffers
+// uploaded in the range written since the last draw, and images (render targets, depth surfaces) whose pixels live
+// on the OpenGL side and are read back into the surface's memory when it is locked or copied.
+#include "platform/d3d/gl/GLContext.h"
+#include "platform/d3d/headless/HeadlessResources.h"
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform::d3d::gl
+{
+struct SGLTextureObject
+{
+    explicit SGLTextureObject(std::shared_ptr<CGLContext> c);
+    ~SGLTextureObject();
+    std::shared_ptr<CGLContext> context;
+    GLuint name = 0;
+};
+
+// A render target, depth surface or level of a render-target texture.
+struct SGLImage final : SBackendData
+{
+    SGLImage(std::shared_ptr<CGLContext> c, const D3DSURFACE_DESC& desc);
+    SGLImage(std::shared_ptr<CGLContext> c, std::shared_ptr<SGLTextureObject> texture, GLuint level);
+    ~SGLImage() override;
+    void Fetch(CHeadlessSurface& surface) override;
+    // The framebuffer drawing into this image (with the depth image, when given).
+    GLuint Framebuffer(const SGLImage* pDepth) const;
+
+    std::shared_ptr<CGLContext> context;
+    uint64_t id;
+    GLuint renderbuffer = 0;
+    std::shared_ptr<SGLTextureObject> texture;
+    GLuint level = 0;
+};
+
+struct SGLTexture final : SBackendData
+{
+    SGLTexture(std::shared_ptr<CGLContext> c, CHeadlessTexture& texture);
+    // Brings every level whose memory changed to the OpenGL texture.
+    void Update(CHeadlessTexture& texture);
+
+    std::shared_ptr<SGLTextureObject> object;
+    std::vector<uint64_t> uploaded;
+    bool bRenderTarget = false;
+};
+
+struct SGLBuffer final : SBackendData
+{
+    SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBufferMemory& memory, bool bDynamic);
+    ~SGLBuffer() override;
+    // Uploads what was written since the last draw; the buffer stays bound to target.
+    void Update(GLenum target, CHeadlessBufferMemory& memory);
+
+    std::shared_ptr<CGLContext> context;
+    GLuint name = 0;
+};
+
+// The image of a surface, made when first drawn into.
+SGLImage* ImageOf(const std::shared_ptr<CGLContext>& context, CHeadlessSurface& surface);
+SGLTexture* TextureOf(const std::shared_ptr<CGLContext>& context, CHeadlessTexture& texture);
+SGLBuffer* BufferOf(const std::shared_ptr<CGLContext>& context, GLenum target, CHeadlessBufferMemory& memory,
+                    bool bDynamic);
+} // namespace platform::d3d::gl

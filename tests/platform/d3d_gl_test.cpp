@@ -1,0 +1,623 @@
+// The OpenGL device off screen against Direct3D 8's documented formulas, computed here from each case's inputs.
+#include "platform/d3d/gl/GLLog.h"
+#include "tests/platform/GLDeviceFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using testsupport::GLDeviceTest;
+using testsupport::Near;
+using testsupport::STLVertex;
+using testsupport::TL_FVF;
+
+struct SColor
+{
+    float r, g, b, a;
+};
+
+SColor FromArgb(D3DCOLOR c)
+{
+    return {float((c >> 16) & 0xff) / 255.0f, float((c >> 8) & 0xff) / 255.0f, float(c & 0xff) / 255.0f,
+            float(c >> 24) / 255.0f};
+}
+
+DWORD ToRgb(SColor c)
+{
+    auto channel = [](float v) { return DWORD(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+}
+
+// 565 to 8 bits per channel by repeating the high bits, as the block formats and 16-bit textures expand.
+SColor From565(WORD c)
+{
+    const DWORD r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    return {float((r << 3) | (r >> 2)) / 255.0f, float((g << 2) | (g >> 4)) / 255.0f,
+            float((b << 3) | (b >> 2)) / 255.0f, 1.0f};
+}
+
+class GLDrawing : public GLDeviceTest
+{
+protected:
+    // Back to every default state, as a reset gives them, then a black clear.
+    void Fresh()
+    {
+        D3DPRESENT_PARAMETERS pp = Parameters();
+        ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
+        m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        // Alpha from the texture and the vertex together, as the engine sets it for its quads.
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        Clear(0xff000000);
+    }
+
+    // A texture of A8R8G8B8 (or another format's) memory, rows top first.
+    ComPtr<IDirect3DTexture8> MakeTexture(UINT width, UINT height, D3DFORMAT format, const void* pBits, size_t bytes)
+    {
+        ComPtr<IDirect3DTexture8> texture;
+        EXPECT_EQ(m_device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, texture.GetAddressOf()),
+                  D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.pBits, pBits, bytes);
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    // Texels as the back buffer shows them: the texture drawn with texel-centred mapping, four pixels a texel.
+    void DrawTexture(IDirect3DTexture8* pTexture, UINT width, UINT height)
+    {
+        m_device->SetTexture(0, pTexture);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        DrawQuad(-0.5f, -0.5f, float(width * 4) - 0.5f, float(height * 4) - 0.5f, 0xffffffff);
+    }
+    DWORD Texel(UINT x, UINT y) { return Pixel(x * 4 + 2, y * 4 + 2); }
+};
+
+TEST_F(GLDrawing, ClearCoverageInterpolationWireframeLinesCullingAndDepth)
+{
+    // Clear, and a clear of a rectangle.
+    Fresh();
+    Clear(0xff336699);
+    const D3DRECT rect = {10, 20, 30, 40};
+    ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Pixel(5, 5), 0x336699u);
+    EXPECT_EQ(Pixel(10, 20), 0x00ff00u);
+    EXPECT_EQ(Pixel(29, 39), 0x00ff00u);
+    EXPECT_EQ(Pixel(30, 39), 0x336699u);
+    EXPECT_EQ(Pixel(29, 40), 0x336699u);
+
+    // A pre-transformed quad covers the pixels whose centres (whole coordinates) lie inside: [8, 24) both ways.
+    Fresh();
+    DrawQuad(8, 8, 24, 24, 0xffff0000);
+    {
+        const std::vector<DWORD> pixels = ReadBackBuffer();
+        for (UINT y = 6; y < 27; ++y)
+            for (UINT x = 6; x < 27; ++x)
+                EXPECT_EQ(pixels[y * SIZE + x], x >= 8 && x < 24 && y >= 8 && y < 24 ? 0xff0000u : 0u) << x << "," << y;
+    }
+
+    // Vertex colours interpolate linearly between the vertices, sampled at the pixel centres.
+    Fresh();
+    {
+        const STLVertex quad[4] = {{0, 0, 0.5f, 1, 0xffff0000, 0, 0},
+                                   {64, 0, 0.5f, 1, 0xff0000ff, 0, 0},
+                                   {0, 64, 0.5f, 1, 0xffff0000, 0, 0},
+                                   {64, 64, 0.5f, 1, 0xff0000ff, 0, 0}};
+        m_device->SetVertexShader(TL_FVF);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(STLVertex)), D3D_OK);
+        for (UINT x : {0u, 16u, 31u, 50u, 63u})
+        {
+            const float t = float(x) / 64.0f;
+            EXPECT_TRUE(Near(Pixel(x, 32), ToRgb({1 - t, 0, t, 1}), 2)) << x << ": " << std::hex << Pixel(x, 32);
+        }
+    }
+
+    // Wireframe draws the edges only; a line list draws its row.
+    Fresh();
+    m_device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    DrawQuad(8, 8, 40, 40, 0xff00ff00);
+    EXPECT_EQ(Pixel(16, 20), 0u); // inside, away from the diagonal edge
+    EXPECT_EQ(Pixel(24, 8), 0x00ff00u);
+    EXPECT_EQ(Pixel(8, 24), 0x00ff00u);
+    m_device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    {
+        const STLVertex line[2] = {{4, 50, 0.5f, 1, 0xffffffff, 0, 0}, {60, 50, 0.5f, 1, 0xffffffff, 0, 0}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(STLVertex)), D3D_OK);
+        EXPECT_EQ(Pixel(30, 50), 0xffffffu);
+        EXPECT_EQ(Pixel(30, 48), 0u);
+        EXPECT_EQ(Pixel(30, 52), 0u);
+    }
+
+    // Culling: the quad's first triangle runs clockwise on screen; the reversed strip runs counter-clockwise.
+    struct CullCase
+    {
+        DWORD mode;
+        bool bReversed;
+        bool bDrawn;
+    } cullCases[] = {{D3DCULL_CCW, false, true},
+                     {D3DCULL_CCW, true, false},
+                     {D3DCULL_CW, false, false},
+                     {D3DCULL_CW, true, true},
+                     {D3DCULL_NONE, true, true}};
+    for (const CullCase& c : cullCases)
+    {
+        Fresh();
+        m_device->SetRenderState(D3DRS_CULLMODE, c.mode);
+        const float x0 = c.bReversed ? 40 : 8, x1 = c.bReversed ? 8 : 40;
+        DrawQuad(x0, 8, x1, 40, 0xffffffff);
+        EXPECT_EQ(Pixel(20, 20), c.bDrawn ? 0xffffffu : 0u) << c.mode << " " << c.bReversed;
+    }
+
+    // Depth: the nearer quad stays in front of a later farther one; with depth writes off the later one covers it.
+    for (bool bWrite : {true, false})
+    {
+        Fresh();
+        m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        m_device->SetRenderState(D3DRS_ZWRITEENABLE, bWrite);
+        DrawQuad(8, 8, 40, 40, 0xffff0000, 0.3f);
+        DrawQuad(24, 24, 56, 56, 0xff00ff00, 0.7f);
+        EXPECT_EQ(Pixel(30, 30), bWrite ? 0xff0000u : 0x00ff00u) << bWrite;
+        EXPECT_EQ(Pixel(50, 50), 0x00ff00u);
+        EXPECT_EQ(Pixel(12, 12), 0xff0000u);
+    }
+}
+
+TEST_F(GLDrawing, TexturesFiltersFormatsAndStageOperations)
+{
+    // Point filtering: each pixel shows the texel under its centre.
+    const DWORD texels[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff};
+    Fresh();
+    ComPtr<IDirect3DTexture8> quad = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels, sizeof(texels));
+    DrawTexture(quad.Get(), 2, 2);
+    EXPECT_EQ(Texel(0, 0), 0xff0000u);
+    EXPECT_EQ(Texel(1, 0), 0x00ff00u);
+    EXPECT_EQ(Texel(0, 1), 0x0000ffu);
+    EXPECT_EQ(Texel(1, 1), 0xffffffu);
+
+    // Linear filtering between a black and a white texel, clamped at the edges: the weight is the distance from
+    // the first texel's centre, u * width - 0.5.
+    Fresh();
+    const DWORD ramp[2] = {0xff000000, 0xffffffff};
+    ComPtr<IDirect3DTexture8> line = MakeTexture(2, 1, D3DFMT_A8R8G8B8, ramp, sizeof(ramp));
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    m_device->SetTexture(0, line.Get());
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    DrawQuad(7.5f, 7.5f, 23.5f, 23.5f, 0xffffffff);
+    for (UINT x : {8u, 12u, 16u, 20u, 23u})
+    {
+        const float u = (float(x) - 7.5f) / 16.0f;
+        const float w = std::clamp(u * 2.0f - 0.5f, 0.0f, 1.0f);
+        EXPECT_TRUE(Near(Pixel(x, 12), ToRgb({w, w, w, 1}), 3)) << x << ": " << std::hex << Pixel(x, 12);
+    }
+
+    // Formats: 16-bit texels widen by repeating their high bits; the block formats decode by their formulas.
+    {
+        Fresh();
+        const WORD r565[4] = {0xf800, 0x07e0, 0x001f, 0x8410};
+        ComPtr<IDirect3DTexture8> t = MakeTexture(2, 2, D3DFMT_R5G6B5, r565, sizeof(r565));
+        DrawTexture(t.Get(), 2, 2);
+        for (UINT i = 0; i < 4; ++i)
+            EXPECT_TRUE(Near(Texel(i % 2, i / 2), ToRgb(From565(r565[i])), 1)) << "565 texel " << i;
+    }
+    {
+        Fresh();
+        const WORD a4[4] = {0xff00, 0xf0f0, 0xf00f, 0xf842};
+        ComPtr<IDirect3DTexture8> t = MakeTexture(2, 2, D3DFMT_A4R4G4B4, a4, sizeof(a4));
+        DrawTexture(t.Get(), 2, 2);
+        for (UINT i = 0; i < 4; ++i)
+        {
+            const auto n = [&](int shift) { return float((a4[i] >> shift) & 15) / 15.0f; };
+            EXPECT_TRUE(Near(Texel(i % 2, i / 2), ToRgb({n(8), n(4), n(0), 1}), 1)) << "4444 texel " << i;
+        }
+    }
+    // One 4x4 block: colour endpoints red and blue, rows using the indices 0, 1, 2, 3.
+    const WORD c0 = 0xf800, c1 = 0x001f;
+    const BYTE colorBlock[8] = {BYTE(c0), BYTE(c0 >> 8), BYTE(c1), BYTE(c1 >> 8), 0x00, 0x55, 0xaa, 0xff};
+    const SColor e0 = From565(c0), e1 = From565(c1);
+    auto lerp = [](SColor a, SColor b, float t) {
+        return SColor{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+    };
+    const SColor rowColor[4] = {e0, e1, lerp(e0, e1, 1.0f / 3.0f), lerp(e0, e1, 2.0f / 3.0f)};
+    struct BlockCase
+    {
+        D3DFORMAT format;
+        std::vector<BYTE> alpha; // the alpha half of the block, before the colour half
+        float rowAlpha[4];
+    } blockCases[] = {
+        {D3DFMT_DXT1, {}, {1, 1, 1, 1}},
+        // Explicit 4-bit alpha: rows 0, 5, 10, 15.
+        {D3DFMT_DXT3, {0x00, 0x00, 0x55, 0x55, 0xaa, 0xaa, 0xff, 0xff}, {0, 5.0f / 15, 10.0f / 15, 1}},
+        // Interpolated alpha, a0 = 255 > a1 = 0: rows with the codes 0, 1, 2, 7 ((8 - i) a0 + (i - 1) a1) / 7 for i
+        // >= 2.
+        {D3DFMT_DXT5, {255, 0, 0x00, 0x90, 0x24, 0x92, 0xff, 0xff}, {1, 0, 6.0f / 7, 1.0f / 7}},
+    };
+    for (const BlockCase& c : blockCases)
+    {
+        Fresh();
+        std::vector<BYTE> block = c.alpha;
+        block.insert(block.end(), colorBlock, colorBlock + 8);
+        ComPtr<IDirect3DTexture8> t = MakeTexture(4, 4, c.format, block.data(), block.size());
+        // Alpha shows as the blend of white over black.
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        DrawTexture(t.Get(), 4, 4);
+        for (UINT row = 0; row < 4; ++row)
+        {
+            const SColor color = rowColor[row];
+            const float a = c.rowAlpha[row];
+            EXPECT_TRUE(Near(Texel(1, row), ToRgb({color.r * a, color.g * a, color.b * a, 1}), 2))
+                << c.format << " row " << row << ": " << std::hex << Texel(1, row);
+        }
+    }
+
+    // Stage operations on a texture colour T, the diffuse colour D and the texture factor F.
+    const D3DCOLOR T = 0x80c04020, D = 0x40608040, F = 0xc0206080;
+    const SColor t = FromArgb(T), d = FromArgb(D), f = FromArgb(F);
+    ComPtr<IDirect3DTexture8> solid = MakeTexture(1, 1, D3DFMT_A8R8G8B8, &T, sizeof(T));
+    struct OpCase
+    {
+        const char* what;
+        DWORD op, arg1, arg2;
+        std::function<float(SColor, SColor)> formula; // per channel on the two argument colours
+        SColor a1, a2;
+    } opCases[] = {
+        {"select", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](SColor x, SColor) { return x.r; }, t, d},
+        {"select 2", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](SColor, SColor y) { return y.r; }, t, d},
+        {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](SColor x, SColor y) { return x.r * y.r; }, t, d},
+        {"modulate 2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         [](SColor x, SColor y) { return 2 * x.r * y.r; }, t, d},
+        {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](SColor x, SColor y) { return x.r + y.r; }, t, d},
+        {"add signed", D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         [](SColor x, SColor y) { return x.r + y.r - 0.5f; }, t, d},
+        {"subtract", D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](SColor x, SColor y) { return x.r - y.r; }, t, d},
+        {"texture factor", D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_DIFFUSE, [](SColor x, SColor y) { return x.r * y.r; },
+         f, d},
+        {"blend texture alpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         [t](SColor x, SColor y) { return x.r * t.a + y.r * (1 - t.a); }, t, d},
+        {"modulate inverse alpha, add colour", D3DTOP_MODULATEINVALPHA_ADDCOLOR, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         [](SColor x, SColor y) { return (1 - x.a) * y.r + x.r; }, t, d},
+        {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE,
+         [](SColor x, SColor) { return 1 - x.r; }, t, d},
+        {"alpha replicate", D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, D3DTA_TEXTURE,
+         [](SColor x, SColor) { return x.a; }, d, t},
+    };
+    for (const OpCase& c : opCases)
+    {
+        Fresh();
+        m_device->SetRenderState(D3DRS_TEXTUREFACTOR, F);
+        m_device->SetTexture(0, solid.Get());
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+        DrawQuad(0, 0, 16, 16, D);
+        // The formula per channel: run it on each channel moved into the red place.
+        auto channel = [&](auto pick)
+        {
+            const SColor x{pick(c.a1), 0, 0, c.a1.a}, y{pick(c.a2), 0, 0, c.a2.a};
+            return std::clamp(c.formula(x, y), 0.0f, 1.0f);
+        };
+        const SColor expected{channel([](SColor k) { return k.r; }), channel([](SColor k) { return k.g; }),
+                              channel([](SColor k) { return k.b; }), 1};
+        EXPECT_TRUE(Near(Pixel(8, 8), ToRgb(expected), 2)) << c.what << ": " << std::hex << Pixel(8, 8);
+    }
+}
+
+TEST_F(GLDrawing, BlendingAndAlphaTest)
+{
+    const D3DCOLOR destination = 0xff336699, source = 0x40cc9933;
+    const SColor dst = FromArgb(destination), src = FromArgb(source);
+    struct BlendCase
+    {
+        const char* what;
+        DWORD sourceBlend, destinationBlend;
+        SColor expected;
+    } blendCases[] = {
+        {"source alpha, inverse source alpha",
+         D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA,
+         {src.r * src.a + dst.r * (1 - src.a), src.g * src.a + dst.g * (1 - src.a), src.b * src.a + dst.b * (1 - src.a),
+          1}},
+        {"additive", D3DBLEND_ONE, D3DBLEND_ONE, {src.r + dst.r, src.g + dst.g, src.b + dst.b, 1}},
+        {"additive by source alpha",
+         D3DBLEND_SRCALPHA,
+         D3DBLEND_ONE,
+         {src.r * src.a + dst.r, src.g * src.a + dst.g, src.b * src.a + dst.b, 1}},
+    };
+    for (const BlendCase& c : blendCases)
+    {
+        Fresh();
+        Clear(destination);
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_SRCBLEND, c.sourceBlend);
+        m_device->SetRenderState(D3DRS_DESTBLEND, c.destinationBlend);
+        DrawQuad(0, 0, 16, 16, source);
+        EXPECT_TRUE(Near(Pixel(8, 8), ToRgb(c.expected), 2)) << c.what << ": " << std::hex << Pixel(8, 8);
+    }
+
+    // The 8-bit alpha against the reference 0x80.
+    struct TestCase
+    {
+        DWORD func;
+        bool bDrawn[3]; // alpha 0x7f, 0x80, 0x81
+    } testCases[] = {{D3DCMP_GREATER, {false, false, true}},
+                     {D3DCMP_LESSEQUAL, {true, true, false}},
+                     {D3DCMP_EQUAL, {false, true, false}}};
+    for (const TestCase& c : testCases)
+    {
+        Fresh();
+        m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        m_device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        for (UINT i = 0; i < 3; ++i)
+            DrawQuad(float(i * 16), 0, float(i * 16 + 16), 16, ((0x7fu + i) << 24) | 0xffffff);
+        for (UINT i = 0; i < 3; ++i)
+            EXPECT_EQ(Pixel(i * 16 + 8, 8), c.bDrawn[i] ? 0xffffffu : 0u) << c.func << " alpha " << 0x7f + i;
+    }
+}
+
+struct SLitVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+struct SColorVertex
+{
+    float x, y, z;
+    D3DCOLOR diffuse;
+};
+
+TEST_F(GLDrawing, LightsAndFog)
+{
+    // A quad at z = 0.5 facing the camera (normal -z), under identity transforms; lights on the z axis.
+    const SLitVertex quad[4] = {{-0.5f, 0.5f, 0.5f, 0, 0, -1},
+                                {0.5f, 0.5f, 0.5f, 0, 0, -1},
+                                {-0.5f, -0.5f, 0.5f, 0, 0, -1},
+                                {0.5f, -0.5f, 0.5f, 0, 0, -1}};
+    D3DMATERIAL8 material{};
+    material.Diffuse = {0.6f, 0.5f, 0.4f, 1.0f};
+    material.Ambient = {0.3f, 0.2f, 0.1f, 1.0f};
+    material.Emissive = {0.05f, 0.1f, 0.0f, 1.0f};
+    const D3DCOLOR globalAmbient = 0xff202020;
+    const SColor g = FromArgb(globalAmbient);
+
+    D3DLIGHT8 directional{};
+    directional.Type = D3DLIGHT_DIRECTIONAL;
+    directional.Diffuse = {0.8f, 0.9f, 1.0f, 1.0f};
+    directional.Ambient = {0.1f, 0.1f, 0.2f, 1.0f};
+    directional.Direction = {0.0f, 0.0f, 1.0f};
+    D3DLIGHT8 point = directional;
+    point.Type = D3DLIGHT_POINT;
+    point.Position = {0.0f, 0.0f, -1.5f};
+    point.Range = 10.0f;
+    point.Attenuation0 = 0.5f;
+    point.Attenuation1 = 0.25f;
+
+    struct LightCase
+    {
+        const char* what;
+        D3DLIGHT8 light;
+        float nDotL, attenuation; // the same at every vertex
+    } lightCases[] = {
+        {"directional", directional, 1.0f, 1.0f},
+        // Each corner is sqrt(0.5^2 + 0.5^2 + 2^2) from the light, 2 of it along the normal.
+        {"point", point, 2.0f / std::sqrt(4.5f), 1.0f / (0.5f + 0.25f * std::sqrt(4.5f))},
+    };
+    for (const LightCase& c : lightCases)
+    {
+        Fresh();
+        m_device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        m_device->SetRenderState(D3DRS_AMBIENT, globalAmbient);
+        m_device->SetMaterial(&material);
+        m_device->SetLight(0, &c.light);
+        m_device->LightEnable(0, TRUE);
+        m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SLitVertex)), D3D_OK);
+        // Emissive + ambient x (global ambient + attenuated light ambient) + diffuse x attenuated light diffuse x N.L
+        auto channel = [&](float e, float a, float d, float ga, float la, float ld)
+        { return e + a * (ga + c.attenuation * la) + d * c.attenuation * ld * c.nDotL; };
+        const SColor expected{channel(material.Emissive.r, material.Ambient.r, material.Diffuse.r, g.r,
+                                      c.light.Ambient.r, c.light.Diffuse.r),
+                              channel(material.Emissive.g, material.Ambient.g, material.Diffuse.g, g.g,
+                                      c.light.Ambient.g, c.light.Diffuse.g),
+                              channel(material.Emissive.b, material.Ambient.b, material.Diffuse.b, g.b,
+                                      c.light.Ambient.b, c.light.Diffuse.b),
+                              1};
+        EXPECT_TRUE(Near(Pixel(32, 32), ToRgb(expected), 2)) << c.what << ": " << std::hex << Pixel(32, 32);
+        EXPECT_EQ(Pixel(4, 4), 0u) << c.what;
+    }
+
+    // Fog of a red quad towards the fog colour at three depths, by vertex and by table (an affine projection takes
+    // the depth value, here equal to z).
+    const D3DCOLOR fogColor = 0xff3366ff;
+    const SColor fc = FromArgb(fogColor);
+    struct FogCase
+    {
+        const char* what;
+        D3DRENDERSTATETYPE state;
+        DWORD mode;
+        std::function<float(float)> factor;
+    } fogCases[] = {
+        {"vertex linear", D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR, [](float z) { return (1.0f - z) / (1.0f - 0.0f); }},
+        {"vertex exp", D3DRS_FOGVERTEXMODE, D3DFOG_EXP, [](float z) { return std::exp(-z * 2.0f); }},
+        {"table linear", D3DRS_FOGTABLEMODE, D3DFOG_LINEAR, [](float z) { return (1.0f - z) / (1.0f - 0.0f); }},
+        {"table exp", D3DRS_FOGTABLEMODE, D3DFOG_EXP, [](float z) { return std::exp(-z * 2.0f); }},
+    };
+    for (const FogCase& c : fogCases)
+    {
+        Fresh();
+        m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_FOGCOLOR, fogColor);
+        m_device->SetRenderState(D3DRS_FOGSTART, platform::d3d::FloatBits(0.0f));
+        m_device->SetRenderState(D3DRS_FOGEND, platform::d3d::FloatBits(1.0f));
+        m_device->SetRenderState(D3DRS_FOGDENSITY, platform::d3d::FloatBits(2.0f));
+        m_device->SetRenderState(c.state, c.mode);
+        m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        const float depths[3] = {0.2f, 0.5f, 0.8f};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float x0 = -1.0f + float(i) * 0.5f, x1 = x0 + 0.5f, z = depths[i];
+            const SColorVertex strip[4] = {{x0, 0.5f, z, 0xffff0000},
+                                           {x1, 0.5f, z, 0xffff0000},
+                                           {x0, -0.5f, z, 0xffff0000},
+                                           {x1, -0.5f, z, 0xffff0000}};
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(SColorVertex)), D3D_OK);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            const float f = std::clamp(c.factor(depths[i]), 0.0f, 1.0f);
+            const SColor expected{f * 1.0f + (1 - f) * fc.r, (1 - f) * fc.g, (1 - f) * fc.b, 1};
+            const UINT x = UINT(8 + i * 16);
+            EXPECT_TRUE(Near(Pixel(x, 32), ToRgb(expected), 3))
+                << c.what << " at " << depths[i] << ": " << std::hex << Pixel(x, 32);
+        }
+    }
+}
+
+TEST_F(GLDrawing, ResetKeepsManagedTexturesAndBuffersRefill)
+{
+    Fresh();
+    const DWORD red = 0xffff0000;
+    ComPtr<IDirect3DTexture8> texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, &red, sizeof(red));
+    ComPtr<IDirect3DVertexBuffer8> vb;
+    ASSERT_EQ(m_device->CreateVertexBuffer(4 * sizeof(STLVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, TL_FVF,
+                                           D3DPOOL_MANAGED, vb.GetAddressOf()),
+              D3D_OK);
+    ComPtr<IDirect3DIndexBuffer8> ib;
+    ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                          ib.GetAddressOf()),
+              D3D_OK);
+    auto fill = [&](float x0)
+    {
+        BYTE* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+        const STLVertex quad[4] = {{x0, 0, 0.5f, 1, 0xffffffff, 0, 0},
+                                   {x0 + 16, 0, 0.5f, 1, 0xffffffff, 1, 0},
+                                   {x0, 16, 0.5f, 1, 0xffffffff, 0, 1},
+                                   {x0 + 16, 16, 0.5f, 1, 0xffffffff, 1, 1}};
+        std::memcpy(p, quad, sizeof(quad));
+        vb->Unlock();
+    };
+    fill(0);
+    BYTE* p = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, indices, sizeof(indices));
+    ib->Unlock();
+
+    auto draw = [&]
+    {
+        m_device->SetTexture(0, texture.Get());
+        m_device->SetVertexShader(TL_FVF);
+        m_device->SetStreamSource(0, vb.Get(), sizeof(STLVertex));
+        m_device->SetIndices(ib.Get(), 0);
+        ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    };
+    draw();
+    EXPECT_EQ(Pixel(8, 8), 0xff0000u);
+
+    Fresh();
+    EXPECT_EQ(Pixel(8, 8), 0u);
+    draw();
+    EXPECT_EQ(Pixel(8, 8), 0xff0000u);
+    // The buffer written again after the reset draws its new contents.
+    Fresh();
+    fill(32);
+    draw();
+    EXPECT_EQ(Pixel(8, 8), 0u);
+    EXPECT_EQ(Pixel(40, 8), 0xff0000u);
+
+    // An index past the vertices is refused by the backend instead of reaching the driver.
+    Fresh();
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    const WORD wild[6] = {0, 1, 2, 2, 1, 60000};
+    std::memcpy(p, wild, sizeof(wild));
+    ib->Unlock();
+    draw();
+    EXPECT_EQ(Pixel(40, 8), 0u);
+}
+
+struct SFullVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    D3DCOLOR diffuse, specular;
+    float u0, v0, w0;
+    float u1, v1;
+};
+
+// Every texture operation in colour and alpha on two stages, with every fog mode, coordinate generation, texture
+// transform, material source and shading: each program generated for them compiles and draws.
+TEST_F(GLDrawing, EveryGeneratedProgramCompiles)
+{
+    Fresh();
+    const DWORD white = 0xffffffff;
+    ComPtr<IDirect3DTexture8> texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, &white, sizeof(white));
+    const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2 |
+                      D3DFVF_TEXCOORDSIZE3(0) | D3DFVF_TEXCOORDSIZE2(1);
+    const SFullVertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1, 0xff808080, 0x40404040, 0, 0, 1, 0, 0},
+                                 {1, 1, 0.5f, 0, 0, -1, 0xff808080, 0x40404040, 1, 0, 1, 1, 0},
+                                 {-1, -1, 0.5f, 0, 0, -1, 0xff808080, 0x40404040, 0, 1, 1, 0, 1},
+                                 {1, -1, 0.5f, 0, 0, -1, 0xff808080, 0x40404040, 1, 1, 1, 1, 1}};
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_SPOT;
+    light.Diffuse = light.Specular = {1, 1, 1, 1};
+    light.Position = {0, 0, -2};
+    light.Direction = {0, 0, 1};
+    light.Range = 100;
+    light.Attenuation0 = 1;
+    light.Theta = 0.5f;
+    light.Phi = 1.0f;
+    light.Falloff = 1;
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Specular = {1, 1, 1, 1};
+    material.Power = 8;
+    for (DWORD op = D3DTOP_SELECTARG1; op <= D3DTOP_LERP; ++op)
+    {
+        const DWORD i = op - D3DTOP_SELECTARG1;
+        m_device->SetVertexShader(fvf);
+        m_device->SetRenderState(D3DRS_LIGHTING, i % 2);
+        m_device->SetLight(0, &light);
+        m_device->LightEnable(0, TRUE);
+        m_device->SetMaterial(&material);
+        m_device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, i % 3);
+        m_device->SetRenderState(D3DRS_SPECULARENABLE, i % 2);
+        m_device->SetRenderState(D3DRS_LOCALVIEWER, i % 3 == 0);
+        m_device->SetRenderState(D3DRS_NORMALIZENORMALS, i % 4 == 0);
+        m_device->SetRenderState(D3DRS_SHADEMODE, i % 5 == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
+        m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_FOGVERTEXMODE, i % 4);
+        m_device->SetRenderState(D3DRS_FOGTABLEMODE, i % 7 < 4 ? D3DFOG_NONE : i % 7 - 3);
+        m_device->SetRenderState(D3DRS_RANGEFOGENABLE, i % 2);
+        m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER + i % 8);
+        for (DWORD stage = 0; stage < 2; ++stage)
+        {
+            const DWORD stageOp = stage == 0 ? op : D3DTOP_SELECTARG1 + (i + 7) % 25;
+            m_device->SetTexture(stage, texture.Get());
+            m_device->SetTextureStageState(stage, D3DTSS_COLOROP, stageOp);
+            m_device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1 + (i + 13 * stage + 3) % 25);
+            m_device->SetTextureStageState(stage, D3DTSS_COLORARG0, D3DTA_TEMP);
+            m_device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE | (i % 3 << 4));
+            m_device->SetTextureStageState(stage, D3DTSS_COLORARG2, (i + stage) % 6);
+            m_device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, (i + 2) % 6);
+            m_device->SetTextureStageState(stage, D3DTSS_RESULTARG, stage == 0 && i % 2 ? D3DTA_TEMP : D3DTA_CURRENT);
+            m_device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage | ((i % 4) << 16));
+            m_device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                           i % 5 | (i % 3 == 0 ? D3DTTFF_PROJECTED : 0));
+        }
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SFullVertex)), D3D_OK);
+    }
+    ReadBackBuffer();
+    EXPECT_FALSE(platform::d3d::gl::WasLogged("a generated"));
+}
+} // namespace
