@@ -66,6 +66,7 @@ bool CPythonApplication::Process()
     s.dwTargetTime += dwStep;
 
     m_pyNetworkStream.Process();
+    m_kAccountConnector.Process();
 
     const DWORD dwUpdateStart = GetRunningMSec();
     UpdateKeyboard();

@@ -11,6 +11,7 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/text/Base64Decode.h"
+#include "protocol/serverstate/ServerStateChecker.h"
 #include "ui/module/UIModules.h"
 
 #include <cstdio>
@@ -24,16 +25,17 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
 {
     // One module a line, in start-up order.
     static const std::vector<std::pair<const char*, bool (*)()>> s_modules = {
-        {"pack", initpack},                   //
-        {"dbg", initdbg},                     //
-        {"ime", initime},                     //
-        {"grp", initgrp},                     //
-        {"grpImage", initgrpImage},           //
-        {"grpText", initgrpText},             //
-        {"wndMgr", initwndMgr},               //
-        {"app", initapp},                     //
-        {"systemSetting", initsystemSetting}, //
-        {"profiler", initprofiler},           //
+        {"pack", initpack},                             //
+        {"dbg", initdbg},                               //
+        {"ime", initime},                               //
+        {"grp", initgrp},                               //
+        {"grpImage", initgrpImage},                     //
+        {"grpText", initgrpText},                       //
+        {"wndMgr", initwndMgr},                         //
+        {"app", initapp},                               //
+        {"systemSetting", initsystemSetting},           //
+        {"profiler", initprofiler},                     //
+        {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;
 }
