@@ -1,6 +1,6 @@
 // Framing and dispatch of buffered pings by the game stream's handshake phase, against a bare loop that peeks a
-// header, looks its size up, skips the packet and queues the pong.
-#include "foundation/net/NetworkPacketHeaderMap.h"
+// header, looks its size up in the same header table, skips the packet and queues the pong.
+#include "protocol/packet/MainPacketHeaderMap.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +30,6 @@ public:
     {
         SetRecvBufferSize(65536);
         SetSendBufferSize(kPings * 2);
-        m_headers.Set(44, {1, false});
     }
     bool Feed(const std::vector<uint8_t>& c_rBytes) { return PushRecvData(c_rBytes.data(), int(c_rBytes.size())); }
     int Step()
@@ -45,7 +44,7 @@ public:
     using CNetworkStream::GetPendingSendData;
 
 private:
-    CNetworkPacketHeaderMap m_headers;
+    CMainPacketHeaderMap m_headers; // the same table the stream frames by
 };
 
 // Frames and answers the buffered pings, one step each, on a fresh stream per iteration.

@@ -163,6 +163,8 @@ void CPythonApplication::Clear()
     m_pySystem.SaveInterfaceStatus();
     m_pySystem.Clear();
     m_pyNetworkStream.ClearScriptObjects();
+    m_kAccountConnector.ClearHandler();
+    m_kServerStateChecker.ClearHandler();
     m_poMouseHandler.Clear();
 }
 

@@ -17,6 +17,8 @@
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
+#include "protocol/account/AccountConnector.h"
+#include "protocol/serverstate/ServerStateChecker.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "sound/manager/SoundManager.h"
 #include "ui/graphic/PythonGraphic.h"
@@ -285,11 +287,13 @@ private:
     CSoundManager m_SoundManager;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
+    CServerStateChecker m_kServerStateChecker;
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
+    CAccountConnector m_kAccountConnector;
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;
     CPythonSystem m_pySystem;

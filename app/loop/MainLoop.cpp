@@ -67,6 +67,7 @@ bool CPythonApplication::Process()
     s.dwTargetTime += dwStep;
 
     m_pyNetworkStream.Process();
+    m_kAccountConnector.Process();
 
     const DWORD dwUpdateStart = GetRunningMSec();
     UpdateKeyboard();

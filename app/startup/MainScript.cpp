@@ -11,6 +11,7 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/text/Base64Decode.h"
+#include "protocol/serverstate/ServerStateChecker.h"
 #include "sound/module/SndModule.h"
 #include "ui/module/UIModules.h"
 
@@ -25,17 +26,18 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
 {
     // One module a line, in start-up order.
     static const std::vector<std::pair<const char*, bool (*)()>> s_modules = {
-        {"pack", initpack},                   //
-        {"dbg", initdbg},                     //
-        {"ime", initime},                     //
-        {"grp", initgrp},                     //
-        {"grpImage", initgrpImage},           //
-        {"grpText", initgrpText},             //
-        {"wndMgr", initwndMgr},               //
-        {"app", initapp},                     //
-        {"systemSetting", initsystemSetting}, //
-        {"profiler", initprofiler},           //
-        {"snd", initsnd},                     //
+        {"pack", initpack},                             //
+        {"dbg", initdbg},                               //
+        {"ime", initime},                               //
+        {"grp", initgrp},                               //
+        {"grpImage", initgrpImage},                     //
+        {"grpText", initgrpText},                       //
+        {"wndMgr", initwndMgr},                         //
+        {"app", initapp},                               //
+        {"systemSetting", initsystemSetting},           //
+        {"profiler", initprofiler},                     //
+        {"snd", initsnd},                               //
+        {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;
 }

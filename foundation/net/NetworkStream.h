@@ -67,6 +67,8 @@ protected:
     // Bytes as if they had arrived and been deciphered; false, taking nothing, when they do not fit. For tests and
     // fuzzing, which drive a stream without a socket.
     bool PushRecvData(const void* c_pvData, int size);
+    // Sends what waits now instead of at the next poll; false on a socket error other than would-block.
+    bool FlushSendBuffer() { return __SendInternalBuffer(); }
     // The queued bytes not sent yet (plain until the flush enciphers them).
     std::span<const uint8_t> GetPendingSendData() const;
 

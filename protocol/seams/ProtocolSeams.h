@@ -24,6 +24,9 @@ class IPythonPlayerSeam
 public:
     virtual ~IPythonPlayerSeam() = default;
     virtual void Clear() {}
+    virtual void SetName(const char* c_szName) {}
+    // Point types 0 to 254.
+    virtual void SetStatus(DWORD dwType, LONG lValue) {}
 };
 using PythonPlayerSeam = TSeam<IPythonPlayerSeam>;
 

@@ -4,6 +4,7 @@
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/timer/Timer.h"
+#include "protocol/account/AccountConnector.h"
 #include "protocol/packet/PacketHeaders.h"
 #include "protocol/seams/ProtocolSeams.h"
 #include "ui/window/WindowHandler.h"
@@ -25,26 +26,18 @@ CPythonNetworkStream::~CPythonNetworkStream()
     Disconnect();
 }
 
-void CPythonNetworkStream::CallHandler(const char* c_szMethod, PyObject* poArgs) const
+void CPythonNetworkStream::CallHandler(const char* c_szMethod) const
 {
-    PyObject* poHandler = m_poHandler.Get();
-    if (!poHandler)
-    {
-        Py_XDECREF(poArgs);
-        return;
-    }
-    PyCallMethod(poHandler, c_szMethod, poArgs ? poArgs : UI::GetEmptyArgumentTuple());
+    if (PyObject* poHandler = m_poHandler.Get())
+        PyCallMethod(poHandler, c_szMethod, UI::GetEmptyArgumentTuple());
 }
 
-void CPythonNetworkStream::CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod, PyObject* poArgs) const
+void CPythonNetworkStream::CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod) const
 {
     PyObject* poWnd = ePhaseWnd < PHASE_WINDOW_NUM ? m_apoPhaseWnd[ePhaseWnd].GetObject() : nullptr;
     if (!poWnd)
-    {
-        Py_XDECREF(poArgs);
         return;
-    }
-    PyCallMethod(poWnd, c_szMethod, poArgs ? poArgs : UI::GetEmptyArgumentTuple());
+    PyCallMethod(poWnd, c_szMethod, UI::GetEmptyArgumentTuple());
     Py_DECREF(poWnd);
 }
 
@@ -82,8 +75,13 @@ void CPythonNetworkStream::SetHandShakePhase()
 void CPythonNetworkStream::SetLoginPhase()
 {
     __EnterPhase("Login", "## Network - Login Phase ##", &CPythonNetworkStream::LoginPhase);
-    // The login packet and the account connector's password join with the login senders.
+    if (m_dwLoginKey != 0)
+        SendLoginByKeyPacket(m_stID.c_str());
+    else
+        SendLoginPacket(m_stID.c_str(), m_stPassword.c_str());
     m_stPassword.clear();
+    if (CAccountConnector* pConnector = CAccountConnector::InstancePtr())
+        pConnector->ClearLoginInfo();
     if (!m_isDirectEnterMode)
     {
         CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnLoginStart");
@@ -152,7 +150,16 @@ void CPythonNetworkStream::OffLinePhase()
 void CPythonNetworkStream::LoginPhase()
 {
     static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_LOGIN_SUCCESS3, &CPythonNetworkStream::RecvLoginSuccessPacket},
+        {HEADER_GC_LOGIN_SUCCESS4, &CPythonNetworkStream::RecvLoginSuccessPacket},
+        {HEADER_GC_LOGIN_FAILURE, &CPythonNetworkStream::RecvLoginFailurePacket},
         {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
+        {HEADER_GC_EMPIRE, &CPythonNetworkStream::RecvEmpirePacket},
+        {HEADER_GC_MATRIX_CARD, &CPythonNetworkStream::RecvMatrixCardPacket},
+        {HEADER_GC_LOGIN_KEY, &CPythonNetworkStream::RecvLoginKeyPacket},
+        {HEADER_GC_MATRIX_QUIZ, &CPythonNetworkStream::RecvMatrixQuizPacket},
+        {HEADER_GC_PASSPOD_REQUEST, &CPythonNetworkStream::RecvPasspodRequestPacket},
+        {HEADER_GC_PASSPOD_FAILURE, &CPythonNetworkStream::RecvPasspodFailurePacket},
         {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
         {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
         {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
@@ -163,7 +170,15 @@ void CPythonNetworkStream::LoginPhase()
 void CPythonNetworkStream::SelectPhase()
 {
     static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_LOGIN_SUCCESS3, &CPythonNetworkStream::RecvLoginSuccessPacket},
+        {HEADER_GC_LOGIN_SUCCESS4, &CPythonNetworkStream::RecvLoginSuccessPacket},
+        {HEADER_GC_PLAYER_CREATE_SUCCESS, &CPythonNetworkStream::RecvPlayerCreateSuccessPacket},
+        {HEADER_GC_PLAYER_CREATE_FAILURE, &CPythonNetworkStream::RecvPlayerCreateFailurePacket},
+        {HEADER_GC_PLAYER_DELETE_SUCCESS, &CPythonNetworkStream::RecvPlayerDestroySuccessPacket},
+        {HEADER_GC_PLAYER_DELETE_FAILURE, &CPythonNetworkStream::RecvPlayerDestroyFailurePacket},
         {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
+        {HEADER_GC_EMPIRE, &CPythonNetworkStream::RecvEmpirePacket},
+        {HEADER_GC_CHANGE_NAME, &CPythonNetworkStream::RecvChangeNamePacket},
         {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
         {HEADER_GC_SELECT_IGNORED, &CPythonNetworkStream::RecvIgnoredPacket, true},
         {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
@@ -179,12 +194,18 @@ void CPythonNetworkStream::SelectPhase()
 void CPythonNetworkStream::LoadingPhase()
 {
     static constexpr SPhaseEntry c_akTable[] = {
+        {HEADER_GC_MAIN_CHARACTER, &CPythonNetworkStream::RecvMainCharacterPacket},
+        {HEADER_GC_MAIN_CHARACTER2_EMPIRE, &CPythonNetworkStream::RecvMainCharacterPacket},
+        {HEADER_GC_MAIN_CHARACTER3_BGM, &CPythonNetworkStream::RecvMainCharacterPacket},
+        {HEADER_GC_MAIN_CHARACTER4_BGM_VOL, &CPythonNetworkStream::RecvMainCharacterPacket},
+        {HEADER_GC_CHARACTER_POINTS, &CPythonNetworkStream::RecvPointsPacket},
         {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
         {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
         {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
         {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
     };
-    // The game phase's receivers join later; until then what the table does not list is reported and skipped.
+    // The game phase's receivers (17, 19, 20, 28 and what the table does not list) join later; until then such a
+    // packet is reported and skipped.
     __ProcessPhase(c_akTable, &CPythonNetworkStream::RecvUnprocessedPacket);
 }
 
@@ -251,11 +272,7 @@ int CPythonNetworkStream::GetBettingGuildWarValue(const char* c_szValueName) con
 
 void CPythonNetworkStream::OpenQuestWindow(int iIndex, int iSkin)
 {
-    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
-    if (!poWnd)
-        return;
-    PyCallMethod(poWnd, "OpenQuestWindow", Py_BuildValue("(ii)", iIndex, iSkin));
-    Py_DECREF(poWnd);
+    CallPhaseWindow(PHASE_WINDOW_GAME, "OpenQuestWindow", "(ii)", iIndex, iSkin);
 }
 
 void CPythonNetworkStream::SetSimplePlayer(DWORD dwSlot, const SSimplePlayer& c_rkPlayer)

@@ -8,6 +8,7 @@
 #include "foundation/net/NetworkStream.h"
 #include "foundation/python/PythonApi.h"
 #include "foundation/python/PythonObjectRef.h"
+#include "foundation/python/PythonUtils.h"
 #include "foundation/python/PythonWeakRef.h"
 #include "protocol/packet/ConnectionPackets.h"
 #include "protocol/packet/SimplePlayer.h"
@@ -34,6 +35,28 @@ public:
         PHASE_WINDOW_GAME,
         PHASE_WINDOW_EMPIRE,
         PHASE_WINDOW_NUM,
+    };
+
+    // Selectors of the account character slot fields.
+    enum EAccountCharacterSlot
+    {
+        ACCOUNT_CHARACTER_SLOT_ID,
+        ACCOUNT_CHARACTER_SLOT_NAME,
+        ACCOUNT_CHARACTER_SLOT_RACE,
+        ACCOUNT_CHARACTER_SLOT_LEVEL,
+        ACCOUNT_CHARACTER_SLOT_STR,
+        ACCOUNT_CHARACTER_SLOT_DEX,
+        ACCOUNT_CHARACTER_SLOT_HTH,
+        ACCOUNT_CHARACTER_SLOT_INT,
+        ACCOUNT_CHARACTER_SLOT_PLAYTIME,
+        ACCOUNT_CHARACTER_SLOT_FORM,
+        ACCOUNT_CHARACTER_SLOT_ADDR,
+        ACCOUNT_CHARACTER_SLOT_PORT,
+        ACCOUNT_CHARACTER_SLOT_GUILD_ID,
+        ACCOUNT_CHARACTER_SLOT_GUILD_NAME,
+        ACCOUNT_CHARACTER_SLOT_CHANGE_NAME_FLAG,
+        ACCOUNT_CHARACTER_SLOT_HAIR,
+        ACCOUNT_CHARACTER_SLOT_ACCE,
     };
 
     enum
@@ -93,6 +116,28 @@ public:
     // The account's character slots.
     void SetSimplePlayer(DWORD dwSlot, const SSimplePlayer& c_rkPlayer);
     const SSimplePlayer& GetSimplePlayer(DWORD dwSlot) const;
+    // 0 for a slot above 3, a text selector or an unknown one.
+    DWORD GetAccountCharacterSlotDataInteger(UINT iSlot, UINT eType) const;
+    // The name, the guild name or the dotted address (in a shared buffer); "" otherwise.
+    const char* GetAccountCharacterSlotDataString(UINT iSlot, UINT eType) const;
+
+    // Senders of the login, select and loading phases; false when the send buffer refuses the packet. The two login
+    // packets leave only under the session cipher.
+    bool SendLoginPacket(const char* c_szName, const char* c_szPassword);
+    bool SendLoginByKeyPacket(const char* c_szName);
+    bool SendSelectEmpirePacket(DWORD dwEmpireID);
+    bool SendSelectCharacterPacket(BYTE byAccountCharacterIndex);
+    bool SendCreateCharacterPacket(BYTE byIndex, const char* c_szName, BYTE byJob, BYTE byShape, BYTE byStat1,
+                                   BYTE byStat2, BYTE byStat3, BYTE byStat4);
+    bool SendDestroyCharacterPacket(BYTE byIndex, const char* c_szPrivateCode);
+    bool SendChangeNamePacket(BYTE byIndex, const char* c_szName);
+    bool SendEnterGamePacket();
+    bool SendClientReportPacket();
+
+    DWORD GetMainActorVID() const { return m_dwMainActorVID; }
+    DWORD GetMainActorRace() const { return m_dwMainActorRace; }
+    DWORD GetMainActorEmpire() const { return m_dwMainActorEmpire; }
+    DWORD GetMainActorSkillGroup() const { return m_dwMainActorSkillGroup; }
 
     // Framing: true when one whole packet is buffered, its header in *pRetHeader. Leading zero bytes are consumed.
     bool CheckPacket(TPacketHeader* pRetHeader);
@@ -110,6 +155,7 @@ public:
     DWORD GetEmpireID() const { return m_dwEmpireID; }
     void SetEmpireID(DWORD dwEmpireID) { m_dwEmpireID = dwEmpireID; }
     void SetLoginInfo(const char* c_szID, const char* c_szPassword);
+    void ClearLoginInfo() { m_stPassword.clear(); }
     void SetLoginKey(DWORD dwLoginKey) { m_dwLoginKey = dwLoginKey; }
     DWORD GetLoginKey() const { return m_dwLoginKey; }
     const std::string& GetLoginID() const { return m_stID; }
@@ -144,15 +190,46 @@ protected:
     // The handshake phase's 255: the clock echo.
     bool RecvHandshakeEchoPacket();
 
+    // Login, select and loading receivers.
+    bool RecvLoginSuccessPacket();
+    bool RecvLoginFailurePacket();
+    bool RecvEmpirePacket();
+    bool RecvLoginKeyPacket();
+    bool RecvMatrixCardPacket();
+    bool RecvMatrixQuizPacket();
+    bool RecvPasspodRequestPacket();
+    bool RecvPasspodFailurePacket();
+    bool RecvPlayerCreateSuccessPacket();
+    bool RecvPlayerCreateFailurePacket();
+    bool RecvPlayerDestroySuccessPacket();
+    bool RecvPlayerDestroyFailurePacket();
+    bool RecvChangeNamePacket();
+    bool RecvMainCharacterPacket();
+    bool RecvPointsPacket();
+
+public:
+    // The arguments of "OnMatrixCard" from the 9-byte prompt: the bytes at 4, 3, 2, 1, 8, 7, 6, 5.
+    static std::array<int, 8> GetMatrixCardArguments(const BYTE* c_pbPacket);
+
+protected:
     // Reads of the framed packet: never past it (a read that would is refused, taking nothing, like a short one).
     bool Recv(int size, void* pvDst);
     bool Peek(int size, void* pvDst) const;
     int GetPacketRemaining() const { return m_iPacketRemaining; }
 
-    // Script callbacks; an unset or dead object is skipped. The argument tuple is a new reference (or null for
-    // no arguments) and is always released.
-    void CallHandler(const char* c_szMethod, PyObject* poArgs = nullptr) const;
-    void CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod, PyObject* poArgs = nullptr) const;
+    // Script callbacks; an unset or dead object is skipped.
+    void CallHandler(const char* c_szMethod) const;
+    void CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod) const;
+    // The arguments are built (with Py_BuildValue's format) only when the window is there.
+    template <typename... TArgs>
+    void CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod, const char* c_szFormat, TArgs... args) const
+    {
+        PyObject* poWnd = ePhaseWnd < PHASE_WINDOW_NUM ? m_apoPhaseWnd[ePhaseWnd].GetObject() : nullptr;
+        if (!poWnd)
+            return;
+        PyCallMethod(poWnd, c_szMethod, Py_BuildValue(c_szFormat, args...));
+        Py_DECREF(poWnd);
+    }
 
 private:
     // Consumes the rest of the packet being dispatched when its receiver left some of it.
@@ -180,7 +257,6 @@ private:
     void __ProcessPhase(std::span<const SPhaseEntry> c_akTable,
                         bool (CPythonNetworkStream::*pNotListed)(TPacketHeader));
     bool __RecvHandshakeRecord(SPacketHandshake* pkRecord);
-    static void __MakeHandshakeAnswer(SPacketHandshake* pkRecord);
 
     // Phase entry steps 1 to 3.
     void __EnterPhase(const char* c_szName, const char* c_szBanner, void (CPythonNetworkStream::*pProc)());
@@ -190,9 +266,18 @@ private:
     void __ClearRecvBuffer();
     // A packet that can never frame: the connection is dropped as lost at the end of this step.
     void __DropAsLost();
-    // The pong, and the sequence byte once the cipher is on.
-    bool __SendPong();
     bool __RecvHybridCryptBlock(TPacketHeader header);
+    // The whole framed packet.
+    bool __RecvPacketBytes(std::vector<BYTE>* pBytes);
+    // Send, then the sequence byte; a refused send writes the line.
+    bool __SendPacket(std::span<const BYTE> packet, const char* c_szError);
+    bool __CheckCredentialCipher(const char* c_szSender);
+    // Sends what waits at once instead of at the next poll.
+    void __FlushSendBuffer()
+    {
+        if (IsOnline())
+            FlushSendBuffer();
+    }
     // Closes the socket from inside a receiver.
     void __Disconnect();
 

@@ -1,9 +1,9 @@
 // The handshake phase and the packets every connection shares: the clock echo and time sync, the key agreement,
 // ping, the phase packet and the pack key blocks.
 #include "foundation/log/Debug.h"
-#include "foundation/pack/VeskPackManager.h"
 #include "foundation/timer/Timer.h"
 #include "protocol/seams/ProtocolSeams.h"
+#include "protocol/stream/ConnectionAnswers.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
 #include <vector>
@@ -29,16 +29,8 @@ bool CPythonNetworkStream::__RecvHandshakeRecord(SPacketHandshake* pkRecord)
     if (!Recv(int(abRecord.size()), abRecord.data()))
         return false;
     pkRecord->Read(abRecord);
-    Tracenf("HANDSHAKE RECV %u %d", pkRecord->dwTime, pkRecord->lDelta);
+    LogHandshakeReceived(*pkRecord);
     return true;
-}
-
-void CPythonNetworkStream::__MakeHandshakeAnswer(SPacketHandshake* pkRecord)
-{
-    // The clock arithmetic wraps like the server's 32-bit one.
-    pkRecord->dwTime += 2u * DWORD(pkRecord->lDelta);
-    pkRecord->lDelta = 0;
-    Tracenf("HANDSHAKE SEND %u", pkRecord->dwTime);
 }
 
 bool CPythonNetworkStream::RecvHandshakeEchoPacket()
@@ -47,7 +39,7 @@ bool CPythonNetworkStream::RecvHandshakeEchoPacket()
         return false;
     SPacketHandshake kEcho = m_kHandshakeRecord;
     SetServerTime(kEcho.dwTime + DWORD(kEcho.lDelta));
-    __MakeHandshakeAnswer(&kEcho);
+    MakeHandshakeAnswer(&kEcho);
 
     const auto abEcho = kEcho.Write();
     if (!Send(int(abEcho.size()), abEcho.data()))
@@ -65,7 +57,7 @@ bool CPythonNetworkStream::RecvHandshakePacket()
         return false;
     m_kServerTimeSync.m_dwChangeServerTime = kSync.dwTime + DWORD(kSync.lDelta);
     m_kServerTimeSync.m_dwChangeClientTime = GetRunningMSec();
-    __MakeHandshakeAnswer(&kSync);
+    MakeHandshakeAnswer(&kSync);
 
     kSync.bHeader = HEADER_CG_TIME_SYNC;
     const auto abSync = kSync.Write();
@@ -92,37 +84,14 @@ bool CPythonNetworkStream::RecvKeyAgreementPacket()
         return false;
     SPacketKeyAgreement kPeer;
     kPeer.Read(abRecord);
-    Tracenf("KEY_AGREEMENT RECV %u", kPeer.wDataLength);
-
-    if (kPeer.wDataLength > SPacketKeyAgreement::c_dataSize)
-    {
-        TraceError("CPythonNetworkStream::RecvKeyAgreementPacket - public data length %u exceeds %u", kPeer.wDataLength,
-                   unsigned(SPacketKeyAgreement::c_dataSize));
-        __Disconnect();
-        return false;
-    }
 
     SPacketKeyAgreement kAnswer;
-    kAnswer.bHeader = HEADER_CG_KEY_AGREEMENT;
-    size_t dataLength = kAnswer.data.size();
-    const size_t agreedLength = PrepareCipher(kAnswer.data.data(), &dataLength);
-    if (agreedLength == 0)
+    if (!AnswerKeyAgreement(*this, kPeer, &kAnswer))
     {
         __Disconnect();
         return false;
     }
-    if (!ActivateCipher(kPeer.wAgreedLength, kPeer.data.data(), kPeer.wDataLength))
-    {
-        __Disconnect();
-        return false;
-    }
-
-    kAnswer.wAgreedLength = WORD(agreedLength);
-    kAnswer.wDataLength = WORD(dataLength);
-    const auto abAnswer = kAnswer.Write();
-    const bool isQueued = Send(int(abAnswer.size()), abAnswer.data());
-    Tracenf("KEY_AGREEMENT SEND %u", unsigned(dataLength));
-    return isQueued;
+    return QueueKeyAgreementAnswer(*this, kAnswer);
 }
 
 bool CPythonNetworkStream::RecvKeyAgreementCompletedPacket()
@@ -130,8 +99,7 @@ bool CPythonNetworkStream::RecvKeyAgreementCompletedPacket()
     std::array<BYTE, c_keyAgreementCompletedSize> abRecord;
     if (!Recv(int(abRecord.size()), abRecord.data()))
         return false;
-    Tracen("KEY_AGREEMENT_COMPLETED RECV");
-    ActivateSecurityMode();
+    CompleteKeyAgreement(*this);
     return true;
 }
 
@@ -142,16 +110,7 @@ bool CPythonNetworkStream::RecvPingPacket()
     if (!Recv(1, &bHeader))
         return false;
     m_dwLastGamePingTime = GetRunningMSec();
-    return __SendPong();
-}
-
-bool CPythonNetworkStream::__SendPong()
-{
-    const BYTE bPong = HEADER_CG_PONG;
-    if (!Send(1, &bPong))
-        return false;
-    // Sequence bytes belong to the ciphered stream only.
-    return !IsSecurityMode() || SendSequence();
+    return SendPong(*this);
 }
 
 bool CPythonNetworkStream::RecvPhasePacket()
@@ -223,19 +182,7 @@ bool CPythonNetworkStream::__RecvHybridCryptBlock(TPacketHeader header)
     if (!Recv(int(data.size()), data.data()))
         return false;
 
-    if (dwDataLength != data.size())
-    {
-        TraceError("CPythonNetworkStream::RecvHybridCryptPacket(header %d) - data length %u, packet holds %u; ignored",
-                   header, dwDataLength, unsigned(data.size()));
-        return true;
-    }
-    CVeskPackManager* pPackManager = CVeskPackManager::InstancePtr();
-    if (!pPackManager)
-        return true;
-    if (header == HEADER_GC_HYBRIDCRYPT_KEYS)
-        pPackManager->RetrieveHybridCryptPackKeys(data);
-    else
-        pPackManager->RetrieveHybridCryptPackSDB(data);
+    HandOverPackKeyBlock(header, dwDataLength, data);
     return true;
 }
 

@@ -1,10 +1,38 @@
 #pragma once
-// The opening the test server plays by default on each connection of its role.
+// What the test server plays by default on each connection of its role.
 #include "tools/testserver/TestServer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace testserver
 {
 // Game role: phase 1, the handshake, the key agreement, then the login phase once the cipher is on. Account role:
 // the same opening, ending in the auth phase (10).
 void PlayOpening(CServerConnection& rkConnection);
+
+struct SAccountScenario
+{
+    uint32_t dwLoginKey = 0x1234ABCD;
+    bool isAccepted = true;
+};
+// The opening, then the answer to the account login (150).
+void PlayAccountLogin(CServerConnection& rkConnection, const SAccountScenario& c_rkScenario = {});
+
+struct SGameScenario
+{
+    std::string strCharacter = "Vesk";
+    uint16_t wGamePort = 0; // the port the slot names
+    int32_t lx = 1000, ly = 2000;
+};
+// The opening; the login answered with one character in four slots; the select answered with the loading phase and
+// the main character; entering the game answered with the game phase.
+void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkScenario = {});
+
+// The answer a channel role gives to a state request: header 210, the count and (port, state) records.
+std::vector<uint8_t> MakeChannelStateAnswer(int32_t lCount,
+                                            const std::vector<std::pair<uint16_t, uint8_t>>& c_rkRecords);
 } // namespace testserver

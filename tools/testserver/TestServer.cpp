@@ -53,12 +53,28 @@ std::map<uint8_t, SPacketSize> GetClientPacketSizes(ERole eRole)
     case ERole::Game:
         kSizes[255] = {13, false}; // handshake echo
         kSizes[252] = {13, false}; // time sync answer
+        kSizes[1] = {49, false};   // login
+        kSizes[109] = {52, false}; // login by key
+        kSizes[90] = {2, false};   // select empire
+        kSizes[6] = {2, false};    // select character
+        kSizes[4] = {34, false};   // create character
+        kSizes[5] = {10, false};   // delete character
+        kSizes[106] = {27, false}; // change name
+        kSizes[10] = {1, false};   // enter game
+        kSizes[241] = {67, false}; // client report
+        kSizes[253] = {67, false};
         break;
     case ERole::Account:
         kSizes[255] = {13, false};
+        kSizes[111] = {65, false}; // account login
+        kSizes[108] = {10, false}; // matrix card answer
+        kSizes[201] = {6, false};  // matrix quiz answer
+        kSizes[202] = {10, false}; // passpod answer
+        break;
+    case ERole::Channel:
+        kSizes[206] = {1, false}; // state request
         break;
     case ERole::Mark:
-    case ERole::Channel:
         break;
     }
     return kSizes;

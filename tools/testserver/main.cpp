@@ -1,5 +1,6 @@
-// testserver [game|account] [seconds]: listens on 127.0.0.1, prints its port, plays the opening with every client
-// that connects and prints the headers it receives; it stops by itself after the given seconds (60 by default).
+// testserver [seconds]: an account server and a game server on 127.0.0.1; it prints both ports and plays the default
+// scenario (account login, one character, up to the game phase) with every client, printing the headers it
+// receives; it stops by itself after the given seconds (60 by default).
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
 
@@ -7,39 +8,52 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
+namespace
+{
+// Prints what each connection received since the last call.
+void Print(const char* c_szRole, testserver::CTestServer& rkServer, std::vector<size_t>* pPrinted)
+{
+    pPrinted->resize(rkServer.GetConnectionCount());
+    for (size_t i = 0; i < rkServer.GetConnectionCount(); ++i)
+    {
+        const auto& c_rkReceived = rkServer.GetConnection(i).GetReceived();
+        for (size_t& rPrinted = (*pPrinted)[i]; rPrinted < c_rkReceived.size(); ++rPrinted)
+            std::printf("%s connection %zu: header %u, %zu bytes\n", c_szRole, i,
+                        unsigned(c_rkReceived[rPrinted].header), c_rkReceived[rPrinted].bytes.size());
+    }
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    const bool isAccount = argc > 1 && std::strcmp(argv[1], "account") == 0;
-    const int iSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    const int iSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 
-    testserver::CTestServer server(isAccount ? testserver::ERole::Account : testserver::ERole::Game);
-    if (!server.Listen())
+    testserver::CTestServer account(testserver::ERole::Account);
+    testserver::CTestServer game(testserver::ERole::Game);
+    if (!account.Listen() || !game.Listen())
     {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    server.SetOnAccept([](testserver::CServerConnection& rkConnection) { testserver::PlayOpening(rkConnection); });
-    std::printf("testserver: %s role on 127.0.0.1:%u for %d s\n", isAccount ? "account" : "game",
-                unsigned(server.GetPort()), iSeconds);
+    account.SetOnAccept([](testserver::CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn); });
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = game.GetPort();
+    game.SetOnAccept([kGame](testserver::CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
+    std::printf("testserver: account 127.0.0.1:%u, game 127.0.0.1:%u, for %d s\n", unsigned(account.GetPort()),
+                unsigned(game.GetPort()), iSeconds);
     std::fflush(stdout);
 
-    std::vector<size_t> printed; // per connection
+    std::vector<size_t> printedAccount, printedGame;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
     while (std::chrono::steady_clock::now() < end)
     {
-        server.Pump();
-        for (size_t i = 0; i < server.GetConnectionCount(); ++i)
-        {
-            printed.resize(server.GetConnectionCount());
-            const auto& c_rkReceived = server.GetConnection(i).GetReceived();
-            for (; printed[i] < c_rkReceived.size(); ++printed[i])
-                std::printf("connection %zu: header %u, %zu bytes\n", i, unsigned(c_rkReceived[printed[i]].header),
-                            c_rkReceived[printed[i]].bytes.size());
-        }
+        account.Pump();
+        game.Pump();
+        Print("account", account, &printedAccount);
+        Print("game", game, &printedGame);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -1,0 +1,303 @@
+// The account connector, the server-state checker and the whole login against the test server.
+#include "foundation/locale/LocaleService.h"
+#include "protocol/account/AccountConnector.h"
+#include "protocol/serverstate/ServerStateChecker.h"
+#include "protocol/stream/ClientKey.h"
+#include "tests/protocol/ProtocolFixture.h"
+#include "tools/testserver/Scenario.h"
+#include "tools/testserver/TestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testserver::CServerConnection;
+using testserver::CTestServer;
+
+class TestConnector : public CAccountConnector
+{
+public:
+    using CNetworkStream::GetPendingSendData;
+    bool Feed(const std::vector<uint8_t>& c_rBytes) { return PushRecvData(c_rBytes.data(), int(c_rBytes.size())); }
+    void EnterHandshake() { OnConnectSuccess(); }
+    void LoseConnection() { OnRemoteDisconnect(); }
+    // Keys and switches the cipher on without an agreement.
+    bool TurnCipherOn()
+    {
+        std::vector<uint8_t> agreed(256, 7);
+        agreed[0] = 2;
+        agreed[1] = 3;
+        if (!GetCipher().SetUpFromAgreedValue(true, agreed))
+            return false;
+        ActivateSecurityMode();
+        return IsSecurityMode();
+    }
+};
+
+class AccountTest : public testsupport::ProtocolTest
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolTest::SetUp();
+        connector = std::make_unique<TestConnector>();
+        connector->SetHandler(Object("login"));
+    }
+    void TearDown() override
+    {
+        connector.reset();
+        checker.reset();
+        ProtocolTest::TearDown();
+    }
+
+    std::unique_ptr<TestConnector> connector;
+    std::unique_ptr<CServerStateChecker> checker;
+};
+
+TEST_F(AccountTest, TheAuthStateReadsOnlyWholeKnownPackets)
+{
+    connector->EnterHandshake();
+    ASSERT_TRUE(connector->TurnCipherOn());
+    connector->SetLoginInfo("user", "01234567890123456789");
+    ASSERT_TRUE(connector->Feed({253, 10}));
+    connector->Process();
+    ASSERT_EQ(connector->GetState(), CAccountConnector::STATE_AUTH);
+    ClearCalls();
+
+    // A login failure of which 6 of 10 bytes are here waits for the rest.
+    ASSERT_TRUE(connector->Feed({7, 'W', 'R', 'O', 'N', 'G'}));
+    connector->Process();
+    EXPECT_EQ(connector->GetRecvBufferSize(), 6);
+    ASSERT_TRUE(connector->Feed({0, 0, 0, 0}));
+    connector->Process();
+    EXPECT_EQ(connector->GetRecvBufferSize(), 0);
+
+    // The matrix card prompt in its byte order; then a header of no kind blocks what follows.
+    ASSERT_TRUE(connector->Feed({116, 1, 2, 3, 4, 5, 6, 7, 8, 9, 44}));
+    connector->Process();
+    connector->Process();
+    EXPECT_EQ(connector->GetRecvBufferSize(), 2);
+    EXPECT_EQ(Calls(), "[('login', 'OnLoginFailure', 'WRONG'), ('login', 'OnMatrixCard', 4, 3, 2, 1, 8, 7, 6, 5)]");
+
+    // A close after a matrix-card answer asks the scripts to exit.
+    ClearCalls();
+    EXPECT_TRUE(connector->SendChinaMatrixCardPacket("12345678"));
+    connector->LoseConnection();
+    EXPECT_EQ(Calls(), "[('login', 'OnExit')]");
+}
+
+TEST_F(AccountTest, TheLoginIsCutAndGoesOnlyUnderTheCipher)
+{
+    connector->SetLoginInfo("user", "01234567890123456789");
+    connector->EnterHandshake();
+    ASSERT_TRUE(connector->Feed({253, 10}));
+    connector->Process();
+    EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+    EXPECT_TRUE(connector->GetPendingSendData().empty());
+    EXPECT_EQ(syserr.Text().find("0123"), std::string::npos);
+
+    // With the cipher: name, password cut to 16 and a zero, the key words (0 in the home locale).
+    connector->SetLoginInfo("user", "01234567890123456789");
+    connector->EnterHandshake();
+    ASSERT_TRUE(connector->TurnCipherOn());
+    ASSERT_TRUE(connector->Feed({253, 10}));
+    connector->Process();
+    const auto sent = connector->GetPendingSendData();
+    ASSERT_EQ(sent.size(), 65u);
+    EXPECT_EQ(sent[0], 111);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[1])), "user");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[32])), "0123456789012345");
+    EXPECT_EQ(sent[48], 0);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 49, sent.end()), std::vector<uint8_t>(16, 0));
+}
+
+TEST_F(AccountTest, ARefusedLoginKeyDisconnectsWithoutAGameConnection)
+{
+    connector->EnterHandshake();
+    ASSERT_TRUE(connector->TurnCipherOn());
+    ASSERT_TRUE(connector->Feed({253, 10}));
+    connector->Process();
+    ClearCalls();
+    ASSERT_TRUE(connector->Feed({150, 1, 2, 3, 4, 0}));
+    connector->Process();
+    EXPECT_EQ(Calls(), "[('login', 'OnLoginFailure', 'BESAMEKEY')]");
+    EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+    EXPECT_EQ(stream->GetLoginKey(), 0u);
+}
+
+TEST_F(AccountTest, ServerStateAnswers)
+{
+    checker = std::make_unique<CServerStateChecker>();
+    Exec("class Channels:\n"
+         "    def NotifyChannelState(self, index, state): calls.append((index, state))\n"
+         "channels = Channels()\n");
+    checker->Create(Object("channels"));
+    checker->Request(); // empty list: nothing
+    EXPECT_FALSE(checker->IsOnline());
+
+    CTestServer server(testserver::ERole::Channel);
+    ASSERT_TRUE(server.Listen());
+    struct SCase
+    {
+        std::vector<uint8_t> answer;
+        const char* c_szCalls;
+    };
+    const uint16_t port = server.GetPort();
+    const std::vector<SCase> cases = {
+        {testserver::MakeChannelStateAnswer(2, {{port, 3}, {13099, 1}}), "[(1, 3)]"},
+        {{7}, "[]"},                                             // not 210: dropped, list kept
+        {testserver::MakeChannelStateAnswer(-1, {}), "[]"},      // empties
+        {testserver::MakeChannelStateAnswer(1 << 30, {}), "[]"}, // could never fit: ends, nothing allocated
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ClearCalls();
+        checker->Initialize();
+        checker->AddChannel(1, "127.0.0.1", port);
+        checker->AddChannel(2, "127.0.0.1", 13002);
+        checker->AddChannel(3, "127.0.0.1", port); // same port: only the first is told
+        checker->Request();
+        const size_t before = server.GetConnectionCount();
+        ASSERT_TRUE(testserver::PumpUntil(
+            [&]
+            {
+                checker->Update();
+                server.Pump();
+            },
+            [&] { return server.GetConnectionCount() > before && server.GetConnection(before).Count(206) == 1; }));
+        // The answer in three pieces reads as one.
+        const auto& answer = cases[i].answer;
+        const size_t third = answer.size() / 3;
+        server.GetConnection(before).Send(std::span(answer).subspan(0, third));
+        for (int n = 0; n < 5; ++n)
+            checker->Update(), server.Pump();
+        server.GetConnection(before).Send(std::span(answer).subspan(third, third));
+        for (int n = 0; n < 5; ++n)
+            checker->Update(), server.Pump();
+        server.GetConnection(before).Send(std::span(answer).subspan(2 * third));
+        testserver::PumpUntil(
+            [&]
+            {
+                checker->Update();
+                server.Pump();
+            },
+            [&] { return checker->GetChannels().empty() || answer.size() == 1; }, 2);
+        EXPECT_EQ(Calls(), cases[i].c_szCalls);
+        EXPECT_EQ(checker->GetChannels().empty(), answer.size() != 1);
+    }
+
+    // An address that cannot be resolved: state 0 for every channel.
+    ClearCalls();
+    checker->Initialize();
+    checker->AddChannel(4, "no.such.host.invalid", 1);
+    checker->AddChannel(5, "no.such.host.invalid", 2);
+    checker->Request();
+    EXPECT_EQ(Calls(), "[(4, 0), (5, 0)]");
+}
+
+class LoginEndToEndTest : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        client_key::Reset();
+        ASSERT_TRUE(account.Listen());
+        ASSERT_TRUE(game.Listen());
+        Exec("select = Recorder('select')\n"
+             "load = Recorder('load')\n");
+        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_SELECT, Object("select"));
+        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOAD, Object("load"));
+        stream->SetPacketSequenceMode(true);
+    }
+    void Pump()
+    {
+        connector->Process();
+        stream->Process();
+        account.Pump();
+        game.Pump();
+    }
+    bool PumpUntil(const std::function<bool()>& fnDone)
+    {
+        return testserver::PumpUntil([this] { Pump(); }, fnDone);
+    }
+
+    CTestServer account{testserver::ERole::Account};
+    CTestServer game{testserver::ERole::Game};
+};
+
+TEST_F(LoginEndToEndTest, FromTheAccountLoginToTheGamePhase)
+{
+    account.SetOnAccept([](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn); });
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = game.GetPort();
+    game.SetOnAccept(
+        [kGame](CServerConnection& rkConn)
+        {
+            rkConn.SetSequenceCheck(true);
+            testserver::PlayGameLogin(rkConn, kGame);
+        });
+
+    connector->SetLoginInfo("user", "01234567890123456789");
+    stream->SetLoginInfo("user", "01234567890123456789");
+    ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
+
+    ASSERT_TRUE(PumpUntil([&] { return stream->GetPhaseName() == "Select"; }));
+    CServerConnection& rkAccount = account.GetConnection(0);
+    ASSERT_EQ(rkAccount.Count(111), 1);
+    EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+    EXPECT_EQ(stream->GetLoginKey(), 0x1234ABCDu);
+
+    CServerConnection& rkGame = game.GetConnection(0);
+    ASSERT_EQ(rkGame.Count(109), 1);
+    EXPECT_EQ(rkGame.Count(1), 0);
+    const std::vector<uint8_t>& c_rLogin = rkGame.Last(109)->bytes;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&c_rLogin[1])), "user");
+    EXPECT_EQ(c_rLogin[32] | c_rLogin[33] << 8 | c_rLogin[34] << 16 | c_rLogin[35] << 24, 0x1234ABCD);
+    EXPECT_STREQ(stream->GetAccountCharacterSlotDataString(0, CPythonNetworkStream::ACCOUNT_CHARACTER_SLOT_NAME),
+                 "Vesk");
+
+    ASSERT_TRUE(stream->SendSelectCharacterPacket(0));
+    ASSERT_TRUE(PumpUntil([&] { return rkGame.Count(253) == 1; })); // the client report
+    EXPECT_EQ(stream->GetMainActorVID(), 900001u);
+    ASSERT_TRUE(stream->SendEnterGamePacket());
+    ASSERT_TRUE(PumpUntil([&] { return stream->GetPhaseName() == "Game"; }));
+
+    EXPECT_EQ(Calls(), "[('login', 'OnHandShake'), ('login', 'OnLoginStart'), ('select', 'Refresh'), "
+                       "('handler', 'SetSelectEmpirePhase'), ('load', 'LoadData', 1000, 2000)]");
+    for (const auto& c_rkPacket : rkGame.GetReceived())
+        EXPECT_TRUE(c_rkPacket.isSequenceValid) << int(c_rkPacket.header);
+    EXPECT_EQ(rkGame.GetUnframedCount(), 0u);
+    EXPECT_EQ(rkAccount.GetUnframedCount(), 0u);
+    EXPECT_EQ(syserr.Text().find("0123456789"), std::string::npos);
+}
+
+TEST_F(LoginEndToEndTest, NoCredentialsBeforeTheKeyAgreement)
+{
+    // The servers ask for the login at once, without agreeing keys.
+    account.SetOnAccept(
+        [](CServerConnection& rkConn)
+        {
+            rkConn.SendPhase(1);
+            rkConn.SendPhase(10);
+        });
+    game.SetOnAccept(
+        [](CServerConnection& rkConn)
+        {
+            rkConn.SendPhase(1);
+            rkConn.SendPhase(2);
+        });
+    connector->SetLoginInfo("user", "pw");
+    ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
+    ASSERT_TRUE(PumpUntil([&] { return account.GetConnectionCount() == 1 && account.GetConnection(0).IsClosed(); }));
+    EXPECT_EQ(account.GetConnection(0).Count(111), 0);
+
+    stream->SetLoginInfo("user", "pw");
+    ASSERT_TRUE(stream->ConnectToHost("127.0.0.1", game.GetPort()));
+    ASSERT_TRUE(PumpUntil([&] { return game.GetConnectionCount() == 1 && game.GetConnection(0).IsClosed(); }));
+    EXPECT_EQ(game.GetConnection(0).Count(1), 0);
+    EXPECT_EQ(game.GetConnection(0).Count(109), 0);
+    EXPECT_NE(Calls().find("('handler', 'SetLoginPhase')"), std::string::npos);
+}
+} // namespace
