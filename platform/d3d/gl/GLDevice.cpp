@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace platform::d3d::gl
@@ -236,7 +237,12 @@ bool CGLDevice::BindTarget()
     const GLuint framebuffer = pColor->Framebuffer(pDepth);
     if (!framebuffer)
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    CGLObjects& objects = m_context->Objects();
+    if (objects.boundFramebuffer != framebuffer)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        objects.boundFramebuffer = framebuffer;
+    }
     return true;
 }
 
@@ -276,7 +282,7 @@ void CGLDevice::OnPresent()
 {
     SGLImage* pImage = ImageOf(m_context, *m_backBuffers.front().Get());
     m_context->Present(pImage->Framebuffer(nullptr), m_pp.BackBufferWidth, m_pp.BackBufferHeight);
-    m_context->Objects().lastRaster.clear();
+    m_context->Objects().Forget();
 }
 
 bool CGLDevice::BuildKey(DWORD fvf, SProgramKey& key) const
@@ -494,65 +500,60 @@ void CGLDevice::ApplyRasterState()
     s.depthBias = float(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
     s.pointSize = std::clamp(StateFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f);
 
+    // Only the parts that changed reach the driver: a software rasteriser derives its state again on each change.
     auto& last = m_context->Objects().lastRaster;
-    if (last.size() == sizeof(s) && std::memcmp(last.data(), &s, sizeof(s)) == 0)
-        return;
+    const bool bAll = last.size() != sizeof(s);
+    SRasterState p{};
+    if (!bAll)
+        std::memcpy(&p, last.data(), sizeof(p));
     last.assign(reinterpret_cast<const BYTE*>(&s), reinterpret_cast<const BYTE*>(&s) + sizeof(s));
-    if (s.blend)
+    auto changed = [&](auto SRasterState::*member) { return bAll || !(p.*member == s.*member); };
+    auto toggle = [](GLenum capability, GLboolean bOn)
     {
-        glEnable(GL_BLEND);
+        if (bOn)
+            glEnable(capability);
+        else
+            glDisable(capability);
+    };
+    if (changed(&SRasterState::blend))
+        toggle(GL_BLEND, s.blend);
+    if (s.blend && (bAll || !p.blend || p.sourceBlend != s.sourceBlend || p.destinationBlend != s.destinationBlend))
         glBlendFunc(s.sourceBlend, s.destinationBlend);
+    if (s.blend && (bAll || !p.blend || p.blendOperation != s.blendOperation))
         glBlendEquation(s.blendOperation);
-    }
-    else
-    {
-        glDisable(GL_BLEND);
-    }
-    if (s.depthTest)
-    {
-        glEnable(GL_DEPTH_TEST);
+    if (changed(&SRasterState::depthTest))
+        toggle(GL_DEPTH_TEST, s.depthTest);
+    if (s.depthTest && (bAll || !p.depthTest || p.depthFunction != s.depthFunction))
         glDepthFunc(s.depthFunction);
+    if (s.depthTest && (bAll || !p.depthTest || p.depthWrite != s.depthWrite))
         glDepthMask(s.depthWrite);
-    }
-    else
-    {
-        glDisable(GL_DEPTH_TEST);
-    }
-    if (s.cull)
-    {
-        glEnable(GL_CULL_FACE);
+    if (changed(&SRasterState::cull))
+        toggle(GL_CULL_FACE, s.cull);
+    if (s.cull && (bAll || !p.cull || p.cullFace != s.cullFace))
         glCullFace(s.cullFace);
-    }
-    else
+    if (changed(&SRasterState::polygonMode))
+        glPolygonMode(GL_FRONT_AND_BACK, s.polygonMode);
+    if (bAll || std::memcmp(p.colorMask, s.colorMask, sizeof(s.colorMask)) != 0)
+        glColorMask(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
+    if (changed(&SRasterState::stencil))
+        toggle(GL_STENCIL_TEST, s.stencil);
+    if (s.stencil &&
+        (bAll || std::memcmp(&p.stencilFunction, &s.stencilFunction,
+                             offsetof(SRasterState, depthBias) - offsetof(SRasterState, stencilFunction)) != 0))
     {
-        glDisable(GL_CULL_FACE);
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, s.polygonMode);
-    glColorMask(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
-    if (s.stencil)
-    {
-        glEnable(GL_STENCIL_TEST);
         glStencilFunc(s.stencilFunction, s.stencilReference, s.stencilMask);
         glStencilMask(s.stencilWriteMask);
         glStencilOp(s.stencilFail, s.stencilDepthFail, s.stencilPass);
     }
-    else
-    {
-        glDisable(GL_STENCIL_TEST);
-    }
-    if (s.depthBias > 0.0f)
+    if (changed(&SRasterState::depthBias))
     {
         // A larger bias draws nearer.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
+        toggle(GL_POLYGON_OFFSET_FILL, s.depthBias > 0.0f);
+        toggle(GL_POLYGON_OFFSET_LINE, s.depthBias > 0.0f);
         glPolygonOffset(0.0f, -s.depthBias);
     }
-    else
-    {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-    }
-    glPointSize(s.pointSize);
+    if (changed(&SRasterState::pointSize))
+        glPointSize(s.pointSize);
 }
 
 void CGLDevice::BindTextures(const SProgramKey& key)
@@ -733,13 +734,24 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
         return;
     if (!BindVertices(request, fvf, vertexSize))
         return;
-    glUseProgram(program);
+    CGLObjects& objects = m_context->Objects();
+    if (objects.usedProgram != program)
+    {
+        glUseProgram(program);
+        objects.usedProgram = program;
+    }
     UploadUniforms(key);
     ApplyRasterState();
     BindTextures(key);
-    glViewport(GLint(m_viewport.X), GLint(m_viewport.Y), GLsizei(m_viewport.Width), GLsizei(m_viewport.Height));
     auto depth = [](float z) { return std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 0.0f; };
-    glDepthRange(depth(m_viewport.MinZ), depth(m_viewport.MaxZ));
+    const std::array<float, 6> viewport = {float(m_viewport.X),      float(m_viewport.Y),    float(m_viewport.Width),
+                                           float(m_viewport.Height), depth(m_viewport.MinZ), depth(m_viewport.MaxZ)};
+    if (objects.viewport != viewport)
+    {
+        glViewport(GLint(m_viewport.X), GLint(m_viewport.Y), GLsizei(m_viewport.Width), GLsizei(m_viewport.Height));
+        glDepthRange(viewport[4], viewport[5]);
+        objects.viewport = viewport;
+    }
 
     const GLenum mode = PrimitiveMode(request.type);
     if (!request.bIndexed)

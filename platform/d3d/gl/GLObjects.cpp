@@ -99,6 +99,7 @@ GLuint CGLObjects::Framebuffer(uint64_t colorId, GLuint colorName, GLuint colorL
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    boundFramebuffer = ~0u;
     if (bColorIsTexture)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorName, GLint(colorLevel));
     else
@@ -123,6 +124,8 @@ void CGLObjects::ForgetImage(uint64_t id)
         {
             if (it->second)
                 glDeleteFramebuffers(1, &it->second);
+            // A deleted framebuffer's name comes back for the next one; the binding is unknown now.
+            boundFramebuffer = ~0u;
             it = m_framebuffers.erase(it);
         }
         else

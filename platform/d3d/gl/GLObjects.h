@@ -44,6 +44,19 @@ public:
     // The raster states last set; emptied when something else touched them (clears, presents).
     std::vector<BYTE> lastRaster;
     uint32_t enabledAttributes = 0;
+    // Bindings last made by the devices; Forget() when something else may have changed them. Redundant calls are
+    // not free: a software rasteriser derives its state again after each.
+    GLuint boundFramebuffer = ~0u;
+    GLuint usedProgram = ~0u;
+    std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
+    void Forget()
+    {
+        lastRaster.clear();
+        lastUniforms.clear();
+        enabledAttributes = 0;
+        boundFramebuffer = usedProgram = ~0u;
+        viewport.fill(-1);
+    }
 
 private:
     std::map<SSamplerKey, GLuint> m_samplers;

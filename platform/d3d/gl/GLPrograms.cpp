@@ -83,6 +83,8 @@ GLuint CGLPrograms::Build(const SProgramKey& key)
     const GLuint block = glGetUniformBlockIndex(program, "FF");
     if (block != GL_INVALID_INDEX)
         glUniformBlockBinding(program, block, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
     for (int i = 0; i < MAX_STAGES; ++i)
     {
@@ -90,6 +92,7 @@ GLuint CGLPrograms::Build(const SProgramKey& key)
         if (location >= 0)
             glUniform1i(location, i);
     }
+    glUseProgram(GLuint(previous));
     return program;
 }
 } // namespace platform::d3d::gl

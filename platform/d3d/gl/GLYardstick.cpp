@@ -86,9 +86,7 @@ public:
         glDeleteVertexArrays(1, &m_vertexArray);
         glDeleteProgram(m_program);
         // The backend's devices track the bindings they set; start them afresh.
-        m_context->Objects().lastRaster.clear();
-        m_context->Objects().lastUniforms.clear();
-        m_context->Objects().enabledAttributes = 0;
+        m_context->Objects().Forget();
         glBindVertexArray(m_context->Objects().vertexArray);
     }
 
@@ -129,8 +127,7 @@ public:
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBlendEquation(GL_FUNC_ADD);
-        m_context->Objects().lastRaster.clear();
-        m_context->Objects().enabledAttributes = 0;
+        m_context->Objects().Forget();
     }
 
     void DrawQuads(const std::vector<SQuad>& quads) override
