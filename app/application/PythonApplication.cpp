@@ -2,7 +2,6 @@
 
 #include "app/application/ModelLOD.h"
 #include "app/application/ScriptError.h"
-#include "app/effects/EffectSoundBinding.h"
 #include "app/globals/DefaultFont.h"
 #include "app/webpage/WebBrowser.h"
 #include "foundation/crash/CrashReport.h"
@@ -38,12 +37,10 @@ CPythonApplication::CPythonApplication()
     g_pApplication = this;
     m_dwStartLocalTime = GetRunningMSec();
     m_kCameraManager.AddCamera(CAMERA_NUM_SPECIAL);
-    BindEffectSoundScripts();
 }
 
 CPythonApplication::~CPythonApplication()
 {
-    UnbindEffectSoundScripts();
     DestroyCursors();
     if (g_pApplication == this)
         g_pApplication = nullptr;

@@ -7,8 +7,12 @@
 #include "foundation/base/Path.h"
 #include "foundation/text/TextFileLoader.h"
 
+#include <string_view>
+
 namespace
 {
+constexpr std::string_view c_strResourceRoot = "d:/quor work/";
+
 CDynamicPool<CEffectData>& DataPool()
 {
     static CDynamicPool<CEffectData> s_pool;
@@ -29,6 +33,17 @@ void DeleteElements(std::vector<T*>& rVector)
     rVector.clear();
 }
 } // namespace
+
+std::string GetEffectSoundScriptName(const std::string& c_rstrEffectFileName)
+{
+    std::string_view name = c_rstrEffectFileName;
+    const size_t uDot = name.rfind('.');
+    if (uDot != std::string_view::npos)
+        name = name.substr(0, uDot);
+    if (name.size() <= c_strResourceRoot.size() || !name.starts_with(c_strResourceRoot))
+        return {};
+    return "sound/" + std::string(name.substr(c_strResourceRoot.size())) + ".tss";
+}
 
 CEffectData* CEffectData::New()
 {
@@ -125,12 +140,11 @@ void CEffectData::LoadSoundScript()
 {
     m_SoundFrameList.clear();
     const std::string strSoundScript = GetEffectSoundScriptName(m_strFileName);
-    const TEffectSoundScriptReader& c_rReader = GetEffectSoundScriptReader();
-    if (strSoundScript.empty() || !c_rReader)
+    if (strSoundScript.empty())
         return;
-    std::vector<SEffectSoundTimeEntry> entries;
-    if (c_rReader(strSoundScript.c_str(), &entries) && !entries.empty())
-        ConvertEffectSoundTimesToFrames(entries, &m_SoundFrameList);
+    TSoundTimeVector entries;
+    if (LoadSoundScriptEntries(strSoundScript.c_str(), entries) && !entries.empty())
+        ConvertSoundDataToFrames(entries, m_SoundFrameList);
 }
 
 CParticleSystemData* CEffectData::GetParticlePointer(DWORD dwPosition) const

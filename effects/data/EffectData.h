@@ -1,8 +1,8 @@
 #pragma once
 // One loaded effect script (".tse"): its particle, mesh and light elements in script order, its bounding sphere and
 // the sounds it plays. Read by every running instance of the effect.
-#include "effects/data/EffectSoundScript.h"
 #include "platform/d3d/D3DX8Math.h"
+#include "sound/data/SoundScript.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +10,10 @@
 class CParticleSystemData;
 class CEffectMeshScript;
 class CLightData;
+
+// The sound script of an effect script named in lower case with '/': "sound/" and the name after the resource root
+// "d:/quor work/" with ".tss" for its extension; empty for a name that does not begin with the root.
+std::string GetEffectSoundScriptName(const std::string& c_rstrEffectFileName);
 
 class CEffectData
 {
@@ -46,8 +50,8 @@ public:
     D3DXVECTOR3 GetBoundingSpherePosition() const { return m_v3BoundingSpherePosition; }
     // The registered name in lower case with '/'.
     const char* GetFileName() const { return m_strFileName.c_str(); }
-    TEffectSoundFrameList* GetSoundList() { return &m_SoundFrameList; }
-    const TEffectSoundFrameList* GetSoundList() const { return &m_SoundFrameList; }
+    TSoundFrameVector* GetSoundList() { return &m_SoundFrameList; }
+    const TSoundFrameVector* GetSoundList() const { return &m_SoundFrameList; }
 
 protected:
     // Each takes a fresh element from its class's pool and appends it to its list.
@@ -61,7 +65,7 @@ private:
     TParticleVector m_ParticleVector;
     TMeshVector m_MeshVector;
     TLightVector m_LightVector;
-    TEffectSoundFrameList m_SoundFrameList;
+    TSoundFrameVector m_SoundFrameList;
     float m_fBoundingSphereRadius = 0.0f;
     D3DXVECTOR3 m_v3BoundingSpherePosition{0.0f, 0.0f, 0.0f};
     std::string m_strFileName;

@@ -15,27 +15,7 @@ std::string ParticleGroup(const char* c_szName, int iMaxEmission)
 }
 const std::string c_strLight = "Group light\n{\n\tDuration 3\n}\n";
 
-class EffectDataTest : public ScriptFixture
-{
-protected:
-    void TearDown() override
-    {
-        SetEffectSoundScriptReader({});
-        ScriptFixture::TearDown();
-    }
-    // A sound script reader that answers with fixed entries and remembers the names asked for.
-    void AnswerSounds(std::vector<SEffectSoundTimeEntry> entries, bool bResult = true)
-    {
-        SetEffectSoundScriptReader(
-            [this, entries, bResult](const char* c_szName, std::vector<SEffectSoundTimeEntry>* pEntries)
-            {
-                m_asked.push_back(c_szName);
-                *pEntries = entries;
-                return bResult;
-            });
-    }
-    std::vector<std::string> m_asked;
-};
+using EffectDataTest = ScriptFixture;
 
 TEST_F(EffectDataTest, ElementsByKindInGroupOrder)
 {
@@ -67,37 +47,45 @@ TEST_F(EffectDataTest, MissingScriptFails)
     EXPECT_EQ(data.GetParticleCount(), 0u);
 }
 
-TEST_F(EffectDataTest, SoundScriptNameAndFrames)
+TEST(EffectSoundScriptName, TheRootMustBeginTheName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"d:/quor work/effect/etc/dropitem/dropitem.tse", "sound/effect/etc/dropitem/dropitem.tss"},
+        {"d:/quor work/a", "sound/a.tss"},
+        {"d:/quor work/.tse", ""},
+        {"fx/d:/quor work/b.tse", ""},
+        {"effect/a.tse", ""},
+    };
+    for (auto [c_szEffect, c_szSound] : cases)
+        EXPECT_EQ(GetEffectSoundScriptName(c_szEffect), c_szSound) << c_szEffect;
+}
+
+TEST_F(EffectDataTest, SoundsComeFromTheSoundScript)
 {
     // Names under the old drive folder live under the data root.
     WriteData("quor work/effect/etc/dropitem/dropitem.tse", "BoundingSphereRadius 1\n");
+    WriteData("sound/effect/etc/dropitem/dropitem.tss",
+              "sounddatacount 2\nsounddata00 0.5 \"drop.wav\"\nsounddata01 0.1 ding.wav\n");
+    WriteData("quor work/effect/broken.tse", "BoundingSphereRadius 1\n");
+    WriteData("sound/effect/broken.tss", "sounddatacount 2\nsounddata00 0.5 drop.wav\n");
     WriteData("fx/a.tse", "BoundingSphereRadius 1\n");
-    WriteData("fx/d:/quor work/b.tse", "BoundingSphereRadius 1\n");
-    AnswerSounds({{0.5f, "drop.wav"}, {0.1f, "ding.wav"}, {-1.0f, "early.wav"}});
 
     CEffectData data;
     ASSERT_TRUE(data.LoadScript("D:\\Quor Work\\effect\\etc\\dropitem\\dropitem.tse"));
     EXPECT_STREQ(data.GetFileName(), "d:/quor work/effect/etc/dropitem/dropitem.tse");
-    ASSERT_EQ(m_asked, std::vector<std::string>{"sound/effect/etc/dropitem/dropitem.tss"});
-    const TEffectSoundFrameList& sounds = *data.GetSoundList();
-    ASSERT_EQ(sounds.size(), 3u);
+    const TSoundFrameVector& sounds = *data.GetSoundList();
+    ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0].dwFrame, 29u); // 0.5 / (1/60) in single precision is just below 30
     EXPECT_EQ(sounds[0].strSoundFileName, "drop.wav");
     EXPECT_EQ(sounds[1].dwFrame, 6u);
-    EXPECT_EQ(sounds[2].dwFrame, 0u);
 
-    // No sound script (the root further in does not count), also on the same object again.
+    // No sound script, also on the same object again; a broken one is no error of the effect.
     data.Clear();
     ASSERT_TRUE(data.LoadScript("fx/a.tse"));
     EXPECT_TRUE(data.GetSoundList()->empty());
-    ASSERT_TRUE(data.LoadScript("fx/d:/quor work/b.tse"));
-    EXPECT_TRUE(data.GetSoundList()->empty());
-    EXPECT_EQ(m_asked.size(), 1u);
-
-    // A broken sound script is no error of the effect.
-    AnswerSounds({{0.5f, "drop.wav"}}, false);
+    ASSERT_TRUE(data.LoadScript("d:/quor work/effect/etc/dropitem/dropitem.tse"));
     data.Clear();
-    EXPECT_TRUE(data.LoadScript("d:/quor work/effect/etc/dropitem/dropitem.tse"));
+    EXPECT_TRUE(data.LoadScript("d:/quor work/effect/broken.tse"));
     EXPECT_TRUE(data.GetSoundList()->empty());
 }
 
