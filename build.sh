@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./build.sh test | run | bench | fuzz [seconds]
+# ./build.sh test | run | bench | fuzz [seconds | ci] | cost
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -29,26 +29,61 @@ install_packages() {
 jobs=${JOBS:-$(nproc)}
 # Let worktrees of one repository share compiled objects.
 export CCACHE_BASEDIR=$root
+# ccache pays off only where its cache outlives the run: VESK_CCACHE=1 installs and uses it, 0 never uses it, and by
+# default it is used when installed with a cache already on this machine. CI builds the same without it.
+ccache_dir=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+case "${VESK_CCACHE:-auto}" in
+1) packages+=(ccache) use_ccache=ON ;;
+0) use_ccache=OFF ;;
+*) if command -v ccache >/dev/null && [ -d "$ccache_dir" ]; then use_ccache=ON; else use_ccache=OFF; fi ;;
+esac
 # The machine's PATH may put another Python first; the build uses Debian's.
 export PATH=/usr/bin:$PATH
 
 configure() { # dir, extra cmake args...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVESK_CCACHE=$use_ccache "$@" >/dev/null
 }
 
 # Tests and fuzz targets share one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's
 # coverage hooks, so CI compiles the tree once.
+checked_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only"
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DVESK_FUZZ=ON
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
 configure_checked() {
-  configure build/check -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DVESK_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+  configure build/check "${checked_flags[@]}"
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# CI's fuzz phase runs every target, these seconds in all (at least 2 each), so it stays cheap as targets are added.
+ci_fuzz_seconds=200
+
+fuzz_targets() { # build dir, seconds per target | ci
+  local dir=$1 seconds=$2 target name corpus
+  shopt -s nullglob
+  local targets=()
+  for target in "$dir"/fuzz/fuzz_*; do
+    [ -x "$target" ] && targets+=("$target")
+  done
+  if [ "$seconds" = ci ] && ((${#targets[@]})); then
+    seconds=$((ci_fuzz_seconds / ${#targets[@]}))
+    ((seconds >= 2)) || seconds=2
+  fi
+  for target in "${targets[@]}"; do
+    name=${target##*/fuzz_}
+    corpus=$dir/corpus/$name
+    mkdir -p "$corpus"
+    local seeds=()
+    [ -d fuzz/corpus/$name ] && seeds=(fuzz/corpus/$name)
+    echo "fuzz $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"$dir/$name.log" ||
+      { tail -50 "$dir/$name.log"; echo "fuzz $name failed"; return 1; }
+  done
+}
 
 cmd=${1:-}
 case "$cmd" in
@@ -108,24 +143,44 @@ bench)
   ;;
 fuzz)
   install_packages
-  seconds=${2:-30}
   configure_checked
   cmake --build build/check -j "$jobs" --target fuzz_all
-  shopt -s nullglob
-  for target in build/check/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=${target##*/fuzz_}
-    corpus=build/check/corpus/$name
-    mkdir -p "$corpus"
-    seeds=()
-    [ -d fuzz/corpus/$name ] && seeds=(fuzz/corpus/$name)
-    echo "fuzz $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"build/check/$name.log" ||
-      { tail -50 "build/check/$name.log"; echo "fuzz $name failed"; exit 1; }
-  done
+  fuzz_targets build/check "${2:-30}"
+  ;;
+fuzz-targets) # build dir, seconds | ci
+  fuzz_targets "$2" "$3"
+  ;;
+cost)
+  # What .ci/run does, on a build folder of its own without ccache, each phase under /usr/bin/time.
+  install_packages
+  export CCACHE_DISABLE=1
+  dir=build/cost
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  times=$root/$dir/phases.txt
+  phase() { # name, command...
+    local name=$1
+    shift
+    /usr/bin/time -a -o "$times" -f "$name %U %S %e" "$@"
+  }
+  phase configure cmake -S . -B "$dir" -G Ninja -DVESK_CCACHE=OFF "${checked_flags[@]}" \
+    -DVESK_COMPILE_TIMES="$root/$dir/compiles.txt" -DVESK_TEST_TIMES="$root/$dir/tests.txt" >/dev/null
+  phase build cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
+  status=0
+  phase tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 >"$dir/tests.log" 2>&1 || status=1
+  phase fuzz "$0" fuzz-targets "$dir" ci >"$dir/fuzz.log" 2>&1 || status=1
+  echo "CPU seconds (user + system, children included) with JOBS=$jobs:"
+  awk '{cpu = $2 + $3; sum += cpu; printf "  %-10s %8.1f  (wall %.1f)\n", $1, cpu, $4} END {
+    printf "  %-10s %8.1f  = %.1f minutes on 2 cores\n", "total", sum, sum / 120 }' "$times"
+  echo "Most expensive test processes (CPU seconds):"
+  awk '!/^Command/ {printf "  %8.1f  %s\n", $2 + $3, $1}' "$dir/tests.txt" | sort -rn | head -10
+  echo "Most expensive compiles (CPU seconds):"
+  awk '!/^Command/ {for (i = 3; i < NF; i++) if ($i == "-o") out = $(i + 1); printf "  %8.1f  %s\n", $1 + $2, out}' \
+    "$dir/compiles.txt" | sort -rn | head -10
+  ((status == 0)) || { echo "tests or fuzz failed: see $dir/tests.log and $dir/fuzz.log"; exit 1; }
   ;;
 *)
-  echo "usage: ./build.sh test | run | bench | fuzz [seconds]" >&2
+  echo "usage: ./build.sh test | run | bench | fuzz [seconds | ci] | cost" >&2
   exit 2
   ;;
 esac

@@ -1,3 +1,18 @@
+option(VESK_PCH "Precompile the headers every translation unit of a room or test program parses" ON)
+set(VESK_TEST_SHARD_CASES 40 CACHE STRING "About this many test cases run in one process of a test program")
+set(VESK_TEST_TIMES "" CACHE FILEPATH "Append each test process's CPU seconds to this file (./build.sh cost)")
+
+# Parsing the standard library, the interpreter's and the test framework's headers costs more than compiling most of
+# our files, so every room and test program parses them once. Off, every file still builds from its own includes.
+function(vesk_precompile target header)
+  if(VESK_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+    if(VESK_PCH_NO_TIMESTAMP AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endif()
+endfunction()
+
 # vesk_room(<name> [DEPS <targets>...])
 # One static library per room: every .cpp below the room's folder, includes rooted at the repository.
 function(vesk_room name)
@@ -6,10 +21,13 @@ function(vesk_room name)
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
+  vesk_precompile(vesk_${name} Room.h)
 endfunction()
 
 # vesk_tests(<room> [DEPS <targets>...])
-# One test program per room: every .cpp in tests/<room>/, each test discovered by CTest.
+# One test program per room: every .cpp in tests/<room>/. CTest runs it in a few shards of about
+# VESK_TEST_SHARD_CASES cases each (cmake/VeskTestShards.cmake); a case whose suite name ends in "OwnProcess" runs in
+# a process of its own.
 function(vesk_tests room)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   if(NOT TARGET vesk_${room})
@@ -19,9 +37,30 @@ function(vesk_tests room)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${room} ${sources})
-  target_link_libraries(test_${room} PRIVATE vesk_${room} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(test_${room} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(test_${room} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+  set(target test_${room})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE vesk_${room} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # The test bodies themselves need no optimising (the libraries under test keep theirs) and no fuzzer hooks; the
+  # sanitizers stay.
+  if(VESK_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  vesk_precompile(${target} Tests.h)
+
+  # The shards are listed when CTest starts, from the program's own list of cases.
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"set(VESK_TEST_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(VESK_TEST_NAME ${target})
+set(VESK_TEST_LABEL ${room})
+set(VESK_TEST_LIST [==[${base}_shards.cmake]==])
+set(VESK_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(VESK_TEST_SHARD_CASES ${VESK_TEST_SHARD_CASES})
+set(VESK_TEST_TIMES [==[${VESK_TEST_TIMES}]==])
+set(VESK_TEST_INCLUDE [==[${base}_include.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/VeskTestShards.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()

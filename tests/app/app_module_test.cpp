@@ -215,7 +215,8 @@ TEST_F(AppModuleTest, LogoPlaysNothingHeadless)
     ExpectNone({"app.OnLogoRender()", "app.OnLogoClose()"});
 }
 
-class AppWebPageTest : public AppModuleTest
+// The failed embedding it injects leaves the device presenting more than once a frame, so it runs on its own.
+class AppWebPageOwnProcess : public AppModuleTest
 {
 protected:
     std::string ConfigText() const override { return "WIDTH 800\nHEIGHT 600\nWINDOWED 1\nSOFTWARE_CURSOR 1\n"; }
@@ -232,7 +233,7 @@ protected:
     }
 };
 
-TEST_F(AppWebPageTest, ShowMoveHide)
+TEST_F(AppWebPageOwnProcess, ShowMoveHide)
 {
     ASSERT_TRUE(Create());
     ASSERT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
