@@ -40,7 +40,8 @@ function(vesk_tests room)
   set(target test_${room})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE vesk_${room} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                                VESK_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   # The test bodies themselves need no optimising (the libraries under test keep theirs) and no fuzzer hooks; the
   # sanitizers stay.
   if(VESK_FUZZ)

@@ -2,6 +2,7 @@
 // and the interface layout the script's handler gives, saved at the end and read back by the next start.
 #include "app/startup/Startup.h"
 #include "tests/app/ClientRunFixture.h"
+#include "tests/support/RepoPath.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ protected:
     void LayOutClient(const char* c_szMainScript)
     {
         MakeClientFolder(c_szMainScript);
-        const fs::path ui = fs::path(VESK_TEST_DATA) / ".." / ".." / "data" / "demo" / "packs" / "root" / "ui";
+        const fs::path ui = testsupport::RepoPath("data/demo/packs/root/ui");
         fs::copy(ui, "ui", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 };

@@ -1,14 +1,10 @@
 // The demo that "./build.sh run" starts, run the same way on a copy in the test's folder: packs built from
 // data/demo, the client started through its entry, the clock moved by the sleeps instead of real time.
 #include "app/startup/Startup.h"
-#include "platform/Clock.h"
-#include "platform/Sleep.h"
-#include "platform/cursor/Cursor.h"
 #include "platform/d3d/D3DBackend.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
-#include "platform/display/Display.h"
-#include "tests/app/StartupFixture.h"
+#include "tests/app/ClientRunFixture.h"
 #include "tests/support/JpegDecode.h"
+#include "tests/support/RepoPath.h"
 #include "tools/packmaker/PackList.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +20,19 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class DemoRunTest : public testsupport::StartupTest
+class DemoRunTest : public testsupport::ClientRunTest
 {
 protected:
-    void SetUp() override
-    {
-        StartupTest::SetUp();
-        platform::d3d::HeadlessMachine().Reset();
-        platform::ResetCursors();
-        platform::ResetDisplay();
-        platform::SetTimeSource([this] { return m_dwNow; });
-        platform::SetSleepFunction([this](DWORD ms) { m_dwNow += ms; });
-    }
     void TearDown() override
     {
         platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
-        platform::SetTimeSource({});
-        platform::SetSleepFunction({});
-        StartupTest::TearDown();
+        ClientRunTest::TearDown();
     }
 
     // What build.sh does: the plain files, then one pack for each folder of packs/.
     void LayOutDemo()
     {
-        const fs::path demo = fs::path(VESK_TEST_DATA) / ".." / ".." / "data" / "demo";
+        const fs::path demo = testsupport::RepoPath("data/demo");
         fs::copy(demo / "client", ".", fs::copy_options::recursive);
         for (const auto& entry : fs::directory_iterator(demo / "packs"))
         {
@@ -74,8 +59,6 @@ protected:
         EXPECT_EQ(shots.size(), 1u);
         return shots.empty() ? std::string() : testsupport::ReadFile(shots[0]);
     }
-
-    DWORD m_dwNow = 100000;
 };
 
 // A picture of the demo's data: 32-bit uncompressed TGA, rows top first.
@@ -94,8 +77,7 @@ struct STga
 STga LoadTga(const char* name)
 {
     STga tga;
-    tga.bytes = testsupport::ReadFile(fs::path(VESK_TEST_DATA) / ".." / ".." / "data" / "demo" / "packs" / "root" /
-                                      "ui" / name);
+    tga.bytes = testsupport::ReadFile(testsupport::RepoPath("data/demo/packs/root/ui") / name);
     if (tga.bytes.size() > 18)
     {
         tga.width = uint8_t(tga.bytes[12]) | (uint8_t(tga.bytes[13]) << 8);

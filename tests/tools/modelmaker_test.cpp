@@ -1,4 +1,5 @@
 // modelmaker's description reader: the demo figure builds, errors name their line, and info reads files back.
+#include "tests/support/RepoPath.h"
 #include "tools/modelmaker/ModelDescription.h"
 #include "tools/modelmaker/ModelInfo.h"
 
@@ -131,7 +132,7 @@ TEST(ModelDescription, ErrorsNameTheirLine)
 
 TEST(ModelDescription, DemoFigureBuilds)
 {
-    const std::string text = ReadText(VESK_TEST_DATA "/../../data/demo/models/root/character/walker.txt");
+    const std::string text = ReadText(testsupport::RepoPath("data/demo/models/root/character/walker.txt").string());
     ASSERT_FALSE(text.empty());
     std::vector<uint8_t> bytes;
     std::string error;
