@@ -3,6 +3,7 @@
 #include "platform/d3d/ComPtr.h"
 #include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/support/PresentParameters.h"
 
 #include <array>
 #include <cstddef>
@@ -43,17 +44,7 @@ private:
 
 D3DPRESENT_PARAMETERS Parameters(UINT width, UINT height)
 {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = width;
-    pp.BackBufferHeight = height;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    return pp;
+    return testsupport::LockableWindowedParameters(width, height);
 }
 
 constexpr D3DFORMAT c_formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,

@@ -5,6 +5,7 @@
 #include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/D3DRecorder.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/support/PresentParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +46,7 @@ protected:
         platform::d3d::HeadlessMachine().Reset();
     }
 
-    static D3DPRESENT_PARAMETERS Parameters()
-    {
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = SIZE;
-        pp.BackBufferHeight = SIZE;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        return pp;
-    }
+    static D3DPRESENT_PARAMETERS Parameters() { return testsupport::LockableWindowedParameters(SIZE, SIZE); }
 
     // The back buffer's pixels, row by row, as A8R8G8B8 values with the alpha cleared.
     std::vector<DWORD> ReadBackBuffer()

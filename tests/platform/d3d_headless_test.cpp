@@ -1,6 +1,7 @@
 #include "platform/d3d/ComPtr.h"
 #include "platform/d3d/D3DX8Mesh.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/support/PresentParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,7 @@ namespace
 {
 D3DPRESENT_PARAMETERS WindowedParameters()
 {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 32;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    return pp;
+    return testsupport::LockableWindowedParameters(64, 32, D3DFMT_D16);
 }
 
 class HeadlessDevice : public ::testing::Test
