@@ -13,7 +13,7 @@ namespace
 {
 using testsupport::scriptrows::CScriptRowSession;
 
-constexpr uint64_t c_uCallsPerSeed = 5000;
+constexpr uint64_t c_uCallsPerSeed = 8000;
 
 void RunSeeds(const std::vector<uint64_t>& c_rkSeeds, uint64_t uCalls)
 {

@@ -163,6 +163,9 @@ public:
         python::PyObjectPtr function;
         uint64_t uCalls = 0;
         uint64_t uAnswered = 0; // calls that returned without raising
+        // The kinds of arguments of a few calls that returned: rows that raise on arguments they cannot read are
+        // called again with their kinds and other values.
+        std::vector<std::vector<uint8_t>> templates;
         bool isExcluded = false;
     };
 
@@ -230,8 +233,12 @@ public:
             "'../../x'",
             "'a/../../b.txt'",
             "'ui/'",
-            "'" + strScratch + "/abs.txt'",
             "'/nonexistent-vesk/x.py'",
+        };
+        // Files the session made and a few names the client knows (window layers), so that rows get past looking
+        // them up.
+        const std::vector<std::string> names = {
+            "'img.tga'", "'tone.wav'", "'" + strScratch + "/abs.txt'", "'../../x'", "'UI'", "'GAME'", "'TOP_MOST'",
         };
         const std::vector<std::string> others = {
             "None",
@@ -253,7 +260,8 @@ public:
             "[None] * 8",
         };
         return AddPool(m_ints, integers, pstrError) && AddPool(m_floats, floats, pstrError) &&
-               AddPool(m_strings, strings, pstrError) && AddPool(m_others, others, pstrError);
+               AddPool(m_strings, strings, pstrError) && AddPool(m_names, names, pstrError) &&
+               AddPool(m_others, others, pstrError);
     }
 
     size_t RowCount() const { return m_rows.size(); }
@@ -312,15 +320,13 @@ public:
     bool CallRow(size_t uRow, IChoice& rkChoice, std::string* pstrFailure)
     {
         SRow& rkRow = m_rows[uRow];
-        const uint32_t uCount = rkChoice.Below(9);
-        // Mostly one kind of argument per call, so rows that need several numbers get past their readers.
-        const uint32_t uKind = rkChoice.Below(6);
-        python::PyObjectPtr args(PyTuple_New(uCount));
+        const std::vector<uint8_t> kinds = ChooseKinds(rkRow, rkChoice);
+        python::PyObjectPtr args(PyTuple_New(Py_ssize_t(kinds.size())));
         std::string strLine = rkRow.strName + "(";
-        for (uint32_t i = 0; i < uCount; ++i)
+        for (size_t i = 0; i < kinds.size(); ++i)
         {
-            const SItem& c_rkItem = Pick(rkChoice, uKind == 5 || rkChoice.Below(4) == 0 ? rkChoice.Below(5) : uKind);
-            PyTuple_SET_ITEM(args.get(), i, Py_NewRef(c_rkItem.object.get()));
+            const SItem& c_rkItem = Pick(rkChoice, kinds[i]);
+            PyTuple_SET_ITEM(args.get(), Py_ssize_t(i), Py_NewRef(c_rkItem.object.get()));
             strLine += (i ? ", " : "") + c_rkItem.strExpression;
         }
         strLine += ")";
@@ -348,7 +354,10 @@ public:
             return false;
         }
         ++rkRow.uAnswered;
-        KeepReturned(result.get());
+        if (rkRow.templates.size() < c_uTemplatesKept &&
+            std::find(rkRow.templates.begin(), rkRow.templates.end(), kinds) == rkRow.templates.end())
+            rkRow.templates.push_back(kinds);
+        KeepReturned(rkRow.strName, result.get());
         return true;
     }
 
@@ -378,34 +387,51 @@ private:
         return true;
     }
 
-    // 0 integers, 1 floats, 2 strings, 3 other objects, 4 values earlier calls returned (handles among them).
-    const SItem& Pick(IChoice& rkChoice, uint32_t uKind)
+    // The kinds of 0 to 8 arguments: half of the time those of a call that returned (now and then with one kind
+    // changed), else fresh runs of one kind, so rows that need several numbers get past their readers.
+    static std::vector<uint8_t> ChooseKinds(const SRow& c_rkRow, IChoice& rkChoice)
     {
-        const std::vector<SItem>* pPool = &m_ints;
-        switch (uKind)
+        std::vector<uint8_t> kinds;
+        if (!c_rkRow.templates.empty() && rkChoice.Below(2) == 0)
         {
-        case 1:
-            pPool = &m_floats;
-            break;
-        case 2:
-            pPool = &m_strings;
-            break;
-        case 3:
-            pPool = &m_others;
-            break;
-        case 4:
-            if (!m_returned.empty())
-                pPool = &m_returned;
-            break;
-        default:
-            break;
+            kinds = c_rkRow.templates[rkChoice.Below(uint32_t(c_rkRow.templates.size()))];
+            if (!kinds.empty() && rkChoice.Below(4) == 0)
+                kinds[rkChoice.Below(uint32_t(kinds.size()))] = uint8_t(rkChoice.Below(c_uKinds));
+            return kinds;
         }
-        return (*pPool)[rkChoice.Below(uint32_t(pPool->size()))];
+        kinds.resize(rkChoice.Below(9));
+        uint8_t kind = uint8_t(rkChoice.Below(c_uKinds));
+        for (uint8_t& rKind : kinds)
+        {
+            if (rkChoice.Below(3) == 0)
+                kind = uint8_t(rkChoice.Below(c_uKinds));
+            rKind = kind;
+        }
+        // Rows that act on an object mostly take its handle first.
+        if (!kinds.empty() && rkChoice.Below(3) == 0)
+            kinds[0] = c_uReturnedKind;
+        return kinds;
     }
 
-    // Integers that rows returned are kept as handles to pass back: live ones, and later released ones and ones
-    // that name objects of another kind.
-    void KeepReturned(PyObject* poResult)
+    // 0 integers, 1 floats, 2 strings, 3 names of files, 4 other objects, 5 values earlier calls returned (mostly
+    // handles; integers until there are some).
+    const SItem& Pick(IChoice& rkChoice, uint32_t uKind)
+    {
+        const std::vector<SItem>* pReturned = &m_ints;
+        if (!m_handles.empty() && (m_returned.items.empty() || rkChoice.Below(4) != 0))
+            pReturned = &std::next(m_handles.begin(), rkChoice.Below(uint32_t(m_handles.size())))->second.items;
+        else if (!m_returned.items.empty())
+            pReturned = &m_returned.items;
+        const std::array<const std::vector<SItem>*, c_uKinds> c_apPools = {&m_ints,  &m_floats, &m_strings,
+                                                                           &m_names, &m_others, pReturned};
+        const std::vector<SItem>& c_rkPool = *c_apPools[uKind % c_uKinds];
+        return c_rkPool[rkChoice.Below(uint32_t(c_rkPool.size()))];
+    }
+
+    // Integers that rows returned are kept to pass back: live handles, and later released ones and ones that name
+    // objects of another kind. Those of rows named like makers of objects are kept apart, so that the many other
+    // numbers rows return do not crowd them out, and by row, so that one busy maker does not crowd out the others.
+    void KeepReturned(const std::string& c_rstrRow, PyObject* poResult)
     {
         if (!PyLong_Check(poResult) || PyBool_Check(poResult))
             return;
@@ -417,14 +443,20 @@ private:
         }
         if (value == 0)
             return;
-        for (const SItem& c_rkItem : m_returned)
+        const std::string_view name = std::string_view(c_rstrRow).substr(c_rstrRow.find('.') + 1);
+        bool isMaker = false;
+        for (const std::string_view prefix : {"Create", "Generate", "Register", "Open", "New", "Load", "Add"})
+            isMaker = isMaker || name.starts_with(prefix);
+        SKept& rkKept = isMaker ? m_handles[c_rstrRow] : m_returned;
+        const size_t uKept = isMaker ? c_uHandlesKeptPerRow : c_uReturnedKept;
+        for (const SItem& c_rkItem : rkKept.items)
             if (PyObject_RichCompareBool(c_rkItem.object.get(), poResult, Py_EQ) == 1)
                 return;
         SItem kItem{std::to_string(value), python::PyObjectPtr(Py_NewRef(poResult))};
-        if (m_returned.size() < c_uReturnedKept)
-            m_returned.push_back(std::move(kItem));
+        if (rkKept.items.size() < uKept)
+            rkKept.items.push_back(std::move(kItem));
         else
-            m_returned[m_uNextReturned++ % c_uReturnedKept] = std::move(kItem);
+            rkKept.items[rkKept.uNext++ % uKept] = std::move(kItem);
     }
 
     static std::string ErrorText()
@@ -443,12 +475,23 @@ private:
     }
 
     static constexpr size_t c_uReturnedKept = 32;
+    static constexpr size_t c_uHandlesKeptPerRow = 4;
+    static constexpr size_t c_uTemplatesKept = 4;
+    static constexpr uint32_t c_uKinds = 6;
+    static constexpr uint8_t c_uReturnedKind = 5;
 
     std::vector<SRow> m_rows;
     std::vector<size_t> m_callable;
     std::vector<std::string> m_modules;
-    std::vector<SItem> m_ints, m_floats, m_strings, m_others, m_returned;
-    size_t m_uNextReturned = 0;
+    std::vector<SItem> m_ints, m_floats, m_strings, m_names, m_others;
+    struct SKept
+    {
+        std::vector<SItem> items;
+        size_t uNext = 0;
+    };
+    // Handles by the row that made them, so that each kind of object takes part as often.
+    std::map<std::string, SKept> m_handles;
+    SKept m_returned;
     uint64_t m_uCalls = 0;
 };
 } // namespace testsupport::scriptrows

@@ -14,7 +14,11 @@
 #include "platform/Sleep.h"
 #include "platform/Socket.h"
 #include "tests/support/HeadlessPlatform.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/ScriptRowFuzzer.h"
+#include "tests/support/SoundFiles.h"
+
+#include <IL/il.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +41,12 @@ public:
         // Files the path pools name, so that readers get past opening them.
         std::ofstream(m_scratch / "abs.txt") << "CenterPos 1 2 3\nline two\n";
         std::ofstream(m_scratch / "a" / "x") << "x = 1\n";
+        // A picture and a sound the rows can load, so handles of images and played sounds take part.
+        const Bytes tga = MakeTga(4, 2, std::vector<uint32_t>(8, 0x80ff8040));
+        std::ofstream("img.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga.data()), tga.size());
+        const std::vector<uint8_t> samples(400, 0x40);
+        const std::vector<uint8_t> wav = WrapWav(FormatBody(1, 1, 22050, 2, 16), samples);
+        std::ofstream("tone.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
 
         std::fflush(stderr);
         m_iSavedStderr = dup(STDERR_FILENO);
@@ -49,6 +59,7 @@ public:
         platform::SetTimeSource([this] { return m_dwNow; });
         platform::SetSleepFunction([this](DWORD ms) { m_dwNow += ms; });
 
+        ilInit(); // as the start-up does, for the picture loaders
         m_pPackManager = std::make_unique<CVeskPackManager>();
         m_pLzo = std::make_unique<CLZO>();
         m_pApplication = std::make_unique<CPythonApplication>();
