@@ -5,6 +5,7 @@
 #include "platform/gdi/FontRasterizer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -199,14 +200,16 @@ bool Extent(HDC__& dc, const std::u32string& points, SIZE& size)
     platform::gdi::IFontFace* face = CurrentFace(dc);
     if (!face)
         return false;
-    size.cx = 0;
     size.cy = face->GetAscent() + face->GetDescent();
+    // A long text may pass the 32-bit range: the width saturates.
+    int64_t width = 0;
     for (char32_t ch : points)
     {
         int advance = 0;
         if (Advance(*face, ch, advance))
-            size.cx += advance;
+            width = std::min<int64_t>(width + advance, INT32_MAX);
     }
+    size.cx = LONG(width);
     return true;
 }
 
@@ -338,7 +341,10 @@ HBITMAP CreateDIBSection(HDC hDC, const BITMAPINFO* pbmi, UINT usage, void** ppv
 
 HFONT CreateFontIndirectA(const LOGFONTA* lplf)
 {
-    if (!lplf || platform::gdi::Faults().failCreateFont)
+    // A cell taller than any screen is refused: the metrics of such a face leave the 32-bit range.
+    constexpr LONG c_lMaxHeight = 16384;
+    if (!lplf || platform::gdi::Faults().failCreateFont || lplf->lfHeight > c_lMaxHeight ||
+        lplf->lfHeight < -c_lMaxHeight)
         return nullptr;
     auto font = std::make_unique<HFONT__>();
     font->logFont = *lplf;

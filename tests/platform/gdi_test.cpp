@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -163,6 +164,23 @@ TEST_F(GdiFixedTest, FaultsAndUnmeasurableCharacters)
     EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
     platform::gdi::Faults().failCreateFont = true;
     EXPECT_EQ(MakeFont(12, ANSI_CHARSET, "x"), nullptr);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+}
+
+TEST(GdiFreeTypeTest, CellsTallerThanAnyScreenAreRefusedAndLongExtentsSaturate)
+{
+    platform::gdi::SetFontRasterizer(nullptr);
+    for (const LONG lHeight : {16385, -16385, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(MakeFont(lHeight, ANSI_CHARSET, "DejaVu Sans"), nullptr) << lHeight;
+    SCanvas canvas(16, 16);
+    HFONT font = MakeFont(16384, ANSI_CHARSET, "DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    const std::string text(200000, 'W');
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, text.c_str(), int(text.size()), &size));
+    EXPECT_EQ(size.cx, INT32_MAX);
     SelectObject(canvas.dc, old);
     DeleteObject(font);
 }
