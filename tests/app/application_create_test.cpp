@@ -1,18 +1,12 @@
 #include "app/application/CreateDeviceResult.h"
-#include "app/application/ModelLOD.h"
+#include "models/lod/GrannyLODController.h"
 #include "tests/app/ApplicationFixture.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace
 {
 using testsupport::ApplicationTest;
-
-struct SModelLOD : IModelLODControl
-{
-    MOCK_METHOD(void, SetMinLODMode, (bool), (override));
-};
 
 TEST(CreateDeviceResult, EachCodeMapsToItsErrorAndLevelOfDetail)
 {
@@ -166,14 +160,15 @@ TEST_F(CreateTest, FailuresReachTheScriptsAsRuntimeErrors)
     }
 }
 
-TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtFullDetail)
+TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtTheLeastDetail)
 {
     auto& adapter = platform::d3d::HeadlessMachine().adapters[0];
     adapter.halCaps.DevCaps &= ~DWORD(D3DDEVCAPS_HWTRANSFORMANDLIGHT);
     adapter.halCaps.VertexShaderVersion = 0;
-    SModelLOD lod;
-    EXPECT_CALL(lod, SetMinLODMode(true)).Times(testing::AtLeast(1));
+    CGrannyLODController::SetMinLODMode(false);
     ASSERT_TRUE(Create());
+    EXPECT_TRUE(CGrannyLODController::IsMinLODMode());
+    CGrannyLODController::SetMinLODMode(false);
 }
 
 TEST_F(CreateTest, TheCentrePositionIsStoredWithYNegated)
