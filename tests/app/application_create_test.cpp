@@ -1,6 +1,10 @@
 #include "app/application/CreateDeviceResult.h"
+#include "graphics/resource/ResourceManager.h"
 #include "models/lod/GrannyLODController.h"
+#include "models/thing/GraphicThing.h"
+#include "models/thing/GraphicThingInstance.h"
 #include "tests/app/ApplicationFixture.h"
+#include "tools/modelmaker/ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,42 @@ TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtTheLeastDe
     ASSERT_TRUE(Create());
     EXPECT_TRUE(CGrannyLODController::IsMinLODMode());
     CGrannyLODController::SetMinLODMode(false);
+}
+
+TEST_F(CreateTest, PlacedModelsLeftAliveGoAtShutdownBeforeTheirFilesAndBuffers)
+{
+    ASSERT_TRUE(Create());
+    modelmaker::SModelFile file;
+    file.skeletons.push_back({"s", {{"root", -1, {}, {0, 0, 0, 1}}, {"hand", 0, {0, 0, 10}, {0, 0, 0, 1}}}});
+    file.materials.push_back({"skin", {}, {}, {}});
+    modelmaker::SMesh mesh{"body", false, {}, {0, 1, 2}, {{0, 0, 1}}, {0}, {{"root", {}, {}}, {"hand", {}, {}}}};
+    for (int i = 0; i < 3; ++i)
+    {
+        modelmaker::SVertex vertex;
+        vertex.position[0] = float(i);
+        vertex.bones[0] = uint8_t(i % 2);
+        mesh.vertices.push_back(vertex);
+    }
+    file.meshes.push_back(mesh);
+    file.models.push_back({"body", 0, {0}});
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+    testsupport::WriteFile(dir.Path() / "figure.gr2",
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+
+    // Two parts of one object, one hung on the other, both skinning into deform buffers of the cache.
+    auto* pThing = static_cast<CGraphicThing*>(CResourceManager::Instance().GetResourcePointer("figure.gr2"));
+    ASSERT_NE(pThing, nullptr);
+    CGraphicThingInstance* pObject = CGraphicThingInstance::New();
+    pObject->ReserveModelThing(1);
+    pObject->RegisterModelThing(0, pThing);
+    pObject->RegisterLODThing(0, pThing);
+    pObject->ReserveModelInstance(2);
+    ASSERT_TRUE(pObject->SetModelInstance(0, 0, 0));
+    ASSERT_TRUE(pObject->SetModelInstance(1, 0, 0));
+    pObject->AttachModelInstance(0, "hand", 1);
+    pObject->Deform();
+    EXPECT_FALSE(pObject->GetLODControllerPointer(1)->GetSharedDeformBuffer()->IsEmpty());
+    // The application's shutdown (TearDown) finds it still placed.
 }
 
 TEST_F(CreateTest, TheCentrePositionIsStoredWithYNegated)
