@@ -334,6 +334,26 @@ TEST_F(ThingInstanceTest, BoundsHeightAndPicking)
     CGraphicThingInstance::Delete(pEmpty);
 }
 
+TEST_F(ThingInstanceTest, CollisionShapesArePlacedByTheWorldMatrix)
+{
+    m_pThing->SetPosition(100, 0, 0);
+    m_pThing->Transform();
+    SStaticCollisionRecord sphere;
+    sphere.dwType = COLLISION_TYPE_SPHERE;
+    sphere.fDimensions[0] = 10.0f;
+    const CStaticCollisionDataVector records = {sphere};
+    m_pThing->UpdateCollisionData(&records);
+    ASSERT_EQ(m_pThing->GetCollisionInstanceCount(), 1u);
+    SDynamicSphere walker;
+    walker.fRadius = 5.0f;
+    walker.v3LastPosition = walker.v3Position = D3DXVECTOR3(95, 0, 0);
+    EXPECT_TRUE(m_pThing->CollisionTest(walker));
+    walker.v3LastPosition = walker.v3Position = D3DXVECTOR3(0, 0, 0);
+    EXPECT_FALSE(m_pThing->CollisionTest(walker));
+    m_pThing->UpdateCollisionData(nullptr);
+    EXPECT_EQ(m_pThing->GetCollisionInstanceCount(), 0u);
+}
+
 TEST_F(ThingInstanceTest, UpdateTransformGivesThePartsRootMotion)
 {
     m_pThing->ReserveModelThing(1);
