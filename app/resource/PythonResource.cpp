@@ -9,6 +9,7 @@
 #include "graphics/text/GraphicTextInstance.h"
 #include "models/instance/GrannyModelInstance.h"
 #include "models/thing/GraphicThing.h"
+#include "models/thing/GraphicThingInstance.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -54,8 +55,9 @@ void CPythonResource::Destroy()
     CGraphicExpandedImageInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
-    CGraphicTextInstance::DestroySystem();
+    CGraphicThingInstance::DestroySystem();
     CGrannyModelInstance::DestroySystem();
+    CGraphicTextInstance::DestroySystem();
 
     m_resManager.Destroy();
     CEffectData::DestroySystem();
