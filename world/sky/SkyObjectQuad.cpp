@@ -4,24 +4,6 @@
 
 #include <algorithm>
 
-namespace
-{
-DWORD PackChannel(float f)
-{
-    const float fScaled = f * 255.0f;
-    // Through a 64-bit integer so large values wrap instead of being undefined; NaN fails both tests.
-    if (!(fScaled > -9.0e18f && fScaled < 9.0e18f))
-        return 0;
-    return DWORD(int64_t(fScaled)) & 0xff;
-}
-} // namespace
-
-DWORD PackTransitionColor(const D3DXCOLOR& c_rColor)
-{
-    return PackChannel(c_rColor.a) << 24 | PackChannel(c_rColor.r) << 16 | PackChannel(c_rColor.g) << 8 |
-           PackChannel(c_rColor.b);
-}
-
 void TColorTransition::Set(const D3DXCOLOR& c_rStart, const D3DXCOLOR& c_rEnd, DWORD dwDuration)
 {
     m_StartColor = c_rStart;

@@ -23,8 +23,22 @@ struct TColorTransition
     bool Step(DWORD dwNow);
 };
 
-// A ARGB colour from 0..1 channels: each channel x 255, truncated, low 8 bits (NaN and infinities give 0).
-DWORD PackTransitionColor(const D3DXCOLOR& c_rColor);
+// One channel of a transition colour: x 255, truncated, low 8 bits. Through a 64-bit integer so large values wrap
+// instead of being undefined; NaN and values past 64 bits give 0.
+inline DWORD PackTransitionChannel(float f)
+{
+    const float fScaled = f * 255.0f;
+    if (!(fScaled > -9.0e18f && fScaled < 9.0e18f))
+        return 0;
+    return DWORD(int64_t(fScaled)) & 0xff;
+}
+
+// Inline: it runs for every corner of the sky while a transition runs.
+inline DWORD PackTransitionColor(const D3DXCOLOR& c_rColor)
+{
+    return PackTransitionChannel(c_rColor.a) << 24 | PackTransitionChannel(c_rColor.r) << 16 |
+           PackTransitionChannel(c_rColor.g) << 8 | PackTransitionChannel(c_rColor.b);
+}
 
 // The texture coordinates of a single quad: corner 0 (u 0, v 1), corner 1 (0, 0), corner 2 (1, 1), corner 3 (1, 0).
 inline constexpr float c_afSingleQuadUV[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
