@@ -1,6 +1,7 @@
 #include "app/resource/PythonResource.h"
 
 #include "effects/data/EffectData.h"
+#include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
 #include "graphics/attribute/AttributeData.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
@@ -56,6 +57,7 @@ void CPythonResource::Destroy()
     CGraphicMarkInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
     CGrannyModelInstance::DestroySystem();
+    CEffectInstance::DestroySystem();
 
     m_resManager.Destroy();
     CEffectData::DestroySystem();
