@@ -25,6 +25,7 @@ protected:
         m_manager->RegisterResourceCreator("tga", [](const char* c_szName)
                                            { return std::make_unique<CGraphicImage>(c_szName); });
         m_timer = std::make_unique<CTimer>();
+        m_lights.Initialize(); // ids from 1
         SetRandomSeed(1);
         CCamera* pCamera = m_cameras.GetCurrentCamera();
         pCamera->SetViewParams(D3DXVECTOR3(0, -1000, 0), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1));
