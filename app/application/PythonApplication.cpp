@@ -176,6 +176,7 @@ void CPythonApplication::Destroy()
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();
+    m_kEftMgr.Destroy();
     m_kLightManager.Destroy();
     ReleaseDefaultFont();
     m_pyRes.Destroy();
@@ -215,9 +216,11 @@ void CPythonApplication::SetMouseHandler(PyObject* poMouseHandler)
     m_poMouseHandler.Set(poMouseHandler);
 }
 
-void CPythonApplication::GetInfo(UINT /*eInfo*/, std::string* /*pstInfo*/)
+void CPythonApplication::GetInfo(UINT eInfo, std::string* pstInfo)
 {
-    // The character, effect, item and text-tail managers answer here once they exist; until then the text stays.
+    // The character, item and text-tail managers answer here once they exist; until then the text stays.
+    if (eInfo == INFO_EFFECT)
+        m_kEftMgr.GetInfo(pstInfo);
 }
 
 void CPythonApplication::SetConnectData(const char* c_szIP, int iPort)

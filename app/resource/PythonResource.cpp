@@ -1,6 +1,7 @@
 #include "app/resource/PythonResource.h"
 
 #include "effects/data/EffectData.h"
+#include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
 #include "graphics/attribute/AttributeData.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
@@ -58,6 +59,7 @@ void CPythonResource::Destroy()
     CGraphicThingInstance::DestroySystem();
     CGrannyModelInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
+    CEffectInstance::DestroySystem();
 
     m_resManager.Destroy();
     CEffectData::DestroySystem();
