@@ -71,6 +71,14 @@ TEST_F(EffectMeshInstanceTest, DrawsTheFrameFromMemoryFadedByVisibilityAndAlpha)
     EXPECT_EQ(CStateManager::Instance().GetRenderState(D3DRS_TEXTUREFACTOR), 0x40ff8000u);
     EXPECT_EQ(D3DXVECTOR3(world._41, world._42, world._43), D3DXVECTOR3(10, 20, 30));
     EXPECT_EQ(world._11, 1.0f);
+
+    // A moved matrix moves the mesh at the next render, without an update.
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 1, 2, 3);
+    ASSERT_TRUE(m_effects.SelectEffectInstance(dwIndex));
+    m_effects.SetEffectInstanceGlobalMatrix(moved);
+    const D3DXMATRIX after = RenderedWorld();
+    EXPECT_EQ(D3DXVECTOR3(after._41, after._42, after._43), D3DXVECTOR3(1, 2, 3));
 }
 
 TEST_F(EffectMeshInstanceTest, BillboardTypesTurnTheMesh)
