@@ -7,6 +7,7 @@
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
 #include "foundation/base/AbstractApplication.h"
+#include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/input/InputKeyboard.h"
 #include "foundation/net/NetworkDevice.h"
@@ -18,6 +19,8 @@
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
 #include "protocol/account/AccountConnector.h"
+#include "protocol/guildmark/GuildMarkDownloader.h"
+#include "protocol/guildmark/GuildMarkUploader.h"
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "sound/manager/SoundManager.h"
@@ -293,6 +296,9 @@ private:
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
+    CGuildMarkManager m_kGuildMarkManager;
+    CGuildMarkDownloader m_kGuildMarkDownloader;
+    CGuildMarkUploader m_kGuildMarkUploader;
     CAccountConnector m_kAccountConnector;
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;
