@@ -16,10 +16,9 @@ CGuildMarkImage* s_pImage = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::SilenceTargetStderr(argc, argv);
-    fuzzsupport::EnterScratchWorkingFolder("guild-mark-block");
     static CLZO s_lzo;
     static CGuildMarkImage s_image;
-    s_image.Load("page.tga");
+    s_image.Load((fuzzsupport::MakeScratchFolder("guild-mark-block") / "page.tga").c_str());
     s_pImage = &s_image;
     return 0;
 }

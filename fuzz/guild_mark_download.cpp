@@ -18,19 +18,23 @@ public:
     bool Feed(const uint8_t* data, size_t size) { return PushRecvData(data, int(size)); }
     void Start() { OnConnectSuccess(); }
 };
+
+std::filesystem::path s_folder;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::SilenceTargetStderr(argc, argv);
-    fuzzsupport::EnterScratchWorkingFolder("guild-mark-download");
     static CLZO s_lzo;
+    s_folder = fuzzsupport::MakeScratchFolder("guild-mark-download");
+    fuzzsupport::CWorkingFolderScope kScope(s_folder);
     static CGuildMarkManager s_manager;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzsupport::CWorkingFolderScope kScope(s_folder);
     {
         FuzzDownloader downloader;
         downloader.Start();
