@@ -1,10 +1,11 @@
 // Guild mark pages: building a page's 80 compressed blocks and taking in one received block, each beside the bare
-// LZO and CRC calls on the same blocks.
+// LZO, CRC and copy calls that do the same work.
 #include "bench/BenchTempFile.h"
 #include "foundation/guildmark/GuildMarkImage.h"
 #include "foundation/lzo/LZObject.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <lzo/lzo1x.h>
 #include <memory>
 #include <vector>
@@ -83,18 +84,23 @@ void BM_GuildMarkCopyBlockFromCompressedData(benchmark::State& state)
         benchmark::DoNotOptimize(rPage.image.CopyBlockFromCompressedData(5, data.data(), DWORD(data.size())));
 }
 
-// The yardstick: decompressing the same block.
-void BM_BareLzoDecompressSafe(benchmark::State& state)
+// The yardstick: the same block decompressed, its CRC taken and its rows copied into a page, with bare calls.
+void BM_BareLzoDecompressCrcAndCopy(benchmark::State& state)
 {
     SMarkPage& rPage = Page();
     rPage.image.BuildAllBlocks();
     const auto compressed = rPage.image.GetBlock(5).GetCompressed();
     const std::vector<BYTE> data(compressed.begin(), compressed.end());
     std::vector<BYTE> out(SGuildMarkBlock::SIZE);
+    std::vector<BYTE> page(size_t(CGuildMarkImage::WIDTH) * CGuildMarkImage::HEIGHT * 4);
     for (auto _ : state)
     {
         lzo_uint outSize = out.size();
         benchmark::DoNotOptimize(lzo1x_decompress_safe(data.data(), data.size(), out.data(), &outSize, nullptr));
+        benchmark::DoNotOptimize(crc32(0, out.data(), uInt(outSize)));
+        for (size_t row = 0; row < SGuildMarkBlock::HEIGHT; ++row)
+            std::memcpy(&page[(row * CGuildMarkImage::WIDTH + 5 * SGuildMarkBlock::WIDTH) * 4], &out[row * 256], 256);
+        benchmark::ClobberMemory();
     }
 }
 } // namespace
@@ -102,4 +108,4 @@ void BM_BareLzoDecompressSafe(benchmark::State& state)
 BENCHMARK(BM_GuildMarkBuildAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLzo999AndCrc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuildMarkCopyBlockFromCompressedData);
-BENCHMARK(BM_BareLzoDecompressSafe);
+BENCHMARK(BM_BareLzoDecompressCrcAndCopy);

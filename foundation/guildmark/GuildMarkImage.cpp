@@ -5,6 +5,7 @@
 #include "foundation/log/Debug.h"
 
 #include <IL/il.h>
+#include <cstring>
 #include <lzo/lzo1x.h>
 #include <vector>
 
@@ -116,24 +117,57 @@ bool CGuildMarkImage::Save(const char* c_szFileName)
     return isSaved;
 }
 
+namespace
+{
+constexpr size_t c_rowBytes = size_t(CGuildMarkImage::WIDTH) * 4;
+constexpr size_t c_blockRowBytes = size_t(SGuildMarkBlock::WIDTH) * 4;
+
+// The bound page's pixels when they are held as a whole page of B, G, R, A bytes (as every loaded page is): blocks
+// are copied row by row, far cheaper than the library's general pixel copy.
+struct SPageRows
+{
+    BYTE* pbData = nullptr;
+    bool isBottomUp = false;
+
+    BYTE* Row(UINT y) const { return pbData + size_t(isBottomUp ? CGuildMarkImage::HEIGHT - 1 - y : y) * c_rowBytes; }
+};
+
+bool GetBoundPageRows(SPageRows* pkRows)
+{
+    if (ilGetInteger(IL_IMAGE_FORMAT) != IL_BGRA || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE ||
+        ilGetInteger(IL_IMAGE_WIDTH) != ILint(CGuildMarkImage::WIDTH) ||
+        ilGetInteger(IL_IMAGE_HEIGHT) != ILint(CGuildMarkImage::HEIGHT) || ilGetInteger(IL_IMAGE_DEPTH) != 1)
+        return false;
+    pkRows->pbData = ilGetData();
+    pkRows->isBottomUp = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
+    return pkRows->pbData != nullptr;
+}
+
+bool IsBlockInside(UINT x, UINT y)
+{
+    return x <= CGuildMarkImage::WIDTH - SGuildMarkBlock::WIDTH &&
+           y <= CGuildMarkImage::HEIGHT - SGuildMarkBlock::HEIGHT;
+}
+} // namespace
+
 bool CGuildMarkImage::PutData(UINT x, UINT y, const BYTE* c_pbPixels)
 {
-    if (!__Bind())
+    SPageRows kRows;
+    if (!IsBlockInside(x, y) || !__Bind() || !GetBoundPageRows(&kRows))
         return false;
-    ilSetPixels(ILint(x), ILint(y), 0, SGuildMarkBlock::WIDTH, SGuildMarkBlock::HEIGHT, 1, IL_BGRA, IL_UNSIGNED_BYTE,
-                const_cast<BYTE*>(c_pbPixels));
-    guildmark::DrainImageLibraryErrors();
+    for (UINT row = 0; row < SGuildMarkBlock::HEIGHT; ++row)
+        std::memcpy(kRows.Row(y + row) + size_t(x) * 4, c_pbPixels + row * c_blockRowBytes, c_blockRowBytes);
     return true;
 }
 
 bool CGuildMarkImage::GetData(UINT x, UINT y, BYTE* pbPixels)
 {
-    if (!__Bind())
+    SPageRows kRows;
+    if (!IsBlockInside(x, y) || !__Bind() || !GetBoundPageRows(&kRows))
         return false;
-    const bool isCopied = ilCopyPixels(x, y, 0, SGuildMarkBlock::WIDTH, SGuildMarkBlock::HEIGHT, 1, IL_BGRA,
-                                       IL_UNSIGNED_BYTE, pbPixels) != 0;
-    guildmark::DrainImageLibraryErrors();
-    return isCopied;
+    for (UINT row = 0; row < SGuildMarkBlock::HEIGHT; ++row)
+        std::memcpy(pbPixels + row * c_blockRowBytes, kRows.Row(y + row) + size_t(x) * 4, c_blockRowBytes);
+    return true;
 }
 
 void CGuildMarkImage::BuildAllBlocks()
