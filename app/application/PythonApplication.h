@@ -6,6 +6,7 @@
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
+#include "effects/manager/EffectManager.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/ime/PythonIME.h"
@@ -290,6 +291,7 @@ private:
     CSoundManager m_SoundManager;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
+    CEffectManager m_kEftMgr;
     CServerStateChecker m_kServerStateChecker;
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;

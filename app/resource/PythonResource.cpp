@@ -1,6 +1,7 @@
 #include "app/resource/PythonResource.h"
 
 #include "effects/data/EffectData.h"
+#include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
 #include "graphics/attribute/AttributeData.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
@@ -9,6 +10,7 @@
 #include "graphics/text/GraphicTextInstance.h"
 #include "models/instance/GrannyModelInstance.h"
 #include "models/thing/GraphicThing.h"
+#include "models/thing/GraphicThingInstance.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -54,8 +56,10 @@ void CPythonResource::Destroy()
     CGraphicExpandedImageInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
-    CGraphicTextInstance::DestroySystem();
+    CGraphicThingInstance::DestroySystem();
     CGrannyModelInstance::DestroySystem();
+    CGraphicTextInstance::DestroySystem();
+    CEffectInstance::DestroySystem();
 
     m_resManager.Destroy();
     CEffectData::DestroySystem();
