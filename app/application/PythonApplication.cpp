@@ -171,6 +171,7 @@ void CPythonApplication::Clear()
 void CPythonApplication::Destroy()
 {
     WebBrowser_Destroy();
+    m_kGuildMarkDownloader.Disconnect();
     CGrannyMaterial::DestroySphereMap();
     // Windows the scripts left alive hold images and fonts: they go before the resources do.
     m_kWndMgr.DestroyAllWindows();
