@@ -122,7 +122,7 @@ public:
     bool Poll(bool bWait) override
     {
         SDL_Event event;
-        bool isEvent = bWait ? SDL_WaitEventTimeout(&event, 100) != 0 : SDL_PollEvent(&event) != 0;
+        bool isEvent = Next(event, bWait);
         while (isEvent)
         {
             // One event at a time: the input method's strings of a message stay until it is handled.
@@ -140,7 +140,7 @@ public:
                 std::fflush(stdout);
             if (isPosted)
                 return true;
-            isEvent = SDL_PollEvent(&event) != 0;
+            isEvent = Next(event, false);
         }
         return false;
     }
@@ -159,6 +159,18 @@ private:
         std::shared_ptr<SDL_Window> window;
         Uint32 id = 0;
     };
+
+    // Without windows only what is in SDL's queue counts: a display SDL may still hold is not asked.
+    static bool Next(SDL_Event& event, bool bWait)
+    {
+        if (D().kind == EDesktop::Windows)
+            return bWait ? SDL_WaitEventTimeout(&event, 100) != 0 : SDL_PollEvent(&event) != 0;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            return true;
+        if (bWait)
+            SDL_Delay(10);
+        return false;
+    }
 
     SDL_Window* Find(HWND hWnd) const
     {

@@ -7,11 +7,14 @@
 #include "platform/sdl/SdlDesktop.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -398,5 +401,93 @@ TEST_F(SdlPumpTest, FocusActivatesTheWindowAtOnceAndCloseArrivesAsAMessage)
     Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
     EXPECT_EQ(Pump(), "16:0 2:0 130:0"); // the default procedure destroys the window
     EXPECT_FALSE(IsWindow(m_hWnd));
+}
+} // namespace
+
+namespace
+{
+// On a display of its own (Xvfb), in a process of its own: SDL's video stays up after the display is gone.
+class SdlDesktopOwnProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (m_display.Name().empty())
+            GTEST_SKIP() << "no Xvfb";
+        setenv("DISPLAY", m_display.Name().c_str(), 1);
+        ASSERT_TRUE(platform::sdl::InstallDesktop());
+    }
+    void TearDown() override
+    {
+        platform::sdl::RemoveDesktop();
+        platform::ResetWindows();
+        unsetenv("DISPLAY");
+    }
+
+    testsupport::CVirtualDisplay m_display;
+};
+
+TEST_F(SdlDesktopOwnProcess, WindowsClipboardCursorsAndModesAreTheDisplays)
+{
+    // The display's own mode, and the usual sizes that fit on it, in both depths.
+    D3DDISPLAYMODE desktop{};
+    std::vector<D3DDISPLAYMODE> modes;
+    ASSERT_TRUE(platform::sdl::ReadDisplayModes(desktop, modes));
+    EXPECT_EQ(desktop.Width, 1024u);
+    EXPECT_EQ(desktop.Height, 768u);
+    auto has = [&](UINT w, UINT h, D3DFORMAT format)
+    {
+        return std::any_of(modes.begin(), modes.end(),
+                           [&](const D3DDISPLAYMODE& m)
+                           { return m.Width == w && m.Height == h && m.Format == format; });
+    };
+    EXPECT_TRUE(has(800, 600, D3DFMT_X8R8G8B8));
+    EXPECT_TRUE(has(800, 600, D3DFMT_R5G6B5));
+    EXPECT_TRUE(has(1024, 768, D3DFMT_X8R8G8B8));
+    EXPECT_FALSE(has(1280, 1024, D3DFMT_X8R8G8B8));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+
+    // A top-level window is an SDL window of its client size, shown with it.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "sdl desktop test";
+    RegisterClassA(&wc);
+    const HWND hWnd =
+        CreateWindowExA(0, "sdl desktop test", "desk", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    const auto window = platform::sdl::GetSdlWindow(hWnd);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(hWnd, SW_SHOW);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.get(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_FALSE(SDL_GetWindowFlags(window.get()) & SDL_WINDOW_HIDDEN);
+
+    // The clipboard's text in the active code page (949 for the Korean layout).
+    ASSERT_EQ(SDL_SetClipboardText("\xED\x95\x9C\xEA\xB8\x80 ok"), 0);
+    ASSERT_TRUE(OpenClipboard(hWnd));
+    const auto* text = static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT)));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "\xC7\xD1\xB1\xDB ok");
+    CloseClipboard();
+
+    // The program's cursor, hidden and shown by the display counter.
+    const auto hCursor = static_cast<HCURSOR>(LoadImageA(nullptr, MAKEINTRESOURCEA(104), IMAGE_CURSOR, 32, 32, 0));
+    SDL_Cursor* pDefault = SDL_GetCursor();
+    SetCursor(hCursor);
+    EXPECT_NE(SDL_GetCursor(), pDefault);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    ShowCursor(FALSE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    ShowCursor(TRUE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SetCursor(nullptr);
+    DestroyCursor(hCursor);
+
+    // Gone from the stand-in, gone from the desktop; whoever still holds the SDL window keeps it.
+    DestroyWindow(hWnd);
+    EXPECT_EQ(platform::sdl::GetSdlWindow(hWnd), nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(window.get()) & SDL_WINDOW_HIDDEN);
 }
 } // namespace
