@@ -328,6 +328,8 @@ bool InstallDesktop(EDesktop kind)
 {
     if (D().installed)
         RemoveDesktop();
+    // Interrupting the program from its terminal ends it, as it did before it had a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const Uint32 subsystem = kind == EDesktop::Windows ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
     if (SDL_InitSubSystem(subsystem) != 0)
     {
