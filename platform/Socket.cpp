@@ -17,6 +17,7 @@ struct Faults
 {
     std::array<int, kCallCount> failNext{}; // errno to fail with, 0 for none
     size_t sendLimit = 0;
+    bool isOffline = false;
 };
 
 Faults& GetFaults()
@@ -146,6 +147,8 @@ bool ResolveIPv4(const char* c_szHost, bool c_bNumeric, in_addr* pAddr)
         return false;
     if (c_bNumeric)
         return inet_pton(AF_INET, c_szHost, pAddr) == 1;
+    if (GetFaults().isOffline)
+        return false;
 
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -168,6 +171,11 @@ void FailNext(ECall call, int iErrno)
 void SetSendLimit(size_t limit)
 {
     GetFaults().sendLimit = limit;
+}
+
+void SetOffline(bool isOffline)
+{
+    GetFaults().isOffline = isOffline;
 }
 
 void Reset()

@@ -58,6 +58,8 @@ enum class ECall
 void FailNext(ECall call, int iErrno);
 // Each send takes at most this many bytes; 0 lifts the limit.
 void SetSendLimit(size_t limit);
+// Names (not dotted addresses) fail to resolve without asking the resolver.
+void SetOffline(bool isOffline);
 void Reset();
 } // namespace sockettest
 } // namespace platform

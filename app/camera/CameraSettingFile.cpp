@@ -1,5 +1,6 @@
 #include "app/application/PythonApplication.h"
 #include "foundation/base/Path.h"
+#include "foundation/base/Saturate.h"
 #include "foundation/log/Debug.h"
 #include "foundation/text/PrintfTabs.h"
 #include "foundation/text/TextFileLoader.h"
@@ -32,9 +33,11 @@ bool CPythonApplication::SaveCameraSetting(const char* c_szFileName) const
     PrintfTabs(fp.get(), 0, "CenterPos %f %f %f\n", v3.x, v3.y, v3.z);
     PrintfTabs(fp.get(), 0, "CameraSetting %f %f %f\n", s.fDistance, s.fPitch, s.fRotation);
     PrintfTabs(fp.get(), 0, "CmrPos %f %f %f\n", s.kCmrPos.m_fUpDir, s.kCmrPos.m_fViewDir, s.kCmrPos.m_fCrossDir);
-    PrintfTabs(fp.get(), 0, "Line \"x;%d|y;%d|z;%d|distance;%d|pitch;%d|rot;%d|up;%d|view;%d|cross;%d\"\n", int(v3.x),
-               int(v3.y), int(v3.z), int(s.fDistance), int(s.fPitch), int(s.fRotation), int(s.kCmrPos.m_fUpDir),
-               int(s.kCmrPos.m_fViewDir), int(s.kCmrPos.m_fCrossDir));
+    // Truncated; values beyond the 32-bit range (a script may have set any) saturate.
+    const auto i = [](float f) { return SaturateCast<int>(f); };
+    PrintfTabs(fp.get(), 0, "Line \"x;%d|y;%d|z;%d|distance;%d|pitch;%d|rot;%d|up;%d|view;%d|cross;%d\"\n", i(v3.x),
+               i(v3.y), i(v3.z), i(s.fDistance), i(s.fPitch), i(s.fRotation), i(s.kCmrPos.m_fUpDir),
+               i(s.kCmrPos.m_fViewDir), i(s.kCmrPos.m_fCrossDir));
     return true;
 }
 

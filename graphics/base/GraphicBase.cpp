@@ -1,6 +1,7 @@
 #include "graphics/base/GraphicBase.h"
 
 #include "foundation/base/Random.h"
+#include "foundation/base/Saturate.h"
 #include "foundation/timer/Timer.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/state/StateManager.h"
@@ -15,8 +16,9 @@ constexpr DWORD c_dwTextureMemoryQueryInterval = 5000;
 
 DWORD PackChannel(float f)
 {
-    // Truncated toward zero, then the low 8 bits: out-of-range values wrap rather than clamp.
-    return DWORD(int64_t(f * 255.0f)) & 0xff;
+    // Truncated toward zero, then the low 8 bits: out-of-range values wrap rather than clamp. Beyond the 64-bit
+    // range the product saturates, so huge values give 255 (0 when negative) and NaN gives 0.
+    return DWORD(SaturateCast<int64_t>(f * 255.0f)) & 0xff;
 }
 
 CCamera* CurrentCamera()

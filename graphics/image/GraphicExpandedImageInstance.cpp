@@ -1,5 +1,6 @@
 #include "graphics/image/GraphicExpandedImageInstance.h"
 
+#include "foundation/base/Saturate.h"
 #include "graphics/image/ImageQuad.h"
 #include "graphics/state/StateManager.h"
 
@@ -32,7 +33,9 @@ void CGraphicExpandedImageInstance::SetRenderingRect(float fLeft, float fTop, fl
         return;
     const float fWidth = float(GetWidth());
     const float fHeight = float(GetHeight());
-    m_RenderingRect = {LONG(fWidth * fLeft), LONG(fHeight * fTop), LONG(fWidth * fRight), LONG(fHeight * fBottom)};
+    // Scripts pass any fraction: edges beyond the 32-bit range saturate.
+    m_RenderingRect = {SaturateCast<LONG>(fWidth * fLeft), SaturateCast<LONG>(fHeight * fTop),
+                       SaturateCast<LONG>(fWidth * fRight), SaturateCast<LONG>(fHeight * fBottom)};
 }
 
 void CGraphicExpandedImageInstance::OnSetImagePointer()
@@ -49,8 +52,9 @@ void CGraphicExpandedImageInstance::OnRender()
     const RECT& rc = m_pImage->GetRectReference();
     const RECT& rr = m_RenderingRect;
     SPDTVertex vertices[4];
-    SetImageQuadUV(vertices, float(rc.left - rr.left), float(rc.top - rr.top), float(rc.right + rr.right),
-                   float(rc.bottom + rr.bottom), float(rTexture.GetWidth()), float(rTexture.GetHeight()));
+    SetImageQuadUV(vertices, float(int64_t(rc.left) - rr.left), float(int64_t(rc.top) - rr.top),
+                   float(int64_t(rc.right) + rr.right), float(int64_t(rc.bottom) + rr.bottom),
+                   float(rTexture.GetWidth()), float(rTexture.GetHeight()));
     const DWORD dwColor = ImageQuadColor(m_DiffuseColor);
     const float fWidth = float(m_pImage->GetWidth());
     const float fHeight = float(m_pImage->GetHeight());

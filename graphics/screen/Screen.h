@@ -39,6 +39,7 @@ public:
     static void SetDiffuseColor(float fr, float fg, float fb, float fa = 1.0f);
     static void SetDiffusePackedColor(DWORD dwColor);
     static DWORD GetDiffuseColor() { return ms_diffuseColor; }
+    static DWORD GetClearColor() { return ms_clearColor; }
     static void SetDefaultTextureStageStates();
     static void SetDiffuseTextureStageStates();
     static void SetDiffuseOperation();

@@ -46,7 +46,7 @@ DWORD ToColorByte(float fValue)
 {
     if (fValue >= 1.0f)
         return 255;
-    if (fValue <= 0.0f)
+    if (!(fValue > 0.0f)) // NaN too
         return 0;
     return DWORD(fValue * 255.0f + 0.5f);
 }

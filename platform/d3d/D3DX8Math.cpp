@@ -150,7 +150,8 @@ D3DXCOLOR::D3DXCOLOR(DWORD argb)
 
 D3DXCOLOR::operator DWORD() const
 {
-    auto channel = [](float c) { return DWORD(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // NaN counts as 0 (std::clamp would pass it on to the conversion).
+    auto channel = [](float c) { return DWORD((c > 0.0f ? std::min(c, 1.0f) : 0.0f) * 255.0f + 0.5f); };
     return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 

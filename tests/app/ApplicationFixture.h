@@ -11,6 +11,7 @@
 #include "platform/input/DirectInput.h"
 #include "platform/input/KeyState.h"
 #include "tests/foundation/PythonFixture.h"
+#include "tests/support/HeadlessPlatform.h"
 #include "ui/module/UIModules.h"
 
 #include <memory>
@@ -72,12 +73,7 @@ protected:
 
     static void ResetPlatform()
     {
-        platform::d3d::HeadlessMachine().Reset();
-        platform::ResetWindows();
-        platform::ResetCursors();
-        platform::ResetDisplay();
-        platform::ResetKeyState();
-        platform::ResetDirectInput();
+        ResetHeadlessPlatform();
         CGraphicBase::ResetRenderedFaceCount();
     }
 

@@ -154,4 +154,12 @@ TEST_F(CameraTest, ASettingFileWithTwoNumbersIsRefused)
     EXPECT_FALSE(m_app->LoadCameraSetting("../two.txt"));
     EXPECT_FALSE(m_app->SaveCameraSetting("/camera.txt"));
 }
+TEST_F(CameraTest, HugeValuesFromScriptsSaveAsSaturatedIntegers)
+{
+    Run("import app\n"
+        "app.SetCameraSetting(2**31-1, -2**31, 0, 2**31-1, -2**31, 2**31-1)\n"
+        "app.SaveCameraSetting('camera.txt')");
+    const std::string text = testsupport::ReadFile(dir.Path() / "camera.txt");
+    EXPECT_NE(text.find("|distance;2147483647|pitch;"), std::string::npos) << text;
+}
 } // namespace

@@ -1,7 +1,11 @@
+#include "foundation/base/Saturate.h"
 #include "foundation/base/Utils.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,4 +101,49 @@ TEST(Utils, MinMax)
     EXPECT_FLOAT_EQ(MinMaxFloat(1.0f, 2.0f, 3.0f), 2.0f);
     EXPECT_FLOAT_EQ(MinFloat(1.5f, -1.5f), -1.5f);
     EXPECT_FLOAT_EQ(MaxFloat(1.5f, -1.5f), 1.5f);
+}
+
+TEST(Saturate, FloatsTruncateInRangeAndSaturateOutside)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, int32_t> cases[] = {
+        {0.0, 0},
+        {-0.5, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, INT32_MAX},
+        {2147483647.75, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.75, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {1e308, INT32_MAX},
+        {-1e308, INT32_MIN},
+        {inf, INT32_MAX},
+        {-inf, INT32_MIN},
+        {std::nan(""), 0},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(SaturateCast<int32_t>(value), expected) << value;
+    EXPECT_EQ(SaturateCast<uint8_t>(255.9), 255);
+    EXPECT_EQ(SaturateCast<uint8_t>(256.0), 255);
+    EXPECT_EQ(SaturateCast<uint8_t>(-1.0), 0);
+    EXPECT_EQ(SaturateCast<int64_t>(9.3e18), INT64_MAX);
+    EXPECT_EQ(SaturateCast<int64_t>(-9.3e18), INT64_MIN);
+    EXPECT_EQ(SaturateCast<uint64_t>(1.8446744073709552e19), UINT64_MAX);
+    EXPECT_EQ(SaturateCast<uint64_t>(1.8446744073709550e19), 18446744073709549568ull);
+}
+
+TEST(Saturate, IntegerSumsStayInTheirRange)
+{
+    EXPECT_EQ(SaturateAdd(INT32_MAX, 1), INT32_MAX);
+    EXPECT_EQ(SaturateAdd(INT32_MIN, -1), INT32_MIN);
+    EXPECT_EQ(SaturateAdd(-5, 3), -2);
+    EXPECT_EQ(SaturateSub(INT32_MIN, 1), INT32_MIN);
+    EXPECT_EQ(SaturateSub(0, INT32_MIN), INT32_MAX);
+    EXPECT_EQ(SaturateMul(65536, 65536), INT32_MAX);
+    EXPECT_EQ(SaturateMul(-65536, 65536), INT32_MIN);
+    EXPECT_EQ(SaturateInt<uint16_t>(-1), 0);
+    EXPECT_EQ(SaturateInt<uint16_t>(70000), 65535);
+    EXPECT_EQ(SaturateInt<int8_t>(uint64_t(200)), 127);
 }

@@ -4,6 +4,7 @@
 #include "platform/Charsets.h"
 #include "tests/graphics/FontFixture.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -236,6 +237,8 @@ TEST_F(TextInstanceTest, PoolHandsOutFreshInstances)
     first->SetValue("abc");
     first->SetColorRGBA(1.0f, 0.5f, 0.0f, 2.0f);
     EXPECT_EQ(first->GetColor(), 0xFFFF8000);
+    first->SetColorRGBA(std::nanf(""), 1e30f, -1e30f, 0.0f); // NaN counts as 0
+    EXPECT_EQ(first->GetColor(), 0x0000FF00u);
     CGraphicTextInstance::Delete(first);
     CGraphicTextInstance* second = CGraphicTextInstance::New();
     EXPECT_EQ(second, first);

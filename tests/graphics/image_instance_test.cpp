@@ -3,6 +3,7 @@
 #include "tests/graphics/ImageFixture.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace testsupport;
 using platform::d3d::SD3DCall;
@@ -178,6 +179,15 @@ TEST_F(ImageInstanceTest, RenderingRectNeedsAnImage)
     ASSERT_EQ(quad.size(), 4u);
     EXPECT_FLOAT_EQ(quad[1].position.x, 74.5f);
     EXPECT_FLOAT_EQ(quad[1].texCoord.x, 0.75f);
+
+    // Fractions from scripts may be anything: the edges saturate and the quad is still drawn.
+    pInstance->SetRenderingRect(-1e30f, std::numeric_limits<float>::infinity(), 1e30f, std::nanf(""));
+    EXPECT_EQ(pInstance->GetRenderingRect().left, INT32_MIN);
+    EXPECT_EQ(pInstance->GetRenderingRect().top, INT32_MAX);
+    EXPECT_EQ(pInstance->GetRenderingRect().right, INT32_MAX);
+    EXPECT_EQ(pInstance->GetRenderingRect().bottom, 0);
+    pInstance->Render();
+    EXPECT_EQ(LastQuad().size(), 4u);
     CGraphicExpandedImageInstance::Delete(pInstance);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 constexpr float kEps = 1e-5f;
@@ -154,6 +157,9 @@ TEST(D3DXMath, ProjectToViewport)
 TEST(D3DXMath, ColorConversionClampsAndRounds)
 {
     EXPECT_EQ(DWORD(D3DXCOLOR(1.2f, 0.5f, -0.1f, 1.0f)), 0xffff8000u);
+    // NaN counts as 0, infinities as the ends.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(DWORD(D3DXCOLOR(std::nanf(""), inf, -inf, 0.5f)), 0x8000ff00u);
     const D3DXCOLOR c(0x80ff0040u);
     EXPECT_NEAR(c.a, 128.0f / 255.0f, kEps);
     EXPECT_EQ(c.r, 1.0f);

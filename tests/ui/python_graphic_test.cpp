@@ -340,3 +340,47 @@ TEST_F(PythonGraphicTest, TextBarsByHandle)
     platform::gdi::SetFontRasterizer(nullptr);
 }
 } // namespace
+
+namespace
+{
+// Numbers outside every range reach no undefined conversion or sum: colours saturate to the channel's ends (NaN to
+// 0), rectangles are summed in 64 bits and still drawn, a text bar too large for memory is refused.
+TEST_F(PythonGraphicTest, OutOfRangeNumbersAreClampedOrRefused)
+{
+    CreateDevice();
+    struct SCase
+    {
+        const char* c_szCall;
+        DWORD dwClear, dwDiffuse; // the colours afterwards, both set to 0 before
+        bool isDrawn;
+    };
+    const SCase cases[] = {
+        {"grp.SetClearColor(1e308, 0, 0, 0)", 0xffff0000, 0, false},
+        {"grp.SetClearColor(float('nan'), float('-inf'), -1e308, 0)", 0xff000000, 0, false},
+        {"grp.SetDiffuseColor(1, 1, 1e308, 0)", 0, 0x00ffffff, false},
+        {"grp.SetDiffuseColor(2.0, -0.1, float('inf'), 1)", 0, 0xfffee7ff, false},
+        {"grp.RenderBox(289, 2147483647, -202, 322)", 0, 0, true},
+        {"grp.RenderBar(2147483648, 1048578, 2, 2147483647)", 0, 0, true},
+        {"grp.RenderLine(0, 2147483648, 1024, 4294967295)", 0, 0, true},
+        {"grp.RenderGradationBar(-2**31, -2**31, -2**31, -2**31, 0, 0)", 0, 0, true},
+    };
+    for (const SCase& c_rkCase : cases)
+    {
+        SCOPED_TRACE(c_rkCase.c_szCall);
+        CScreen::SetClearColor(0, 0, 0, 0);
+        CScreen::SetDiffuseColor(0, 0, 0, 0);
+        STATEMANAGER.BeginScene();
+        Recorder().Clear();
+        ExpectNone({c_rkCase.c_szCall});
+        EXPECT_EQ(Recorder().Count("DrawPrimitiveUP") + Recorder().Count("DrawPrimitive") > 0, c_rkCase.isDrawn);
+        STATEMANAGER.EndScene();
+        EXPECT_EQ(CScreen::GetClearColor(), c_rkCase.dwClear);
+        EXPECT_EQ(CScreen::GetDiffuseColor(), c_rkCase.dwDiffuse);
+    }
+    EXPECT_EQ(EvalLong("grp.GenerateColor(2**63, 0, 0, 0)"), 0x00ff0000L);
+    EXPECT_EQ(EvalLong("grp.GenerateColor(-1e308, 1e-310, float('nan'), 1e308)"), 0xff000000L);
+    EXPECT_EQ(EvalLong("grp.CreateTextBar(1048668, 254)"), 0);
+    EXPECT_EQ(EvalLong("grp.CreateTextBar(2147483647, 2147483647)"), 0);
+    EXPECT_EQ(m_graphic->GetTextBarCount(), 0u);
+}
+} // namespace

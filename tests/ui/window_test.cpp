@@ -29,6 +29,31 @@ TEST(WindowTest, UpdateRectPlacesByAlignment)
         // A negative width is taken by its size; its right edge is then its left.
         {"right in a parent of negative width", 40, 0, -100, 10, 2, 0, 30, 0, 10, 10, {40 + 100 - 30, 0, 120, 10}},
         {"centre with an odd negative height", 0, 0, 10, -5, 0, 1, 0, 1, 0, 4, {0, -3, 0, 1}},
+        // Scripts may set any 32-bit position and size: the edges saturate.
+        {"edges saturate",
+         INT32_MAX,
+         INT32_MIN,
+         INT32_MAX,
+         INT32_MAX,
+         0,
+         0,
+         INT32_MAX,
+         INT32_MIN,
+         INT32_MAX,
+         INT32_MIN,
+         {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}},
+        {"centred edges saturate",
+         0,
+         0,
+         INT32_MIN,
+         10,
+         1,
+         1,
+         INT32_MIN,
+         INT32_MAX,
+         INT32_MAX,
+         INT32_MIN,
+         {INT32_MIN, INT32_MAX, -1, -1}},
     };
     for (const SAlignCase& c_rkCase : c_akCases)
     {

@@ -222,7 +222,9 @@ IDirect3D8* CPythonGraphic::GetDirect3D()
 
 DWORD CPythonGraphic::CreateTextBar(int iWidth, int iHeight, int iFontHeight, bool isBold)
 {
-    if (iWidth < 0 || iHeight < 0)
+    // A bar is a bitmap plus one texture per tile: a script asking for more than a few screens' worth gets none.
+    constexpr int64_t c_iMaxTextBarPixels = int64_t(4096) * 4096;
+    if (iWidth < 0 || iHeight < 0 || int64_t(iWidth) * iHeight > c_iMaxTextBarPixels)
         return 0;
     auto pBar = std::make_unique<CTextBar>(iFontHeight, isBold);
     if (!pBar->Create(nullptr, DWORD(iWidth), DWORD(iHeight)))

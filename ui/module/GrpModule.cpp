@@ -47,6 +47,12 @@ PyObject* GraphicCall(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
+// The far corner of a rectangle, summed in 64 bits: positions and sizes are any 32-bit integers.
+float Corner(int iPosition, int iSize)
+{
+    return float(int64_t(iPosition) + iSize);
+}
+
 // Reads x, y, width, height as integers and hands on the two corners as floats.
 template <void (*Fn)(float, float, float, float, float)>
 PyObject* RenderRect(PyObject* poSelf, PyObject* poArgs)
@@ -55,7 +61,7 @@ PyObject* RenderRect(PyObject* poSelf, PyObject* poArgs)
     if (!ReadArgs(poArgs, &x, &y, &w, &h))
         return Py_BuildException();
     if (HasDevice())
-        Fn(float(x), float(y), float(x + w), float(y + h), 0.0f);
+        Fn(float(x), float(y), Corner(x, w), Corner(y, h), 0.0f);
     return Py_BuildNone();
 }
 
@@ -66,7 +72,7 @@ PyObject* RenderButton(PyObject* poSelf, PyObject* poArgs)
     if (!ReadArgs(poArgs, &x, &y, &w, &h))
         return Py_BuildException();
     if (CanDraw())
-        (Graphic()->*Fn)(float(x), float(y), float(x + w), float(y + h));
+        (Graphic()->*Fn)(float(x), float(y), Corner(x, w), Corner(y, h));
     return Py_BuildNone();
 }
 
@@ -264,7 +270,7 @@ PyObject* grpRenderGradationBar(PyObject* poSelf, PyObject* poArgs)
     if (!ReadArgs(poArgs, &x, &y, &w, &h, &dwStart, &dwEnd))
         return Py_BadArgument();
     if (HasDevice())
-        CScreen::RenderGradationBar2d(float(x), float(y), float(x + w), float(y + h), dwStart, dwEnd);
+        CScreen::RenderGradationBar2d(float(x), float(y), Corner(x, w), Corner(y, h), dwStart, dwEnd);
     return Py_BuildNone();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widget/Button.h"
 
+#include "foundation/base/Saturate.h"
 #include "platform/Clock.h"
 #include "ui/widget/WidgetImage.h"
 #include "ui/widget/WidgetScript.h"
@@ -239,20 +240,21 @@ CDragButton::CDragButton(PyObject* ppyObject) : CButton(ppyObject)
 
 void CDragButton::SetRestrictMovementArea(int32_t ix, int32_t iy, int32_t iwidth, int32_t iheight)
 {
-    m_restrictArea = {ix, iy, ix + iwidth, iy + iheight};
+    m_restrictArea = {ix, iy, SaturateAdd(ix, iwidth), SaturateAdd(iy, iheight)};
 }
 
 void CDragButton::OnPositionChanged()
 {
+    // Scripts set any area, position and size: the sums saturate at the 32-bit range.
     m_x = std::min(std::max(m_x, int32_t(m_restrictArea.left)),
-                   std::max(int32_t(0), int32_t(m_restrictArea.right) - m_lWidth));
+                   std::max(int32_t(0), SaturateSub(m_restrictArea.right, m_lWidth)));
     m_y = std::min(std::max(m_y, int32_t(m_restrictArea.top)),
-                   std::max(int32_t(0), int32_t(m_restrictArea.bottom) - m_lHeight));
+                   std::max(int32_t(0), SaturateSub(m_restrictArea.bottom, m_lHeight)));
 
-    m_rect.left = m_x + (m_pParent ? m_pParent->GetRect().left : 0);
-    m_rect.top = m_y + (m_pParent ? m_pParent->GetRect().top : 0);
-    m_rect.right = m_rect.left + m_lWidth;
-    m_rect.bottom = m_rect.top + m_lHeight;
+    m_rect.left = SaturateAdd(m_x, m_pParent ? m_pParent->GetRect().left : 0);
+    m_rect.top = SaturateAdd(m_y, m_pParent ? m_pParent->GetRect().top : 0);
+    m_rect.right = SaturateAdd(m_rect.left, m_lWidth);
+    m_rect.bottom = SaturateAdd(m_rect.top, m_lHeight);
 
     for (CWindow* pChild : m_pChildList)
         pChild->UpdateRect();

@@ -1,6 +1,7 @@
 #include "ui/widget/ImageBox.h"
 
 #include "foundation/base/Crc32.h"
+#include "foundation/base/Saturate.h"
 #include "foundation/base/Random.h"
 #include "ui/widget/WidgetImage.h"
 #include "ui/widget/WidgetScript.h"
@@ -101,8 +102,8 @@ void CExpandedImageBox::SetScale(float fx, float fy)
     if (!m_pImageInstance)
         return;
     Expanded()->SetScale(fx, fy);
-    CWindow::SetSize(int32_t(float(m_pImageInstance->GetWidth()) * fx),
-                     int32_t(float(m_pImageInstance->GetHeight()) * fy));
+    CWindow::SetSize(SaturateCast<int32_t>(float(m_pImageInstance->GetWidth()) * fx),
+                     SaturateCast<int32_t>(float(m_pImageInstance->GetHeight()) * fy));
 }
 
 void CExpandedImageBox::SetOrigin(float fx, float fy)

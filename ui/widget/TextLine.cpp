@@ -1,5 +1,6 @@
 #include "ui/widget/TextLine.h"
 
+#include "foundation/base/Saturate.h"
 #include "foundation/codepage/CodePage.h"
 #include "graphics/resource/ResourceManager.h"
 #include "ui/window/WindowManager.h"
@@ -41,7 +42,7 @@ int CTextLine::GetCursorPosition() const
     int32_t lx = 0;
     int32_t ly = 0;
     CWindowManager::Instance().GetMousePosition(lx, ly);
-    return m_TextInstance.PixelPositionToCharacterPosition(int(lx - m_rect.left));
+    return m_TextInstance.PixelPositionToCharacterPosition(SaturateSub(lx, m_rect.left));
 }
 
 void CTextLine::OnUpdate()

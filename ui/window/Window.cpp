@@ -1,6 +1,7 @@
 #include "ui/window/Window.h"
 
 #include "foundation/base/Crc32.h"
+#include "foundation/base/Saturate.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/ScriptHandles.h"
 #include "ui/window/WindowManager.h"
@@ -279,8 +280,8 @@ void CWindow::SetSize(int32_t width, int32_t height)
 {
     m_lWidth = width;
     m_lHeight = height;
-    m_rect.right = m_rect.left + m_lWidth;
-    m_rect.bottom = m_rect.top + m_lHeight;
+    m_rect.right = SaturateAdd(m_rect.left, m_lWidth);
+    m_rect.bottom = SaturateAdd(m_rect.top, m_lHeight);
 }
 
 void CWindow::SetHorizontalAlign(DWORD dwAlign)
@@ -297,38 +298,43 @@ void CWindow::SetVerticalAlign(DWORD dwAlign)
 
 bool CWindow::UpdateRect()
 {
-    m_rect.top = m_y;
+    // Positions and sizes are whatever 32-bit values the scripts set: the edges are worked out in 64 bits and
+    // saturate at the 32-bit range.
+    int64_t top = m_y;
     if (m_pParent)
     {
+        const int64_t parentHeight = m_pParent->m_lHeight;
         switch (m_VerticalAlign)
         {
         case VERTICAL_ALIGN_CENTER:
-            m_rect.top = m_y + (m_pParent->m_lHeight - m_lHeight) / 2;
+            top = m_y + (parentHeight - m_lHeight) / 2;
             break;
         case VERTICAL_ALIGN_BOTTOM:
-            m_rect.top = m_pParent->m_lHeight - m_y;
+            top = parentHeight - m_y;
             break;
         }
-        m_rect.top += m_pParent->m_rect.top;
+        top += m_pParent->m_rect.top;
     }
-    m_rect.bottom = m_rect.top + m_lHeight;
+    m_rect.top = SaturateInt<int32_t>(top);
+    m_rect.bottom = SaturateAdd(m_rect.top, m_lHeight);
 
-    m_rect.left = m_x;
+    int64_t left = m_x;
     if (m_pParent)
     {
+        const int64_t parentWidth = m_pParent->m_lWidth;
         switch (m_HorizontalAlign)
         {
         case HORIZONTAL_ALIGN_CENTER:
-            m_rect.left = m_pParent->m_lWidth / 2 - m_lWidth / 2 + m_x;
+            left = parentWidth / 2 - m_lWidth / 2 + m_x;
             break;
         case HORIZONTAL_ALIGN_RIGHT:
-            m_rect.left = std::abs(m_pParent->m_lWidth) - m_x;
+            left = std::abs(parentWidth) - m_x;
             break;
         }
-        m_rect.left +=
-            m_pParent->m_lWidth > 0 ? m_pParent->m_rect.left : std::abs(m_pParent->m_lWidth) + m_pParent->m_rect.right;
+        left += parentWidth > 0 ? m_pParent->m_rect.left : std::abs(parentWidth) + m_pParent->m_rect.right;
     }
-    m_rect.right = m_rect.left + m_lWidth;
+    m_rect.left = SaturateInt<int32_t>(left);
+    m_rect.right = SaturateAdd(m_rect.left, m_lWidth);
 
     for (CWindow* pChild : m_pChildList)
         pChild->UpdateRect();
@@ -348,8 +354,8 @@ void CWindow::GetMouseLocalPosition(int32_t& rlx, int32_t& rly) const
     int32_t lx = 0;
     int32_t ly = 0;
     CWindowManager::Instance().GetMousePosition(lx, ly);
-    rlx = lx - m_rect.left;
-    rly = ly - m_rect.top;
+    rlx = SaturateSub(lx, m_rect.left);
+    rly = SaturateSub(ly, m_rect.top);
 }
 
 void CWindow::SetLimitBias(int32_t lLeft, int32_t lTop, int32_t lRight, int32_t lBottom)
