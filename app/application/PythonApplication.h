@@ -8,6 +8,7 @@
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
 #include "foundation/base/AbstractApplication.h"
+#include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/input/InputKeyboard.h"
 #include "foundation/net/NetworkDevice.h"
@@ -19,6 +20,8 @@
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
 #include "protocol/account/AccountConnector.h"
+#include "protocol/guildmark/GuildMarkDownloader.h"
+#include "protocol/guildmark/GuildMarkUploader.h"
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "sound/manager/SoundManager.h"
@@ -295,6 +298,9 @@ private:
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
+    CGuildMarkManager m_kGuildMarkManager;
+    CGuildMarkDownloader m_kGuildMarkDownloader;
+    CGuildMarkUploader m_kGuildMarkUploader;
     CAccountConnector m_kAccountConnector;
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;

@@ -10,6 +10,7 @@
 #include "graphics/text/GraphicTextInstance.h"
 #include "models/instance/GrannyModelInstance.h"
 #include "models/thing/GraphicThing.h"
+#include "models/thing/GraphicThingInstance.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -55,8 +56,9 @@ void CPythonResource::Destroy()
     CGraphicExpandedImageInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
-    CGraphicTextInstance::DestroySystem();
+    CGraphicThingInstance::DestroySystem();
     CGrannyModelInstance::DestroySystem();
+    CGraphicTextInstance::DestroySystem();
     CEffectInstance::DestroySystem();
 
     m_resManager.Destroy();
