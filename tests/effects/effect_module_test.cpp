@@ -79,6 +79,30 @@ TEST_F(EffectModuleTest, WrongArgumentsGiveNoneAndActOnNothing)
     EXPECT_EQ(effects.GetDataCount(), 1u);
 }
 
+// Every row with hostile arguments of every arity: no exception, no crash, nothing pending.
+TEST_F(EffectModuleTest, RowsSurviveHostileArguments)
+{
+    CSelectedCharacter selected;
+    ExpectNone({"effect.RegisterEffect('fx/a.tse')"});
+    ASSERT_TRUE(launcher.RunLine(
+        "import random\n"
+        "pool = [0, -1, 2**31 - 1, 2**31, -2**31, 2**32, 2**63, -2**63, 10**30, 0.5, -1e308, float('inf'),\n"
+        "        float('nan'), '', 'x' * 70000, 'a\\0b', '\\udc80', '%s%n', '../../etc/passwd', '/abs/path',\n"
+        "        'fx/a.tse', None, (1, 2), [1], {}, b'fx/a.tse', object()]\n"
+        "rows = [getattr(effect, n) for n in dir(effect) if callable(getattr(effect, n))]\n"
+        "rng = random.Random(5)\n"
+        "failures = []\n"
+        "for i in range(3000):\n"
+        "    row = rows[i % len(rows)]\n"
+        "    args = tuple(rng.choice(pool) for _ in range(rng.randrange(0, 6)))\n"
+        "    try:\n"
+        "        row(*args)\n"
+        "    except Exception as e:\n"
+        "        failures.append((row.__name__, repr(e)))\n"));
+    EXPECT_EQ(EvalText("repr(failures[:3])"), "[]");
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
 TEST_F(EffectModuleTest, CreateEffectAtTheSelectedCharacterAndSetPositionMovesOnlyTheObject)
 {
     CSelectedCharacter selected;
