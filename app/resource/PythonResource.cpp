@@ -1,5 +1,6 @@
 #include "app/resource/PythonResource.h"
 
+#include "actors/item/ItemData.h"
 #include "effects/data/EffectData.h"
 #include "effects/mesh/EffectMesh.h"
 #include "graphics/attribute/AttributeData.h"
@@ -58,6 +59,7 @@ void CPythonResource::Destroy()
     CGrannyModelInstance::DestroySystem();
 
     m_resManager.Destroy();
+    CItemData::DestroyPool();
     CEffectData::DestroySystem();
     CEffectMesh::SEffectMeshData::DestroySystem();
     m_resManager.__DestroyResourceMap();
