@@ -7,6 +7,7 @@
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
+#include "effects/manager/EffectManager.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/input/InputKeyboard.h"
@@ -289,6 +290,7 @@ private:
     CItemManager m_kItemMgr;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
+    CEffectManager m_kEftMgr;
     CServerStateChecker m_kServerStateChecker;
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
