@@ -116,6 +116,15 @@ run)
       build/release/tools/modelmaker "$description" "$model"
     done < <(find "$data/models" -name '*.txt' -print0)
   fi
+  # And the item table for each record list under items/<pack>/ (itemproto).
+  if [ -d "$data/items" ]; then
+    while IFS= read -r -d '' records; do
+      relative=${records#"$data/items/"}
+      table=$stage/${relative%.txt}
+      mkdir -p "$(dirname "$table")"
+      build/release/tools/itemproto "$records" "$table"
+    done < <(find "$data/items" -name '*.txt' -print0)
+  fi
   for src in "$stage"/*/; do
     build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
   done

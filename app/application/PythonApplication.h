@@ -1,6 +1,7 @@
 #pragma once
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
+#include "actors/item/ItemManager.h"
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
 #include "app/globals/ResourceFontSource.h"
@@ -289,6 +290,7 @@ private:
     CTimer m_kTimer;
     CLightManager m_kLightManager;
     CSoundManager m_SoundManager;
+    CItemManager m_kItemMgr;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
     CEffectManager m_kEftMgr;

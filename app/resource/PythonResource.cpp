@@ -1,5 +1,6 @@
 #include "app/resource/PythonResource.h"
 
+#include "actors/item/ItemData.h"
 #include "effects/data/EffectData.h"
 #include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
@@ -62,6 +63,7 @@ void CPythonResource::Destroy()
     CEffectInstance::DestroySystem();
 
     m_resManager.Destroy();
+    CItemData::DestroyPool();
     CEffectData::DestroySystem();
     CEffectMesh::SEffectMeshData::DestroySystem();
     m_resManager.__DestroyResourceMap();
