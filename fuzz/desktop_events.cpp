@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.clear();
         translator.Translate(event, out);
         for (const auto& m : out)
-            platform::DeliverDesktopMessage(m.hWnd, m.message, m.wParam, m.lParam);
+            platform::DeliverDesktopMessage(m.hWnd, m.message, m.wParam, m.lParam, event.common.timestamp);
         // The window stays for the next input: a close is taken without the default procedure's destroying.
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))

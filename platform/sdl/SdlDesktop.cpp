@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/cursor/Cursor.h"
 #include "platform/display/Display.h"
@@ -128,13 +129,14 @@ public:
             // One event at a time: the input method's strings of a message stay until it is handled.
             m_messages.clear();
             m_translator.Translate(event, m_messages);
+            const DWORD dwTime = event.common.timestamp + m_dwTimeOffset;
             bool isPosted = false;
             for (const SMessage& m : m_messages)
             {
                 if (m_isTracing)
                     std::printf("input: %04x %llx %llx\n", m.message, static_cast<unsigned long long>(m.wParam),
                                 static_cast<unsigned long long>(m.lParam));
-                isPosted |= DeliverDesktopMessage(m.hWnd, m.message, m.wParam, m.lParam);
+                isPosted |= DeliverDesktopMessage(m.hWnd, m.message, m.wParam, m.lParam, dwTime);
             }
             if (m_isTracing)
                 std::fflush(stdout);
@@ -189,6 +191,8 @@ private:
     std::map<HWND, SWindow> m_windows;
     CEventTranslator m_translator;
     std::vector<SMessage> m_messages;
+    // SDL stamps events in its own milliseconds; messages carry the program's.
+    DWORD m_dwTimeOffset = timeGetTime() - SDL_GetTicks();
     bool m_isTracing;
 };
 

@@ -188,6 +188,13 @@ void CEventTranslator::Text(const char* c_szUtf8, HWND hWnd, std::vector<SMessag
     const std::string_view utf8(c_szUtf8);
     if (utf8.empty())
         return;
+    // Plain ASCII is the same in every code page the client knows.
+    if (!m_isComposing && std::all_of(utf8.begin(), utf8.end(), [](char c) { return BYTE(c) < 0x80; }))
+    {
+        for (char c : utf8)
+            out.push_back({hWnd, WM_CHAR, WPARAM(BYTE(c)), 1});
+        return;
+    }
     const UINT uCodePage = ActiveInputCodePage();
     const std::u16string wide = Utf16(utf8);
     // Characters of one byte in the page come as characters; the others as the input method's result, as a

@@ -162,7 +162,9 @@ bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
     {
         if (out)
             *out = *it;
-        if (remove)
+        if (remove && it == s.queue.begin())
+            s.queue.pop_front();
+        else if (remove)
             s.queue.erase(it);
         return true;
     }
@@ -177,9 +179,14 @@ bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
     return false;
 }
 
+void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time)
+{
+    S().queue.push_back(MSG{hWnd, msg, wParam, lParam, time, S().cursor});
+}
+
 void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    S().queue.push_back(MSG{hWnd, msg, wParam, lParam, timeGetTime(), S().cursor});
+    Post(hWnd, msg, wParam, lParam, timeGetTime());
 }
 } // namespace
 
@@ -785,7 +792,7 @@ HWND GetMainWindow()
     return hFirst;
 }
 
-bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD dwTime)
 {
     auto& s = S();
     HWND__* w = Live(hWnd);
@@ -835,7 +842,7 @@ bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         Send(w, message, wParam, lParam);
         break;
     default:
-        Post(hWnd, message, wParam, lParam);
+        Post(hWnd, message, wParam, lParam, dwTime);
         return true;
     }
     return false;

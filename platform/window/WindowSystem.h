@@ -33,8 +33,9 @@ IWindowSystem* GetWindowSystem();
 
 // A message from the desktop: the stand-in's state follows it (place, activation, minimising), then the window gets
 // it as the system would give it: window-state messages at once, input through the queue.
-// True when the message was posted (input), false when it was handled at once or its window is gone.
-bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// True when the message was posted (input), false when it was handled at once or its window is gone. dwTime: when
+// the desktop saw it, on the timeGetTime clock.
+bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD dwTime);
 // The first live visible top-level window, else the first live one: where input without a window goes.
 HWND GetMainWindow();
 } // namespace platform
