@@ -283,6 +283,11 @@ void CSpeedTreeRT::SetTime(float seconds)
     Shared().time = std::isfinite(seconds) ? seconds : 0.0f;
 }
 
+float CSpeedTreeRT::GetTime()
+{
+    return Shared().time;
+}
+
 void CSpeedTreeRT::SetTextureFlip(bool flip)
 {
     Shared().textureFlip = flip;

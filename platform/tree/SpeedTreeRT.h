@@ -121,6 +121,7 @@ public:
     static void SetLightState(unsigned int light, bool on);
     static void SetCamera(const float position[3], const float direction[3]);
     static void SetTime(float seconds);
+    static float GetTime();
     static void SetTextureFlip(bool flip);
     static void SetDropToBillboard(bool drop);
     static const char* GetCurrentError();
