@@ -9,7 +9,7 @@ packages=(
   libcrypto++-dev liblzo2-dev libjpeg62-turbo-dev libdevil-dev libboost-dev
   python3 python3-dev libpython3-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libmpg123-dev
-  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb
+  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xdotool libx11-dev
 )
 
 install_packages() {
@@ -115,6 +115,15 @@ run)
       mkdir -p "$(dirname "$model")"
       build/release/tools/modelmaker "$description" "$model"
     done < <(find "$data/models" -name '*.txt' -print0)
+  fi
+  # And the item table for each record list under items/<pack>/ (itemproto).
+  if [ -d "$data/items" ]; then
+    while IFS= read -r -d '' records; do
+      relative=${records#"$data/items/"}
+      table=$stage/${relative%.txt}
+      mkdir -p "$(dirname "$table")"
+      build/release/tools/itemproto "$records" "$table"
+    done < <(find "$data/items" -name '*.txt' -print0)
   fi
   for src in "$stage"/*/; do
     build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"

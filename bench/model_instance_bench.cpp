@@ -1,4 +1,5 @@
 // A model instance's frame (pose, skin, draw on the headless device) against the bare runtime calls it makes.
+#include "bench/BenchFigure.h"
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/resource/ResourceManager.h"
 #include "models/instance/GrannyModelInstance.h"
@@ -21,47 +22,7 @@ constexpr int c_iVertices = 2000;
 // A chain of 40 bones, one deformable mesh of 2,000 four-weight vertices, one looping animation of every bone.
 std::vector<uint8_t> FigureFile()
 {
-    SModelFile file;
-    SSkeleton skeleton{"chain", {}};
-    for (int b = 0; b < c_iBones; ++b)
-        skeleton.bones.push_back({"b" + std::to_string(b), b - 1, {0, 0, 5}, {0, 0, 0, 1}});
-    file.skeletons.push_back(skeleton);
-    file.materials.push_back({"skin", {}, {}, {}});
-    SMesh mesh;
-    mesh.name = "body";
-    for (int b = 0; b < c_iBones; ++b)
-        mesh.bones.push_back({"b" + std::to_string(b), {}, {}});
-    for (int v = 0; v < c_iVertices; ++v)
-    {
-        SVertex vertex;
-        vertex.position[2] = float(v % 200);
-        vertex.normal[0] = 1.0f;
-        for (int k = 0; k < 4; ++k)
-        {
-            vertex.bones[k] = uint8_t((v + k * 7) % c_iBones);
-            vertex.weights[k] = 0.25f;
-        }
-        mesh.vertices.push_back(vertex);
-    }
-    for (int i = 0; i + 2 < c_iVertices; i += 3)
-        mesh.indices.insert(mesh.indices.end(), {uint16_t(i), uint16_t(i + 1), uint16_t(i + 2)});
-    mesh.groups = {{0, 0, uint32_t(mesh.indices.size() / 3)}};
-    mesh.materials = {0};
-    file.meshes.push_back(mesh);
-    file.models.push_back({"figure", 0, {0}});
-    SAnimation animation{"sway", 1.0f, false, {}};
-    for (int b = 0; b < c_iBones; ++b)
-    {
-        STrack track{"b" + std::to_string(b), {}, {}};
-        for (int k = 0; k <= 10; ++k)
-        {
-            const float half = 0.02f * float(k);
-            track.orientations.push_back({float(k) / 10.0f, {std::sin(half), 0, 0, std::cos(half)}});
-        }
-        animation.tracks.push_back(track);
-    }
-    file.animations.push_back(animation);
-    return WriteModelFile(file);
+    return WriteModelFile(benchfigure::ChainFigure(c_iBones, {c_iVertices}, 10, 0.02f));
 }
 
 struct SWorld

@@ -33,6 +33,11 @@ DWORD timeGetTime()
     return static_cast<DWORD>(ms);
 }
 
+DWORD GetTickCount()
+{
+    return timeGetTime();
+}
+
 void GetLocalTime(SYSTEMTIME* pst)
 {
     if (!pst)

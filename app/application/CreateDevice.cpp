@@ -1,9 +1,9 @@
 #include "app/application/CreateDeviceResult.h"
-#include "app/application/ModelLOD.h"
 #include "app/application/PythonApplication.h"
 #include "app/application/ScriptError.h"
 #include "app/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
+#include "models/lod/GrannyLODController.h"
 
 namespace
 {
@@ -61,6 +61,6 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
         return false;
     }
     if (kResult.isMinLODMode)
-        SetModelMinLODMode(true);
+        CGrannyLODController::SetMinLODMode(true);
     return true;
 }

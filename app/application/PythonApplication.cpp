@@ -1,6 +1,5 @@
 #include "app/application/PythonApplication.h"
 
-#include "app/application/ModelLOD.h"
 #include "app/application/ScriptError.h"
 #include "app/globals/DefaultFont.h"
 #include "app/webpage/WebBrowser.h"
@@ -13,6 +12,7 @@
 #include "graphics/image/GraphicImageInstance.h"
 #include "graphics/text/TextTag.h"
 #include "models/instance/GrannyModelInstance.h"
+#include "models/lod/GrannyLODController.h"
 #include "models/material/GrannyMaterial.h"
 #include "platform/Clock.h"
 
@@ -129,7 +129,7 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
     }
 
     if (!CGraphicBase::IsHardwareVertexShader())
-        SetModelMinLODMode(true);
+        CGrannyLODController::SetMinLODMode(true);
 
     ForgetDefaultFont();
     m_pyIme.Initialize(GetWindowHandle());
@@ -171,15 +171,19 @@ void CPythonApplication::Clear()
 void CPythonApplication::Destroy()
 {
     WebBrowser_Destroy();
+    m_kGuildMarkDownloader.Disconnect();
     CGrannyMaterial::DestroySphereMap();
     // Windows the scripts left alive hold images and fonts: they go before the resources do.
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();
+    m_kItemMgr.Destroy();
+    m_kEftMgr.Destroy();
     m_kLightManager.Destroy();
     ReleaseDefaultFont();
-    CGrannyModelInstance::DestroyDeformVertexBufferCache();
     m_pyRes.Destroy();
+    // After the resources: the placed models' parts give their deform buffers back to the cache on their way out.
+    CGrannyModelInstance::DestroyDeformVertexBufferCache();
     CGrannyModelInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     m_SoundManager.Destroy();
@@ -214,9 +218,11 @@ void CPythonApplication::SetMouseHandler(PyObject* poMouseHandler)
     m_poMouseHandler.Set(poMouseHandler);
 }
 
-void CPythonApplication::GetInfo(UINT /*eInfo*/, std::string* /*pstInfo*/)
+void CPythonApplication::GetInfo(UINT eInfo, std::string* pstInfo)
 {
-    // The character, effect, item and text-tail managers answer here once they exist; until then the text stays.
+    // The character, item and text-tail managers answer here once they exist; until then the text stays.
+    if (eInfo == INFO_EFFECT)
+        m_kEftMgr.GetInfo(pstInfo);
 }
 
 void CPythonApplication::SetConnectData(const char* c_szIP, int iPort)

@@ -1,12 +1,15 @@
 #pragma once
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
+#include "actors/item/ItemManager.h"
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
+#include "effects/manager/EffectManager.h"
 #include "foundation/base/AbstractApplication.h"
+#include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/input/InputKeyboard.h"
 #include "foundation/net/NetworkDevice.h"
@@ -18,6 +21,8 @@
 #include "graphics/light/Light.h"
 #include "platform/display/Display.h"
 #include "protocol/account/AccountConnector.h"
+#include "protocol/guildmark/GuildMarkDownloader.h"
+#include "protocol/guildmark/GuildMarkUploader.h"
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "sound/manager/SoundManager.h"
@@ -285,14 +290,19 @@ private:
     CTimer m_kTimer;
     CLightManager m_kLightManager;
     CSoundManager m_SoundManager;
+    CItemManager m_kItemMgr;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
+    CEffectManager m_kEftMgr;
     CServerStateChecker m_kServerStateChecker;
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
+    CGuildMarkManager m_kGuildMarkManager;
+    CGuildMarkDownloader m_kGuildMarkDownloader;
+    CGuildMarkUploader m_kGuildMarkUploader;
     CAccountConnector m_kAccountConnector;
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;

@@ -104,6 +104,9 @@ void CPythonApplication::UpdateGame()
     kScreen.BuildViewFrustum();
     kTimer.End(UPDATE_SCREEN);
 
+    m_kEftMgr.UpdateSound();
+    kTimer.End(UPDATE_EFFECT_SOUND);
+
     if (m_isPerformanceTime && kTimer.GetTotal() > c_dwSlowUpdate)
         WritePassTimes(m_pkUpdatePerfFile, c_szUpdateTimeFileName, "GU.Total", kTimer.GetStart(), kTimer.GetLast(),
                        c_aszUpdateSteps, kTimer.GetTimes());
@@ -121,9 +124,11 @@ void CPythonApplication::RenderGame()
         CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
         if (pCulling)
             pCulling->Process();
+        m_kEftMgr.Update();
         m_pyGraphic.SetGameRenderState();
         m_pyGraphic.PushState();
         m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
+        m_kEftMgr.Render();
         return;
     }
 
@@ -135,12 +140,16 @@ void CPythonApplication::RenderGame()
     if (pCulling)
         pCulling->Process();
     kTimer.End(RENDER_CULLING);
+    m_kEftMgr.Update();
+    kTimer.End(RENDER_EFFECT_UPDATE);
     m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
     // Z held shows the world without wireframe.
     if (IsPressed(DIK_Z))
         if (CStateManager* pStateManager = CStateManager::InstancePtr())
             pStateManager->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     kTimer.End(RENDER_SKY);
+    m_kEftMgr.Render();
+    kTimer.End(RENDER_EFFECTS);
 
     if (kTimer.GetTotal() >= c_dwSlowRender)
         WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),

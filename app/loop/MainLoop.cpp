@@ -67,6 +67,8 @@ bool CPythonApplication::Process()
     s.dwTargetTime += dwStep;
 
     m_pyNetworkStream.Process();
+    m_kGuildMarkUploader.Process();
+    m_kGuildMarkDownloader.Process();
     m_kAccountConnector.Process();
 
     const DWORD dwUpdateStart = GetRunningMSec();

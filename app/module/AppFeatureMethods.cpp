@@ -3,7 +3,9 @@
 #include "app/globals/FeatureSwitches.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
+#include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/locale/GuildSymbol.h"
+#include "foundation/log/Debug.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "world/math/GameUtil.h"
@@ -88,6 +90,23 @@ PyObject* appSetGuildSymbolPath(PyObject*, PyObject* poArgs)
     if (!PyTuple_GetString(poArgs, 0, &strName))
         return Py_BuildException();
     SetGuildSymbolPath(strName.c_str());
+    return Py_BuildNone();
+}
+
+// The page files' prefix: the path without its ".tga".
+PyObject* appSetGuildMarkPath(PyObject*, PyObject* poArgs)
+{
+    std::string strPath;
+    if (!PyTuple_GetString(poArgs, 0, &strPath))
+        return Py_BuildException();
+    strPath = strPath.substr(0, strPath.find(".tga"));
+    if (strPath.size() > 255)
+    {
+        TraceError("app.SetGuildMarkPath - the path is longer than 255 characters");
+        return Py_BuildNone();
+    }
+    if (CGuildMarkManager* pManager = CGuildMarkManager::InstancePtr())
+        pManager->SetMarkPathPrefix(strPath.c_str());
     return Py_BuildNone();
 }
 
@@ -227,6 +246,7 @@ const PyMethodDef c_aMethods[] = {
     {"GetDegreeDifference", appGetDegreeDifference, METH_VARARGS, nullptr},
     {"SetDefaultFontName", appSetDefaultFontName, METH_VARARGS, nullptr},
     {"SetGuildSymbolPath", appSetGuildSymbolPath, METH_VARARGS, nullptr},
+    {"SetGuildMarkPath", appSetGuildMarkPath, METH_VARARGS, nullptr},
     {"OnLogoUpdate", appOnLogoUpdate, METH_VARARGS, nullptr},
     {"OnLogoRender", appOnLogoNothing, METH_VARARGS, nullptr},
     {"OnLogoOpen", appOnLogoOpen, METH_VARARGS, nullptr},

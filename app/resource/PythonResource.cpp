@@ -1,6 +1,8 @@
 #include "app/resource/PythonResource.h"
 
+#include "actors/item/ItemData.h"
 #include "effects/data/EffectData.h"
+#include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
 #include "graphics/attribute/AttributeData.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
@@ -9,6 +11,7 @@
 #include "graphics/text/GraphicTextInstance.h"
 #include "models/instance/GrannyModelInstance.h"
 #include "models/thing/GraphicThing.h"
+#include "models/thing/GraphicThingInstance.h"
 
 std::unique_ptr<CResource> NewImage(const char* c_szFileName)
 {
@@ -54,10 +57,13 @@ void CPythonResource::Destroy()
     CGraphicExpandedImageInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
-    CGraphicTextInstance::DestroySystem();
+    CGraphicThingInstance::DestroySystem();
     CGrannyModelInstance::DestroySystem();
+    CGraphicTextInstance::DestroySystem();
+    CEffectInstance::DestroySystem();
 
     m_resManager.Destroy();
+    CItemData::DestroyPool();
     CEffectData::DestroySystem();
     CEffectMesh::SEffectMeshData::DestroySystem();
     m_resManager.__DestroyResourceMap();

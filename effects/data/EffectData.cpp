@@ -58,6 +58,26 @@ void CEffectData::Delete(CEffectData* pData)
     DataPool().Free(pData);
 }
 
+size_t CEffectData::GetPoolCapacity()
+{
+    return DataPool().GetCapacity();
+}
+
+size_t CEffectData::GetParticlePoolCapacity()
+{
+    return TElementDataPool<CParticleSystemData>::GetCapacity();
+}
+
+size_t CEffectData::GetMeshPoolCapacity()
+{
+    return TElementDataPool<CEffectMeshScript>::GetCapacity();
+}
+
+size_t CEffectData::GetLightPoolCapacity()
+{
+    return TElementDataPool<CLightData>::GetCapacity();
+}
+
 void CEffectData::DestroySystem()
 {
     // The effect data first: their destructors leave the elements to the element pools.

@@ -32,6 +32,11 @@ public:
     static void Delete(CEffectData* pData);
     // Deletes every effect data, particle, mesh and light element the pools ever made (shut-down).
     static void DestroySystem();
+    // How many objects each pool has ever made.
+    static size_t GetPoolCapacity();
+    static size_t GetParticlePoolCapacity();
+    static size_t GetMeshPoolCapacity();
+    static size_t GetLightPoolCapacity();
 
     // Every element cleared and given back to its pool; sphere and sounds emptied.
     void Clear();

@@ -5,6 +5,8 @@
 #include "effects/particle/EmitterProperty.h"
 #include "effects/particle/ParticleProperty.h"
 
+class CParticleInstance;
+
 class CParticleSystemData : public CEffectElementBase
 {
 public:
@@ -18,6 +20,10 @@ public:
 
     // False, nothing changed, while the element animates two or more textures; else that one image replaces them.
     bool ChangeTexture(const char* c_szFileName);
+
+    // The chain of steps that ages a particle just born (its texture animation type already resolved): only the
+    // steps this element needs, header first.
+    void BuildDecorator(CParticleInstance* pInstance) const;
 
 protected:
     void OnClear() override;

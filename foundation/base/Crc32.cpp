@@ -1,6 +1,8 @@
 #include "foundation/base/Crc32.h"
 
+#include <algorithm>
 #include <array>
+#include <zlib.h>
 
 namespace
 {
@@ -32,11 +34,17 @@ inline BYTE Upper(BYTE b)
 
 DWORD GetCRC32(const char* c_pbBuffer, size_t length)
 {
-    const auto* p = reinterpret_cast<const BYTE*>(c_pbBuffer);
-    DWORD crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = Step(crc, p[i]);
-    return crc ^ 0xFFFFFFFFu;
+    // zlib's CRC is the same CRC-32, many times faster than a byte at a time; its length is 32 bits.
+    const auto* p = reinterpret_cast<const Bytef*>(c_pbBuffer);
+    uLong crc = crc32(0, nullptr, 0);
+    while (length > 0)
+    {
+        const uInt chunk = uInt(std::min<size_t>(length, 1u << 30));
+        crc = crc32(crc, p, chunk);
+        p += chunk;
+        length -= chunk;
+    }
+    return DWORD(crc);
 }
 
 DWORD GetCaseCRC32(const char* c_pbBuffer, size_t length)

@@ -15,7 +15,8 @@ void Regrow(std::unique_ptr<uint8_t[]>& buf, int& bufSize, int newSize, int keep
 {
     if (newSize < 0 || (buf && newSize < bufSize))
         return;
-    auto grown = std::make_unique<uint8_t[]>(size_t(newSize));
+    // Bytes are only ever read after they were written: the buffer need not be zeroed first.
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(size_t(newSize));
     if (buf && keep > 0)
         std::memcpy(grown.get(), buf.get(), size_t(keep));
     buf = std::move(grown);

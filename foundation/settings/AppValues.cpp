@@ -10,14 +10,7 @@ std::array<DWORD, 4> GetLocaleAddrKey()
 {
     static constexpr std::array<uint8_t, 16> c_default{0x3A, 0x91, 0x5C, 0xE2, 0x07, 0xB4, 0x68, 0x1F,
                                                        0xD3, 0x2E, 0x85, 0x49, 0xF6, 0x10, 0xAB, 0x7C};
-    auto bytes = GetBytes("locale_addr_key", c_default);
-    if (bytes.size() != c_default.size())
-        bytes = c_default;
-    std::array<DWORD, 4> key{};
-    for (size_t i = 0; i < key.size(); ++i)
-        key[i] = DWORD(bytes[i * 4]) | DWORD(bytes[i * 4 + 1]) << 8 | DWORD(bytes[i * 4 + 2]) << 16 |
-                 DWORD(bytes[i * 4 + 3]) << 24;
-    return key;
+    return GetKeyWords("locale_addr_key", c_default);
 }
 
 std::string GetUpdaterProgram()

@@ -118,4 +118,19 @@ std::span<const uint8_t> GetBytes(std::string_view name, std::span<const uint8_t
         return it->second;
     return defaultValue;
 }
+
+std::array<uint32_t, 4> GetKeyWords(std::string_view name, std::span<const uint8_t, 16> defaultValue)
+{
+    std::span<const uint8_t> bytes = GetBytes(name, defaultValue);
+    if (bytes.size() != defaultValue.size())
+    {
+        TraceError("chosen: %.*s must be 16 bytes; using the default", int(name.size()), name.data());
+        bytes = defaultValue;
+    }
+    std::array<uint32_t, 4> key{};
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = uint32_t(bytes[i * 4]) | uint32_t(bytes[i * 4 + 1]) << 8 | uint32_t(bytes[i * 4 + 2]) << 16 |
+                 uint32_t(bytes[i * 4 + 3]) << 24;
+    return key;
+}
 } // namespace chosen

@@ -4,6 +4,7 @@
 // sides agree. Each value has a compiled-in default; a values file can replace any of them.
 //
 // Values file: one value per line, "name = hex bytes" (spaces between bytes allowed); '#' starts a comment.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,4 +22,6 @@ void ClearValues();
 
 // The loaded value of that name, or the default when none was loaded.
 std::span<const uint8_t> GetBytes(std::string_view name, std::span<const uint8_t> defaultValue);
+// A 128-bit key as four little-endian words; a loaded value of another length is logged and the default used.
+std::array<uint32_t, 4> GetKeyWords(std::string_view name, std::span<const uint8_t, 16> defaultValue);
 } // namespace chosen

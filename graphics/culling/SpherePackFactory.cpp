@@ -2,7 +2,9 @@
 
 #include "foundation/log/Debug.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -37,8 +39,9 @@ SpherePackFactory::SpherePackFactory(int iMaxSpheres, float fRootSize, float fLe
       m_fGravy(fGravy)
 {
     m_akNodes = std::make_unique<SpherePack[]>(m_uNodeCount);
+    // Padding for the last group's four-wide reads.
     for (auto* pVector : {&m_layout.afX, &m_layout.afY, &m_layout.afZ, &m_layout.afRadius})
-        pVector->resize(m_uNodeCount);
+        pVector->resize(m_uNodeCount + 3);
     m_layout.auFirstChild.resize(m_uNodeCount);
     m_layout.auChildCount.resize(m_uNodeCount);
     m_layout.abyClass.resize(m_uNodeCount);
@@ -376,42 +379,72 @@ bool SpherePackFactory::AppendLayout(SpherePack* pkNode)
     return true;
 }
 
-// Frustum::ViewVolumeTest for a run of entries, without early exits so that the loop runs over the arrays as one:
-// outside when past the bounding sphere or any plane, else partly inside when any plane cuts the sphere.
+namespace
+{
+// Four entries side by side; the compiler maps these onto the target's vector registers.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+F4 Load4(const float* pf)
+{
+    F4 v;
+    std::memcpy(&v, pf, sizeof v);
+    return v;
+}
+
+F4 Splat(float f)
+{
+    return F4{f, f, f, f};
+}
+} // namespace
+
+// Frustum::ViewVolumeTest for a run of entries, four at a time and without early exits: outside when past the
+// bounding sphere or any plane, else partly inside when any plane cuts the sphere. The same arithmetic in the same
+// order, so every entry gets the answer the single test gives. The arrays are padded to a multiple of four.
 void SpherePackFactory::ClassifyLayout(const Frustum& c_rFrustum, uint32_t uFirst, uint32_t uCount)
 {
-    const float* __restrict pfX = m_layout.afX.data() + uFirst;
-    const float* __restrict pfY = m_layout.afY.data() + uFirst;
-    const float* __restrict pfZ = m_layout.afZ.data() + uFirst;
-    const float* __restrict pfRadius = m_layout.afRadius.data() + uFirst;
-    uint8_t* __restrict pbyClass = m_layout.abyClass.data() + uFirst;
-    // Copies: the stores of the states cannot then touch what the loop reads.
-    const bool bSphere = c_rFrustum.m_bUsingSphere;
-    const float fSphereRadius = c_rFrustum.m_fRadius;
-    const float cx = c_rFrustum.m_v3Center.x, cy = c_rFrustum.m_v3Center.y, cz = c_rFrustum.m_v3Center.z;
-    float pa[6], pb[6], pc[6], pd[6];
+    const float* pfX = m_layout.afX.data() + uFirst;
+    const float* pfY = m_layout.afY.data() + uFirst;
+    const float* pfZ = m_layout.afZ.data() + uFirst;
+    const float* pfRadius = m_layout.afRadius.data() + uFirst;
+    uint8_t* pbyClass = m_layout.abyClass.data() + uFirst;
+    const I4 iUseSphere = c_rFrustum.m_bUsingSphere ? I4{-1, -1, -1, -1} : I4{};
+    const F4 fSphereRadius = Splat(c_rFrustum.m_fRadius);
+    const F4 cx = Splat(c_rFrustum.m_v3Center.x), cy = Splat(c_rFrustum.m_v3Center.y),
+             cz = Splat(c_rFrustum.m_v3Center.z);
+    F4 pa[6], pb[6], pc[6], pd[6];
     for (int i = 0; i < 6; ++i)
     {
-        pa[i] = c_rFrustum.m_plane[i].a;
-        pb[i] = c_rFrustum.m_plane[i].b;
-        pc[i] = c_rFrustum.m_plane[i].c;
-        pd[i] = c_rFrustum.m_plane[i].d;
+        pa[i] = Splat(c_rFrustum.m_plane[i].a);
+        pb[i] = Splat(c_rFrustum.m_plane[i].b);
+        pc[i] = Splat(c_rFrustum.m_plane[i].c);
+        pd[i] = Splat(c_rFrustum.m_plane[i].d);
     }
-    for (uint32_t k = 0; k < uCount; ++k)
+    for (uint32_t k = 0; k < uCount; k += 4)
     {
-        const float x = pfX[k], y = pfY[k], z = pfZ[k], r = pfRadius[k];
-        const float dx = x - cx, dy = y - cy, dz = z - cz;
-        const float fReach = fSphereRadius + r;
-        int iOutside = bSphere && dx * dx + dy * dy + dz * dz > fReach * fReach;
-        int iPartial = 0;
+        const F4 x = Load4(pfX + k), y = Load4(pfY + k), z = Load4(pfZ + k), r = Load4(pfRadius + k);
+        const F4 dx = x - cx, dy = y - cy, dz = z - cz;
+        const F4 fReach = fSphereRadius + r;
+        I4 iOutside = iUseSphere & (dx * dx + dy * dy + dz * dz > fReach * fReach);
+        I4 iPartial = I4{};
         for (int i = 0; i < 6; ++i)
         {
-            const float fDistance = pa[i] * x + pb[i] * y + pc[i] * z + pd[i];
+            const F4 fDistance = pa[i] * x + pb[i] * y + pc[i] * z + pd[i];
             iOutside |= fDistance <= -r;
             iPartial |= fDistance <= r;
         }
-        pbyClass[k] = uint8_t(iOutside ? VS_OUTSIDE : iPartial ? VS_PARTIAL : VS_INSIDE);
+        // Lanes are 0 or -1: 2 outside, else 1 partly inside, else 0.
+        const I4 iClass = (iOutside & int32_t(VS_OUTSIDE)) | (~iOutside & iPartial & int32_t(VS_PARTIAL));
+        const uint32_t uLanes = std::min(4u, uCount - k);
+        for (uint32_t j = 0; j < uLanes; ++j)
+            pbyClass[k + j] = uint8_t(iClass[j]);
     }
+}
+
+bool SpherePackFactory::SameLayoutBounds(uint32_t uA, uint32_t uB) const
+{
+    return m_layout.afX[uA] == m_layout.afX[uB] && m_layout.afY[uA] == m_layout.afY[uB] &&
+           m_layout.afZ[uA] == m_layout.afZ[uB] && m_layout.afRadius[uA] == m_layout.afRadius[uB];
 }
 
 // SpherePack::MarkVisibility on the entry.
@@ -427,22 +460,29 @@ bool SpherePackFactory::MarkLayout(uint32_t uEntry, int iState)
     return true;
 }
 
-// SpherePack::VisibilityTest below a marked entry: the same states, marks and callbacks in the same order.
+// SpherePack::VisibilityTest below a marked entry that is no object: the same states, marks and callbacks in the same
+// order.
 void SpherePackFactory::VisitLayoutChildren(const Frustum& c_rFrustum, uint32_t uEntry, int iState)
 {
     const uint32_t uFirst = m_layout.auFirstChild[uEntry];
     const uint32_t uCount = m_layout.auChildCount[uEntry];
-    if (m_layout.abyKind[uEntry] == LAYOUT_OBJECT)
-    {
-        m_pkQueryCallback->VisibilityCallback(c_rFrustum, m_layout.apkNode[uEntry], iState);
-        return;
-    }
     if (iState == VS_PARTIAL)
-        ClassifyLayout(c_rFrustum, uFirst, uCount);
+    {
+        // A link node's leaf super-sphere usually has the link's very bounds: then it has the link's state too.
+        if (uCount == 1 && m_layout.abyKind[uEntry] == LAYOUT_LINK && SameLayoutBounds(uEntry, uFirst))
+            m_layout.abyClass[uFirst] = m_layout.abyClass[uEntry];
+        else
+            ClassifyLayout(c_rFrustum, uFirst, uCount);
+    }
     for (uint32_t uChild = uFirst; uChild < uFirst + uCount; ++uChild)
     {
         const int iChildState = iState == VS_PARTIAL ? m_layout.abyClass[uChild] : iState;
-        if (MarkLayout(uChild, iChildState))
+        if (!MarkLayout(uChild, iChildState))
+            continue;
+        // Objects are the most of the entries: they report here rather than one call deeper.
+        if (m_layout.abyKind[uChild] == LAYOUT_OBJECT)
+            m_pkQueryCallback->VisibilityCallback(c_rFrustum, m_layout.apkNode[uChild], iChildState);
+        else
             VisitLayoutChildren(c_rFrustum, uChild, iChildState);
     }
 }

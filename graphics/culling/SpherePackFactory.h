@@ -79,6 +79,7 @@ private:
     bool AppendLayout(SpherePack* pkNode);
     void ClassifyLayout(const Frustum& c_rFrustum, uint32_t uFirst, uint32_t uCount);
     // Marks the entry with its state; false when its subtree needs no visit.
+    bool SameLayoutBounds(uint32_t uA, uint32_t uB) const;
     bool MarkLayout(uint32_t uEntry, int iState);
     void VisitLayoutChildren(const Frustum& c_rFrustum, uint32_t uEntry, int iState);
 

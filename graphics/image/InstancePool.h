@@ -17,6 +17,8 @@ public:
     }
     static void CreateSystem(UINT uCapacity) { ms_kPool.Create(uCapacity); }
     static void DestroySystem() { ms_kPool.Destroy(); }
+    // How many instances the pool has ever made.
+    static size_t GetPoolCapacity() { return ms_kPool.GetCapacity(); }
 
 private:
     static inline CDynamicPool<T> ms_kPool;

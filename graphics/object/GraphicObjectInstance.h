@@ -81,6 +81,9 @@ public:
     void RegisterBoundingSphere();
     void UpdateBoundingSphere();
     SpherePack* GetCullingHandle() const { return m_CullingHandle; }
+    // The world-space box a model last wrote (its model-space corners placed by the world matrix).
+    const D3DXVECTOR3& GetWorldBoundBoxMin() const { return m_v3TBBoxMin; }
+    const D3DXVECTOR3& GetWorldBoundBoxMax() const { return m_v3TBBoxMax; }
 
     // Indices of 8 or more are ignored (and read 0).
     void SetPortal(UINT uIndex, BYTE byID);
@@ -115,4 +118,7 @@ protected:
     SpherePack* m_CullingHandle = nullptr;
     std::vector<CBaseCollisionInstance*> m_StaticCollisionInstanceVector;
     CAttributeInstance* m_pHeightAttributeInstance = nullptr;
+    std::array<D3DXVECTOR4, 8> m_v4TBBox{};
+    D3DXVECTOR3 m_v3TBBoxMin{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3TBBoxMax{0.0f, 0.0f, 0.0f};
 };

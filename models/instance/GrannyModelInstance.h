@@ -88,6 +88,11 @@ public:
     void RenderMeshListWithTextures(int eMeshType, int eMtrlType);
     void RenderMeshListWithoutTextures(int eMeshType, int eMtrlType);
     CGraphicVertexBuffer* GetDeformVertexBuffer();
+    // Moves an instance that skins into a shared buffer over to another one (its owner grew the buffer).
+    void SetSharedDeformableVertexBuffer(CGraphicVertexBuffer* pkBuffer)
+    {
+        m_pkSharedDeformableVertexBuffer = pkBuffer;
+    }
 
 private:
     enum ERenderMode

@@ -25,6 +25,18 @@ State& S()
     return state;
 }
 
+std::function<void(HCURSOR)>& Observer()
+{
+    static std::function<void(HCURSOR)> observer;
+    return observer;
+}
+
+void Tell()
+{
+    if (Observer())
+        Observer()(S().displayCount >= 0 ? S().current : nullptr);
+}
+
 auto FindLoaded(HCURSOR hCursor)
 {
     auto& loaded = S().loaded;
@@ -60,6 +72,7 @@ BOOL DestroyCursor(HCURSOR hCursor)
     if (s.current == hCursor)
         s.current = nullptr;
     s.loaded.erase(it);
+    Tell();
     return TRUE;
 }
 
@@ -67,6 +80,8 @@ HCURSOR SetCursor(HCURSOR hCursor)
 {
     HCURSOR previous = S().current;
     S().current = hCursor;
+    if (previous != hCursor)
+        Tell();
     return previous;
 }
 
@@ -77,7 +92,10 @@ HCURSOR GetCursor()
 
 int ShowCursor(BOOL bShow)
 {
-    return bShow ? ++S().displayCount : --S().displayCount;
+    const int count = bShow ? ++S().displayCount : --S().displayCount;
+    if (count == 0 || count == -1) // it crossed between shown and hidden
+        Tell();
+    return count;
 }
 
 HWND SetCapture(HWND hWnd)
@@ -133,5 +151,11 @@ WORD GetCursorResourceId(HCURSOR hCursor)
 int GetShowCursorCount()
 {
     return S().displayCount;
+}
+
+void SetCursorObserver(std::function<void(HCURSOR hShown)> observer)
+{
+    Observer() = std::move(observer);
+    Tell();
 }
 } // namespace platform

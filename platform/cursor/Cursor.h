@@ -4,6 +4,8 @@
 // to fail on demand.
 #include "platform/window/Window.h"
 
+#include <functional>
+
 using HANDLE = void*;
 
 constexpr UINT IMAGE_BITMAP = 0;
@@ -41,4 +43,6 @@ void GetLastCursorLoadSize(int* pcx, int* pcy);
 WORD GetCursorResourceId(HCURSOR hCursor);
 // The display counter as it stands.
 int GetShowCursorCount();
+// A desktop's pointer: told the cursor to show (null: none) after every change of the cursor or the counter.
+void SetCursorObserver(std::function<void(HCURSOR hShown)> observer);
 } // namespace platform

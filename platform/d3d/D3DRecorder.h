@@ -67,6 +67,8 @@ public:
     void Clear();
     // With keeping off only the total is counted (for benchmarks).
     void SetKeeping(bool bKeep) { m_bKeep = bKeep; }
+    // Devices skip gathering the bytes of a call that is not kept.
+    bool IsKeeping() const { return m_bKeep; }
     // A long run keeps only the most recent calls: past this many the older half is dropped.
     static constexpr size_t MAX_KEPT_CALLS = 1 << 16;
 

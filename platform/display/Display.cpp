@@ -19,6 +19,12 @@ State& S()
     static State state;
     return state;
 }
+
+std::function<LONG(const DEVMODEA*, DWORD)>& System()
+{
+    static std::function<LONG(const DEVMODEA*, DWORD)> system;
+    return system;
+}
 } // namespace
 
 LONG ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags)
@@ -27,10 +33,12 @@ LONG ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags)
     if (!lpDevMode)
     {
         s.changes.push_back({true, DEVMODEA{}, dwFlags});
+        if (System())
+            System()(nullptr, dwFlags);
         return DISP_CHANGE_SUCCESSFUL;
     }
     s.changes.push_back({false, *lpDevMode, dwFlags});
-    return s.result;
+    return System() ? System()(lpDevMode, dwFlags) : s.result;
 }
 
 BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT)
@@ -82,5 +90,10 @@ void SetStickyKeysFlags(DWORD dwFlags)
 int GetStickyKeysWriteCount()
 {
     return S().stickyWrites;
+}
+
+void SetDisplaySystem(std::function<LONG(const DEVMODEA* pMode, DWORD dwFlags)> system)
+{
+    System() = std::move(system);
 }
 } // namespace platform

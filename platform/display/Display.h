@@ -3,6 +3,7 @@
 // request is recorded, and the sticky-keys flags are kept as the system would keep them.
 #include "platform/Types.h"
 
+#include <functional>
 #include <vector>
 
 struct DEVMODEA
@@ -64,4 +65,6 @@ void SetDisplayChangeResult(LONG lResult);
 DWORD GetStickyKeysFlags();
 void SetStickyKeysFlags(DWORD dwFlags);
 int GetStickyKeysWriteCount();
+// A desktop's display: carries out each change (null mode: the desktop's own) and gives the answer of mode changes.
+void SetDisplaySystem(std::function<LONG(const DEVMODEA* pMode, DWORD dwFlags)> system);
 } // namespace platform

@@ -10,6 +10,7 @@ struct HIMC__
 {
     std::u16string composition;
     std::vector<BYTE> attributes;
+    int cursor = 0;
     std::u16string result;
     std::vector<std::u16string> candidates;
     DWORD selection = 0;
@@ -161,6 +162,8 @@ LONG ImmGetCompositionStringW(HIMC hIMC, DWORD dwIndex, void* lpBuf, DWORD dwBuf
         return CopyOut(hIMC->result.data(), hIMC->result.size() * sizeof(char16_t), lpBuf, dwBufLen);
     case GCS_COMPATTR:
         return CopyOut(hIMC->attributes.data(), hIMC->attributes.size(), lpBuf, dwBufLen);
+    case GCS_CURSORPOS:
+        return hIMC->cursor;
     default:
         return 0;
     }
@@ -307,6 +310,11 @@ void SetComposition(std::u16string text, std::vector<BYTE> attributes)
     attributes.resize(text.size(), ATTR_INPUT);
     S().context.composition = std::move(text);
     S().context.attributes = std::move(attributes);
+}
+
+void SetCompositionCursor(int cursor)
+{
+    S().context.cursor = std::clamp(cursor, 0, int(S().context.composition.size()));
 }
 
 void SetResult(std::u16string text)

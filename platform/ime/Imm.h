@@ -137,6 +137,8 @@ void InstallImeFile(ImeFile file);
 // The context every window starts with.
 HIMC GetDefaultContext();
 void SetComposition(std::u16string text, std::vector<BYTE> attributes = {});
+// The caret inside the composition (GCS_CURSORPOS), in characters.
+void SetCompositionCursor(int cursor);
 void SetResult(std::u16string text);
 void SetCandidates(std::vector<std::u16string> candidates, DWORD selection, DWORD pageStart, DWORD pageSize);
 void ClearCandidates();

@@ -26,6 +26,12 @@ State& S()
     return state;
 }
 
+std::function<void(std::array<BYTE, 256>&)>& Source()
+{
+    static std::function<void(std::array<BYTE, 256>&)> source;
+    return source;
+}
+
 bool Consume(int& counter)
 {
     if (counter <= 0)
@@ -96,6 +102,8 @@ public:
             return DIERR_NOTACQUIRED;
         if (S().lost)
             return DIERR_INPUTLOST;
+        if (Source())
+            Source()(S().keys);
         std::memcpy(lpvData, S().keys.data(), S().keys.size());
         return DI_OK;
     }
@@ -166,6 +174,11 @@ void ResetDirectInput()
     const int live = S().liveObjects;
     S() = State{};
     S().liveObjects = live;
+}
+
+void SetKeyboardSource(std::function<void(std::array<BYTE, 256>&)> source)
+{
+    Source() = std::move(source);
 }
 
 void SetKeyState(BYTE dik, bool down)

@@ -4,6 +4,9 @@
 #include "platform/Com.h"
 #include "platform/window/Window.h"
 
+#include <array>
+#include <functional>
+
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
 constexpr HRESULT DI_OK = S_OK;
@@ -185,6 +188,8 @@ void FailNextCreateDevice(int n = 1);
 void FailNextAcquire(int n = 1);
 void FailNextSetDataFormat(int n = 1);
 void FailNextSetCooperativeLevel(int n = 1);
+// A desktop's keyboard: fills the 256-byte state (high bit set = down) at each read; none: the state tests set.
+void SetKeyboardSource(std::function<void(std::array<BYTE, 256>&)> source);
 // What happened.
 int GetAcquireCount();
 int GetLiveDirectInputObjects();

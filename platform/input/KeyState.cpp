@@ -11,6 +11,12 @@ std::array<BYTE, 256>& Keys()
     return keys;
 }
 
+std::function<SHORT(int)>& Source()
+{
+    static std::function<SHORT(int)> source;
+    return source;
+}
+
 constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
 
@@ -27,6 +33,8 @@ SHORT GetKeyState(int nVirtKey)
 {
     if (nVirtKey < 0 || nVirtKey > 255)
         return 0;
+    if (Source())
+        return Source()(nVirtKey);
     const BYTE key = Keys()[std::size_t(nVirtKey)];
     return SHORT(((key & kDown) ? 0x8000 : 0) | (key & kToggled));
 }
@@ -46,5 +54,10 @@ void SetKeyToggled(int nVirtKey, bool isOn)
 void ResetKeyState()
 {
     Keys().fill(0);
+}
+
+void SetKeyStateSource(std::function<SHORT(int nVirtKey)> source)
+{
+    Source() = std::move(source);
 }
 } // namespace platform

@@ -3,6 +3,8 @@
 // set it).
 #include "platform/Types.h"
 
+#include <functional>
+
 constexpr int VK_CAPITAL = 0x14;
 constexpr int VK_NUMLOCK = 0x90;
 constexpr int VK_SCROLL = 0x91;
@@ -16,4 +18,6 @@ void SetKeyDown(int nVirtKey, bool isDown);
 void SetKeyToggled(int nVirtKey, bool isOn);
 // Every key up and untoggled.
 void ResetKeyState();
+// A desktop's keys: answers GetKeyState instead of the state tests set; none: that state.
+void SetKeyStateSource(std::function<SHORT(int nVirtKey)> source);
 } // namespace platform

@@ -14,12 +14,20 @@ State& S()
     static State state;
     return state;
 }
+
+std::function<std::optional<std::string>()>& Source()
+{
+    static std::function<std::optional<std::string>()> source;
+    return source;
+}
 } // namespace
 
 BOOL OpenClipboard(HWND)
 {
     if (S().failOpen || S().open)
         return FALSE;
+    if (Source())
+        S().text = Source()();
     S().open = true;
     return TRUE;
 }
@@ -33,6 +41,8 @@ BOOL CloseClipboard()
 
 BOOL IsClipboardFormatAvailable(UINT format)
 {
+    if (Source() && !S().open)
+        S().text = Source()();
     return format == CF_TEXT && S().text ? TRUE : FALSE;
 }
 
@@ -60,5 +70,10 @@ void SetClipboardText(std::optional<std::string> text, bool failOpen)
     S().text = std::move(text);
     S().failOpen = failOpen;
     S().open = false;
+}
+
+void SetClipboardSource(std::function<std::optional<std::string>()> source)
+{
+    Source() = std::move(source);
 }
 } // namespace platform

@@ -2,6 +2,7 @@
 // The clipboard's plain text, headless: tests put the text there.
 #include "platform/window/Window.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,4 +21,6 @@ namespace platform
 {
 // No text: the clipboard holds nothing. failOpen: another program keeps it open.
 void SetClipboardText(std::optional<std::string> text, bool failOpen = false);
+// A desktop's clipboard: read (in the active code page) each time the clipboard is opened or asked about.
+void SetClipboardSource(std::function<std::optional<std::string>()> source);
 } // namespace platform

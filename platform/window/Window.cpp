@@ -1,4 +1,5 @@
 #include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
 #include "platform/window/WindowText.h"
 
 #include "platform/Clock.h"
@@ -35,6 +36,7 @@ struct HWND__
     RECT rect{}; // outer rectangle in screen coordinates
     LONG_PTR userData = 0;
     bool alive = true;
+    bool onDesktop = false; // the window system shows it
     int invalidates = 0;
 };
 
@@ -66,6 +68,28 @@ State& S()
 }
 
 HINSTANCE__ g_module{};
+
+// Outlives ResetWindows: the desktop stays while tests start over.
+std::unique_ptr<platform::IWindowSystem>& System()
+{
+    static std::unique_ptr<platform::IWindowSystem> system;
+    return system;
+}
+
+// Where the window system sees a window's client area, in screen coordinates.
+RECT ClientOnScreen(const HWND__& w);
+
+void TellShown(const HWND__& w)
+{
+    if (w.onDesktop && System())
+        System()->OnShowWindow(const_cast<HWND__*>(&w), (w.style & WS_VISIBLE) != 0, (w.style & WS_MINIMIZE) != 0);
+}
+
+void TellPlaced(const HWND__& w)
+{
+    if (w.onDesktop && System())
+        System()->OnPlaceWindow(const_cast<HWND__*>(&w), ClientOnScreen(w));
+}
 
 HWND__* Live(HWND hWnd)
 {
@@ -100,6 +124,13 @@ LRESULT Send(HWND__* w, UINT msg, WPARAM wParam, LPARAM lParam)
     return w->proc(w, msg, wParam, lParam);
 }
 
+RECT ClientOnScreen(const HWND__& w)
+{
+    const RECT f = Frame(w.style, w.menu != nullptr);
+    return {w.rect.left + f.left, w.rect.top + f.top, std::max(w.rect.left + f.left, w.rect.right - f.right),
+            std::max(w.rect.top + f.top, w.rect.bottom - f.bottom)};
+}
+
 LPARAM ClientSizeParam(const HWND__& w)
 {
     const RECT f = Frame(w.style, w.menu != nullptr);
@@ -117,17 +148,23 @@ bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
     return m.message >= lo && m.message <= hi;
 }
 
-// Posted messages first, then the quit message once nothing else is waiting.
+// Posted messages first (the desktop's waiting events become messages when none match), then the quit message once
+// nothing else is waiting.
 bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
 {
     auto& s = S();
-    const auto it =
-        std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return Matches(m, hWnd, lo, hi); });
+    const auto find = [&]
+    { return std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return Matches(m, hWnd, lo, hi); }); };
+    auto it = find();
+    while (it == s.queue.end() && System() && System()->Poll(false))
+        it = find();
     if (it != s.queue.end())
     {
         if (out)
             *out = *it;
-        if (remove)
+        if (remove && it == s.queue.begin())
+            s.queue.pop_front();
+        else if (remove)
             s.queue.erase(it);
         return true;
     }
@@ -142,9 +179,14 @@ bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
     return false;
 }
 
+void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time)
+{
+    S().queue.push_back(MSG{hWnd, msg, wParam, lParam, time, S().cursor});
+}
+
 void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    S().queue.push_back(MSG{hWnd, msg, wParam, lParam, timeGetTime(), S().cursor});
+    Post(hWnd, msg, wParam, lParam, timeGetTime());
 }
 } // namespace
 
@@ -229,6 +271,16 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->rect = {X, Y, X + std::max(0, nWidth), Y + std::max(0, nHeight)};
     HWND hWnd = w.get();
     s.windows.push_back(std::move(w));
+    if (System() && !(dwStyle & WS_CHILD))
+    {
+        if (!System()->OnCreateWindow(hWnd, lpWindowName ? lpWindowName : ""))
+        {
+            hWnd->alive = false;
+            return nullptr;
+        }
+        hWnd->onDesktop = true;
+        TellPlaced(*hWnd);
+    }
     const auto createParam = reinterpret_cast<LPARAM>(lpParam);
     if (!Send(hWnd, WM_NCCREATE, 0, createParam) || Send(hWnd, WM_CREATE, 0, createParam) == -1)
     {
@@ -249,6 +301,9 @@ BOOL DestroyWindow(HWND hWnd)
     Send(w, WM_DESTROY, 0, 0);
     Send(w, WM_NCDESTROY, 0, 0);
     w->alive = false;
+    if (w->onDesktop && System())
+        System()->OnDestroyWindow(hWnd);
+    w->onDesktop = false;
     std::erase_if(s.queue, [&](const MSG& m) { return m.hwnd == hWnd; });
     if (s.active == hWnd)
         s.active = nullptr;
@@ -399,6 +454,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         break;
     }
     }
+    if (Live(hWnd))
+        TellShown(*w);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -418,6 +475,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags)
         if ((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE))
             Send(w, WM_SIZE, SIZE_RESTORED, ClientSizeParam(*w));
     }
+    TellPlaced(*w);
     if (!(uFlags & SWP_NOMOVE))
         Send(w, WM_MOVE, 0, 0);
     return TRUE;
@@ -474,6 +532,13 @@ BOOL GetCursorPos(POINT* lpPoint)
 BOOL SetCursorPos(int X, int Y)
 {
     S().cursor = {X, Y};
+    if (System())
+    {
+        const HWND hMain = platform::GetMainWindow();
+        POINT pt{X, Y};
+        if (hMain && ScreenToClient(hMain, &pt))
+            System()->OnSetCursorPos(hMain, pt);
+    }
     return TRUE;
 }
 
@@ -543,7 +608,14 @@ BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 {
     if (!lpMsg)
         return -1;
-    if (!Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+    // On a desktop the call waits for a message; headless nothing else can arrive.
+    bool taken = Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true);
+    while (!taken && System())
+    {
+        System()->Poll(true);
+        taken = Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true);
+    }
+    if (!taken)
     {
         *lpMsg = MSG{};
         return -1;
@@ -551,14 +623,20 @@ BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-// Key presses of the keys that type something become WM_CHAR.
+// Key presses of the keys that type something become WM_CHAR. A desktop that delivers typed text itself leaves only
+// the control characters to the keys.
 BOOL TranslateMessage(const MSG* lpMsg)
 {
     if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
     const WPARAM vk = lpMsg->wParam;
+    const bool printable = !System() || !System()->DeliversText();
     WPARAM ch = 0;
-    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE)
+    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
+        ch = vk;
+    else if (!printable)
+        ch = 0;
+    else if (vk == VK_SPACE)
         ch = vk;
     else if (vk >= '0' && vk <= '9')
         ch = vk;
@@ -601,7 +679,12 @@ void ResetWindows()
 {
     auto& s = S();
     for (const auto& w : s.windows)
+    {
+        if (w->alive && w->onDesktop && System())
+            System()->OnDestroyWindow(w.get());
         w->alive = false;
+        w->onDesktop = false;
+    }
     auto classes = std::move(s.classes); // classes live as long as the process, as their users expect
     const int registered = s.registerCount;
     s = State{};
@@ -673,5 +756,95 @@ int GetInvalidateCount(HWND hWnd)
 {
     const HWND__* w = Live(hWnd);
     return w ? w->invalidates : 0;
+}
+} // namespace platform
+
+namespace platform
+{
+void SetWindowSystem(std::unique_ptr<IWindowSystem> system)
+{
+    for (const auto& w : S().windows)
+    {
+        if (w->alive && w->onDesktop && System())
+            System()->OnDestroyWindow(w.get());
+        w->onDesktop = false;
+    }
+    System() = std::move(system);
+}
+
+IWindowSystem* GetWindowSystem()
+{
+    return System().get();
+}
+
+HWND GetMainWindow()
+{
+    HWND hFirst = nullptr;
+    for (const auto& w : S().windows)
+    {
+        if (!w->alive || (w->style & WS_CHILD))
+            continue;
+        if (w->style & WS_VISIBLE)
+            return w.get();
+        if (!hFirst)
+            hFirst = w.get();
+    }
+    return hFirst;
+}
+
+bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD dwTime)
+{
+    auto& s = S();
+    HWND__* w = Live(hWnd);
+    if (!w)
+        return false;
+    switch (message)
+    {
+    case WM_MOVE:
+    {
+        // lParam: the client area's new top left on the screen.
+        const RECT f = Frame(w->style, w->menu != nullptr);
+        const LONG width = w->rect.right - w->rect.left;
+        const LONG height = w->rect.bottom - w->rect.top;
+        const LONG x = short(LOWORD(lParam)) - f.left;
+        const LONG y = short(HIWORD(lParam)) - f.top;
+        w->rect = {x, y, x + width, y + height};
+        Send(w, WM_MOVE, 0, lParam);
+        break;
+    }
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED)
+        {
+            MinimizeWindowByUser(hWnd);
+        }
+        else if (w->style & WS_MINIMIZE)
+        {
+            RestoreWindowByUser(hWnd);
+        }
+        else
+        {
+            const RECT f = Frame(w->style, w->menu != nullptr);
+            w->rect.right = w->rect.left + f.left + f.right + LOWORD(lParam);
+            w->rect.bottom = w->rect.top + f.top + f.bottom + HIWORD(lParam);
+            Send(w, WM_SIZE, wParam, ClientSizeParam(*w));
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        // Only a change reaches the window: showing it may have activated it already.
+        if ((wParam != FALSE) == (s.active == hWnd))
+            break;
+        s.active = wParam ? hWnd : nullptr;
+        Send(w, WM_ACTIVATEAPP, wParam, lParam);
+        Send(w, WM_ACTIVATE, wParam ? WA_ACTIVE : WA_INACTIVE, 0);
+        Send(w, wParam ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+        break;
+    case WM_SETCURSOR:
+        Send(w, message, wParam, lParam);
+        break;
+    default:
+        Post(hWnd, message, wParam, lParam, dwTime);
+        return true;
+    }
+    return false;
 }
 } // namespace platform

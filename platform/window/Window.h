@@ -95,6 +95,7 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_IME_SETCONTEXT = 0x0281;
 constexpr UINT WM_IME_NOTIFY = 0x0282;
@@ -107,6 +108,22 @@ constexpr WPARAM SIZE_MAXIMIZED = 2;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 constexpr WPARAM WA_CLICKACTIVE = 2;
+
+// Mouse-message key flags (wParam of the mouse messages)
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr int WHEEL_DELTA = 120;
+#define MAKEWPARAM(l, h)                                                                                               \
+    (static_cast<WPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
+
+// Key-message lParam bits above the repeat count and the scan code
+constexpr LPARAM KF_EXTENDED_BIT = LPARAM(1) << 24;
+constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29;
+constexpr LPARAM KF_REPEAT_BIT = LPARAM(1) << 30;
+constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;
 
 // Window styles
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -179,6 +196,52 @@ constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
 constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_LBUTTON = 0x01;
+constexpr WPARAM VK_RBUTTON = 0x02;
+constexpr WPARAM VK_MBUTTON = 0x04;
+constexpr WPARAM VK_HANGUL = 0x15;
+constexpr WPARAM VK_HANJA = 0x19;
+constexpr WPARAM VK_PAUSE = 0x13;
+constexpr WPARAM VK_PRIOR = 0x21;
+constexpr WPARAM VK_NEXT = 0x22;
+constexpr WPARAM VK_SNAPSHOT = 0x2C;
+constexpr WPARAM VK_INSERT = 0x2D;
+constexpr WPARAM VK_LWIN = 0x5B;
+constexpr WPARAM VK_RWIN = 0x5C;
+constexpr WPARAM VK_APPS = 0x5D;
+constexpr WPARAM VK_NUMPAD0 = 0x60; // to VK_NUMPAD9 = 0x69
+constexpr WPARAM VK_MULTIPLY = 0x6A;
+constexpr WPARAM VK_ADD = 0x6B;
+constexpr WPARAM VK_SEPARATOR = 0x6C;
+constexpr WPARAM VK_SUBTRACT = 0x6D;
+constexpr WPARAM VK_DECIMAL = 0x6E;
+constexpr WPARAM VK_DIVIDE = 0x6F;
+constexpr WPARAM VK_F1 = 0x70; // to VK_F12 = 0x7B
+constexpr WPARAM VK_LSHIFT = 0xA0;
+constexpr WPARAM VK_RSHIFT = 0xA1;
+constexpr WPARAM VK_LCONTROL = 0xA2;
+constexpr WPARAM VK_RCONTROL = 0xA3;
+constexpr WPARAM VK_LMENU = 0xA4;
+constexpr WPARAM VK_RMENU = 0xA5;
+constexpr WPARAM VK_BROWSER_HOME = 0xAC;
+constexpr WPARAM VK_VOLUME_MUTE = 0xAD;
+constexpr WPARAM VK_VOLUME_DOWN = 0xAE;
+constexpr WPARAM VK_VOLUME_UP = 0xAF;
+constexpr WPARAM VK_MEDIA_NEXT_TRACK = 0xB0;
+constexpr WPARAM VK_MEDIA_STOP = 0xB2;
+constexpr WPARAM VK_MEDIA_PLAY_PAUSE = 0xB3;
+constexpr WPARAM VK_LAUNCH_APP2 = 0xB7; // the calculator key
+constexpr WPARAM VK_OEM_1 = 0xBA;       // ;:
+constexpr WPARAM VK_OEM_PLUS = 0xBB;
+constexpr WPARAM VK_OEM_COMMA = 0xBC;
+constexpr WPARAM VK_OEM_MINUS = 0xBD;
+constexpr WPARAM VK_OEM_PERIOD = 0xBE;
+constexpr WPARAM VK_OEM_2 = 0xBF; // /?
+constexpr WPARAM VK_OEM_3 = 0xC0; // `~
+constexpr WPARAM VK_OEM_4 = 0xDB; // [{
+constexpr WPARAM VK_OEM_5 = 0xDC; // \|
+constexpr WPARAM VK_OEM_6 = 0xDD; // ]}
+constexpr WPARAM VK_OEM_7 = 0xDE; // '"
 
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 

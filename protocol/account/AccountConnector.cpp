@@ -5,6 +5,7 @@
 #include "foundation/python/PythonUtils.h"
 #include "foundation/timer/Timer.h"
 #include "protocol/packet/ConnectionPackets.h"
+#include "protocol/packet/FixedPacket.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/ClientKey.h"
@@ -101,8 +102,7 @@ void CAccountConnector::Process()
 
 bool CAccountConnector::__AnalyzePacket(BYTE header, int size, bool (CAccountConnector::*pRecv)())
 {
-    BYTE bNext;
-    if (m_eState == STATE_OFFLINE || !Peek(1, &bNext) || bNext != header || !HasEnoughRecvData(size))
+    if (m_eState == STATE_OFFLINE || !IsFixedPacketReady(*this, header, size))
         return true;
     return (this->*pRecv)();
 }
@@ -227,8 +227,7 @@ bool CAccountConnector::__AuthState_RecvHandshake()
 
 bool CAccountConnector::__AuthState_RecvPing()
 {
-    BYTE bHeader;
-    return Recv(1, &bHeader) && SendPong(*this);
+    return RecvPingAndAnswer(*this);
 }
 
 bool CAccountConnector::__AuthState_RecvAuthSuccess()
@@ -320,29 +319,13 @@ bool CAccountConnector::__AuthState_RecvPackKey()
 
 bool CAccountConnector::__AuthState_RecvKeyAgreement()
 {
-    std::array<BYTE, SPacketKeyAgreement::c_size> abRecord;
-    if (!Recv(int(abRecord.size()), abRecord.data()))
-        return false;
-    SPacketKeyAgreement kPeer;
-    kPeer.Read(abRecord);
-    SPacketKeyAgreement kAnswer;
-    if (!AnswerKeyAgreement(*this, kPeer, &kAnswer))
-        return false; // the step fails: idle and disconnect
-    if (!QueueKeyAgreementAnswer(*this, kAnswer))
-    {
-        TraceError(" CAccountConnector::__AuthState_RecvKeyAgreement - SendKeyAgreement Error");
-        return false;
-    }
-    return true;
+    // A failed agreement fails the step: idle and disconnect.
+    return RecvAndAnswerKeyAgreement(*this, " CAccountConnector::__AuthState_RecvKeyAgreement");
 }
 
 bool CAccountConnector::__AuthState_RecvKeyAgreementCompleted()
 {
-    std::array<BYTE, c_keyAgreementCompletedSize> abRecord;
-    if (!Recv(int(abRecord.size()), abRecord.data()))
-        return false;
-    CompleteKeyAgreement(*this);
-    return true;
+    return RecvKeyAgreementCompleted(*this);
 }
 
 bool CAccountConnector::__AuthState_RecvPackKeyBlock()

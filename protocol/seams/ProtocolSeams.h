@@ -48,12 +48,12 @@ public:
 };
 using EffectManagerSeam = TSeam<IEffectManagerSeam>;
 
-// The guild marks: what entering the select phase asks of them.
-class IGuildMarkSeam
+// CPythonCharacterManager: the characters on screen.
+class ICharacterManagerSeam
 {
 public:
-    virtual ~IGuildMarkSeam() = default;
-    // Starts the mark download when enough time has passed since the last one.
-    virtual void TriggerMarkDownload() {}
+    virtual ~ICharacterManagerSeam() = default;
+    // Every character's name tail takes its guild's mark again.
+    virtual void RefreshAllGuildMark() {}
 };
-using GuildMarkSeam = TSeam<IGuildMarkSeam>;
+using CharacterManagerSeam = TSeam<ICharacterManagerSeam>;

@@ -3,6 +3,8 @@
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 
+#include <array>
+
 void LogHandshakeReceived(const SPacketHandshake& c_rkRecord)
 {
     Tracenf("HANDSHAKE RECV %u %d", c_rkRecord.dwTime, c_rkRecord.lDelta);
@@ -58,6 +60,39 @@ bool SendPong(CNetworkStream& rkStream)
         return false;
     // Sequence bytes belong to the ciphered stream only.
     return !rkStream.IsSecurityMode() || rkStream.SendSequence();
+}
+
+bool RecvAndAnswerKeyAgreement(CNetworkStream& rkStream, const char* c_szCaller)
+{
+    std::array<BYTE, SPacketKeyAgreement::c_size> abRecord;
+    if (!rkStream.Recv(int(abRecord.size()), abRecord.data()))
+        return false;
+    SPacketKeyAgreement kPeer;
+    kPeer.Read(abRecord);
+    SPacketKeyAgreement kAnswer;
+    if (!AnswerKeyAgreement(rkStream, kPeer, &kAnswer))
+        return false;
+    if (!QueueKeyAgreementAnswer(rkStream, kAnswer))
+    {
+        TraceError("%s - SendKeyAgreement Error", c_szCaller);
+        return false;
+    }
+    return true;
+}
+
+bool RecvKeyAgreementCompleted(CNetworkStream& rkStream)
+{
+    std::array<BYTE, c_keyAgreementCompletedSize> abRecord;
+    if (!rkStream.Recv(int(abRecord.size()), abRecord.data()))
+        return false;
+    CompleteKeyAgreement(rkStream);
+    return true;
+}
+
+bool RecvPingAndAnswer(CNetworkStream& rkStream)
+{
+    BYTE bHeader;
+    return rkStream.Recv(1, &bHeader) && SendPong(rkStream);
 }
 
 void HandOverPackKeyBlock(BYTE header, DWORD dwDataLength, std::span<const BYTE> data)

@@ -19,5 +19,11 @@ bool QueueKeyAgreementAnswer(CNetworkStream& rkStream, const SPacketKeyAgreement
 void CompleteKeyAgreement(CNetworkStream& rkStream);
 // The pong, followed by the sequence byte once the cipher is on.
 bool SendPong(CNetworkStream& rkStream);
+// The receivers of the short connections, which read straight from the stream's buffer (the whole packet is there):
+// 251 answered (false when the agreement fails or the answer is refused, logged under the caller's name), 250, and
+// the ping answered with the pong.
+bool RecvAndAnswerKeyAgreement(CNetworkStream& rkStream, const char* c_szCaller);
+bool RecvKeyAgreementCompleted(CNetworkStream& rkStream);
+bool RecvPingAndAnswer(CNetworkStream& rkStream);
 // Hands a pack key block's data to the pack manager when its data length field agrees with the packet.
 void HandOverPackKeyBlock(BYTE header, DWORD dwDataLength, std::span<const BYTE> data);

@@ -162,6 +162,23 @@ public:
     void SetMarkServer(const char* c_szAddr, UINT uPort);
     const SMarkAuth& GetMarkAuth() const { return m_kMarkAuth; }
 
+    // Guild mark uploads, with the error codes the scripts see.
+    enum EGuildMarkError
+    {
+        ERROR_NONE = 0,
+        ERROR_CONNECT_MARK_SERVER = 2,
+        ERROR_LOAD_MARK = 3,
+        ERROR_MARK_WIDTH = 4,
+        ERROR_MARK_HEIGHT = 5,
+        ERROR_MARK_UPLOAD_NEED_RECONNECT = 6,
+        ERROR_MARK_CHECK_NEED_RECONNECT = 7,
+    };
+    // The mark download runs at most this often.
+    static constexpr DWORD c_dwMarkDownloadInterval = 180000;
+    UINT UploadMark(const char* c_szImageFileName);
+    UINT UploadSymbol(const char* c_szImageFileName);
+    DWORD GetGuildID() const { return m_dwGuildID; }
+
 protected:
     void OnConnectFailure() override;
     void OnRemoteDisconnect() override;
@@ -216,6 +233,11 @@ protected:
     bool Recv(int size, void* pvDst);
     bool Peek(int size, void* pvDst) const;
     int GetPacketRemaining() const { return m_iPacketRemaining; }
+
+    // Guild marks: the throttled download of the mark pages, and the download of some guilds' symbols.
+    void __DownloadMark();
+    void __DownloadSymbol(const std::vector<DWORD>& c_rkVec_dwGuildID);
+    void SetGuildID(DWORD dwGuildID) { m_dwGuildID = dwGuildID; }
 
     // Script callbacks; an unset or dead object is skipped.
     void CallHandler(const char* c_szMethod) const;
@@ -308,6 +330,7 @@ private:
     std::vector<std::string> m_EmoticonStringVector;
     CNetworkAddress m_kMarkServerAddress;
     SMarkAuth m_kMarkAuth;
+    DWORD m_dwNextMarkDownloadTime = 0;
     DWORD m_dwSelectedSlot = 0;
     bool m_isEnableChatInsultFilter = false;
     bool m_bComboSkillFlag = false;

@@ -2,7 +2,6 @@
 // ping, the phase packet and the pack key blocks.
 #include "foundation/log/Debug.h"
 #include "foundation/timer/Timer.h"
-#include "protocol/seams/ProtocolSeams.h"
 #include "protocol/stream/ConnectionAnswers.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
@@ -132,7 +131,7 @@ bool CPythonNetworkStream::RecvPhasePacket()
         break;
     case PHASE_SELECT:
         SetSelectPhase();
-        GuildMarkSeam::Get().TriggerMarkDownload();
+        __DownloadMark();
         break;
     case PHASE_LOADING:
         SetLoadingPhase();

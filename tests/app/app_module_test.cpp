@@ -49,8 +49,20 @@ TEST_F(AppModuleTest, Constants)
     };
     for (const auto& [c_szName, lValue] : cases)
         EXPECT_EQ(EvalLong(c_szName), lValue) << c_szName;
-    // What needs the game layers joins with them.
-    EXPECT_EQ(EvalLong("hasattr(app, 'SetGuildMarkPath')"), 0);
+}
+
+TEST_F(AppModuleTest, GuildMarkPathBecomesThePagePrefix)
+{
+    const CGuildMarkManager& c_rkMarks = CGuildMarkManager::Instance();
+    Run("app.SetGuildMarkPath('server7.tga')");
+    EXPECT_EQ(c_rkMarks.GetMarkPathPrefix(), "server7");
+    Run("app.SetGuildMarkPath('plain')");
+    EXPECT_EQ(c_rkMarks.GetMarkPathPrefix(), "plain");
+    // Refused: a way out of "mark", and a path longer than 255 characters.
+    Run("app.SetGuildMarkPath('../up.tga')");
+    Run(("app.SetGuildMarkPath('" + std::string(256, 'x') + ".tga')").c_str());
+    EXPECT_EQ(c_rkMarks.GetMarkPathPrefix(), "plain");
+    ExpectNone({"app.SetGuildMarkPath(1)"});
 }
 
 TEST_F(AppModuleTest, RowsStandInTheModuleTablesOrder)

@@ -1,18 +1,16 @@
 #include "app/application/CreateDeviceResult.h"
-#include "app/application/ModelLOD.h"
+#include "graphics/resource/ResourceManager.h"
+#include "models/lod/GrannyLODController.h"
+#include "models/thing/GraphicThing.h"
+#include "models/thing/GraphicThingInstance.h"
 #include "tests/app/ApplicationFixture.h"
+#include "tools/modelmaker/ModelBuilder.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace
 {
 using testsupport::ApplicationTest;
-
-struct SModelLOD : IModelLODControl
-{
-    MOCK_METHOD(void, SetMinLODMode, (bool), (override));
-};
 
 TEST(CreateDeviceResult, EachCodeMapsToItsErrorAndLevelOfDetail)
 {
@@ -166,14 +164,51 @@ TEST_F(CreateTest, FailuresReachTheScriptsAsRuntimeErrors)
     }
 }
 
-TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtFullDetail)
+TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtTheLeastDetail)
 {
     auto& adapter = platform::d3d::HeadlessMachine().adapters[0];
     adapter.halCaps.DevCaps &= ~DWORD(D3DDEVCAPS_HWTRANSFORMANDLIGHT);
     adapter.halCaps.VertexShaderVersion = 0;
-    SModelLOD lod;
-    EXPECT_CALL(lod, SetMinLODMode(true)).Times(testing::AtLeast(1));
+    CGrannyLODController::SetMinLODMode(false);
     ASSERT_TRUE(Create());
+    EXPECT_TRUE(CGrannyLODController::IsMinLODMode());
+    CGrannyLODController::SetMinLODMode(false);
+}
+
+TEST_F(CreateTest, PlacedModelsLeftAliveGoAtShutdownBeforeTheirFilesAndBuffers)
+{
+    ASSERT_TRUE(Create());
+    modelmaker::SModelFile file;
+    file.skeletons.push_back({"s", {{"root", -1, {}, {0, 0, 0, 1}}, {"hand", 0, {0, 0, 10}, {0, 0, 0, 1}}}});
+    file.materials.push_back({"skin", {}, {}, {}});
+    modelmaker::SMesh mesh{"body", false, {}, {0, 1, 2}, {{0, 0, 1}}, {0}, {{"root", {}, {}}, {"hand", {}, {}}}};
+    for (int i = 0; i < 3; ++i)
+    {
+        modelmaker::SVertex vertex;
+        vertex.position[0] = float(i);
+        vertex.bones[0] = uint8_t(i % 2);
+        mesh.vertices.push_back(vertex);
+    }
+    file.meshes.push_back(mesh);
+    file.models.push_back({"body", 0, {0}});
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+    testsupport::WriteFile(dir.Path() / "figure.gr2",
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+
+    // Two parts of one object, one hung on the other, both skinning into deform buffers of the cache.
+    auto* pThing = static_cast<CGraphicThing*>(CResourceManager::Instance().GetResourcePointer("figure.gr2"));
+    ASSERT_NE(pThing, nullptr);
+    CGraphicThingInstance* pObject = CGraphicThingInstance::New();
+    pObject->ReserveModelThing(1);
+    pObject->RegisterModelThing(0, pThing);
+    pObject->RegisterLODThing(0, pThing);
+    pObject->ReserveModelInstance(2);
+    ASSERT_TRUE(pObject->SetModelInstance(0, 0, 0));
+    ASSERT_TRUE(pObject->SetModelInstance(1, 0, 0));
+    pObject->AttachModelInstance(0, "hand", 1);
+    pObject->Deform();
+    EXPECT_FALSE(pObject->GetLODControllerPointer(1)->GetSharedDeformBuffer()->IsEmpty());
+    // The application's shutdown (TearDown) finds it still placed.
 }
 
 TEST_F(CreateTest, TheCentrePositionIsStoredWithYNegated)

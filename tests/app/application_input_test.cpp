@@ -1,6 +1,8 @@
+#include "platform/sdl/SdlDesktop.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tests/ui/WindowFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -69,6 +71,35 @@ TEST_F(InputTest, ASecondPressSoonAtTheSamePlaceIsADoubleClickAndAThirdIsPlain)
     Click(10, 20, 100);
     Click(10, 24, 100);
     EXPECT_EQ(Take("'OnMouseLeftButtonDoubleClick'"), "a.OnMouseLeftButtonDoubleClick");
+}
+
+TEST_F(InputTest, DesktopPressesPairIntoDoubleClicksAsTheApplicationCountsThem)
+{
+    ASSERT_TRUE(platform::sdl::InstallDesktop(platform::sdl::EDesktop::EventsOnly));
+    struct SRemove
+    {
+        ~SRemove() { platform::sdl::RemoveDesktop(); }
+    } remove;
+    // SDL's own click count plays no part: only the application's interval and distance do.
+    auto press = [&](DWORD dwAfter, Uint8 clicks)
+    {
+        m_dwNow += dwAfter;
+        m_app->OnMouseMove(10, 20);
+        SDL_Event e{};
+        e.button = {SDL_MOUSEBUTTONDOWN, 0, 0, 0, SDL_BUTTON_LEFT, SDL_PRESSED, clicks, 0, 10, 20};
+        SDL_PushEvent(&e);
+        e.button.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        Pump();
+    };
+    press(0, 1);
+    press(299, 2);
+    press(1000, 1);
+    press(300, 2);
+    EXPECT_EQ(Take("'OnMouseLeftButtonDown', 'OnMouseLeftButtonDoubleClick'"),
+              "a.OnMouseLeftButtonDown a.OnMouseLeftButtonDown a.OnMouseLeftButtonDoubleClick "
+              "a.OnMouseLeftButtonDown a.OnMouseLeftButtonDown");
 }
 
 TEST_F(InputTest, KeysAndTheCloseBoxReachTheScriptWindows)

@@ -3,9 +3,10 @@
 #include "app/startup/Startup.h"
 #include "platform/d3d/D3DBackend.h"
 #include "tests/app/ClientRunFixture.h"
+#include "tests/app/DemoLayout.h"
 #include "tests/support/JpegDecode.h"
 #include "tests/support/RepoPath.h"
-#include "tools/packmaker/PackList.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +30,11 @@ protected:
         ClientRunTest::TearDown();
     }
 
-    // What build.sh does: the plain files, then one pack for each folder of packs/.
-    void LayOutDemo()
-    {
-        const fs::path demo = testsupport::RepoPath("data/demo");
-        fs::copy(demo / "client", ".", fs::copy_options::recursive);
-        for (const auto& entry : fs::directory_iterator(demo / "packs"))
-        {
-            std::string error;
-            ASSERT_TRUE(packmaker::BuildPackFromList("all 1\n", entry.path().string(),
-                                                     "pack/" + entry.path().filename().string(), &error))
-                << error;
-        }
-    }
-
     // Runs the demo through the program's entry; the one screenshot's bytes.
     std::string RunDemo(const char* c_szCommandLine)
     {
         if (!fs::exists("pack"))
-            LayOutDemo();
+            testsupport::LayOutDemo();
         fs::remove_all("screenshot");
         EXPECT_EQ(WinMain(nullptr, nullptr, c_szCommandLine, 1), 0);
         EXPECT_TRUE(boxes.empty()) << boxes[0].text;
@@ -152,57 +139,9 @@ TEST_F(DemoRunTest, LoginScreenDrawnOffScreenShowsItsPictures)
     ExpectLoginScreen(RunDemo("--offscreen --frames 3"));
 }
 
-// A display of our own: Xvfb on a free number, gone with the test.
-class CVirtualDisplay
-{
-public:
-    CVirtualDisplay()
-    {
-        for (int number = 90 + int(getpid() % 50); number < 200 && m_pid <= 0; ++number)
-        {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(number);
-            m_pid = fork();
-            if (m_pid == 0)
-            {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-                _exit(127);
-            }
-            // The server is up once its socket exists; it takes well under the limit.
-            for (int i = 0; i < 500 && !fs::exists(socket); ++i)
-            {
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-                {
-                    m_pid = -1;
-                    break;
-                }
-                usleep(10000);
-            }
-            if (m_pid > 0 && fs::exists(socket))
-                m_name = name;
-        }
-    }
-    ~CVirtualDisplay()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 TEST_F(DemoRunTest, LoginScreenInAWindowEqualsTheOffScreenOne)
 {
-    CVirtualDisplay display;
+    testsupport::CVirtualDisplay display;
     if (display.Name().empty())
         GTEST_SKIP() << "no Xvfb";
     setenv("DISPLAY", display.Name().c_str(), 1);

@@ -1,5 +1,6 @@
 #pragma once
 // A headless device, a resource manager that makes images and model files, and model files made with the builder.
+#include "graphics/screen/Screen.h"
 #include "models/thing/GraphicThing.h"
 #include "tests/graphics/ImageFixture.h"
 #include "tools/modelmaker/ModelBuilder.h"
@@ -48,6 +49,16 @@ public:
 namespace modeltest
 {
 using namespace modelmaker;
+
+// Sets the picking ray the model instances test against.
+struct PickProbe : CScreen
+{
+    static void Set(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction)
+    {
+        ms_vtPickRayOrig = origin;
+        ms_vtPickRayDir = direction;
+    }
+};
 
 inline SVertex At(float x, float y, float z, uint8_t bone = 0)
 {

@@ -1,23 +1,14 @@
 // Model instances: the deform buffer cache, the model clock, motions and their blends, borrowed skeletons,
 // drawing through the recorder, bounds and picking.
-#include "graphics/screen/Screen.h"
 #include "models/instance/GrannyModelInstance.h"
 #include "tests/models/ModelFixture.h"
 
 #include <cmath>
+#include <regex>
 
 namespace
 {
 using namespace modeltest;
-
-struct PickProbe : CScreen
-{
-    static void Set(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction)
-    {
-        ms_vtPickRayOrig = origin;
-        ms_vtPickRayDir = direction;
-    }
-};
 
 enum
 {
@@ -104,7 +95,8 @@ TEST_F(ModelInstanceTest, FailedDeformBufferIsLoggedAndSoIsEveryLock)
 {
     Faults().Inject("CreateVertexBuffer", D3DERR_OUTOFVIDEOMEMORY);
     CGraphicVertexBuffer* pBuffer = CGrannyModelInstance::__AllocDeformVertexBuffer(6);
-    EXPECT_TRUE(m_log->Has("NEW_ERROR        0: 500(6)")) << m_log->Text();
+    // The seconds count from the process's first deform buffer, which an earlier test may have made.
+    EXPECT_TRUE(std::regex_search(m_log->Text(), std::regex("NEW_ERROR +[0-9]+: 500\\(6\\)"))) << m_log->Text();
     CGrannyModelInstance* pShared = CGrannyModelInstance::New();
     pShared->SetModel(m_pThing->GetModelPointer(0), pBuffer);
     pShared->Deform(&m_identity);

@@ -11,13 +11,6 @@ namespace
 {
 using testsupport::ProtocolTest;
 
-class CountingMarks : public IGuildMarkSeam
-{
-public:
-    void TriggerMarkDownload() override { ++triggers; }
-    int triggers = 0;
-};
-
 class CountingLoadingSeams : public IPythonPlayerSeam, public IFlyingManagerSeam, public IEffectManagerSeam
 {
 public:
@@ -34,8 +27,6 @@ std::vector<uint8_t> Phase(uint8_t phase)
 
 TEST_F(ProtocolTest, PhasePacketsMoveTheStream)
 {
-    CountingMarks kMarks;
-    GuildMarkSeam::Install(&kMarks);
     CountingLoadingSeams kLoading;
     PythonPlayerSeam::Install(&kLoading);
     FlyingManagerSeam::Install(&kLoading);
@@ -60,7 +51,7 @@ TEST_F(ProtocolTest, PhasePacketsMoveTheStream)
     EXPECT_EQ(stream->GetPhaseName(), "HandShake");
     EXPECT_EQ(stream->GetRecvBufferSize(), 0);
 
-    // Select twice: entered twice, the handler asked twice, the marks triggered each time.
+    // Select twice: entered twice, the handler asked twice.
     ASSERT_TRUE(stream->Feed(Phase(3)));
     stream->OnProcess();
     ASSERT_TRUE(stream->Feed(Phase(3)));
@@ -68,7 +59,6 @@ TEST_F(ProtocolTest, PhasePacketsMoveTheStream)
     EXPECT_EQ(stream->GetPhaseName(), "Select");
     EXPECT_EQ(CountLog("## Network - Select Phase ##"), 2);
     EXPECT_EQ(Calls(), "[('handler', 'SetSelectEmpirePhase'), ('handler', 'SetSelectEmpirePhase')]");
-    EXPECT_EQ(kMarks.triggers, 2);
 
     // A header the select phase does not take: one line naming it, only that packet skipped.
     ASSERT_TRUE(stream->Feed(std::vector<uint8_t>(45, 15)));
@@ -90,7 +80,6 @@ TEST_F(ProtocolTest, PhasePacketsMoveTheStream)
     EXPECT_EQ(kLoading.playerClears, 1);
     EXPECT_EQ(kLoading.deletes, 2);
 
-    GuildMarkSeam::Install(nullptr);
     PythonPlayerSeam::Install(nullptr);
     FlyingManagerSeam::Install(nullptr);
     EffectManagerSeam::Install(nullptr);

@@ -75,6 +75,12 @@ std::map<uint8_t, SPacketSize> GetClientPacketSizes(ERole eRole)
         kSizes[206] = {1, false}; // state request
         break;
     case ERole::Mark:
+        kSizes[100] = {9, false};   // mark login
+        kSizes[104] = {1, false};   // mark index request
+        kSizes[101] = {322, false}; // block CRC request
+        kSizes[113] = {13, false};  // symbol CRC
+        kSizes[102] = {773, false}; // mark upload
+        kSizes[112] = {0, true};    // symbol upload
         break;
     }
     return kSizes;

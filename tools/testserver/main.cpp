@@ -1,6 +1,7 @@
-// testserver [seconds]: an account server and a game server on 127.0.0.1; it prints both ports and plays the default
-// scenario (account login, one character, up to the game phase) with every client, printing the headers it
-// receives; it stops by itself after the given seconds (60 by default).
+// testserver [seconds]: an account server, a game server and a guild mark server on 127.0.0.1; it prints their ports
+// and plays the default scenario (account login, one character, up to the game phase; two guild marks on page 0)
+// with every client, printing the headers it receives; it stops by itself after the given seconds (60 by default).
+#include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
 
@@ -33,7 +34,8 @@ int main(int argc, char** argv)
 
     testserver::CTestServer account(testserver::ERole::Account);
     testserver::CTestServer game(testserver::ERole::Game);
-    if (!account.Listen() || !game.Listen())
+    testserver::CTestServer mark(testserver::ERole::Mark);
+    if (!account.Listen() || !game.Listen() || !mark.Listen())
     {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
         return 1;
@@ -42,18 +44,33 @@ int main(int argc, char** argv)
     testserver::SGameScenario kGame;
     kGame.wGamePort = game.GetPort();
     game.SetOnAccept([kGame](testserver::CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
-    std::printf("testserver: account 127.0.0.1:%u, game 127.0.0.1:%u, for %d s\n", unsigned(account.GetPort()),
-                unsigned(game.GetPort()), iSeconds);
+    // Guild 42 (the character's) has mark 1: a red cell beside guild 7's blue one.
+    testserver::SMarkScenario kMarks;
+    kMarks.marks = {{7, 0}, {42, 1}};
+    std::vector<uint8_t>& rBlock = kMarks.blocks[{0, 0}];
+    rBlock.assign(testserver::c_markBlockBytes, 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            uint8_t* p = &rBlock[size_t(y * 64 + x) * 4];
+            p[x < 16 ? 0 : 2] = 0xFF;
+            p[3] = 0xFF;
+        }
+    mark.SetOnAccept([kMarks](testserver::CServerConnection& rkConn) { testserver::PlayMarkServer(rkConn, kMarks); });
+    std::printf("testserver: account 127.0.0.1:%u, game 127.0.0.1:%u, mark 127.0.0.1:%u, for %d s\n",
+                unsigned(account.GetPort()), unsigned(game.GetPort()), unsigned(mark.GetPort()), iSeconds);
     std::fflush(stdout);
 
-    std::vector<size_t> printedAccount, printedGame;
+    std::vector<size_t> printedAccount, printedGame, printedMark;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
     while (std::chrono::steady_clock::now() < end)
     {
         account.Pump();
         game.Pump();
+        mark.Pump();
         Print("account", account, &printedAccount);
         Print("game", game, &printedGame);
+        Print("mark", mark, &printedMark);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

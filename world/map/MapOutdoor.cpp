@@ -1,15 +1,21 @@
 #include "world/map/MapOutdoor.h"
 
-#include "world/terrain/TerrainImpl.h"
+#include "graphics/state/StateManager.h"
+#include "world/terrain/Terrain.h"
 
 CMapOutdoor::CMapOutdoor()
 {
+    D3DXMatrixIdentity(&m_matWorldForCommonUse);
+    D3DXMatrixIdentity(&m_matViewInverse);
+    D3DXMatrixIdentity(&m_matDynamicShadow);
     CMapOutdoor::Initialize();
+    CreateSoftwareTransformBuffers();
 }
 
 CMapOutdoor::~CMapOutdoor()
 {
     CMapOutdoor::Destroy();
+    DestroySoftwareTransformBuffers();
     // The terrains must not keep pointing at a set that is gone.
     if (CTerrainImpl::GetTextureSet() == &m_TextureSet)
         CTerrainImpl::SetTextureSet(nullptr);
@@ -29,12 +35,18 @@ bool CMapOutdoor::Initialize()
     m_dwBaseX = m_dwBaseY = 0;
     m_envDataName.clear();
     m_bSettingTerrainVisible = false;
+    m_pTerrain.fill(nullptr);
+    m_dwVisiblePartFlags = 0xFFFFFFFF;
+    m_fWaterDepthRange = 400.0f;
     CMapBase::Clear();
     return true;
 }
 
 bool CMapOutdoor::Destroy()
 {
+    DestroyQuadTree();
+    DestroyPatchIndexBuffers();
+    ReleaseWaterTexture();
     ClearMonsterAreaInfo();
     m_kPool_kMonsterAreaInfo.Destroy();
     return true;
@@ -64,8 +76,11 @@ void CMapOutdoor::ApplySpeedTreeEnvironment()
 {
 }
 
-void CMapOutdoor::ApplyLight(DWORD, const D3DLIGHT8&)
+void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
 {
+    m_dwLightVersion = dwVersion;
+    if (CStateManager::InstancePtr())
+        STATEMANAGER.SetLight(0, &c_rkLight);
 }
 
 void CMapOutdoor::OnRender()
@@ -105,6 +120,27 @@ void CMapOutdoor::GetBaseXY(DWORD* pdwBaseX, DWORD* pdwBaseY) const
 {
     *pdwBaseX = m_dwBaseX;
     *pdwBaseY = m_dwBaseY;
+}
+
+bool CMapOutdoor::IsVisiblePart(int ePart) const
+{
+    return ePart >= 0 && ePart < 32 && (m_dwVisiblePartFlags & (1u << ePart)) != 0;
+}
+
+void CMapOutdoor::SetVisiblePart(int ePart, bool isVisible)
+{
+    if (ePart < 0 || ePart >= 32)
+        return;
+    if (isVisible)
+        m_dwVisiblePartFlags |= 1u << ePart;
+    else
+        m_dwVisiblePartFlags &= ~(1u << ePart);
+}
+
+bool CMapOutdoor::GetTerrainPointer(BYTE byTerrainNum, CTerrain** ppTerrain) const
+{
+    *ppTerrain = byTerrainNum < m_pTerrain.size() ? m_pTerrain[byTerrainNum] : nullptr;
+    return *ppTerrain != nullptr;
 }
 
 void CMapOutdoor::ClearMonsterAreaInfo()

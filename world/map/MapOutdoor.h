@@ -4,10 +4,17 @@
 #include "foundation/base/Pool.h"
 #include "world/map/MapBase.h"
 #include "world/map/MonsterAreaInfo.h"
+#include "world/terrain/TerrainPatch.h"
 #include "world/terrain/TextureSet.h"
 
+#include "graphics/buffer/GraphicIndexBuffer.h"
+
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+class CTerrain;
 
 class CMapOutdoor : public CMapBase
 {
@@ -57,6 +64,74 @@ public:
     const D3DXMATRIX& GetDynamicShadowScaleMatrix() const { return m_matDynamicShadowScale; }
     const D3DXMATRIX& GetBuildingTransparentMatrix() const { return m_matBuildingTransparent; }
 
+    // The parts of the map drawn; all on after Initialize.
+    enum EPart
+    {
+        PART_TERRAIN,
+        PART_OBJECT,
+        PART_CLOUD,
+        PART_WATER,
+        PART_TREE,
+        PART_SKY,
+        PART_NUM,
+    };
+    static constexpr BYTE c_byNoTerrainSlot = 0xFF;
+    static constexpr DWORD c_dwSplatRingSize = 8;
+    static constexpr int c_iWaterFrameCount = 30;
+
+    bool IsVisiblePart(int ePart) const;
+    void SetVisiblePart(int ePart, bool isVisible);
+    void SetDrawWireFrame(bool bDrawWireFrame) { m_bDrawWireFrame = bDrawWireFrame; }
+    void SetDrawShadow(bool bDrawShadow) { m_bDrawShadow = bDrawShadow; }
+    void SetDrawCharacterShadow(bool bDrawChrShadow) { m_bDrawChrShadow = bDrawChrShadow; }
+    void SetViewRadius(int lViewRadius) { m_lViewRadius = lViewRadius; }
+    // The slot's terrain; false and null for an empty slot or one of 9 or more.
+    bool GetTerrainPointer(BYTE byTerrainNum, CTerrain** ppTerrain) const;
+    float GetWaterDepthRange() const { return m_fWaterDepthRange; }
+
+    // The proxy window for the view radius, then the index buffers.
+    void CreatePatchIndexBuffers();
+    void DestroyPatchIndexBuffers();
+    void SetIndexBuffer();
+    void SetPatchDrawVars(BYTE byLevel, DWORD* pdwPrimitiveCount, D3DPRIMITIVETYPE* pePrimitiveType);
+    WORD GetNumIndices(BYTE byLevel) const { return m_wNumIndices[byLevel]; }
+    CGraphicIndexBuffer& GetIndexBuffer(BYTE byLevel) { return m_IndexBuffer[byLevel]; }
+    void BuildQuadTree();
+    void DestroyQuadTree();
+    CTerrainQuadtreeNode* GetRootNode() const { return m_pRootNode.get(); }
+    WORD GetPatchCount() const { return m_wPatchCount; }
+    CTerrainPatchProxy* GetPatchProxy(size_t uIndex)
+    {
+        return uIndex < m_PatchProxies.size() ? &m_PatchProxies[uIndex] : nullptr;
+    }
+
+    void AssignPatchProxies(int iPatchNumX, int iPatchNumY);
+    void AssignPatchProxy(int iPatchNum, int x0, int y0, int x1, int y1);
+    void UpdateQuadTreeBounds(CTerrainQuadtreeNode* pNode);
+    void BuildViewFrustum(const D3DXMATRIX& c_rkMat);
+    const D3DXPLANE& GetFrustumPlane(int i) const { return m_plane[i]; }
+
+    void RenderTerrain();
+    void RenderHardwareTransformPatches();
+    void RenderSoftwareTransformPatches();
+    void SetSplatLimit(int iSplatNum) { m_iSplatLimit = iSplatNum; }
+    // The entries drawn in the last frame; the mean square is 0 when no patch was drawn.
+    const std::vector<int>& GetRenderingStats(int* piPatch, int* piSplat, float* pfSplatRatio) const;
+    float GetVisibleDistance() const { return float(m_lViewRadius) * 200.0f * 0.75f; }
+    float GetHalfVisibleDistance() const { return float(m_lViewRadius) * 200.0f * 0.5f; }
+    using TTerrainRenderList = std::vector<std::pair<float, long>>;
+    const TTerrainRenderList& GetRenderList() const { return m_PatchVector; }
+    // Made with the map; false when a buffer could not be made.
+    bool CreateSoftwareTransformBuffers();
+    void DestroySoftwareTransformBuffers();
+
+    void LoadWaterTexture();
+    void ReleaseWaterTexture();
+    void RenderWater();
+    void DrawPatchWater(long patchnum);
+    // The wave bobbing the water starts again (process-wide).
+    static void ResetWaveState();
+
     // Every record in use goes back to the pool.
     void ClearMonsterAreaInfo();
     const TMonsterAreaInfoPtrVector& GetMonsterAreaInfoList() const { return m_MonsterAreaInfoPtrVector; }
@@ -85,6 +160,76 @@ protected:
 
     CDynamicPool<CMonsterAreaInfo> m_kPool_kMonsterAreaInfo;
     TMonsterAreaInfoPtrVector m_MonsterAreaInfoPtrVector;
+
+    // Terrain drawing.
+    struct SSoftwareTransformContext;
+    void DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType);
+    void DrawWireFramePatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType);
+    void DrawSoftwareTransformPatch(const SSoftwareTransformContext& c_rkContext, long patchnum, DWORD dwPrimitiveCount,
+                                    D3DPRIMITIVETYPE ePrimitiveType, bool isFogEnable);
+    void DrawSoftwareTransformFogPatch(const SSoftwareTransformContext& c_rkContext, long patchnum,
+                                       DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType);
+    // The proxy's terrain and patch when it can be drawn.
+    bool GetDrawablePatch(long patchnum, CTerrain** ppTerrain, CTerrainPatch** ppPatch) const;
+    void CollectVisiblePatches(CTerrainQuadtreeNode* pNode, bool bCull);
+    void ResetRenderingStats();
+    void AddRenderedTexture(int iEntry);
+    // Steps the level of detail along the sorted list.
+    void UpdateLevelOfDetail(float fDistance, BYTE* pbyLevel, DWORD* pdwPrimitiveCount,
+                             D3DPRIMITIVETYPE* pePrimitiveType);
+    // The set-up both drawing paths share around their layers, and the flat set-up of far patches.
+    void BeginSplatStates(DWORD dwFogColor, DWORD dwStage0ColorOp);
+    void EndSplatStates();
+    void SetFlatPatchStates();
+    void SplitRenderList(float fNear, float fFar, TTerrainRenderList::const_iterator* pitNear,
+                         TTerrainRenderList::const_iterator* pitFar) const;
+    // Draws the patch's texture-set layers; answers the draws made.
+    int DrawSplatLayers(const CTerrain* c_pTerrain, size_t uPatch, DWORD dwPrimitiveCount,
+                        D3DPRIMITIVETYPE ePrimitiveType, DWORD dwFirstLayerAlphaOp, bool bSetTextureTransform);
+    DWORD GetFogColor() const;
+    void GetFogDistances(float* pfNear, float* pfFar) const;
+    IDirect3DVertexBuffer8* FillSplatRing(const void* c_pvData, UINT uSize, bool isFogRing);
+
+    std::array<CTerrain*, 9> m_pTerrain{};
+    float m_fWaterDepthRange = 400.0f;
+    DWORD m_dwVisiblePartFlags = 0xFFFFFFFF;
+    bool m_bDrawWireFrame = false;
+    bool m_bDrawShadow = false;
+    bool m_bDrawChrShadow = false;
+    DWORD m_dwLightVersion = 0;
+    D3DXVECTOR3 m_v3Player{0.0f, 0.0f, 0.0f};
+
+    WORD m_wPatchCount = 0;
+    std::vector<CTerrainPatchProxy> m_PatchProxies;
+    std::unique_ptr<CTerrainQuadtreeNode> m_pRootNode;
+    CGraphicIndexBuffer m_IndexBuffer[3];
+    WORD m_wNumIndices[3] = {};
+    WORD m_wPatchVertexCount = 0;
+    WORD m_wPatchFaceCount = 0;
+    WORD m_wTerrainVertexStride = 0;
+    WORD m_wPatchCellCount = 0;
+
+    D3DXPLANE m_plane[6] = {};
+    float m_fXforDistanceCaculation = 0.0f;
+    float m_fYforDistanceCaculation = 0.0f;
+    TTerrainRenderList m_PatchVector;
+    D3DXMATRIX m_matWorldForCommonUse;
+    D3DXMATRIX m_matViewInverse;
+    D3DXMATRIX m_matDynamicShadow;
+    ComPtr<IDirect3DTexture8> m_lpCharacterShadowMapTexture;
+
+    int m_iSplatLimit = 50000;
+    int m_iRenderedSplatNum = 0;
+    int m_iRenderedPatchNum = 0;
+    int m_iRenderedSplatNumSqSum = 0;
+    std::vector<int> m_RenderedTextureNumVector;
+
+    std::array<ComPtr<IDirect3DVertexBuffer8>, c_dwSplatRingSize> m_apSoftwareSplatRing;
+    std::array<ComPtr<IDirect3DVertexBuffer8>, c_dwSplatRingSize> m_apSoftwareFogRing;
+    DWORD m_dwSplatRingPos = 0;
+    DWORD m_dwFogRingPos = 0;
+
+    std::array<CGraphicImageInstance, c_iWaterFrameCount> m_WaterInstances;
 };
 
 // The outdoor map seen by the readers of its spawn list.

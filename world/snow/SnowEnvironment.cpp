@@ -160,10 +160,13 @@ void CSnowEnvironment::Render()
     if (dwCount > 0 && SUCCEEDED(m_pVB->Lock(0, dwCount * 4 * sizeof(SParticleVertex), &pbVertices, D3DLOCK_DISCARD)))
     {
         SParticleVertex* pVertices = reinterpret_cast<SParticleVertex*>(pbVertices);
+        // Copies: the vertex writes could otherwise alias the camera and make every flake reload it.
+        const D3DXVECTOR3 c_v3Up = c_pCamera->GetUp();
+        const D3DXVECTOR3 c_v3Cross = c_pCamera->GetCross();
         for (DWORD i = 0; i < dwCount; ++i)
         {
             CSnowParticle* pParticle = m_kVct_pkParticleSnow[i];
-            pParticle->SetCameraVertex(c_pCamera->GetUp(), c_pCamera->GetCross());
+            pParticle->SetCameraVertex(c_v3Up, c_v3Cross);
             pParticle->GetVerticies(pVertices[i * 4], pVertices[i * 4 + 1], pVertices[i * 4 + 2], pVertices[i * 4 + 3]);
         }
         m_pVB->Unlock();

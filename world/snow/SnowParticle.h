@@ -69,9 +69,11 @@ inline void CSnowParticle::SetCameraVertex(const D3DXVECTOR3& c_rv3Up, const D3D
 inline void CSnowParticle::GetVerticies(SParticleVertex& rv0, SParticleVertex& rv1, SParticleVertex& rv2,
                                         SParticleVertex& rv3)
 {
-    const D3DXVECTOR3& p = m_v3Position;
-    const D3DXVECTOR3& c = m_v3Cross;
-    const D3DXVECTOR3& u = m_v3Up;
+    // Copies: the vertex writes could alias the flake, and reloading its corners after each write stalls on the
+    // stores SetCameraVertex has just made.
+    const D3DXVECTOR3 p = m_v3Position;
+    const D3DXVECTOR3 c = m_v3Cross;
+    const D3DXVECTOR3 u = m_v3Up;
     rv0 = {{p.x - c.x - u.x, p.y - c.y - u.y, p.z - c.z - u.z}, 0.0f, 0.0f};
     rv1 = {{p.x + c.x - u.x, p.y + c.y - u.y, p.z + c.z - u.z}, 1.0f, 0.0f};
     rv2 = {{p.x - c.x + u.x, p.y - c.y + u.y, p.z - c.z + u.z}, 0.0f, 1.0f};

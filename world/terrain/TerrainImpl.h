@@ -8,6 +8,14 @@
 
 class CTextureSet;
 
+// The splat of one texture-set entry on a terrain: whether its alpha texture exists and must be rebuilt.
+struct STerrainSplat
+{
+    DWORD Active = 0;
+    DWORD NeedsUpdate = 0;
+    IDirect3DTexture8* pd3dTexture = nullptr; // the alpha slot's texture, not owned here
+};
+
 class CTerrainImpl
 {
 public:
@@ -77,6 +85,12 @@ public:
     const BYTE* GetAttrMap() const { return m_abyAttrMap.data(); }
     const BYTE* GetWaterMap() const { return m_abyWaterMap.data(); }
     const WORD* GetShadowMap() const { return m_awShadowMap.data(); }
+    const char* GetNormalMap() const { return m_acNormalMap.data(); }
+    const STerrainSplat& GetSplat(size_t uIndex) const { return m_TerrainSplatPatch[uIndex]; }
+    IDirect3DTexture8* GetSplatTexture(size_t uIndex) const { return m_apAlphaTexture[uIndex].Get(); }
+    DWORD GetTileCount(size_t uIndex) const { return m_adwTileCount[uIndex]; }
+    DWORD GetPatchTileCount(size_t uPatch, size_t uIndex) const { return m_aadwPatchTileCount[uPatch][uIndex]; }
+    IDirect3DTexture8* GetShadowTexture() const { return m_lpShadowTexture.Get(); }
     BYTE GetNumWater() const { return m_byNumWater; }
     long GetWaterHeightLevel(BYTE byIndex) const { return m_lWaterHeight[byIndex]; }
     float GetHeightScale() const { return m_fHeightScale; }
@@ -98,6 +112,7 @@ protected:
     // Splat book-keeping: tiles per texture, over the terrain and per patch.
     std::array<DWORD, MAX_TEXTURE_COUNT> m_adwTileCount{};
     std::array<std::array<DWORD, MAX_TEXTURE_COUNT>, PATCH_XCOUNT * PATCH_YCOUNT> m_aadwPatchTileCount{};
+    std::array<STerrainSplat, MAX_TEXTURE_COUNT> m_TerrainSplatPatch{};
     bool m_isSplatGenerationPending = false;
 
     BYTE m_byNumWater = 0;

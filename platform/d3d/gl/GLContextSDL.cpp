@@ -1,7 +1,9 @@
-// The window context: an SDL window of the back buffer's size with an OpenGL 3.3 core context. The device draws
-// into its own framebuffer; Present copies that into the window, turned right way up, and swaps. Closing the window
-// reaches the client as WM_CLOSE on its window.
+// The window context: an OpenGL 3.3 core context on the SDL window that shows the device's window on the desktop.
+// The device draws into its own framebuffer; Present copies that into the window, turned right way up, and swaps.
+// Without a desktop window (the window came before the desktop), the context opens a window of the back buffer's
+// size of its own, and closing it reaches the client as WM_CLOSE on its window.
 #include "platform/d3d/gl/GLContext.h"
+#include "platform/sdl/SdlDesktop.h"
 #include "platform/window/WindowText.h"
 
 #include <SDL.h>
@@ -15,8 +17,9 @@ namespace
 class CSDLContext final : public CGLContext
 {
 public:
-    CSDLContext(HWND hWnd, SDL_Window* pWindow, SDL_GLContext context)
-        : m_hWnd(hWnd), m_pWindow(pWindow), m_context(context)
+    CSDLContext(HWND hWnd, std::shared_ptr<SDL_Window> window, bool isOwnWindow, SDL_GLContext context)
+        : m_hWnd(hWnd), m_window(std::move(window)), m_pWindow(m_window.get()), m_isOwnWindow(isOwnWindow),
+          m_context(context)
     {
     }
     ~CSDLContext() override
@@ -24,7 +27,6 @@ public:
         ReleaseObjects();
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
         SDL_GL_DeleteContext(m_context);
-        SDL_DestroyWindow(m_pWindow);
         // The video subsystem stays up: quitting it closes the display connection and unloads the driver, which
         // leaves the driver's bookkeeping unreachable at exit; a later window starts from it again.
     }
@@ -40,6 +42,8 @@ public:
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBlitFramebuffer(0, 0, GLint(width), GLint(height), 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         SDL_GL_SwapWindow(m_pWindow);
+        if (!m_isOwnWindow)
+            return; // the desktop's message pump takes the events
         SDL_Event event;
         while (SDL_PollEvent(&event))
         {
@@ -52,11 +56,18 @@ public:
         }
     }
 
-    void Resize(UINT width, UINT height) override { SDL_SetWindowSize(m_pWindow, int(width), int(height)); }
+    // A desktop window keeps the size its window is given; the frame is scaled onto it.
+    void Resize(UINT width, UINT height) override
+    {
+        if (m_isOwnWindow)
+            SDL_SetWindowSize(m_pWindow, int(width), int(height));
+    }
 
 private:
     HWND m_hWnd;
+    std::shared_ptr<SDL_Window> m_window;
     SDL_Window* m_pWindow;
+    bool m_isOwnWindow;
     SDL_GLContext m_context;
 };
 } // namespace
@@ -72,26 +83,32 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    char title[256] = "";
-    GetWindowTextA(hWnd, title, int(sizeof(title)));
-    SDL_Window* pWindow =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(width ? width : 800),
-                         int(height ? height : 600), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!pWindow)
+    std::shared_ptr<SDL_Window> window = sdl::GetSdlWindow(hWnd);
+    const bool isOwnWindow = !window;
+    if (isOwnWindow)
     {
-        std::fprintf(stderr, "OpenGL device: no window (%s)\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        char title[256] = "";
+        GetWindowTextA(hWnd, title, int(sizeof(title)));
+        SDL_Window* pWindow =
+            SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(width ? width : 800),
+                             int(height ? height : 600), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!pWindow)
+        {
+            std::fprintf(stderr, "OpenGL device: no window (%s)\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+        window.reset(pWindow, SDL_DestroyWindow);
     }
-    SDL_GLContext context = SDL_GL_CreateContext(pWindow);
+    SDL_GLContext context = SDL_GL_CreateContext(window.get());
     if (!context)
     {
         std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 core context on the window (%s)\n", SDL_GetError());
-        SDL_DestroyWindow(pWindow);
+        window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_SetSwapInterval(1);
-    return std::make_shared<CSDLContext>(hWnd, pWindow, context);
+    return std::make_shared<CSDLContext>(hWnd, std::move(window), isOwnWindow, context);
 }
 } // namespace platform::d3d::gl

@@ -2,6 +2,7 @@
 #include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/gl/GLDevice.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "platform/sdl/SdlDesktop.h"
 
 #include <cstdlib>
 
@@ -11,6 +12,9 @@ namespace
 {
 IDirect3D8* CreateGLDirect3D(gl::EGLTarget target)
 {
+    // On a desktop the first adapter offers the display's modes.
+    if (SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(0); pAdapter && target == gl::EGLTarget::Window)
+        sdl::ReadDisplayModes(pAdapter->desktop, pAdapter->modes);
     return CreateHeadlessDirect3D(
         [target](IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow, DWORD behaviorFlags,
                  const D3DPRESENT_PARAMETERS& pp, const D3DCAPS8& caps) -> IDirect3DDevice8*
@@ -20,6 +24,8 @@ IDirect3D8* CreateGLDirect3D(gl::EGLTarget target)
             if (!context)
                 return nullptr;
             context->Resize(pp.BackBufferWidth, pp.BackBufferHeight);
+            if (!pp.Windowed && target == gl::EGLTarget::Window)
+                sdl::SetFullScreen(hWnd, int(pp.BackBufferWidth), int(pp.BackBufferHeight));
             return new gl::CGLDevice(std::move(context), pD3D, adapter, type, hFocusWindow, behaviorFlags, pp, caps);
         });
 }
@@ -49,5 +55,10 @@ void UseDirect3DBackend(EDirect3DBackend backend)
         SetDirect3DFactory({});
         break;
     }
+    // The window the device draws in is a desktop window only with the window target.
+    if (backend == EDirect3DBackend::Window)
+        sdl::InstallDesktop();
+    else
+        sdl::RemoveDesktop();
 }
 } // namespace platform::d3d

@@ -795,7 +795,8 @@ bool CHeadlessDevice::CopyVertices(SD3DCall& call, const std::vector<BYTE>& byte
     const uint64_t begin = first * stride, end = begin + count * stride;
     if (stride == 0 || end > bytes.size())
         return false;
-    call.data.assign(bytes.begin() + ptrdiff_t(begin), bytes.begin() + ptrdiff_t(end));
+    if (HeadlessMachine().recorder.IsKeeping())
+        call.data.assign(bytes.begin() + ptrdiff_t(begin), bytes.begin() + ptrdiff_t(end));
     call.stride = stride;
     return true;
 }
@@ -839,7 +840,8 @@ HRESULT CHeadlessDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UI
     const uint64_t begin = StartIndex * indexSize, end = begin + count * indexSize;
     if (end > pIndices->Bytes().size())
         return call.Return(D3DERR_INVALIDCALL);
-    record.indices.assign(pIndices->Bytes().begin() + ptrdiff_t(begin), pIndices->Bytes().begin() + ptrdiff_t(end));
+    if (HeadlessMachine().recorder.IsKeeping())
+        record.indices.assign(pIndices->Bytes().begin() + ptrdiff_t(begin), pIndices->Bytes().begin() + ptrdiff_t(end));
     auto* pVertexBuffer = static_cast<CHeadlessVertexBuffer*>(stream.vb.Get());
     if (!CopyVertices(record, pVertexBuffer->Bytes(), uint64_t(m_baseVertexIndex) + MinIndex, NumVertices,
                       stream.stride))

@@ -6,6 +6,7 @@ import sys
 
 import app
 import grp
+import ime
 import wndMgr
 
 import ui
@@ -42,6 +43,31 @@ class Panel(ui.Bar):
     def OnPressExitKey(self):
         app.Exit()
         return True
+
+    def OnPressEscapeKey(self):
+        say("escape pressed")
+        return True
+
+
+class AccountField(ui.ImageBox):
+    """The field that has the focus: what is typed shows in it."""
+
+    def __init__(self):
+        ui.ImageBox.__init__(self)
+        self.line = None
+
+    def Focus(self, line):
+        self.line = line
+        wndMgr.SetFocus(self.hWnd)
+        ime.SetMax(16)
+        ime.SetText("")
+        ime.EnableCaptureInput()
+
+    def OnIMEUpdate(self):
+        text = ime.GetText()
+        if self.line:
+            self.line.SetText(text)
+        say("typed " + text)
 
 
 class LoginScreen:
@@ -81,7 +107,7 @@ class LoginScreen:
 
         self.fields = []
         for index in range(2):
-            field = ui.ImageBox()
+            field = AccountField() if index == 0 else ui.ImageBox()
             field.SetParent(self.panel)
             field.SetPosition(50, 65 + index * 45)
             field.LoadImage("ui/field.tga")
@@ -98,6 +124,9 @@ class LoginScreen:
             button.Show()
             self.buttons.append(button)
             self.texts.append(self.Text(button, 40, 7, ("Login", "Exit")[index], (1.0, 1.0, 1.0)))
+
+        self.account = self.Text(self.fields[0], 8, 4, "", (1.0, 1.0, 1.0))
+        self.fields[0].Focus(self.account)
 
     @staticmethod
     def Text(parent, x, y, text, color):

@@ -1,0 +1,452 @@
+#include "platform/sdl/SdlDesktop.h"
+
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/cursor/Cursor.h"
+#include "platform/display/Display.h"
+#include "platform/input/DirectInput.h"
+#include "platform/input/KeyState.h"
+#include "platform/sdl/SdlCursorPictures.h"
+#include "platform/sdl/SdlEventTranslator.h"
+#include "platform/sdl/SdlKeyMap.h"
+#include "platform/window/Clipboard.h"
+#include "platform/window/WindowSystem.h"
+#include "platform/window/detail/IconHandle.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace platform::sdl
+{
+namespace
+{
+struct SDesktopState
+{
+    bool installed = false;
+    EDesktop kind = EDesktop::Windows;
+    std::map<WORD, SDL_Cursor*> cursors; // made on first use, per resource
+};
+
+SDesktopState& D()
+{
+    static SDesktopState state;
+    return state;
+}
+
+class CSdlWindowSystem final : public IWindowSystem
+{
+public:
+    CSdlWindowSystem()
+        : m_translator([this](Uint32 id) { return FindWindow(id); }),
+          m_isTracing(std::getenv("VESK_INPUT_TRACE") && *std::getenv("VESK_INPUT_TRACE"))
+    {
+    }
+
+    bool OnCreateWindow(HWND hWnd, const char* c_szTitle) override
+    {
+        if (D().kind != EDesktop::Windows)
+            return true;
+        // The attributes the renderer's context needs decide the window's visual, so they come first.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_Window* pWindow = SDL_CreateWindow(c_szTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!pWindow)
+        {
+            std::fprintf(stderr, "window: cannot open a window (%s)\n", SDL_GetError());
+            return false;
+        }
+        m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, SDL_DestroyWindow), SDL_GetWindowID(pWindow)};
+        return true;
+    }
+
+    void OnDestroyWindow(HWND hWnd) override
+    {
+        const auto it = m_windows.find(hWnd);
+        if (it == m_windows.end())
+            return;
+        // A renderer still drawing on it keeps it until it lets go; it is gone from the desktop now.
+        SDL_HideWindow(it->second.window.get());
+        m_windows.erase(it);
+    }
+
+    void OnShowWindow(HWND hWnd, bool bVisible, bool bMinimized) override
+    {
+        SDL_Window* pWindow = Find(hWnd);
+        if (!pWindow)
+            return;
+        const Uint32 flags = SDL_GetWindowFlags(pWindow);
+        if (!bVisible)
+        {
+            SDL_HideWindow(pWindow);
+            return;
+        }
+        if (flags & SDL_WINDOW_HIDDEN)
+            SDL_ShowWindow(pWindow);
+        if (bMinimized && !(flags & SDL_WINDOW_MINIMIZED))
+            SDL_MinimizeWindow(pWindow);
+        else if (!bMinimized && (flags & SDL_WINDOW_MINIMIZED))
+            SDL_RestoreWindow(pWindow);
+    }
+
+    void OnPlaceWindow(HWND hWnd, const RECT& rcClient) override
+    {
+        SDL_Window* pWindow = Find(hWnd);
+        if (!pWindow)
+            return;
+        // Full screen, the size is kept for the window it becomes again.
+        const int width = std::max(1, int(rcClient.right - rcClient.left));
+        const int height = std::max(1, int(rcClient.bottom - rcClient.top));
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(pWindow, &w, &h);
+        if (w != width || h != height)
+            SDL_SetWindowSize(pWindow, width, height);
+        if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN)
+            return;
+        SDL_GetWindowPosition(pWindow, &x, &y);
+        if (x != rcClient.left || y != rcClient.top)
+            SDL_SetWindowPosition(pWindow, int(rcClient.left), int(rcClient.top));
+    }
+
+    void OnSetCursorPos(HWND hWnd, POINT ptClient) override
+    {
+        if (SDL_Window* pWindow = Find(hWnd))
+            SDL_WarpMouseInWindow(pWindow, int(ptClient.x), int(ptClient.y));
+    }
+
+    bool Poll(bool bWait) override
+    {
+        SDL_Event event;
+        bool isEvent = Next(event, bWait);
+        while (isEvent)
+        {
+            // One event at a time: the input method's strings of a message stay until it is handled.
+            m_messages.clear();
+            m_translator.Translate(event, m_messages);
+            const DWORD dwTime = event.common.timestamp + m_dwTimeOffset;
+            bool isPosted = false;
+            for (const SMessage& m : m_messages)
+            {
+                if (m_isTracing)
+                    std::printf("input: %04x %llx %llx\n", m.message, static_cast<unsigned long long>(m.wParam),
+                                static_cast<unsigned long long>(m.lParam));
+                isPosted |= DeliverDesktopMessage(m.hWnd, m.message, m.wParam, m.lParam, dwTime);
+            }
+            if (m_isTracing)
+                std::fflush(stdout);
+            if (isPosted)
+                return true;
+            isEvent = Next(event, false);
+        }
+        return false;
+    }
+
+    bool DeliversText() const override { return true; }
+
+    std::shared_ptr<SDL_Window> Window(HWND hWnd) const
+    {
+        const auto it = m_windows.find(hWnd);
+        return it == m_windows.end() ? nullptr : it->second.window;
+    }
+
+private:
+    struct SWindow
+    {
+        std::shared_ptr<SDL_Window> window;
+        Uint32 id = 0;
+    };
+
+    // Without windows only what is in SDL's queue counts: a display SDL may still hold is not asked.
+    static bool Next(SDL_Event& event, bool bWait)
+    {
+        if (D().kind == EDesktop::Windows)
+            return bWait ? SDL_WaitEventTimeout(&event, 100) != 0 : SDL_PollEvent(&event) != 0;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            return true;
+        if (bWait)
+            SDL_Delay(10);
+        return false;
+    }
+
+    SDL_Window* Find(HWND hWnd) const
+    {
+        const auto it = m_windows.find(hWnd);
+        return it == m_windows.end() ? nullptr : it->second.window.get();
+    }
+
+    HWND FindWindow(Uint32 id) const
+    {
+        for (const auto& [hWnd, window] : m_windows)
+            if (window.id == id)
+                return hWnd;
+        return nullptr;
+    }
+
+    std::map<HWND, SWindow> m_windows;
+    CEventTranslator m_translator;
+    std::vector<SMessage> m_messages;
+    // SDL stamps events in its own milliseconds; messages carry the program's.
+    DWORD m_dwTimeOffset = timeGetTime() - SDL_GetTicks();
+    bool m_isTracing;
+};
+
+CSdlWindowSystem* System()
+{
+    return D().installed ? static_cast<CSdlWindowSystem*>(GetWindowSystem()) : nullptr;
+}
+
+bool Held(const Uint8* state, int count, SDL_Scancode scancode)
+{
+    return int(scancode) < count && state[scancode];
+}
+
+void ReadKeyboard(std::array<BYTE, 256>& keys)
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    keys.fill(0);
+    for (const SKeyMapping& key : KeyMappings())
+        if (key.dik && Held(state, count, key.scancode))
+            keys[key.dik] = 0x80;
+}
+
+SHORT ReadKeyState(int nVirtKey)
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    bool isDown = false;
+    switch (WPARAM(nVirtKey))
+    {
+    case VK_LBUTTON:
+        isDown = buttons & SDL_BUTTON_LMASK;
+        break;
+    case VK_RBUTTON:
+        isDown = buttons & SDL_BUTTON_RMASK;
+        break;
+    case VK_MBUTTON:
+        isDown = buttons & SDL_BUTTON_MMASK;
+        break;
+    case VK_LSHIFT:
+        isDown = Held(state, count, SDL_SCANCODE_LSHIFT);
+        break;
+    case VK_RSHIFT:
+        isDown = Held(state, count, SDL_SCANCODE_RSHIFT);
+        break;
+    case VK_LCONTROL:
+        isDown = Held(state, count, SDL_SCANCODE_LCTRL);
+        break;
+    case VK_RCONTROL:
+        isDown = Held(state, count, SDL_SCANCODE_RCTRL);
+        break;
+    case VK_LMENU:
+        isDown = Held(state, count, SDL_SCANCODE_LALT);
+        break;
+    case VK_RMENU:
+        isDown = Held(state, count, SDL_SCANCODE_RALT);
+        break;
+    default:
+        for (const SKeyMapping& key : KeyMappings())
+            if (key.vk == nVirtKey && Held(state, count, key.scancode))
+                isDown = true;
+        break;
+    }
+    const SDL_Keymod mod = SDL_GetModState();
+    bool isToggled = false;
+    if (nVirtKey == VK_CAPITAL)
+        isToggled = mod & KMOD_CAPS;
+    else if (nVirtKey == VK_NUMLOCK)
+        isToggled = mod & KMOD_NUM;
+    else if (nVirtKey == VK_SCROLL)
+        isToggled = mod & KMOD_SCROLL;
+    return SHORT((isDown ? 0x8000 : 0) | (isToggled ? 1 : 0));
+}
+
+void ShowPointer(HCURSOR hCursor)
+{
+    if (!hCursor)
+    {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor*& pCursor = D().cursors[hCursor->id];
+    if (!pCursor)
+    {
+        SCursorPicture picture = DrawCursorPicture(hCursor->id);
+        SDL_Surface* pSurface =
+            SDL_CreateRGBSurfaceWithFormatFrom(picture.argb.data(), c_iCursorPictureSize, c_iCursorPictureSize, 32,
+                                               c_iCursorPictureSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (pSurface)
+        {
+            pCursor = SDL_CreateColorCursor(pSurface, picture.hotX, picture.hotY);
+            SDL_FreeSurface(pSurface);
+        }
+    }
+    if (pCursor)
+        SDL_SetCursor(pCursor);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+std::optional<std::string> ReadClipboard()
+{
+    if (!SDL_HasClipboardText())
+        return std::nullopt;
+    char* pText = SDL_GetClipboardText();
+    const std::string utf8 = pText ? pText : "";
+    SDL_free(pText);
+    std::string text;
+    UTF8ToMultiByte(ActiveInputCodePage(), utf8, text);
+    return text;
+}
+
+LONG ChangeDisplay(const DEVMODEA* pMode, DWORD)
+{
+    const HWND hWnd = GetMainWindow();
+    if (!pMode)
+    {
+        SetFullScreen(hWnd, 0, 0);
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    int width = 0, height = 0;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+    {
+        width = desktop.w;
+        height = desktop.h;
+    }
+    if (pMode->dmFields & DM_PELSWIDTH)
+        width = int(pMode->dmPelsWidth);
+    if (pMode->dmFields & DM_PELSHEIGHT)
+        height = int(pMode->dmPelsHeight);
+    return SetFullScreen(hWnd, width, height) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+}
+} // namespace
+
+bool InstallDesktop(EDesktop kind)
+{
+    if (D().installed)
+        RemoveDesktop();
+    // Interrupting the program from its terminal ends it, as it did before it had a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const Uint32 subsystem = kind == EDesktop::Windows ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
+    if (SDL_InitSubSystem(subsystem) != 0)
+    {
+        std::fprintf(stderr, "window: no desktop (%s)\n", SDL_GetError());
+        return false;
+    }
+    D().kind = kind;
+    D().installed = true;
+    SetWindowSystem(std::make_unique<CSdlWindowSystem>());
+    SetKeyboardSource(ReadKeyboard);
+    SetKeyStateSource(ReadKeyState);
+    SDL_StartTextInput();
+    if (kind == EDesktop::Windows)
+    {
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+            SetScreenSize(desktop.w, desktop.h);
+        SetCursorObserver(ShowPointer);
+        SetClipboardSource(ReadClipboard);
+        SetDisplaySystem(ChangeDisplay);
+    }
+    return true;
+}
+
+void RemoveDesktop()
+{
+    if (!D().installed)
+        return;
+    SetWindowSystem(nullptr);
+    SetKeyboardSource({});
+    SetKeyStateSource({});
+    SetCursorObserver({});
+    SetClipboardSource({});
+    SetDisplaySystem({});
+    for (const auto& [id, pCursor] : D().cursors)
+        SDL_FreeCursor(pCursor);
+    D().cursors.clear();
+    // The video subsystem stays up (closing the display connection unloads the driver, whose bookkeeping is then
+    // unreachable at exit); only the events-only desktop goes.
+    if (D().kind == EDesktop::EventsOnly)
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    D().installed = false;
+}
+
+bool IsDesktopInstalled()
+{
+    return D().installed;
+}
+
+std::shared_ptr<SDL_Window> GetSdlWindow(HWND hWnd)
+{
+    CSdlWindowSystem* pSystem = System();
+    return pSystem ? pSystem->Window(hWnd) : nullptr;
+}
+
+bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
+{
+    const std::shared_ptr<SDL_Window> window = GetSdlWindow(hWnd);
+    if (!window)
+        return false;
+    if (iWidth <= 0 || iHeight <= 0)
+        return SDL_SetWindowFullscreen(window.get(), 0) == 0;
+    // A size the display offers is switched to; any other is the desktop's full screen, the frame scaled onto it.
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window.get()));
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i)
+    {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == iWidth && mode.h == iHeight)
+        {
+            SDL_DisplayMode desktop{};
+            const bool isDesktop =
+                SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w == iWidth && desktop.h == iHeight;
+            if (isDesktop)
+                break;
+            SDL_SetWindowDisplayMode(window.get(), &mode);
+            return SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN) == 0;
+        }
+    }
+    return SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool ReadDisplayModes(D3DDISPLAYMODE& desktop, std::vector<D3DDISPLAYMODE>& modes)
+{
+    if (!D().installed || D().kind != EDesktop::Windows)
+        return false;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return false;
+    desktop = {UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), D3DFMT_X8R8G8B8};
+    modes.clear();
+    auto add = [&](int w, int h, int rate)
+    {
+        for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
+        {
+            const D3DDISPLAYMODE m{UINT(w), UINT(h), UINT(rate), format};
+            if (std::none_of(modes.begin(), modes.end(),
+                             [&](const D3DDISPLAYMODE& o)
+                             { return o.Width == m.Width && o.Height == m.Height && o.Format == m.Format; }))
+                modes.push_back(m);
+        }
+    };
+    int largestW = mode.w, largestH = mode.h;
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
+        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+        {
+            add(mode.w, mode.h, mode.refresh_rate);
+            largestW = std::max(largestW, mode.w);
+            largestH = std::max(largestH, mode.h);
+        }
+    // The usual sizes that fit on the display: shown in a window, or full screen scaled onto the desktop.
+    for (auto [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}})
+        if (w <= largestW && h <= largestH)
+            add(w, h, int(desktop.RefreshRate));
+    return true;
+}
+} // namespace platform::sdl

@@ -1,0 +1,51 @@
+#pragma once
+// Desktop events as the window messages the engine handles: mouse, wheel, keys (virtual key, scan code, repeat and
+// extended bits), typed text in the active code page, input-method composition, and the window's place, size,
+// activation and close. Mouse moves also move the stand-in's cursor; composition and results reach the input
+// method's context, where WM_IME_COMPOSITION's handler reads them.
+#include "platform/window/Window.h"
+
+#include <SDL_events.h>
+
+#include <functional>
+#include <vector>
+
+namespace platform::sdl
+{
+struct SMessage
+{
+    HWND hWnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const SMessage&) const = default;
+};
+
+class CEventTranslator
+{
+public:
+    // The window of an SDL window id; null sends the event to the main window.
+    using WindowFinder = std::function<HWND(Uint32 windowID)>;
+    explicit CEventTranslator(WindowFinder findWindow);
+
+    // Appends the messages of one event, in the order the window gets them.
+    void Translate(const SDL_Event& event, std::vector<SMessage>& out);
+
+private:
+    HWND Target(Uint32 windowID) const;
+    void Key(const SDL_KeyboardEvent& key, HWND hWnd, std::vector<SMessage>& out) const;
+    void Text(const char* c_szUtf8, HWND hWnd, std::vector<SMessage>& out);
+    void Editing(const SDL_TextEditingEvent& editing, HWND hWnd, std::vector<SMessage>& out);
+    void Window(const SDL_WindowEvent& window, HWND hWnd, std::vector<SMessage>& out);
+    WPARAM MouseKeys() const;
+
+    WindowFinder m_findWindow;
+    WPARAM m_buttons = 0; // MK_ bits of the buttons held
+    POINT m_ptClient{};
+    bool m_isComposing = false;
+    bool m_isClosing = false;
+};
+
+// The code page typed text arrives in: that of the active keyboard layout's language.
+UINT ActiveInputCodePage();
+} // namespace platform::sdl

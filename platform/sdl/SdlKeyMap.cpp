@@ -1,0 +1,174 @@
+#include "platform/sdl/SdlKeyMap.h"
+
+#include "platform/input/DirectInput.h"
+#include "platform/input/KeyState.h"
+
+#include <array>
+
+namespace platform::sdl
+{
+namespace
+{
+constexpr BYTE V(WPARAM vk)
+{
+    return BYTE(vk);
+}
+
+// Positions, as DirectInput reports them: the letters are those of the US layout, which the Korean one shares.
+constexpr SKeyMapping c_aKeys[] = {
+    {SDL_SCANCODE_ESCAPE, DIK_ESCAPE, V(VK_ESCAPE)},
+    {SDL_SCANCODE_1, DIK_1, '1'},
+    {SDL_SCANCODE_2, DIK_2, '2'},
+    {SDL_SCANCODE_3, DIK_3, '3'},
+    {SDL_SCANCODE_4, DIK_4, '4'},
+    {SDL_SCANCODE_5, DIK_5, '5'},
+    {SDL_SCANCODE_6, DIK_6, '6'},
+    {SDL_SCANCODE_7, DIK_7, '7'},
+    {SDL_SCANCODE_8, DIK_8, '8'},
+    {SDL_SCANCODE_9, DIK_9, '9'},
+    {SDL_SCANCODE_0, DIK_0, '0'},
+    {SDL_SCANCODE_MINUS, DIK_MINUS, V(VK_OEM_MINUS)},
+    {SDL_SCANCODE_EQUALS, DIK_EQUALS, V(VK_OEM_PLUS)},
+    {SDL_SCANCODE_BACKSPACE, DIK_BACK, V(VK_BACK)},
+    {SDL_SCANCODE_TAB, DIK_TAB, V(VK_TAB)},
+    {SDL_SCANCODE_Q, DIK_Q, 'Q'},
+    {SDL_SCANCODE_W, DIK_W, 'W'},
+    {SDL_SCANCODE_E, DIK_E, 'E'},
+    {SDL_SCANCODE_R, DIK_R, 'R'},
+    {SDL_SCANCODE_T, DIK_T, 'T'},
+    {SDL_SCANCODE_Y, DIK_Y, 'Y'},
+    {SDL_SCANCODE_U, DIK_U, 'U'},
+    {SDL_SCANCODE_I, DIK_I, 'I'},
+    {SDL_SCANCODE_O, DIK_O, 'O'},
+    {SDL_SCANCODE_P, DIK_P, 'P'},
+    {SDL_SCANCODE_LEFTBRACKET, DIK_LBRACKET, V(VK_OEM_4)},
+    {SDL_SCANCODE_RIGHTBRACKET, DIK_RBRACKET, V(VK_OEM_6)},
+    {SDL_SCANCODE_RETURN, DIK_RETURN, V(VK_RETURN)},
+    {SDL_SCANCODE_LCTRL, DIK_LCONTROL, V(VK_CONTROL)},
+    {SDL_SCANCODE_A, DIK_A, 'A'},
+    {SDL_SCANCODE_S, DIK_S, 'S'},
+    {SDL_SCANCODE_D, DIK_D, 'D'},
+    {SDL_SCANCODE_F, DIK_F, 'F'},
+    {SDL_SCANCODE_G, DIK_G, 'G'},
+    {SDL_SCANCODE_H, DIK_H, 'H'},
+    {SDL_SCANCODE_J, DIK_J, 'J'},
+    {SDL_SCANCODE_K, DIK_K, 'K'},
+    {SDL_SCANCODE_L, DIK_L, 'L'},
+    {SDL_SCANCODE_SEMICOLON, DIK_SEMICOLON, V(VK_OEM_1)},
+    {SDL_SCANCODE_APOSTROPHE, DIK_APOSTROPHE, V(VK_OEM_7)},
+    {SDL_SCANCODE_GRAVE, DIK_GRAVE, V(VK_OEM_3)},
+    {SDL_SCANCODE_LSHIFT, DIK_LSHIFT, V(VK_SHIFT)},
+    {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH, V(VK_OEM_5)},
+    {SDL_SCANCODE_Z, DIK_Z, 'Z'},
+    {SDL_SCANCODE_X, DIK_X, 'X'},
+    {SDL_SCANCODE_C, DIK_C, 'C'},
+    {SDL_SCANCODE_V, DIK_V, 'V'},
+    {SDL_SCANCODE_B, DIK_B, 'B'},
+    {SDL_SCANCODE_N, DIK_N, 'N'},
+    {SDL_SCANCODE_M, DIK_M, 'M'},
+    {SDL_SCANCODE_COMMA, DIK_COMMA, V(VK_OEM_COMMA)},
+    {SDL_SCANCODE_PERIOD, DIK_PERIOD, V(VK_OEM_PERIOD)},
+    {SDL_SCANCODE_SLASH, DIK_SLASH, V(VK_OEM_2)},
+    {SDL_SCANCODE_RSHIFT, DIK_RSHIFT, V(VK_SHIFT)},
+    {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY, V(VK_MULTIPLY)},
+    {SDL_SCANCODE_LALT, DIK_LMENU, V(VK_MENU)},
+    {SDL_SCANCODE_SPACE, DIK_SPACE, V(VK_SPACE)},
+    {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL, BYTE(VK_CAPITAL)},
+    {SDL_SCANCODE_F1, DIK_F1, V(VK_F1)},
+    {SDL_SCANCODE_F2, DIK_F2, V(VK_F1 + 1)},
+    {SDL_SCANCODE_F3, DIK_F3, V(VK_F1 + 2)},
+    {SDL_SCANCODE_F4, DIK_F4, V(VK_F1 + 3)},
+    {SDL_SCANCODE_F5, DIK_F5, V(VK_F1 + 4)},
+    {SDL_SCANCODE_F6, DIK_F6, V(VK_F1 + 5)},
+    {SDL_SCANCODE_F7, DIK_F7, V(VK_F1 + 6)},
+    {SDL_SCANCODE_F8, DIK_F8, V(VK_F1 + 7)},
+    {SDL_SCANCODE_F9, DIK_F9, V(VK_F1 + 8)},
+    {SDL_SCANCODE_F10, DIK_F10, V(VK_F1 + 9)},
+    {SDL_SCANCODE_NUMLOCKCLEAR, DIK_NUMLOCK, BYTE(VK_NUMLOCK)},
+    {SDL_SCANCODE_SCROLLLOCK, DIK_SCROLL, BYTE(VK_SCROLL)},
+    {SDL_SCANCODE_KP_7, DIK_NUMPAD7, V(VK_NUMPAD0 + 7)},
+    {SDL_SCANCODE_KP_8, DIK_NUMPAD8, V(VK_NUMPAD0 + 8)},
+    {SDL_SCANCODE_KP_9, DIK_NUMPAD9, V(VK_NUMPAD0 + 9)},
+    {SDL_SCANCODE_KP_MINUS, DIK_SUBTRACT, V(VK_SUBTRACT)},
+    {SDL_SCANCODE_KP_4, DIK_NUMPAD4, V(VK_NUMPAD0 + 4)},
+    {SDL_SCANCODE_KP_5, DIK_NUMPAD5, V(VK_NUMPAD0 + 5)},
+    {SDL_SCANCODE_KP_6, DIK_NUMPAD6, V(VK_NUMPAD0 + 6)},
+    {SDL_SCANCODE_KP_PLUS, DIK_ADD, V(VK_ADD)},
+    {SDL_SCANCODE_KP_1, DIK_NUMPAD1, V(VK_NUMPAD0 + 1)},
+    {SDL_SCANCODE_KP_2, DIK_NUMPAD2, V(VK_NUMPAD0 + 2)},
+    {SDL_SCANCODE_KP_3, DIK_NUMPAD3, V(VK_NUMPAD0 + 3)},
+    {SDL_SCANCODE_KP_0, DIK_NUMPAD0, V(VK_NUMPAD0)},
+    {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL, V(VK_DECIMAL)},
+    {SDL_SCANCODE_F11, DIK_F11, V(VK_F1 + 10)},
+    {SDL_SCANCODE_F12, DIK_F12, V(VK_F1 + 11)},
+    {SDL_SCANCODE_AUDIONEXT, DIK_NEXTTRACK, V(VK_MEDIA_NEXT_TRACK)},
+    {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER, V(VK_RETURN)},
+    {SDL_SCANCODE_RCTRL, DIK_RCONTROL, V(VK_CONTROL)},
+    {SDL_SCANCODE_MUTE, DIK_MUTE, V(VK_VOLUME_MUTE)},
+    {SDL_SCANCODE_CALCULATOR, DIK_CALCULATOR, V(VK_LAUNCH_APP2)},
+    {SDL_SCANCODE_AUDIOPLAY, DIK_PLAYPAUSE, V(VK_MEDIA_PLAY_PAUSE)},
+    {SDL_SCANCODE_AUDIOSTOP, DIK_MEDIASTOP, V(VK_MEDIA_STOP)},
+    {SDL_SCANCODE_VOLUMEDOWN, DIK_VOLUMEDOWN, V(VK_VOLUME_DOWN)},
+    {SDL_SCANCODE_VOLUMEUP, DIK_VOLUMEUP, V(VK_VOLUME_UP)},
+    {SDL_SCANCODE_AC_HOME, DIK_WEBHOME, V(VK_BROWSER_HOME)},
+    {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE, V(VK_DIVIDE)},
+    {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ, V(VK_SNAPSHOT)},
+    {SDL_SCANCODE_RALT, DIK_RMENU, V(VK_MENU)},
+    {SDL_SCANCODE_PAUSE, DIK_PAUSE, V(VK_PAUSE)},
+    {SDL_SCANCODE_HOME, DIK_HOME, V(VK_HOME)},
+    {SDL_SCANCODE_UP, DIK_UP, V(VK_UP)},
+    {SDL_SCANCODE_PAGEUP, DIK_PRIOR, V(VK_PRIOR)},
+    {SDL_SCANCODE_LEFT, DIK_LEFT, V(VK_LEFT)},
+    {SDL_SCANCODE_RIGHT, DIK_RIGHT, V(VK_RIGHT)},
+    {SDL_SCANCODE_END, DIK_END, V(VK_END)},
+    {SDL_SCANCODE_DOWN, DIK_DOWN, V(VK_DOWN)},
+    {SDL_SCANCODE_PAGEDOWN, DIK_NEXT, V(VK_NEXT)},
+    {SDL_SCANCODE_INSERT, DIK_INSERT, V(VK_INSERT)},
+    {SDL_SCANCODE_DELETE, DIK_DELETE, V(VK_DELETE)},
+    {SDL_SCANCODE_LGUI, DIK_LWIN, V(VK_LWIN)},
+    {SDL_SCANCODE_RGUI, DIK_RWIN, V(VK_RWIN)},
+    {SDL_SCANCODE_APPLICATION, DIK_APPS, V(VK_APPS)},
+    // The Korean keyboard's Hangul and Hanja keys: virtual keys only, DirectInput names no code for them.
+    {SDL_SCANCODE_LANG1, 0, V(VK_HANGUL)},
+    {SDL_SCANCODE_LANG2, 0, V(VK_HANJA)},
+};
+
+struct SIndex
+{
+    std::array<const SKeyMapping*, SDL_NUM_SCANCODES> byScancode{};
+    std::array<SDL_Scancode, 256> byDik{};
+    SIndex()
+    {
+        for (const SKeyMapping& key : c_aKeys)
+        {
+            byScancode[size_t(key.scancode)] = &key;
+            if (key.dik)
+                byDik[key.dik] = key.scancode;
+        }
+    }
+};
+
+const SIndex& Index()
+{
+    static const SIndex index;
+    return index;
+}
+} // namespace
+
+std::span<const SKeyMapping> KeyMappings()
+{
+    return c_aKeys;
+}
+
+const SKeyMapping* FindKey(SDL_Scancode scancode)
+{
+    if (int(scancode) < 0 || int(scancode) >= SDL_NUM_SCANCODES)
+        return nullptr;
+    return Index().byScancode[size_t(scancode)];
+}
+
+SDL_Scancode ScancodeOfDik(BYTE dik)
+{
+    return Index().byDik[dik];
+}
+} // namespace platform::sdl

@@ -1,0 +1,652 @@
+#include "platform/tree/SpeedTreeRT.h"
+
+#include "platform/tree/TreeFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+namespace platform::tree
+{
+
+// What Compute makes; shared by a tree object and every instance made from it.
+struct STreeModel
+{
+    STreeDescription desc;
+    std::string name;
+    bool computed = false;
+    float scale = 1;
+    uint32_t computeSeed = 0;
+    int lighting[3] = {};
+    int wind[3] = {};
+
+    struct SIndexedData
+    {
+        std::vector<float> coords, normals, tex0, tex1;
+        std::vector<uint32_t> colors;
+        std::vector<unsigned short> strip;   // level 0's strip; level L draws a prefix
+        std::vector<unsigned short> lengths; // per level
+    };
+    SIndexedData branches, fronds;
+
+    std::vector<float> leafCenters; // level 0's leaves; level L takes a prefix
+    std::vector<uint32_t> leafColors;
+    std::vector<float> leafPhases;
+    std::vector<unsigned short> leafCounts; // per level
+    std::array<float, 8> leafTexCoords{0, 0, 1, 0, 1, 1, 0, 1};
+
+    std::array<std::array<float, 12>, 2> billboardCoords{};
+    std::array<float, 8> billboardTexCoords{0, 0, 1, 0, 1, 1, 0, 1};
+
+    std::array<float, 6> box{};
+    std::array<float, 13> branchMaterial{}, frondMaterial{}, leafMaterial{};
+};
+
+// Per tree object: what GetGeometry hands out.
+struct SInstanceScratch
+{
+    unsigned short branchLength = 0, frondLength = 0;
+    const unsigned short* branchStrip = nullptr;
+    const unsigned short* frondStrip = nullptr;
+    struct SLeafSet
+    {
+        std::vector<float> corners;
+        std::vector<const float*> cornerPointers;
+        std::vector<const float*> texPointers;
+    };
+    SLeafSet leaves[2];
+};
+
+namespace
+{
+
+struct SShared
+{
+    std::string error;
+    float cameraPosition[3] = {};
+    float cameraDirection[3] = {0, 1, 0};
+    float time = 0;
+    bool textureFlip = false;
+    bool dropToBillboard = false;
+    int windMatrices = 1;
+    float light[16] = {-0.707f, -0.3f, 0.707f, 1, 1, 1, 0.5f, 0.5f, 0.5f, 1, 1, 1, 0, 1, 0, 0};
+    bool lightOn = false;
+    ITreeFileSource* source = nullptr;
+};
+
+SShared& Shared()
+{
+    static SShared shared;
+    return shared;
+}
+
+void SetError(std::string text)
+{
+    Shared().error = std::move(text);
+}
+
+constexpr float kAlphaTest = 84.0f;
+constexpr int kBranchSides = 6;
+constexpr float kPi = 3.14159265f;
+
+// Deterministic numbers from the seed: a 32-bit linear congruential generator.
+struct Random
+{
+    uint32_t state;
+    float Next() // [0, 1)
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    }
+};
+
+uint32_t Shade(const float normal[3])
+{
+    const SShared& s = Shared();
+    const float lit = -(normal[0] * s.light[0] + normal[1] * s.light[1] + normal[2] * s.light[2]);
+    const float value = std::clamp(0.5f + 0.5f * std::max(0.0f, lit), 0.0f, 1.0f);
+    const uint32_t c = uint32_t(value * 255.0f);
+    return 0xFF000000u | c << 16 | c << 8 | c;
+}
+
+// A tube (sides > 1) or a ribbon (sides 1) of 2 × levels bands; level L's strip covers the first 2 × (levels − L)
+// bands, so every level is a prefix of level 0's strip.
+void BuildBands(STreeModel::SIndexedData& out, int levels, int sides, float flip,
+                const std::function<void(float across, float along, float position[3], float normal[3])>& place)
+{
+    out = {};
+    if (levels <= 0)
+        return;
+    const int bands = 2 * levels;
+    for (int ring = 0; ring <= bands; ++ring)
+        for (int s = 0; s <= sides; ++s)
+        {
+            float position[3], normal[3];
+            const float across = float(s) / float(sides), along = float(ring) / float(bands);
+            place(across, along, position, normal);
+            out.coords.insert(out.coords.end(), position, position + 3);
+            out.normals.insert(out.normals.end(), normal, normal + 3);
+            out.colors.push_back(Shade(normal));
+            out.tex0.insert(out.tex0.end(), {across, flip * along * 4.0f});
+            out.tex1.insert(out.tex1.end(), {across, along});
+        }
+    const auto index = [&](int ring, int s) { return (unsigned short)(ring * (sides + 1) + s); };
+    std::vector<size_t> lengthAfterBand;
+    for (int band = 0; band < bands; ++band)
+    {
+        if (band > 0)
+        {
+            out.strip.push_back(out.strip.back());
+            out.strip.push_back(index(band, 0));
+        }
+        for (int s = 0; s <= sides; ++s)
+        {
+            out.strip.push_back(index(band, s));
+            out.strip.push_back(index(band + 1, s));
+        }
+        lengthAfterBand.push_back(out.strip.size());
+    }
+    for (int level = 0; level < levels; ++level)
+        out.lengths.push_back((unsigned short)lengthAfterBand[size_t(2 * (levels - level) - 1)]);
+}
+
+void Extend(std::array<float, 6>& box, const float* p, float margin)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        box[size_t(i)] = std::min(box[size_t(i)], p[i] - margin);
+        box[size_t(i) + 3] = std::max(box[size_t(i) + 3], p[i] + margin);
+    }
+}
+
+void Material(std::array<float, 13>& m, float diffuse, float ambient)
+{
+    m = {diffuse, diffuse, diffuse, ambient, ambient, ambient, 0, 0, 0, 0, 0, 0, 5};
+}
+
+void Generate(STreeModel& m)
+{
+    const STreeDescription& d = m.desc;
+    const float h = d.trunkHeight * m.scale, r = d.trunkRadius * m.scale;
+    const float flip = Shared().textureFlip ? -1.0f : 1.0f;
+    BuildBands(m.branches, d.branchLevels, kBranchSides, flip,
+               [&](float across, float along, float p[3], float n[3])
+               {
+                   const float angle = across * 2 * kPi, radius = r * (1.0f - 0.7f * along);
+                   n[0] = std::cos(angle), n[1] = std::sin(angle), n[2] = 0;
+                   p[0] = n[0] * radius, p[1] = n[1] * radius, p[2] = along * h;
+               });
+    // A frond: a ribbon hanging from the top of the trunk.
+    BuildBands(m.fronds, d.frondLevels, 1, flip,
+               [&](float across, float along, float p[3], float n[3])
+               {
+                   n[0] = 0, n[1] = -1, n[2] = 0;
+                   p[0] = (across - 0.5f) * h * 0.3f + along * h * 0.2f, p[1] = 0, p[2] = h * (0.9f - 0.3f * along);
+               });
+
+    Random random{(d.seed ^ m.computeSeed) * 2654435761u + 1};
+    const float size = d.leafSize * m.scale;
+    m.leafCenters.clear(), m.leafColors.clear(), m.leafPhases.clear(), m.leafCounts.clear();
+    for (int i = 0; i < d.leafCount; ++i)
+    {
+        // A crown: points in a sphere around three quarters of the height.
+        float p[3];
+        do
+        {
+            for (float& v : p)
+                v = random.Next() * 2 - 1;
+        } while (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > 1);
+        const float crown = 0.35f * h;
+        m.leafCenters.insert(m.leafCenters.end(), {p[0] * crown, p[1] * crown, 0.75f * h + p[2] * crown});
+        m.leafColors.push_back(Shade(p));
+        m.leafPhases.push_back(random.Next() * 2 * kPi);
+    }
+    if (d.leafCount > 0)
+        for (int level = 0; level < d.leafLevels; ++level)
+            m.leafCounts.push_back((unsigned short)std::max(1, d.leafCount >> level));
+
+    m.box = {-r, -r, 0, r, r, h};
+    for (size_t i = 0; i < m.branches.coords.size(); i += 3)
+        Extend(m.box, &m.branches.coords[i], 0);
+    for (size_t i = 0; i < m.fronds.coords.size(); i += 3)
+        Extend(m.box, &m.fronds.coords[i], 0);
+    for (size_t i = 0; i < m.leafCenters.size(); i += 3)
+        Extend(m.box, &m.leafCenters[i], size / 2);
+
+    // Two crossed billboards over the box.
+    const float halfWidth = std::max(m.box[3] - m.box[0], m.box[4] - m.box[1]) / 2;
+    const float bottom = m.box[2], top = m.box[5];
+    m.billboardCoords[0] = {-halfWidth, 0, bottom, halfWidth, 0, bottom, halfWidth, 0, top, -halfWidth, 0, top};
+    m.billboardCoords[1] = {0, -halfWidth, bottom, 0, halfWidth, bottom, 0, halfWidth, top, 0, -halfWidth, top};
+
+    Material(m.branchMaterial, 1.0f, 0.5f);
+    Material(m.frondMaterial, 1.0f, 0.5f);
+    Material(m.leafMaterial, 1.0f, 0.6f);
+    m.computed = true;
+}
+
+// The discrete level of a kind with `levels` levels at detail `lod` (1 full), and the fraction towards the next.
+int DiscreteLevel(int levels, float lod, float* fraction = nullptr)
+{
+    if (levels <= 0)
+        return -1;
+    const float position = std::clamp(1.0f - lod, 0.0f, 1.0f) * float(levels - 1);
+    const int level = std::min(levels - 1, int(position));
+    if (fraction)
+        *fraction = position - float(level);
+    return level;
+}
+
+} // namespace
+
+void SetTreeFileSource(ITreeFileSource* source)
+{
+    Shared().source = source;
+}
+
+} // namespace platform::tree
+
+using namespace platform::tree;
+
+CSpeedTreeRT::CSpeedTreeRT() : m_scratch(std::make_unique<SInstanceScratch>())
+{
+}
+CSpeedTreeRT::~CSpeedTreeRT() = default;
+
+void CSpeedTreeRT::SetNumWindMatrices(int count)
+{
+    Shared().windMatrices = std::clamp(count, 1, 16);
+}
+
+void CSpeedTreeRT::SetLightAttributes(unsigned int light, const float attributes[16])
+{
+    if (light == 0 && attributes)
+        std::copy(attributes, attributes + 16, Shared().light);
+}
+
+void CSpeedTreeRT::SetLightState(unsigned int light, bool on)
+{
+    if (light == 0)
+        Shared().lightOn = on;
+}
+
+void CSpeedTreeRT::SetCamera(const float position[3], const float direction[3])
+{
+    std::copy(position, position + 3, Shared().cameraPosition);
+    std::copy(direction, direction + 3, Shared().cameraDirection);
+}
+
+void CSpeedTreeRT::SetTime(float seconds)
+{
+    Shared().time = std::isfinite(seconds) ? seconds : 0.0f;
+}
+
+float CSpeedTreeRT::GetTime()
+{
+    return Shared().time;
+}
+
+void CSpeedTreeRT::SetTextureFlip(bool flip)
+{
+    Shared().textureFlip = flip;
+}
+
+void CSpeedTreeRT::SetDropToBillboard(bool drop)
+{
+    Shared().dropToBillboard = drop;
+}
+
+const char* CSpeedTreeRT::GetCurrentError()
+{
+    return Shared().error.c_str();
+}
+
+bool CSpeedTreeRT::LoadTree(const uint8_t* data, unsigned int size)
+{
+    if (!data && size != 0)
+    {
+        SetError("no data");
+        return false;
+    }
+    auto model = std::make_shared<STreeModel>();
+    std::string error;
+    if (!ParseTree(std::string_view(reinterpret_cast<const char*>(data), size), model->desc, error))
+    {
+        SetError(error);
+        return false;
+    }
+    m_model = std::move(model);
+    return true;
+}
+
+bool CSpeedTreeRT::LoadTree(const char* fileName)
+{
+    ITreeFileSource* source = Shared().source;
+    if (!fileName || !source)
+    {
+        SetError(fileName ? "no file source to read trees by name" : "no file name");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!source->ReadTreeFile(fileName, bytes))
+    {
+        SetError(std::string("cannot read ") + fileName);
+        return false;
+    }
+    return LoadTree(bytes.data(), unsigned(std::min<size_t>(bytes.size(), kMaxTreeFileBytes + 1)));
+}
+
+void CSpeedTreeRT::SetBranchLightingMethod(ELightingMethod method)
+{
+    if (m_model)
+        m_model->lighting[0] = method;
+}
+void CSpeedTreeRT::SetLeafLightingMethod(ELightingMethod method)
+{
+    if (m_model)
+        m_model->lighting[1] = method;
+}
+void CSpeedTreeRT::SetFrondLightingMethod(ELightingMethod method)
+{
+    if (m_model)
+        m_model->lighting[2] = method;
+}
+void CSpeedTreeRT::SetBranchWindMethod(EWindMethod method)
+{
+    if (m_model)
+        m_model->wind[0] = method;
+}
+void CSpeedTreeRT::SetLeafWindMethod(EWindMethod method)
+{
+    if (m_model)
+        m_model->wind[1] = method;
+}
+void CSpeedTreeRT::SetFrondWindMethod(EWindMethod method)
+{
+    if (m_model)
+        m_model->wind[2] = method;
+}
+void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int)
+{
+}
+void CSpeedTreeRT::SetLeafRockingState(bool)
+{
+}
+void CSpeedTreeRT::SetLocalMatrices(unsigned int, unsigned int)
+{
+}
+
+bool CSpeedTreeRT::SetTreeSize(float size, float)
+{
+    if (!m_model || !(size > 0) || size > kMaxExtent)
+        return false;
+    m_model->scale = size / m_model->desc.trunkHeight;
+    return true;
+}
+
+float CSpeedTreeRT::SetWindStrength(float strength, float, float)
+{
+    const float old = m_fWindStrength;
+    m_fWindStrength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
+    return old;
+}
+
+bool CSpeedTreeRT::Compute(const float*, unsigned int seed, bool)
+{
+    if (!m_model)
+    {
+        SetError("no tree loaded");
+        return false;
+    }
+    // A fresh model: instances made before keep theirs.
+    auto model = std::make_shared<STreeModel>(*m_model);
+    model->computeSeed = seed;
+    Generate(*model);
+    m_model = std::move(model);
+    return true;
+}
+
+void CSpeedTreeRT::GetBoundingBox(float box[6]) const
+{
+    for (size_t i = 0; i < 6; ++i)
+        box[i] = m_model ? m_model->box[i] : 0.0f;
+}
+
+const float* CSpeedTreeRT::GetBranchMaterial() const
+{
+    static const std::array<float, 13> none{};
+    return m_model ? m_model->branchMaterial.data() : none.data();
+}
+const float* CSpeedTreeRT::GetFrondMaterial() const
+{
+    return m_model ? m_model->frondMaterial.data() : GetBranchMaterial();
+}
+const float* CSpeedTreeRT::GetLeafMaterial() const
+{
+    return m_model ? m_model->leafMaterial.data() : GetBranchMaterial();
+}
+
+void CSpeedTreeRT::SetLodLimits(float nearDistance, float farDistance)
+{
+    m_nearLod = nearDistance;
+    m_farLod = farDistance;
+}
+
+void CSpeedTreeRT::GetTextures(STextures& textures) const
+{
+    textures = {};
+    if (!m_model)
+        return;
+    const auto name = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+    textures.m_pBranchTextureFilename = name(m_model->desc.branchTexture);
+    textures.m_pCompositeFilename = name(m_model->desc.compositeTexture);
+    textures.m_pSelfShadowFilename = name(m_model->desc.shadowTexture);
+}
+
+int CSpeedTreeRT::GetNumBranchLodLevels() const
+{
+    return m_model && m_model->computed ? int(m_model->branches.lengths.size()) : 0;
+}
+int CSpeedTreeRT::GetNumFrondLodLevels() const
+{
+    return m_model && m_model->computed ? int(m_model->fronds.lengths.size()) : 0;
+}
+int CSpeedTreeRT::GetNumLeafLodLevels() const
+{
+    return m_model && m_model->computed ? int(m_model->leafCounts.size()) : 0;
+}
+
+namespace
+{
+
+void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SIndexedData& data, int level,
+                 unsigned short& length, const unsigned short*& strip)
+{
+    out = {};
+    out.m_usVertexCount = (unsigned short)(data.coords.size() / 3);
+    out.m_pCoords = data.coords.data();
+    out.m_pNormals = data.normals.data();
+    out.m_pColors = data.colors.data();
+    out.m_pTexCoords0 = data.tex0.data();
+    out.m_pTexCoords1 = data.tex1.data();
+    out.m_nDiscreteLodLevel = level;
+    if (level < 0 || size_t(level) >= data.lengths.size())
+        return;
+    length = data.lengths[size_t(level)];
+    strip = data.strip.data();
+    out.m_usNumStrips = 1;
+    out.m_pStripLengths = &length;
+    out.m_pStrips = &strip;
+    out.m_fAlphaTestValue = kAlphaTest;
+}
+
+} // namespace
+
+void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int branchLevel, int frondLevel, int leafLevel)
+{
+    if (!m_model || !m_model->computed)
+    {
+        geometry = {};
+        return;
+    }
+    const STreeModel& m = *m_model;
+    const SShared& shared = Shared();
+    // Dropped to billboards: no other geometry at the current level.
+    const bool billboard = shared.dropToBillboard && m_fLod < 0.25f;
+    if (kinds & SpeedTree_BranchGeometry)
+    {
+        const int level = branchLevel >= 0 ? branchLevel
+                          : billboard      ? -1
+                                           : DiscreteLevel(int(m.branches.lengths.size()), m_fLod);
+        FillIndexed(geometry.m_sBranches, m.branches, level, m_scratch->branchLength, m_scratch->branchStrip);
+    }
+    if (kinds & SpeedTree_FrondGeometry)
+    {
+        const int level = frondLevel >= 0 ? frondLevel
+                          : billboard     ? -1
+                                          : DiscreteLevel(int(m.fronds.lengths.size()), m_fLod);
+        FillIndexed(geometry.m_sFronds, m.fronds, level, m_scratch->frondLength, m_scratch->frondStrip);
+    }
+    if (kinds & SpeedTree_LeafGeometry)
+    {
+        const int levels = int(m.leafCounts.size());
+        int setLevel[2] = {-1, -1};
+        if (leafLevel >= 0)
+            setLevel[0] = leafLevel;
+        else if (!billboard)
+        {
+            float fraction = 0;
+            setLevel[0] = DiscreteLevel(levels, m_fLod, &fraction);
+            // Between two levels both are shown.
+            if (setLevel[0] >= 0 && fraction > 0 && setLevel[0] + 1 < levels)
+                setLevel[1] = setLevel[0] + 1;
+        }
+        // Camera-facing corners, rocked per leaf by time and wind.
+        float right[3] = {shared.cameraDirection[1], -shared.cameraDirection[0], 0};
+        const float length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
+        if (length < 1e-6f)
+            right[0] = 1, right[1] = 0;
+        else
+            right[0] /= length, right[1] /= length;
+        const float half = m.desc.leafSize * m.scale / 2;
+        SGeometry::SLeaf* sets[2] = {&geometry.m_sLeaves0, &geometry.m_sLeaves1};
+        for (int s = 0; s < 2; ++s)
+        {
+            SGeometry::SLeaf& out = *sets[s];
+            out = {};
+            out.m_nDiscreteLodLevel = setLevel[s];
+            if (setLevel[s] < 0 || setLevel[s] >= levels)
+                continue;
+            const unsigned short count = m.leafCounts[size_t(setLevel[s])];
+            SInstanceScratch::SLeafSet& scratch = m_scratch->leaves[s];
+            scratch.corners.resize(size_t(count) * 16);
+            scratch.cornerPointers.resize(count);
+            scratch.texPointers.assign(count, m.leafTexCoords.data());
+            for (size_t i = 0; i < count; ++i)
+            {
+                const float angle = (0.05f + 0.25f * m_fWindStrength) * std::sin(shared.time * 2.0f + m.leafPhases[i]);
+                const float c = std::cos(angle), sn = std::sin(angle);
+                // The card's right and up axes, turned by the rocking angle within the card's plane.
+                const float rx = right[0] * c * half, ry = right[1] * c * half, rz = sn * half;
+                const float ux = -right[0] * sn * half, uy = -right[1] * sn * half, uz = c * half;
+                float* corner = &scratch.corners[i * 16];
+                const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+                for (int k = 0; k < 4; ++k)
+                {
+                    corner[k * 4 + 0] = signs[k][0] * rx + signs[k][1] * ux;
+                    corner[k * 4 + 1] = signs[k][0] * ry + signs[k][1] * uy;
+                    corner[k * 4 + 2] = signs[k][0] * rz + signs[k][1] * uz;
+                    corner[k * 4 + 3] = 0;
+                }
+                scratch.cornerPointers[i] = corner;
+            }
+            out.m_bIsActive = true;
+            out.m_fAlphaTestValue = kAlphaTest;
+            out.m_usLeafCount = count;
+            out.m_pCenterCoords = m.leafCenters.data();
+            out.m_pLeafMapCoords = scratch.cornerPointers.data();
+            out.m_pLeafMapTexCoords = scratch.texPointers.data();
+            out.m_pColors = m.leafColors.data();
+        }
+    }
+    if (kinds & SpeedTree_BillboardGeometry)
+    {
+        SGeometry::SBillboard* boards[2] = {&geometry.m_sBillboard0, &geometry.m_sBillboard1};
+        for (size_t b = 0; b < 2; ++b)
+        {
+            *boards[b] = {};
+            boards[b]->m_bIsActive = billboard;
+            boards[b]->m_fAlphaTestValue = billboard ? kAlphaTest : 0.0f;
+            boards[b]->m_pCoords = m.billboardCoords[b].data();
+            boards[b]->m_pTexCoords = m.billboardTexCoords.data();
+        }
+    }
+}
+
+CSpeedTreeRT* CSpeedTreeRT::MakeInstance()
+{
+    if (!m_model || !m_model->computed)
+    {
+        SetError("the tree is not computed");
+        return nullptr;
+    }
+    auto* instance = new CSpeedTreeRT();
+    instance->m_model = m_model;
+    instance->m_fLod = m_fLod;
+    instance->m_fWindStrength = m_fWindStrength;
+    instance->m_nearLod = m_nearLod;
+    instance->m_farLod = m_farLod;
+    return instance;
+}
+
+void CSpeedTreeRT::SetTreePosition(float x, float y, float z)
+{
+    m_position[0] = x, m_position[1] = y, m_position[2] = z;
+}
+
+const float* CSpeedTreeRT::GetTreePosition() const
+{
+    return m_position;
+}
+
+void CSpeedTreeRT::ComputeLodLevel()
+{
+    const float* eye = Shared().cameraPosition;
+    const float dx = eye[0] - m_position[0], dy = eye[1] - m_position[1], dz = eye[2] - m_position[2];
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(m_farLod > m_nearLod))
+        m_fLod = distance <= m_nearLod ? 1.0f : 0.0f;
+    else
+        m_fLod = std::clamp(1.0f - (distance - m_nearLod) / (m_farLod - m_nearLod), 0.0f, 1.0f);
+}
+
+void CSpeedTreeRT::SetLodLevel(float level)
+{
+    m_fLod = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 1.0f;
+}
+
+unsigned int CSpeedTreeRT::GetCollisionObjectCount() const
+{
+    return m_model ? unsigned(m_model->desc.collision.size()) : 0;
+}
+
+void CSpeedTreeRT::GetCollisionObject(unsigned int index, ECollisionObjectType& type, float position[3],
+                                      float dimensions[3]) const
+{
+    if (!m_model || index >= m_model->desc.collision.size())
+    {
+        type = CO_SPHERE;
+        std::fill(position, position + 3, 0.0f);
+        std::fill(dimensions, dimensions + 3, 0.0f);
+        return;
+    }
+    const SCollisionDesc& c = m_model->desc.collision[index];
+    type = ECollisionObjectType(int(c.shape));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        position[i] = c.position[i] * m_model->scale;
+        dimensions[i] = c.dimensions[i] * m_model->scale;
+    }
+}

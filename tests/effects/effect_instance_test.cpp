@@ -1,0 +1,192 @@
+#include "effects/light/LightInstance.h"
+#include "effects/particle/ParticleSystemInstance.h"
+#include "graphics/state/StateManager.h"
+#include "platform/sound/SoundRuntime.h"
+#include "sound/data/SoundData.h"
+#include "sound/manager/SoundManager.h"
+#include "tests/effects/EffectFixture.h"
+#include "tools/soundmaker/SoundMaker.h"
+
+#include <algorithm>
+
+namespace
+{
+const D3DXVECTOR3 c_v3Zero(0, 0, 0);
+
+class EffectInstanceTest : public EffectFixture
+{
+protected:
+    // Registers the script and creates one instance of it at the origin.
+    DWORD Create(const std::string& c_rName, const std::string& c_rScript)
+    {
+        WriteData(c_rName, c_rScript);
+        DWORD dwKey = 0;
+        EXPECT_TRUE(m_effects.RegisterEffectWithCRC(c_rName.c_str(), &dwKey));
+        return m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
+    }
+    // One frame: the clock moves on, then the manager updates.
+    void Frame(float fSeconds)
+    {
+        Step(fSeconds);
+        m_effects.Update();
+    }
+    const CLight* Light(DWORD dwIndex)
+    {
+        const CEffectInstance* pInstance = m_effects.GetInstance(dwIndex);
+        return pInstance ? m_lights.GetLight(pInstance->GetLights()[0]->GetLightID()) : nullptr;
+    }
+};
+
+TEST_F(EffectInstanceTest, TheFirstElapsedTimeCountsFromBinding)
+{
+    WritePicture("fx/a.tga");
+    Step(3.0f); // the clock runs before the effect exists
+    const DWORD dwIndex = Create("fx/a.tse", ParticleScript("a.tga"));
+    Frame(0.5f);
+    const CParticleSystemInstance* pSystem = m_effects.GetInstance(dwIndex)->GetParticleSystems()[0];
+    EXPECT_FLOAT_EQ(pSystem->GetLocalTime(), 0.5f);
+    EXPECT_EQ(pSystem->GetParticleCount(), 5);
+}
+
+TEST_F(EffectInstanceTest, RenderPutsBackTheStatesItSaved)
+{
+    WritePicture("fx/a.tga");
+    const DWORD dwIndex = Create("fx/a.tse", ParticleScript("a.tga"));
+    Frame(0.5f);
+    CStateManager& r = CStateManager::Instance();
+    const std::pair<D3DRENDERSTATETYPE, DWORD> c_aStates[] = {
+        {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_ALPHATESTENABLE, TRUE},   {D3DRS_CULLMODE, D3DCULL_CW},   {D3DRS_ZWRITEENABLE, TRUE},
+    };
+    for (auto [eState, dwValue] : c_aStates)
+        r.SetRenderState(eState, dwValue);
+    r.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    r.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+
+    Recorder().Clear();
+    ASSERT_TRUE(m_effects.GetInstance(dwIndex)->Render());
+    EXPECT_EQ(Recorder().Count("DrawPrimitiveUP"), 5u);
+    for (auto [eState, dwValue] : c_aStates)
+        EXPECT_EQ(r.GetRenderState(eState), dwValue) << eState;
+    EXPECT_EQ(r.GetTextureStageState(0, D3DTSS_MINFILTER), DWORD(D3DTEXF_LINEAR));
+    EXPECT_EQ(r.GetTextureStageState(0, D3DTSS_MAGFILTER), DWORD(D3DTEXF_LINEAR));
+    // The particle element's own blend and colour operation stay as it left them.
+    EXPECT_EQ(r.GetTextureStageState(0, D3DTSS_COLOROP), DWORD(D3DTOP_MODULATE));
+
+    m_effects.HideEffect();
+    Recorder().Clear();
+    EXPECT_FALSE(m_effects.GetInstance(dwIndex)->Render());
+    EXPECT_EQ(Recorder().Count("DrawPrimitiveUP"), 0u);
+}
+
+TEST_F(EffectInstanceTest, SoundsPlayOnTheirFramesOneFramePerSoundUpdate)
+{
+    soundrt::ResetForTests();
+    CSoundData::InstallPackFileCallbacks();
+    const auto tone =
+        soundmaker::MakeWav(soundmaker::EFormat::Pcm16, 8000, 1, soundmaker::MakeSine(8000, 1, 0.5f, 440.0f, 0.5f));
+    for (const char* c_szName : {"a.wav", "b.wav", "c.wav"})
+        WriteBytes(c_szName, tone);
+    WriteData("sound/fx/s.tss", "sounddatacount 3\nsounddata00 0 a.wav\nsounddata01 0 b.wav\n"
+                                "sounddata02 0.05 c.wav\n");
+    {
+        CSoundManager sound;
+        ASSERT_TRUE(sound.Create());
+        WriteData("quor work/fx/s.tse", LightGroup(""));
+        DWORD dwKey = 0;
+        ASSERT_TRUE(m_effects.RegisterEffectWithCRC("d:/quor work/fx/s.tse", &dwKey));
+        m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
+        auto starts = []
+        {
+            const auto calls = soundrt::TakeCalls();
+            return std::count_if(calls.begin(), calls.end(),
+                                 [](const std::string& c) { return c.rfind("AIL_start_3D_sample", 0) == 0; });
+        };
+        starts();
+        m_effects.UpdateSound(); // frame 0: both
+        EXPECT_EQ(starts(), 2);
+        m_effects.UpdateSound();
+        m_effects.UpdateSound();
+        EXPECT_EQ(starts(), 0);
+        m_effects.UpdateSound(); // frame 3 = 0.05 s
+        EXPECT_EQ(starts(), 1);
+        m_effects.UpdateSound();
+        EXPECT_EQ(starts(), 0);
+        m_effects.Destroy();
+        sound.Destroy();
+    }
+    soundrt::ResetForTests();
+}
+
+TEST_F(EffectInstanceTest, LightEndsTheEffectWhenItsClockReachesTheDuration)
+{
+    // Particles that are gone by 0.4 s beside a light of 1 s.
+    WritePicture("fx/a.tga");
+    const DWORD dwIndex =
+        Create("fx/a.tse", ParticleScript("a.tga", 10.0f, 0.1f, 0.25f) + LightGroup("\tDuration 1\n"));
+    int iUpdates = 0;
+    while (m_effects.IsAliveEffect(dwIndex) && iUpdates < 20)
+    {
+        Frame(0.25f);
+        ++iUpdates;
+    }
+    // One update to start, then four of 0.25 s.
+    EXPECT_EQ(iUpdates, 5);
+    EXPECT_EQ(m_effects.GetInstanceCount(), 0u);
+}
+
+TEST_F(EffectInstanceTest, LightLoops)
+{
+    const DWORD dwThrice = Create("fx/a.tse", LightGroup("\tDuration 1\n\tLoopFlag 1\n\tLoopCount 3\n"));
+    const DWORD dwEndless = Create("fx/b.tse", LightGroup("\tDuration 1\n\tLoopFlag 1\n\tLoopCount 0\n"));
+    int iUpdates = 0;
+    while (m_effects.IsAliveEffect(dwThrice) && iUpdates < 50)
+    {
+        Frame(0.5f);
+        ++iUpdates;
+    }
+    EXPECT_EQ(iUpdates, 7); // one to start, then three durations of two updates
+    for (int i = 0; i < 40; ++i)
+        Frame(0.5f);
+    EXPECT_TRUE(m_effects.IsAliveEffect(dwEndless));
+    EXPECT_NE(Light(dwEndless), nullptr);
+}
+
+TEST_F(EffectInstanceTest, LightRangeFollowsItsTable)
+{
+    const DWORD dwHalf = Create("fx/a.tse", LightGroup("\tTimeEventRange 0 0.5\n"));
+    const DWORD dwNegative = Create("fx/b.tse", LightGroup("\tTimeEventRange 0 -1\n"));
+    Frame(0.1f);
+    Frame(0.1f);
+    ASSERT_NE(Light(dwHalf), nullptr);
+    EXPECT_EQ(Light(dwHalf)->GetLightRecord().Range, 150.0f);
+    EXPECT_EQ(Light(dwNegative)->GetLightRecord().Range, 0.0f);
+}
+
+TEST_F(EffectInstanceTest, LightExistsAtBindingAndFollowsTheMatrixFromTheSecondUpdate)
+{
+    const DWORD dwIndex =
+        Create("fx/a.tse", "Group light\n{\n\tStartTime 2\n\tTimeEventPosition 0 MOVING_TYPE_DIRECT 0 0 10\n" +
+                               LightGroup("").substr(std::string("Group light\n{\n").size()));
+    const CLight* pLight = Light(dwIndex);
+    ASSERT_NE(pLight, nullptr);
+    D3DXMATRIX mat;
+    D3DXMatrixTranslation(&mat, 100, 0, 0);
+    m_effects.SelectEffectInstance(dwIndex);
+    m_effects.SetEffectInstanceGlobalMatrix(mat);
+    EXPECT_EQ(pLight->GetLightRecord().Position.z, 10.0f); // untransformed
+    EXPECT_EQ(pLight->GetLightRecord().Position.x, 0.0f);
+    Frame(0.1f);
+    EXPECT_EQ(pLight->GetLightRecord().Position.x, 0.0f);
+    Frame(0.1f);
+    EXPECT_EQ(pLight->GetLightRecord().Position.x, 100.0f);
+    EXPECT_EQ(pLight->GetLightRecord().Position.z, 10.0f);
+
+    // Deactivated, the light is gone at the next update, and with it the effect.
+    const DWORD dwLight = m_effects.GetInstance(dwIndex)->GetLights()[0]->GetLightID();
+    m_effects.DeactivateEffectInstance(dwIndex);
+    Frame(0.1f);
+    EXPECT_EQ(m_lights.GetLight(dwLight), nullptr);
+    EXPECT_FALSE(m_effects.IsAliveEffect(dwIndex));
+}
+} // namespace

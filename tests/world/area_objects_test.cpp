@@ -1,0 +1,177 @@
+// Area objects made from their properties: buildings with their levels of detail and automatic collision box, dungeon
+// blocks and trees, portals deciding what is drawn, effects that cannot be had, and everything returned on clear.
+#include "effects/manager/EffectManager.h"
+#include "graphics/attribute/AttributeData.h"
+#include "graphics/attribute/AttributeInstance.h"
+#include "platform/tree/TreeFormat.h"
+#include "tests/world/WorldModelFixture.h"
+#include "world/area/Area.h"
+#include "world/dungeon/DungeonBlock.h"
+#include "world/property/PropertyManager.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
+
+namespace
+{
+using namespace worldtest;
+
+class AreaObjectsTest : public WorldModelFixture
+{
+public:
+    void SetUp() override
+    {
+        WorldModelFixture::SetUp();
+        m_manager->RegisterResourceCreator("tdatr", [](const char* c_szName)
+                                           { return std::make_unique<CAttributeData>(c_szName); });
+        WriteBlockTextures(*this);
+        m_properties = std::make_unique<CPropertyManager>();
+        m_forest = std::make_unique<CSpeedTreeForestDirectX8>();
+        m_area = CArea::New();
+    }
+    void TearDown() override
+    {
+        CArea::Delete(m_area);
+        CArea::DestroySystem();
+        m_forest.reset();
+        m_effects.reset();
+        m_properties.reset();
+        CGraphicThingInstance::DestroySystem();
+        WorldModelFixture::TearDown();
+    }
+
+    void Model(const std::string& name, const modelmaker::SModelFile& file)
+    {
+        const auto bytes = modelmaker::WriteModelFile(file);
+        Write(name, testsupport::Bytes(bytes.begin(), bytes.end()));
+    }
+    void Property(DWORD dwCRC, const std::string& body)
+    {
+        const std::string name = "property/" + std::to_string(dwCRC) + ".prb";
+        WriteText(name, "QPRT\r\n" + std::to_string(dwCRC) + "\r\n" + body);
+        ASSERT_TRUE(m_properties->Register(name.c_str()));
+    }
+    void Load(const std::string& lines, int count)
+    {
+        WriteText("a/AreaData.txt", "AreaDataFile\nObjectCount " + std::to_string(count) + "\n" + lines);
+        ASSERT_TRUE(m_area->Load("a/"));
+    }
+    const CArea::SObjectInstance& Instance(DWORD i)
+    {
+        const CArea::SObjectInstance* pInstance = nullptr;
+        EXPECT_TRUE(m_area->GetObjectInstancePointer(i, &pInstance));
+        static const CArea::SObjectInstance none;
+        return pInstance ? *pInstance : none;
+    }
+
+    std::unique_ptr<CPropertyManager> m_properties;
+    std::unique_ptr<CSpeedTreeForestDirectX8> m_forest;
+    std::unique_ptr<CEffectManager> m_effects;
+    CArea* m_area = nullptr;
+};
+
+TEST_F(AreaObjectsTest, BuildingsGetLevelsUpToTheFirstGapAndAnAutomaticBox)
+{
+    Model("house/a.gr2", BlockFile({4}));
+    Model("house/a_lod_01.gr2", BlockFile({4}));
+    Model("house/a_lod_03.gr2", BlockFile({4}));
+    Model("zone/dungeon/b.gr2", BlockFile({4}));
+    Property(10, "PropertyType Building\r\nPropertyName a\r\nBuildingFile house/a.gr2\r\n");
+    Property(11, "PropertyType Building\r\nPropertyName b\r\nBuildingFile zone/dungeon/b.gr2\r\n");
+    Property(12, "PropertyType Building\r\nPropertyName c\r\nBuildingFile house/missing.gr2\r\n");
+    Load("Object000 0 0 0 10 0#0#90\nObject001 100 0 0 10\nObject002 0 0 0 11\nObject003 0 0 0 12\n", 4);
+
+    ASSERT_EQ(m_area->GetObjectInstanceCount(), 4u);
+    const CArea::SObjectInstance& a = Instance(0);
+    ASSERT_EQ(a.dwType, DWORD(PROPERTY_TYPE_BUILDING));
+    ASSERT_TRUE(a.pThingInstance);
+    EXPECT_EQ(a.pThingInstance->GetModelThingSetSize(0), 2) << "a.gr2 and a_lod_01.gr2; a_lod_02.gr2 is missing";
+    EXPECT_EQ(a.pThingInstance->GetRoll(), 90);
+
+    // Without an attribute file and outside a dungeon folder: one box from the model's box, shared by the file.
+    ASSERT_TRUE(a.pAttributeInstance);
+    const CAttributeData* pData = a.pAttributeInstance->GetObjectPointer();
+    ASSERT_EQ(pData->GetCollisionDataVector()->size(), 1u);
+    const SStaticCollisionRecord& box = pData->GetCollisionDataVector()->front();
+    EXPECT_EQ(box.dwType, DWORD(COLLISION_TYPE_OBB));
+    EXPECT_STREQ(box.szName, "DummyCollisionOBB");
+    D3DXVECTOR3 v3Min, v3Max;
+    a.pThingInstance->GetBoundingAABB(v3Min, v3Max);
+    EXPECT_FLOAT_EQ(box.v3Position.x, (v3Min.x + v3Max.x) / 2);
+    EXPECT_FLOAT_EQ(box.fDimensions[0], (v3Max.x - v3Min.x) / 2);
+    EXPECT_EQ(Instance(1).pAttributeInstance->GetObjectPointer(), pData);
+    EXPECT_EQ(Instance(1).pThingInstance->GetCollisionInstanceCount(), 1u);
+
+    EXPECT_EQ(Instance(2).dwType, DWORD(PROPERTY_TYPE_BUILDING));
+    EXPECT_EQ(Instance(2).pAttributeInstance, nullptr) << "no automatic box under a dungeon folder";
+    EXPECT_EQ(Instance(3).dwType, DWORD(PROPERTY_TYPE_NONE)) << "a missing model makes nothing";
+    EXPECT_EQ(m_area->GetBuildingCount(), 3u);
+    EXPECT_EQ(m_area->GetAnimatedBuildingCount(), 0u);
+    std::vector<CGraphicThingInstance*> opaque, blend;
+    m_area->CollectRenderingObject(opaque);
+    m_area->CollectBlendRenderingObject(blend);
+    EXPECT_EQ(opaque.size() + blend.size(), 3u);
+}
+
+TEST_F(AreaObjectsTest, PortalsDecideWhichBuildingsAndBlocksAreDrawn)
+{
+    Model("house/a.gr2", BlockFile({4}));
+    Model("dungeon/room.gr2", BlockFile({4, 5}));
+    Property(10, "PropertyType Building\r\nPropertyName a\r\nBuildingFile house/a.gr2\r\n");
+    Property(20, "PropertyType DungeonBlock\r\nPropertyName r\r\nDungeonBlockFile dungeon/room.gr2\r\n");
+    Load("Object000 0 0 0 10 0 0 3\nObject001 0 0 0 20 0 0 5 3\nObject002 0 0 0 20 0 0 7\n", 3);
+    ASSERT_EQ(Instance(2).dwType, DWORD(PROPERTY_TYPE_DUNGEON_BLOCK)) << Log();
+    ASSERT_TRUE(Instance(2).pDungeonBlock);
+    EXPECT_EQ(Instance(2).pDungeonBlock->GetModelInstanceCount(), 2u);
+    EXPECT_EQ(m_area->GetBuildingCount(), 1u);
+    EXPECT_EQ(m_area->GetDungeonBlockCount(), 2u);
+
+    m_area->EnablePortal(true);
+    m_area->RefreshPortal();
+    EXPECT_EQ(m_area->GetBuildingCount(), 0u);
+    EXPECT_EQ(m_area->GetDungeonBlockCount(), 0u);
+    m_area->AddVisiblePortalID(3);
+    m_area->RefreshPortal();
+    EXPECT_EQ(m_area->GetBuildingCount(), 1u);
+    EXPECT_EQ(m_area->GetDungeonBlockCount(), 1u) << "the block of portals 5 and 3";
+    Recorder().Clear();
+    m_area->RenderDungeon();
+    EXPECT_EQ(Recorder().Count("DrawIndexedPrimitive"), 2u);
+    m_area->ClearPortal();
+    m_area->AddVisiblePortalID(7);
+    m_area->RefreshPortal();
+    EXPECT_EQ(m_area->GetBuildingCount(), 0u);
+    EXPECT_EQ(m_area->GetDungeonBlockCount(), 1u);
+}
+
+TEST_F(AreaObjectsTest, TreesComeFromTheForestAndGoBackOnClear)
+{
+    WriteText("tree/oak.spt", platform::tree::WriteTree(platform::tree::STreeDescription{}));
+    Property(30, "PropertyType Tree\r\nPropertyName t\r\nTreeFile tree/oak.spt\r\n");
+    Load("Object000 5 6 7 30 0 3\nObject001 1 1 1 30\n", 2);
+    const CArea::SObjectInstance& tree = Instance(0);
+    ASSERT_EQ(tree.dwType, DWORD(PROPERTY_TYPE_TREE));
+    ASSERT_TRUE(tree.pTree);
+    EXPECT_EQ(tree.pTree->GetSpeedTree()->GetTreePosition()[2], 10) << "z plus the height offset";
+    UINT uCount = 0;
+    tree.pTree->GetModel()->GetInstances(&uCount);
+    EXPECT_EQ(uCount, 2u);
+    CSpeedTreeWrapper* pModel = tree.pTree->GetModel();
+    m_area->Clear();
+    pModel->GetInstances(&uCount);
+    EXPECT_EQ(uCount, 0u);
+    EXPECT_EQ(m_area->GetObjectInstanceCount(), 0u);
+}
+
+TEST_F(AreaObjectsTest, AnEffectThatCannotBeRegisteredIsLoggedAndHoldsNoKey)
+{
+    m_effects = std::make_unique<CEffectManager>();
+    Property(40, "PropertyType Effect\r\nPropertyName e\r\nEffectFile fx/missing.mse\r\n");
+    Load("Object000 0 0 0 40\n", 1);
+    EXPECT_TRUE(Logged("CArea::SetEffect effect register error fx/missing.mse")) << Log();
+    EXPECT_EQ(Instance(0).dwType, DWORD(PROPERTY_TYPE_EFFECT));
+    EXPECT_EQ(Instance(0).dwEffectID, DWORD(-1));
+    EXPECT_EQ(Instance(0).dwEffectInstanceIndex, DWORD(-1));
+    EXPECT_EQ(m_area->GetEffectCount(), 0u);
+    m_area->Render();
+}
+
+} // namespace

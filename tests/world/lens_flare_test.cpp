@@ -1,0 +1,219 @@
+#include "graphics/camera/CameraManager.h"
+#include "tests/world/WorldFixture.h"
+#include "world/sky/LensFlare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using testsupport::MakeTga;
+
+// The camera path of the game copies the world transform for projecting points; the tests set it directly.
+struct ProjectionProbe : CGraphicBase
+{
+    static void SetWorld(const D3DXMATRIX& c_rMatrix) { ms_matWorld = c_rMatrix; }
+};
+
+// Looking along +y from the origin.
+const D3DXVECTOR3 c_v3Eye(0, 0, 0), c_v3Target(0, 100, 0);
+
+class LensFlareTest : public worldtest::WorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        Start(800, 600);
+    }
+    // The sprites hold images of the resource manager, which goes first.
+    void TearDown() override
+    {
+        m_pFlare.reset();
+        WorldFixture::TearDown();
+    }
+    void Start(int iWidth, int iHeight)
+    {
+        m_device.Destroy();
+        CreateWindowed(iWidth, iHeight);
+        CGraphicBase::SetPerspective(60.0f, float(iWidth) / float(iHeight), 10.0f, 1e9f);
+        CGraphicBase::SetEyeCamera(c_v3Eye.x, c_v3Eye.y, c_v3Eye.z, c_v3Target.x, c_v3Target.y, c_v3Target.z, 0, 0, 1);
+        ProjectionProbe::SetWorld(CGraphicBase::GetIdentityMatrix());
+        testsupport::DdsHeader header;
+        header.width = header.height = 1;
+        for (const char* c_szName : {"flare1.dds", "flare2.dds", "flare3.dds", "flare4.dds", "flare6.dds"})
+            Write(std::string("env/") + c_szName, testsupport::MakeDds(header, {0xff, 0xff, 0xff, 0xff}));
+        Write("env/main.tga", MakeTga(1, 1, {0xffffffff}));
+    }
+    // The light that puts the sun on the given pixel.
+    static D3DXVECTOR3 LightTowards(float fx, float fy)
+    {
+        const D3DXVECTOR3 v3Screen(fx, fy, 0.5f);
+        D3DXVECTOR3 v3World;
+        D3DXVec3Unproject(&v3World, &v3Screen, &CGraphicBase::GetViewport(), &CGraphicBase::GetProjectionMatrix(),
+                          CGraphicBase::GetViewMatrix(), &CGraphicBase::GetIdentityMatrix());
+        D3DXVECTOR3 v3Direction = v3World - c_v3Eye;
+        D3DXVec3Normalize(&v3Direction, &v3Direction);
+        // P = target - L x 1e8 lies on the ray through that pixel at distance 1e8.
+        return (c_v3Target - c_v3Eye) * 1e-8f - v3Direction;
+    }
+    // Settings as the environment hands them over, the sprites built from "env".
+    void Settle(float fMaxBrightness, bool bEnabled = true)
+    {
+        const float c_afColor[4] = {1.0f, 0.5f, 0.25f, 0.1f};
+        m_flare.SetFlareSettings(bEnabled, true, fMaxBrightness, c_afColor);
+        m_flare.Initialize("env");
+        m_flare.SetMainFlare("env/main.tga", 0.2f);
+    }
+    std::vector<const platform::d3d::SD3DCall*> Sprites() { return Recorder().Find("DrawPrimitiveUP"); }
+    static D3DXVECTOR2 Centre(const platform::d3d::SD3DCall* c_pDraw)
+    {
+        const SPDTVertex v0 = c_pDraw->DataAs<SPDTVertex>(0);
+        const SPDTVertex v3 = c_pDraw->DataAs<SPDTVertex>(3 * sizeof(SPDTVertex));
+        return {(v0.position.x + v3.position.x) / 2.0f, (v0.position.y + v3.position.y) / 2.0f};
+    }
+
+    CCameraManager m_cameras;
+    std::unique_ptr<CLensFlare> m_pFlare = std::make_unique<CLensFlare>();
+    CLensFlare& m_flare = *m_pFlare;
+};
+
+TEST_F(LensFlareTest, BrightnessFallsFromTheCentreToTheCorners)
+{
+    Settle(0.8f);
+    m_flare.Compute(LightTowards(400.0f, 300.0f));
+    EXPECT_TRUE(m_flare.IsSunInFront());
+    EXPECT_NEAR(m_flare.GetSunPosition()[0], 400.0f, 0.01f);
+    EXPECT_NEAR(m_flare.GetNormalizedSunPosition()[1], 0.5f, 1e-4f);
+    EXPECT_NEAR(m_flare.GetBrightness(), 0.8f, 1e-4f);
+
+    Settle(1.0f);
+    m_flare.Compute(LightTowards(0.0f, 0.0f));
+    EXPECT_TRUE(m_flare.IsSunInFront());
+    EXPECT_NEAR(m_flare.GetBrightness(), 1.0f - std::sqrt(0.5f), 1e-3f);
+    // Off the screen the brightness stays at 0.
+    m_flare.Compute(LightTowards(-900.0f, 300.0f));
+    EXPECT_EQ(m_flare.GetBrightness(), 0.0f);
+}
+
+TEST_F(LensFlareTest, SunBehindTheCameraOrFlareOffDrawsNothing)
+{
+    Settle(1.0f);
+    m_flare.Compute({0, 1, 0}); // the light comes from behind the camera
+    EXPECT_FALSE(m_flare.IsSunInFront());
+    Recorder().Clear();
+    m_flare.DrawBeforeFlare();
+    m_flare.ApplyOcclusion();
+    m_flare.DrawAfterFlare();
+    EXPECT_EQ(Recorder().Count("DrawPrimitiveUP") + Recorder().Count("DrawPrimitive"), 0u);
+
+    CLensFlare off;
+    const float c_afColor[3] = {1, 1, 1};
+    off.SetFlareSettings(false, true, 1.0f, c_afColor);
+    off.Initialize("env");
+    off.SetMainFlare("env/main.tga", 0.2f);
+    off.Compute(LightTowards(400.0f, 300.0f));
+    EXPECT_TRUE(off.GetFlare().GetElements().empty());
+    Recorder().Clear();
+    off.DrawBeforeFlare();
+    off.DrawAfterFlare();
+    EXPECT_EQ(Recorder().Count("DrawPrimitiveUP") + Recorder().Count("DrawPrimitive"), 0u);
+}
+
+TEST_F(LensFlareTest, InitializingTwiceKeepsEightElements)
+{
+    Settle(1.0f);
+    Settle(1.0f);
+    const auto& c_rElements = m_flare.GetFlare().GetElements();
+    ASSERT_EQ(c_rElements.size(), 8u);
+    EXPECT_FALSE(c_rElements[7]->m_Image.IsEmpty());
+    EXPECT_EQ(c_rElements[7]->m_fHalfSize, 250.0f);
+}
+
+TEST_F(LensFlareTest, SpritesLieOnTheLineThroughTheCentreInScaledColours)
+{
+    Settle(1.0f);
+    m_flare.Compute(LightTowards(200.0f, 100.0f));
+    const float c_fBrightness = m_flare.GetBrightness();
+    Recorder().Clear();
+    m_flare.DrawAfterFlare();
+    const auto c_sprites = Sprites();
+    ASSERT_EQ(c_sprites.size(), 8u);
+    // Element 1 (position -0.5) half way from the sun's whole pixel to the centre, element 7 (position 1) mirrored
+    // through it.
+    const float fx = std::trunc(m_flare.GetSunPosition()[0]), fy = std::trunc(m_flare.GetSunPosition()[1]);
+    EXPECT_NEAR(fx, 200.0f, 1.0f);
+    EXPECT_FLOAT_EQ(Centre(c_sprites[1]).x, (fx + 400.0f) / 2.0f);
+    EXPECT_FLOAT_EQ(Centre(c_sprites[1]).y, (fy + 300.0f) / 2.0f);
+    EXPECT_FLOAT_EQ(Centre(c_sprites[7]).x, 800.0f - fx);
+    EXPECT_FLOAT_EQ(Centre(c_sprites[7]).y, 600.0f - fy);
+    const SPDTVertex v = c_sprites[7]->DataAs<SPDTVertex>(0);
+    EXPECT_FLOAT_EQ(v.position.x, 800.0f - fx - 250.0f);
+    // Element 7 is (1, 0.6, 0.3, 0.4) x B, rounded.
+    auto channel = [&](float f) { return DWORD(f * c_fBrightness * 255.0f + 0.5f); };
+    EXPECT_EQ(v.diffuse, channel(0.4f) << 24 | channel(1.0f) << 16 | channel(0.6f) << 8 | channel(0.3f));
+
+    // A brightness above 1 clamps each channel: element 4 is (0.3, 0.5, 1, 0.6) x 3.
+    Settle(3.0f);
+    m_flare.Compute(LightTowards(400.0f, 300.0f));
+    Recorder().Clear();
+    m_flare.DrawAfterFlare();
+    EXPECT_EQ(Sprites().at(4)->DataAs<SPDTVertex>(0).diffuse, 0xffe6ffffu);
+    EXPECT_EQ(Sprites().at(4)->stride, 24u);
+}
+
+TEST_F(LensFlareTest, MainFlareIsASquareOnScreenAtTheSun)
+{
+    Settle(1.0f);
+    m_flare.Compute(LightTowards(200.0f, 150.0f));
+    Recorder().Clear();
+    m_flare.DrawBeforeFlare();
+    const auto c_sprites = Sprites();
+    ASSERT_EQ(c_sprites.size(), 1u);
+    const SPDTVertex v1 = c_sprites[0]->DataAs<SPDTVertex>(sizeof(SPDTVertex));
+    EXPECT_FLOAT_EQ(v1.position.x, -0.2f);
+    EXPECT_FLOAT_EQ(v1.position.y, 0.2f * 800.0f / 600.0f);
+    EXPECT_EQ(v1.diffuse, 0xffffffffu);
+    EXPECT_EQ(v1.texCoord.y, 1.0f);
+    D3DXMATRIX matWorld;
+    STATEMANAGER.GetTransform(D3DTS_WORLD, &matWorld);
+    EXPECT_NEAR(matWorld._41, 0.25f, 1e-4f);
+    EXPECT_NEAR(matWorld._42, 0.25f, 1e-4f);
+}
+
+TEST_F(LensFlareTest, DifferingSamplesDimTheFlare)
+{
+    Settle(1.0f);
+    m_flare.Compute(LightTowards(400.0f, 300.0f));
+    const float c_fBrightness = m_flare.GetBrightness();
+    m_flare.ApplyOcclusion();
+    EXPECT_EQ(m_flare.GetBrightness(), c_fBrightness);
+    m_flare.GetCurrentSamples().fill(1.0f);
+    m_flare.ApplyOcclusion();
+    EXPECT_NEAR(m_flare.GetBrightness(), 0.15f * c_fBrightness, 1e-5f);
+}
+
+TEST_F(LensFlareTest, WhiteningCoversAWideScreen)
+{
+    Start(1280, 1024);
+    Settle(2.0f); // B = 2 whitens with alpha 1
+    m_flare.Compute(LightTowards(640.0f, 512.0f));
+    Recorder().Clear();
+    m_flare.DrawAfterFlare();
+    const auto* c_pBar = Recorder().Last("DrawPrimitive");
+    ASSERT_NE(c_pBar, nullptr);
+    float fMaxX = 0.0f, fMaxY = 0.0f;
+    for (UINT i = 0; i < c_pBar->VertexCount(); ++i)
+    {
+        const SPDTVertex v = c_pBar->DataAs<SPDTVertex>(i * sizeof(SPDTVertex));
+        fMaxX = std::max(fMaxX, v.position.x);
+        fMaxY = std::max(fMaxY, v.position.y);
+        // The brightness colour (r, g, b) with alpha B = 1.
+        EXPECT_EQ(v.diffuse, 0xffff7f3fu);
+    }
+    EXPECT_EQ(fMaxX, 1280.0f);
+    EXPECT_EQ(fMaxY, 1024.0f);
+}
+
+} // namespace

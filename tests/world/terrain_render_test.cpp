@@ -1,0 +1,419 @@
+#include "foundation/timer/Timer.h"
+#include "platform/Clock.h"
+#include "tests/world/TerrainFixture.h"
+#include "world/environment/EnvironmentData.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using platform::d3d::SD3DCall;
+
+// A draw as the device saw it, with the states that shaped it.
+struct SDraw
+{
+    std::string name;
+    DWORD primitiveType, primitiveCount;
+    DWORD vertexShader;
+    const void* pTexture0;
+    const void* pTexture1;
+    DWORD colorArg1, textureFactor, fogEnable, srcBlend;
+};
+
+class TerrainRenderTest : public worldtest::TerrainFixture
+{
+protected:
+    void SetUp() override
+    {
+        TerrainFixture::SetUp();
+        CMapOutdoor::ResetWaveState();
+    }
+    void TearDown() override
+    {
+        platform::SetTimeSource({});
+        TerrainFixture::TearDown();
+    }
+
+    // Flat ground of entry 1 with an entry-2 strip far south, water everywhere; the map around the viewer on patch
+    // (2, 2).
+    worldtest::CMapOutdoorProbe& Scene(bool bSoftware = false)
+    {
+        CTerrainPatch::SOFTWARE_TRANSFORM_PATCH_ENABLE = bSoftware;
+        m_terrain->Clear(); // patches keep only the data of the mode they were built in
+        m_terrain->SetCoordinate(0, 0);
+        m_terrain->SetHeightScale(1.0f);
+        LoadHeights([](int, int) { return uint16_t(1000); });
+        LoadTiles([](int j, int) { return uint8_t(j > 250 ? 2 : 1); });
+        Write("water.wtr", worldtest::WaterFile(0, {1200}));
+        EXPECT_TRUE(m_terrain->LoadWaterMap("water.wtr"));
+        worldtest::CMapOutdoorProbe& map = MakeMap(2, 2);
+        map.m_v3Player = D3DXVECTOR3(8000.0f, -8000.0f, 0.0f);
+        return map;
+    }
+
+    std::vector<SDraw> Draws() const
+    {
+        std::vector<SDraw> draws;
+        std::map<DWORD, DWORD> renderStates;
+        std::map<DWORD, DWORD> stage0;
+        const void* textures[2] = {};
+        for (const SD3DCall& c : platform::d3d::HeadlessMachine().recorder.Calls())
+        {
+            if (c.Name() == "SetRenderState")
+                renderStates[c.Arg(0)] = c.Arg(1);
+            else if (c.Name() == "SetTextureStageState" && c.Arg(0) == 0)
+                stage0[c.Arg(1)] = c.Arg(2);
+            else if (c.Name() == "SetTexture" && c.Arg(0) < 2)
+                textures[c.Arg(0)] = c.pObject;
+            else if ((c.Name() == "DrawIndexedPrimitive" || c.Name() == "DrawPrimitive") && c.hr == D3D_OK)
+                draws.push_back({std::string(c.Name()), c.Arg(0), c.Name() == "DrawPrimitive" ? c.Arg(2) : c.Arg(4),
+                                 c.vertexShader, textures[0], textures[1], stage0[D3DTSS_COLORARG1],
+                                 renderStates[D3DRS_TEXTUREFACTOR], renderStates[D3DRS_FOGENABLE],
+                                 renderStates[D3DRS_SRCBLEND]});
+        }
+        return draws;
+    }
+
+    // The states the passes save, set to values none of them uses.
+    void SetOddStates()
+    {
+        STATEMANAGER.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        STATEMANAGER.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        STATEMANAGER.SetRenderState(D3DRS_ALPHAREF, 0x42);
+        STATEMANAGER.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+        STATEMANAGER.SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678);
+        STATEMANAGER.SetRenderState(D3DRS_FOGENABLE, TRUE);
+        STATEMANAGER.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        STATEMANAGER.SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, FALSE);
+        for (DWORD dwStage : {0u, 1u})
+        {
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_TEXCOORDINDEX, 1);
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+        }
+        D3DXMATRIX m;
+        D3DXMatrixTranslation(&m, 1, 2, 3);
+        STATEMANAGER.SetTransform(D3DTS_TEXTURE0, &m);
+        STATEMANAGER.SetTransform(D3DTS_TEXTURE1, &m);
+        STATEMANAGER.SetVertexShader(D3DFVF_XYZ);
+        STATEMANAGER.SetTexture(0, nullptr);
+        STATEMANAGER.SetTexture(1, nullptr);
+    }
+    // Odd states first, so that every state a pass sets reaches the recorder.
+    void Render(bool bWater = false)
+    {
+        SetOddStates();
+        Recorder().Clear();
+        if (bWater)
+            m_map->RenderWater();
+        else
+            m_map->RenderTerrain();
+    }
+    void ExpectOddStates()
+    {
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_ALPHABLENDENABLE), DWORD(FALSE));
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_ALPHATESTENABLE), DWORD(FALSE));
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_ALPHAREF), 0x42u);
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_ALPHAFUNC), DWORD(D3DCMP_LESS));
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_TEXTUREFACTOR), 0x12345678u);
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_FOGENABLE), DWORD(TRUE));
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_ZWRITEENABLE), DWORD(TRUE));
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING), DWORD(FALSE));
+        for (DWORD dwStage : {0u, 1u})
+        {
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_TEXCOORDINDEX), 1u);
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS), DWORD(D3DTTFF_COUNT3));
+        }
+        for (D3DTRANSFORMSTATETYPE eType : {D3DTS_TEXTURE0, D3DTS_TEXTURE1})
+        {
+            D3DMATRIX m{};
+            STATEMANAGER.GetTransform(eType, &m);
+            EXPECT_EQ(m._41, 1.0f);
+            EXPECT_EQ(m._43, 3.0f);
+        }
+    }
+
+    size_t CountFrom(float fDistance) const
+    {
+        size_t n = 0;
+        for (const auto& [d, i] : m_map->GetRenderList())
+            n += d >= fDistance;
+        return n;
+    }
+};
+
+TEST_F(TerrainRenderTest, EverySavedStateIsRestoredOnBothPaths)
+{
+    for (bool bSoftware : {false, true})
+    {
+        worldtest::CMapOutdoorProbe& map = Scene(bSoftware);
+        map.SetDrawShadow(true);
+        map.SetDrawCharacterShadow(true);
+        map.SetDrawWireFrame(true);
+        SetOddStates();
+        LookDownAt(8000.0f, 8000.0f, 20000.0f);
+        map.RenderTerrain();
+        EXPECT_FALSE(map.GetRenderList().empty()) << bSoftware;
+        map.RenderWater();
+        ExpectOddStates();
+
+        // Looking up at the sky: nothing visible, nothing drawn, all the same restored.
+        m_cameras.GetCurrentCamera()->SetViewParams({8000, -8000, 5000}, {8000, -8000, 90000}, {0, 1, 0});
+        CGraphicBase::ApplyMatrices();
+        Recorder().Clear();
+        map.RenderTerrain();
+        EXPECT_TRUE(map.GetRenderList().empty());
+        map.RenderWater();
+        EXPECT_EQ(Recorder().Count("DrawIndexedPrimitive") + Recorder().Count("DrawPrimitive"), 0u);
+        ExpectOddStates();
+    }
+}
+
+TEST_F(TerrainRenderTest, LayersThenShadowUpToTheDrawLimit)
+{
+    worldtest::CMapOutdoorProbe& map = Scene();
+    map.SetDrawShadow(true);
+    LookDownAt(8000.0f, 8000.0f, 3000.0f); // only a few patches around the viewer, none flat
+    Render();
+    ASSERT_FALSE(map.GetRenderList().empty());
+    EXPECT_LT(map.GetRenderList().back().first, 11600.0f);
+
+    int iPatches = 0, iSplats = 0;
+    float fRatio = 0.0f;
+    EXPECT_EQ(map.GetRenderingStats(&iPatches, &iSplats, &fRatio), (std::vector<int>{1}));
+    EXPECT_EQ(iPatches, int(map.GetRenderList().size()));
+    EXPECT_EQ(iSplats, 2 * iPatches); // entry 1 and the shadow
+    EXPECT_FLOAT_EQ(fRatio, 4.0f);
+    const std::vector<SDraw> draws = Draws();
+    ASSERT_EQ(draws.size(), size_t(iSplats));
+    EXPECT_EQ(draws[0].pTexture1, m_terrain->GetSplatTexture(1));
+    EXPECT_EQ(draws[1].srcBlend, DWORD(D3DBLEND_ZERO)); // the multiplied shadow
+    EXPECT_EQ(draws[0].primitiveCount, 572u);
+
+    map.SetSplatLimit(1);
+    Render();
+    EXPECT_EQ(Draws().size(), 2u); // the first layer, then its shadow, then nothing
+    EXPECT_EQ(map.GetRenderingStats(&iPatches, &iSplats, &fRatio).size(), 1u);
+    EXPECT_EQ(iPatches, 1);
+
+    // A texture set of one entry draws only the shadow layer, or nothing without it.
+    map.SetSplatLimit(50000);
+    UseTextureSet(1);
+    map.RenderTerrain();
+    map.GetRenderingStats(&iPatches, &iSplats, &fRatio);
+    EXPECT_EQ(iSplats, iPatches);
+    map.SetDrawShadow(false);
+    map.RenderTerrain();
+    map.GetRenderingStats(&iPatches, &iSplats, &fRatio);
+    EXPECT_EQ(iSplats, 0);
+    EXPECT_FLOAT_EQ(fRatio, 0.0f);
+}
+
+TEST_F(TerrainRenderTest, LevelOfDetailStepsOncePerPatch)
+{
+    worldtest::CMapOutdoorProbe& map = Scene();
+    const float h = map.GetHalfVisibleDistance(), t = map.GetVisibleDistance();
+    ASSERT_EQ(h, 12800.0f);
+    ASSERT_EQ(t, 19200.0f);
+    struct SStep
+    {
+        float fDistance;
+        BYTE byLevel;
+    };
+    for (const auto& steps : {std::vector<SStep>{{h - 1, 0}, {h, 1}, {t - 1, 1}, {t, 2}},
+                              std::vector<SStep>{{100, 0}, {t + 100, 1}, {t + 101, 2}}})
+    {
+        BYTE byLevel = 0;
+        DWORD dwCount = 0;
+        D3DPRIMITIVETYPE eType = D3DPT_TRIANGLESTRIP;
+        map.SetPatchDrawVars(0, &dwCount, &eType);
+        for (const SStep& s : steps)
+        {
+            map.UpdateLevelOfDetail(s.fDistance, &byLevel, &dwCount, &eType);
+            EXPECT_EQ(byLevel, s.byLevel) << s.fDistance;
+            EXPECT_EQ(dwCount, s.byLevel == 0 ? 572u : s.byLevel == 1 ? 216u : 184u) << s.fDistance;
+        }
+    }
+}
+
+TEST_F(TerrainRenderTest, FarPatchesAreFlatInTheFogColour)
+{
+    // The hardware path: beyond fog far + 1,600 (11,600 without environment) flat and white.
+    worldtest::CMapOutdoorProbe& map = Scene();
+    LookDownAt(8000.0f, 8000.0f);
+    Render();
+    const size_t uFar = CountFrom(11600.0f);
+    ASSERT_GT(uFar, 0u);
+    size_t uFlat = 0;
+    for (const SDraw& d : Draws())
+        if (d.colorArg1 == D3DTA_TFACTOR)
+        {
+            ++uFlat;
+            EXPECT_EQ(d.textureFactor, 0xFFFFFFFFu);
+            EXPECT_EQ(d.pTexture0, nullptr);
+        }
+    EXPECT_EQ(uFlat, uFar);
+
+    // With an environment its fog colour and distances count.
+    SEnvironmentData env;
+    Environment_Init(env);
+    env.m_fFogNearDistance = 2000.0f;
+    env.m_fFogFarDistance = 4000.0f;
+    env.FogColor = D3DXCOLOR(1.0f, 0.0f, 0.0f, 1.0f);
+    map.mc_pEnvironmentData = &env;
+    Render();
+    uFlat = 0;
+    for (const SDraw& d : Draws())
+        if (d.colorArg1 == D3DTA_TFACTOR)
+        {
+            ++uFlat;
+            EXPECT_EQ(d.textureFactor, 0xFFFF0000u);
+        }
+    EXPECT_EQ(uFlat, CountFrom(5600.0f));
+    map.mc_pEnvironmentData = nullptr;
+}
+
+TEST_F(TerrainRenderTest, SoftwarePathFogPatchesNeedAHardwareVertexShader)
+{
+    Scene(true);
+    LookDownAt(8000.0f, 8000.0f);
+    for (bool bShader : {true, false})
+    {
+        worldtest::DeviceProbe::SetVertexShaderVersion(bShader ? D3DVS_VERSION(1, 1) : D3DVS_VERSION(1, 0));
+        Render();
+        size_t uFog = 0, uSplat = 0;
+        for (const SDraw& d : Draws())
+        {
+            if (d.vertexShader == D3DFVF_XYZRHW)
+            {
+                ++uFog;
+                EXPECT_EQ(d.textureFactor, 0xFFFFFFFFu);
+                EXPECT_EQ(d.primitiveCount, 184u); // level 2
+            }
+            else
+            {
+                ++uSplat;
+                EXPECT_EQ(d.vertexShader, DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2));
+            }
+        }
+        EXPECT_EQ(uFog, bShader ? CountFrom(10800.0f) : 0u) << bShader;
+        EXPECT_GT(CountFrom(10800.0f), 0u);
+        EXPECT_GT(uSplat, 0u);
+    }
+}
+
+TEST_F(TerrainRenderTest, SoftwareFogAlphaAndRing)
+{
+    worldtest::CMapOutdoorProbe& map = Scene(true);
+    SEnvironmentData env;
+    Environment_Init(env);
+    env.m_fFogNearDistance = 3000.0f;
+    env.m_fFogFarDistance = 3000.0f; // no depth range: the factor is not a number
+    map.mc_pEnvironmentData = &env;
+    LookDownAt(8000.0f, 8000.0f, 20000.0f);
+    Render();
+    // Every patch up to fog far + 800 is fogged; the factor, infinite or not a number, gives alpha 0 or 255.
+    size_t uFogged = 0;
+    for (const SD3DCall* c : Recorder().Find("DrawIndexedPrimitive"))
+        if (c->stride == 40)
+            for (UINT v = 0; v < c->VertexCount(); ++v)
+            {
+                const DWORD dwDiffuse = c->DataAs<DWORD>(v * 40 + 16);
+                ASSERT_EQ(dwDiffuse, c->DataAs<DWORD>(v * 40 + 20));
+                ASSERT_TRUE(dwDiffuse >> 24 == 0 || dwDiffuse >> 24 == 255) << std::hex << dwDiffuse;
+                ++uFogged;
+            }
+    EXPECT_GT(uFogged, 0u);
+    map.mc_pEnvironmentData = nullptr;
+}
+
+TEST_F(TerrainRenderTest, WaterFramesWaveAndDistance)
+{
+    for (int i = 1; i <= 30; ++i)
+    {
+        char szName[64];
+        std::snprintf(szName, sizeof(szName), "quor Work/special/water/%02d.dds", i); // the drive is dropped
+        Write(szName, testsupport::MakeTga(4, 4, std::vector<uint32_t>(16, 0xFF000000u | uint32_t(i))));
+    }
+    worldtest::CMapOutdoorProbe& map = Scene();
+    map.LoadWaterTexture();
+    LookDownAt(8000.0f, 8000.0f);
+    map.RenderTerrain();
+    ASSERT_FALSE(map.GetRenderList().empty());
+
+    CTimer timer;
+    timer.UseFixedStepTime();
+    timer.ResetCurrentTime();
+    DWORD dwNow = 0;
+    platform::SetTimeSource([&dwNow] { return dwNow; });
+    StartRunningTimer();
+    const auto FrameTexture = [&](DWORD dwMs)
+    {
+        dwNow = dwMs;
+        Render(true);
+        const SD3DCall* c = Recorder().Find("SetTexture").empty() ? nullptr : Recorder().Find("SetTexture")[0];
+        return c ? c->pObject : nullptr;
+    };
+    const void* pFirst = FrameTexture(0);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(FrameTexture(69), pFirst);
+    const void* pSecond = FrameTexture(70);
+    EXPECT_NE(pSecond, pFirst);
+    EXPECT_EQ(FrameTexture(2100), pFirst);
+
+    // The textured pass ends before the visible distance; beyond it the water is drawn untextured.
+    Render(true);
+    size_t uTextured = 0, uPlain = 0;
+    for (const SDraw& d : Draws())
+        (d.pTexture0 ? uTextured : uPlain) += 1;
+    EXPECT_EQ(uPlain, CountFrom(map.GetVisibleDistance()));
+    EXPECT_EQ(uTextured + uPlain, map.GetRenderList().size());
+    EXPECT_EQ(Draws()[0].primitiveCount, 16u * 16u * 2u);
+
+    // A patch exactly at the visible distance is drawn untextured.
+    const long lPatch = map.GetRenderList()[0].second;
+    map.m_PatchVector = {{map.GetVisibleDistance(), lPatch}};
+    Render(true);
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].pTexture0, nullptr);
+
+    // The part hidden: nothing at all.
+    map.SetVisiblePart(CMapOutdoor::PART_WATER, false);
+    Recorder().Clear();
+    map.RenderWater();
+    EXPECT_EQ(Recorder().Total(), 0u);
+}
+
+TEST_F(TerrainRenderTest, TheWaveGlidesBetweenZeroAndFifteenDown)
+{
+    worldtest::CMapOutdoorProbe& map = Scene();
+    LookDownAt(8000.0f, 8000.0f);
+    map.RenderTerrain();
+    map.m_PatchVector.resize(1);
+    CTimer timer;
+    timer.UseFixedStepTime();
+    timer.ResetCurrentTime();
+    const auto Height = [&]
+    {
+        map.RenderWater();
+        D3DMATRIX m{};
+        STATEMANAGER.GetTransform(D3DTS_WORLD, &m);
+        return m._43;
+    };
+    EXPECT_EQ(Height(), 0.0f);
+    timer.Adjust(300);
+    EXPECT_EQ(Height(), 0.0f); // the first wave: 300 ms, nowhere
+    timer.Adjust(1);
+    EXPECT_EQ(Height(), 0.0f); // a new glide starts here
+    for (int i = 0; i < 100; ++i)
+    {
+        timer.Adjust(100);
+        const float f = Height();
+        ASSERT_LE(f, 0.0f);
+        ASSERT_GE(f, -15.0f);
+    }
+}
+} // namespace

@@ -1,0 +1,202 @@
+// The tree forest and its trees on a headless device: models by key, instances sharing their model's buffers, the
+// draw passes and what they leave behind, collision objects.
+#include "platform/tree/TreeFormat.h"
+#include "tests/world/WorldModelFixture.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
+
+#include <cmath>
+
+namespace
+{
+using platform::tree::STreeDescription;
+using platform::tree::WriteTree;
+
+class TreeForestTest : public WorldModelFixture
+{
+public:
+    void SetUp() override
+    {
+        WorldModelFixture::SetUp();
+        m_forest = std::make_unique<CSpeedTreeForestDirectX8>();
+        m_forest->SetLights(nullptr);
+    }
+    void TearDown() override
+    {
+        m_forest.reset();
+        WorldModelFixture::TearDown();
+    }
+
+    static STreeDescription Tree()
+    {
+        STreeDescription d;
+        d.branchLevels = 2;
+        d.frondLevels = 1;
+        d.leafLevels = 1;
+        d.leafCount = 10;
+        d.collision = {{platform::tree::ECollisionShape::Sphere, {0, 0, 8}, {3, 0, 0}},
+                       {platform::tree::ECollisionShape::Cylinder, {0, 0, 0}, {0.5f, 6, 0}},
+                       {platform::tree::ECollisionShape::Box, {0, 0, 0}, {1, 1, 1}}};
+        return d;
+    }
+    void WriteTreeFile(const std::string& name, const STreeDescription& d) { WriteText(name, WriteTree(d)); }
+    size_t Draws()
+    {
+        return Recorder().Count("DrawIndexedPrimitive") + Recorder().Count("DrawPrimitive") +
+               Recorder().Count("DrawPrimitiveUP");
+    }
+
+    std::unique_ptr<CSpeedTreeForestDirectX8> m_forest;
+};
+
+TEST_F(TreeForestTest, OneModelPerKeyAndFailedLoadsTryAgain)
+{
+    WriteTreeFile("tree/oak.spt", Tree());
+    STreeDescription other = Tree();
+    other.trunkHeight = 40;
+    WriteTreeFile("tree/elm.spt", other);
+    CSpeedTreeWrapper* pFirst = m_forest->CreateInstance(1, 2, 3, 77, "tree/oak.spt");
+    CSpeedTreeWrapper* pSecond = m_forest->CreateInstance(4, 5, 6, 77, "tree/elm.spt");
+    ASSERT_TRUE(pFirst && pSecond);
+    EXPECT_EQ(pFirst->GetModel(), pSecond->GetModel());
+    EXPECT_EQ(m_forest->GetModelCount(), 1u);
+    EXPECT_EQ(pSecond->GetBoundingBox()[5], pFirst->GetBoundingBox()[5]) << "the first file's model";
+    EXPECT_EQ(pSecond->GetSpeedTree()->GetTreePosition()[2], 6);
+
+    WriteText("tree/old.spt", std::string("\x01\x00\x00\x00binary tree", 15));
+    EXPECT_EQ(m_forest->CreateInstance(0, 0, 0, 78, "tree/old.spt"), nullptr);
+    EXPECT_TRUE(Logged("SpeedTreeRT Error: not a tree file of this client")) << Log();
+    EXPECT_EQ(m_forest->CreateInstance(0, 0, 0, 79, "tree/missing.spt"), nullptr);
+    WriteTreeFile("tree/old.spt", Tree());
+    EXPECT_NE(m_forest->CreateInstance(0, 0, 0, 78, "tree/old.spt"), nullptr);
+    EXPECT_EQ(m_forest->GetModelCount(), 2u);
+
+    // Deleting leaves other instances and ignores strangers.
+    CSpeedTreeWrapper stranger;
+    m_forest->DeleteInstance(&stranger);
+    m_forest->DeleteInstance(nullptr);
+    pFirst->Clear();
+    m_forest->DeleteInstance(pFirst);
+    UINT uCount = 0;
+    pSecond->GetModel()->GetInstances(&uCount);
+    EXPECT_EQ(uCount, 1u);
+}
+
+TEST_F(TreeForestTest, WindReachesOnlyExistingInstancesAndOnlyWhenItChanges)
+{
+    WriteTreeFile("oak.spt", Tree());
+    CSpeedTreeWrapper* pEarly = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pEarly);
+    m_forest->SetWindStrength(0.0f); // the stored value: nothing reaches the trees
+    EXPECT_EQ(pEarly->GetSpeedTree()->SetWindStrength(1.0f), 1.0f);
+    m_forest->SetWindStrength(0.5f);
+    CSpeedTreeWrapper* pLate = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    EXPECT_EQ(pEarly->GetSpeedTree()->SetWindStrength(0.5f), 0.5f);
+    EXPECT_EQ(pLate->GetSpeedTree()->SetWindStrength(1.0f), 1.0f) << "made later: the wrapper's own 1";
+}
+
+TEST_F(TreeForestTest, RenderDrawsShownInstancesAndRestoresStates)
+{
+    WriteTreeFile("oak.spt", Tree());
+    CSpeedTreeWrapper* pShown = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    CSpeedTreeWrapper* pHidden = m_forest->CreateInstance(50, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pShown && pHidden);
+    pHidden->Hide();
+    CStateManager& rState = STATEMANAGER;
+    rState.SetRenderState(D3DRS_LIGHTING, TRUE);
+    rState.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    rState.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    Recorder().Clear();
+    m_forest->Render(0);
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_EQ(rState.GetRenderState(D3DRS_LIGHTING), DWORD(TRUE));
+    EXPECT_EQ(rState.GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
+    EXPECT_EQ(rState.GetRenderState(D3DRS_ALPHATESTENABLE), DWORD(FALSE));
+
+    Recorder().Clear();
+    m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Branches | CSpeedTreeForestDirectX8::Wrapper_Fronds);
+    EXPECT_EQ(Recorder().Count("DrawIndexedPrimitive"), 2u) << "branches and fronds of the shown tree";
+    Recorder().Clear();
+    m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Leaves);
+    ASSERT_EQ(Recorder().Count("DrawPrimitive"), 1u);
+    EXPECT_EQ(Recorder().Last("DrawPrimitive")->Arg(2), 20u) << "two triangles per leaf";
+    EXPECT_EQ(rState.GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
+}
+
+TEST_F(TreeForestTest, TheClockStartsAtTheFirstCall)
+{
+    CSpeedTreeForestDirectX8& forest = *m_forest;
+    forest.SetTime(100.0f);
+    EXPECT_EQ(CSpeedTreeRT::GetTime(), 0.0f);
+    forest.SetTime(102.5f);
+    EXPECT_EQ(CSpeedTreeRT::GetTime(), 2.5f);
+    forest.SetFog(10, 10);
+    EXPECT_TRUE(std::isinf(forest.GetFogVector()[2]));
+}
+
+TEST_F(TreeForestTest, WrapperSphereCollisionAndSharedBuffers)
+{
+    WriteTreeFile("oak.spt", Tree());
+    CSpeedTreeWrapper* pA = m_forest->CreateInstance(10, 20, 30, 1, "oak.spt");
+    CSpeedTreeWrapper* pB = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pA && pB);
+    const float* box = pA->GetBoundingBox();
+    D3DXVECTOR3 v3Center;
+    float fRadius = 0;
+    ASSERT_TRUE(pA->GetBoundingSphere(v3Center, fRadius));
+    EXPECT_FLOAT_EQ(v3Center.z, 30 + (box[5] - box[2]) / 2);
+    const D3DXVECTOR3 v3Diagonal(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
+    EXPECT_FLOAT_EQ(fRadius, 0.45f * D3DXVec3Length(&v3Diagonal));
+    EXPECT_EQ(pA->GetType(), 0x8AC9F7A6u);
+
+    pA->UpdateCollisionData(nullptr);
+    ASSERT_EQ(pA->GetCollisionInstanceCount(), 2u) << "a sphere and a cylinder; the box is skipped";
+
+    EXPECT_EQ(pA->GetShared(), pB->GetShared());
+    pA->Clear();
+    m_forest->DeleteInstance(pA);
+    pB->BindBranchState();
+    Recorder().Clear();
+    pB->DrawBranches();
+    EXPECT_EQ(Recorder().Count("DrawIndexedPrimitive"), 1u);
+}
+
+TEST_F(TreeForestTest, WhatIsNotDrawn)
+{
+    for (const auto& [length, count, drawable] : std::vector<std::tuple<unsigned, unsigned, bool>>{
+             {0, 10, false}, {1, 10, false}, {2, 10, false}, {3, 10, true}, {10, 10, true}, {11, 10, false}})
+        EXPECT_EQ(CSpeedTreeWrapper::IsDrawableStrip(length, count), drawable) << length;
+
+    STreeDescription bare = Tree();
+    bare.frondLevels = 0;
+    bare.leafCount = 2000;
+    WriteTreeFile("bare.spt", bare);
+    CSpeedTreeWrapper* pTree = m_forest->CreateInstance(0, 0, 0, 2, "bare.spt");
+    ASSERT_TRUE(pTree);
+    pTree->BindFrondState();
+    pTree->BindLeafState();
+    Recorder().Clear();
+    pTree->DrawFronds();
+    pTree->DrawLeaves();
+    EXPECT_EQ(Draws(), 0u) << "no fronds, and more than 1,365 leaves draw none";
+}
+
+TEST_F(TreeForestTest, TexturesBesideTheTreeFile)
+{
+    STreeDescription d = Tree();
+    d.branchTexture = "bark.tga";
+    d.compositeTexture = "leaves.tga";
+    const testsupport::Bytes dds = testsupport::MakeDxtDds("DXT1", 4, 4, 1, testsupport::Bytes(8, 0));
+    Write("bark.dds", dds);
+    Write("tree/leaves.dds", dds);
+    WriteTreeFile("plain.spt", d);
+    WriteTreeFile("tree/nested.spt", d);
+    CSpeedTreeWrapper* pPlain = m_forest->CreateInstance(0, 0, 0, 1, "plain.spt");
+    CSpeedTreeWrapper* pNested = m_forest->CreateInstance(0, 0, 0, 2, "tree/nested.spt");
+    ASSERT_TRUE(pPlain && pNested);
+    EXPECT_FALSE(pPlain->GetShared()->branchTexture.IsEmpty()) << "no slash: the working folder";
+    EXPECT_TRUE(pPlain->GetShared()->compositeTexture.IsEmpty());
+    EXPECT_TRUE(pNested->GetShared()->branchTexture.IsEmpty());
+    EXPECT_FALSE(pNested->GetShared()->compositeTexture.IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The sun on the screen: a main flare sprite where the sun projects, a chain of coloured sprites along the line from
+// the sun through the screen centre, and a whitening of the screen that grows as the sun nears the centre.
+#include "graphics/image/GraphicImageInstance.h"
+#include "graphics/screen/Screen.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One sprite of the chain: its texture, its place on the line (-1 the sun, 0 the screen centre, 1 the sun mirrored
+// through the centre), its half size in pixels and its colour.
+struct SFlareElement
+{
+    CGraphicImageInstance m_Image;
+    float m_fPosition = 0.0f;
+    float m_fHalfSize = 0.0f;
+    const float* m_pColor = nullptr; // r, g, b, a
+};
+
+class CFlare
+{
+public:
+    // Builds the elements again from the table, each texture being folder + "/" + its file.
+    void Init(const std::string& c_rFolder);
+    // The sprites for brightness B around the sun's pixel position on a W x H screen.
+    void Draw(float fBrightness, int iWidth, int iHeight, int iSunX, int iSunY) const;
+    const std::vector<std::unique_ptr<SFlareElement>>& GetElements() const { return m_Elements; }
+
+private:
+    std::vector<std::unique_ptr<SFlareElement>> m_Elements;
+};
+
+class CLensFlare : public CScreen
+{
+public:
+    static constexpr int c_iSampleCount = 225;
+
+    CLensFlare() = default;
+    ~CLensFlare() override = default;
+    CLensFlare(const CLensFlare&) = delete;
+    CLensFlare& operator=(const CLensFlare&) = delete;
+
+    // Of the colour only r, g and b are kept.
+    void SetFlareSettings(bool bEnabled, bool bMainFlareEnabled, float fMaxBrightness, const float* c_pfColor);
+    void Initialize(const std::string& c_rFolder);
+    void SetMainFlare(const std::string& c_rFileName, float fSize);
+    // The sun's screen position and the flare brightness of this frame, from the light's direction.
+    void Compute(const D3DXVECTOR3& c_rv3LightDirection);
+    // Dims the brightness by how many visibility samples differ from the reference.
+    void ApplyOcclusion();
+    // The main flare sprite at the sun.
+    void DrawBeforeFlare();
+    // The screen whitening and the flare sprites.
+    void DrawAfterFlare();
+
+    bool IsSunInFront() const { return m_bDrawFlare != 0; }
+    float GetBrightness() const { return m_fBeforeBright; }
+    const float* GetSunPosition() const { return m_afSunPos; }
+    const float* GetNormalizedSunPosition() const { return m_afNormalizedSunPos; }
+    const CFlare& GetFlare() const { return m_cFlare; }
+    // The reference and current visibility samples; nothing here fills them.
+    std::array<float, c_iSampleCount>& GetReferenceSamples() { return *m_pReferenceSamples; }
+    std::array<float, c_iSampleCount>& GetCurrentSamples() { return *m_pCurrentSamples; }
+
+private:
+    float m_afNormalizedSunPos[2] = {0.0f, 0.0f};
+    float m_afSunPos[2] = {0.0f, 0.0f};
+    float m_fBeforeBright = 0.0f;
+    BYTE m_bDrawFlare = 0;
+    float m_fMainFlareSize = 0.0f;
+    CFlare m_cFlare;
+    std::unique_ptr<std::array<float, c_iSampleCount>> m_pReferenceSamples =
+        std::make_unique<std::array<float, c_iSampleCount>>();
+    std::unique_ptr<std::array<float, c_iSampleCount>> m_pCurrentSamples =
+        std::make_unique<std::array<float, c_iSampleCount>>();
+    BYTE m_bEnabled = 1;
+    BYTE m_bMainFlareEnabled = 1;
+    float m_fMaxBrightness = 1.0f;
+    float m_afColor[3] = {1.0f, 1.0f, 1.0f};
+    CGraphicImageInstance m_MainFlareImage;
+};

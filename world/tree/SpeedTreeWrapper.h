@@ -1,0 +1,111 @@
+#pragma once
+// One tree of the world, as a model (loads and computes a tree file, builds the buffers and textures of its branches,
+// fronds and leaves) or as an instance (shares all of that with its model; has its own tree object for position,
+// level of detail and leaf motion, and its place among the world's objects).
+#include "graphics/buffer/GraphicIndexBuffer.h"
+#include "graphics/buffer/GraphicVertexBuffer.h"
+#include "graphics/image/GraphicImageInstance.h"
+#include "graphics/object/GraphicObjectInstance.h"
+#include "platform/tree/SpeedTreeRT.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CSpeedTreeWrapper : public CGraphicObjectInstance
+{
+public:
+    static constexpr DWORD c_dwType = 0x8AC9F7A6;
+    // 8,192 leaf vertex positions at six per leaf.
+    static constexpr unsigned c_uMaxLeavesPerDraw = 1365;
+
+    // What a model makes once and its instances share: they hold it too, so deleting one leaves the others whole.
+    struct SShared
+    {
+        CSpeedTreeRT::STextures textures;
+        CSpeedTreeRT::SGeometry geometry;
+        CGraphicVertexBuffer branchVertexBuffer, frondVertexBuffer;
+        CGraphicIndexBuffer branchIndexBuffer, frondIndexBuffer;
+        unsigned short branchVertexCount = 0, frondVertexCount = 0;
+        unsigned branchIndexCount = 0, frondIndexCount = 0; // of level 0's first strip
+        std::vector<unsigned short> branchStripLengths, frondStripLengths;
+        std::vector<std::unique_ptr<CGraphicVertexBuffer>> leafVertexBuffers;
+        unsigned short leafLevelCount = 0;
+        unsigned leafCapacity = 0; // leaves per level buffer
+        CGraphicImageInstance branchTexture, shadowTexture, compositeTexture;
+        std::array<float, 13> branchMaterial{}, frondMaterial{}, leafMaterial{};
+    };
+
+    CSpeedTreeWrapper();
+    ~CSpeedTreeWrapper() override;
+
+    bool LoadTree(const char* c_szFileName, const BYTE* c_pbData, UINT uiDataSize, UINT nSeed = 1, float fSize = -1.0f,
+                  float fSizeVariance = -1.0f);
+    CSpeedTreeWrapper* MakeInstance();
+    CSpeedTreeWrapper** GetInstances(UINT* pnCount);
+    // Takes an instance out of this model's list; false when it is not one of them.
+    bool RemoveInstance(CSpeedTreeWrapper* pInstance);
+    bool IsInstance() const { return m_bIsInstance; }
+    CSpeedTreeWrapper* GetModel() const { return m_pModel; }
+    CSpeedTreeRT* GetSpeedTree() const { return m_pSpeedTree.get(); }
+    const SShared* GetShared() const { return m_pShared.get(); }
+
+    void ComputeLODLevel();
+    void SetPosition(float x, float y, float z);
+    void CalculateBBox();
+    const float* GetBoundingBox() const { return m_afBoundingBox; }
+
+    DWORD GetType() const override { return c_dwType; }
+    bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override;
+    void OnRender() override;
+    void OnBlendRender() override {}
+    void OnRenderShadow() override {}
+    void OnRenderShadowReceiver() override {}
+    void OnRenderPCBlocker() override;
+    void OnUpdateCollisionData(const CStaticCollisionDataVector* pscdVector) override;
+    void OnUpdateHeightInstance(CAttributeInstance*) override {}
+    bool OnGetObjectHeight(float, float, float*) override { return false; }
+
+    UINT GetCollisionObjectCount() const;
+    void GetCollisionObject(UINT nIndex, CSpeedTreeRT::ECollisionObjectType& eType, float* pPosition,
+                            float* pDimensions) const;
+
+    void BindBranchState();
+    void BindFrondState();
+    void BindLeafState();
+    void DrawBranches();
+    void DrawFronds();
+    void DrawLeaves();
+    void DrawBillboards();
+
+    // The self-shadow map goes on stage 1 only while this is on (the terrain renderer sets it).
+    static void SetTerrainRenderingFlag(bool bFlag) { ms_bTerrainRendering = bFlag; }
+
+private:
+    void BuildBuffers();
+    void BuildIndexed(const CSpeedTreeRT::SGeometry::SIndexed& c_rGeometry, int iLevelCount, bool isBranch);
+    void BuildLeaves();
+    void PlaceTree();
+    void SetupTexture(const char* c_szFolder, const char* c_szName, CGraphicImageInstance& rImage);
+    void DrawStrip(unsigned short usVertexCount, unsigned uIndexCount, unsigned uLength);
+
+public:
+    // Fewer than 3 indices make no triangle (n − 2 would wrap) and more than level 0's strip read past the buffer.
+    static bool IsDrawableStrip(unsigned uLength, unsigned uIndexCount)
+    {
+        return uLength >= 3 && uLength <= uIndexCount;
+    }
+
+private:
+    void RenderAlone(bool isPCBlocker);
+
+    std::unique_ptr<CSpeedTreeRT> m_pSpeedTree;
+    bool m_bIsInstance = false;
+    std::vector<CSpeedTreeWrapper*> m_vInstances;
+    CSpeedTreeWrapper* m_pModel = nullptr;
+    std::shared_ptr<SShared> m_pShared;
+    float m_afPos[3] = {};
+    float m_afBoundingBox[6] = {};
+
+    static inline bool ms_bTerrainRendering = true;
+};
