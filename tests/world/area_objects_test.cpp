@@ -112,6 +112,19 @@ TEST_F(AreaObjectsTest, BuildingsGetLevelsUpToTheFirstGapAndAnAutomaticBox)
     EXPECT_EQ(opaque.size() + blend.size(), 3u);
 }
 
+TEST_F(AreaObjectsTest, ABuildingWithMotionsIsAnimated)
+{
+    modelmaker::SModelFile file = BlockFile({4});
+    file.animations.push_back({"sway", 1.0f, false, {{"root", {{0, {0, 0, 0}}, {1, {0, 0, 10}}}, {}}}});
+    Model("mill.gr2", file);
+    Property(10, "PropertyType Building\r\nPropertyName m\r\nBuildingFile mill.gr2\r\n");
+    Load("Object000 0 0 0 10\n", 1);
+    ASSERT_TRUE(Instance(0).pThingInstance);
+    EXPECT_TRUE(Instance(0).pThingInstance->HasMotionThings());
+    EXPECT_EQ(m_area->GetAnimatedBuildingCount(), 1u);
+    m_area->Update();
+}
+
 TEST_F(AreaObjectsTest, PortalsDecideWhichBuildingsAndBlocksAreDrawn)
 {
     Model("house/a.gr2", BlockFile({4}));
