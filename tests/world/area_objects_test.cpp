@@ -5,6 +5,7 @@
 #include "graphics/attribute/AttributeInstance.h"
 #include "platform/tree/TreeFormat.h"
 #include "tests/world/WorldModelFixture.h"
+#include "tools/mapmaker/MapMaker.h"
 #include "world/area/Area.h"
 #include "world/dungeon/DungeonBlock.h"
 #include "world/property/PropertyManager.h"
@@ -111,6 +112,19 @@ TEST_F(AreaObjectsTest, BuildingsGetLevelsUpToTheFirstGapAndAnAutomaticBox)
     EXPECT_EQ(opaque.size() + blend.size(), 3u);
 }
 
+TEST_F(AreaObjectsTest, ABuildingWithMotionsIsAnimated)
+{
+    modelmaker::SModelFile file = BlockFile({4});
+    file.animations.push_back({"sway", 1.0f, false, {{"root", {{0, {0, 0, 0}}, {1, {0, 0, 10}}}, {}}}});
+    Model("mill.gr2", file);
+    Property(10, "PropertyType Building\r\nPropertyName m\r\nBuildingFile mill.gr2\r\n");
+    Load("Object000 0 0 0 10\n", 1);
+    ASSERT_TRUE(Instance(0).pThingInstance);
+    EXPECT_TRUE(Instance(0).pThingInstance->HasMotionThings());
+    EXPECT_EQ(m_area->GetAnimatedBuildingCount(), 1u);
+    m_area->Update();
+}
+
 TEST_F(AreaObjectsTest, PortalsDecideWhichBuildingsAndBlocksAreDrawn)
 {
     Model("house/a.gr2", BlockFile({4}));
@@ -172,6 +186,30 @@ TEST_F(AreaObjectsTest, AnEffectThatCannotBeRegisteredIsLoggedAndHoldsNoKey)
     EXPECT_EQ(Instance(0).dwEffectInstanceIndex, DWORD(-1));
     EXPECT_EQ(m_area->GetEffectCount(), 0u);
     m_area->Render();
+}
+
+TEST_F(AreaObjectsTest, TheMapMakersSectorPlacesEveryKind)
+{
+    m_effects = std::make_unique<CEffectManager>();
+    mapmaker::SMapOptions options;
+    const mapmaker::TFileMap files = mapmaker::MakeMapFiles(options);
+    std::string error;
+    ASSERT_TRUE(mapmaker::WriteFolder(files, m_dir.Path().string(), &error)) << error;
+    for (const auto& [name, bytes] : files)
+        if (name.rfind("property/", 0) == 0 && name != "property/reserve")
+            ASSERT_TRUE(m_properties->Register(name.c_str())) << name;
+    ASSERT_TRUE(m_area->Load("testmap/000000/"));
+    ASSERT_EQ(m_area->GetObjectDataCount(), 5);
+    std::vector<DWORD> types;
+    for (DWORD i = 0; i < 5; ++i)
+        types.push_back(Instance(i).dwType);
+    EXPECT_EQ(types, (std::vector<DWORD>{1, 2, 3, 4, 5})) << "sorted by CRC, one of each kind";
+    EXPECT_TRUE(Instance(0).pTree);
+    EXPECT_TRUE(Instance(1).pThingInstance);
+    EXPECT_EQ(Instance(1).pThingInstance->GetRoll(), 90);
+    EXPECT_TRUE(Instance(4).pDungeonBlock);
+    EXPECT_EQ(m_area->GetAmbienceCount(), 1u);
+    EXPECT_EQ(m_area->GetDungeonBlockCount(), 1u);
 }
 
 } // namespace

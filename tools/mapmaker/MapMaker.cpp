@@ -1,5 +1,7 @@
 #include "tools/mapmaker/MapMaker.h"
 
+#include "platform/tree/TreeFormat.h"
+#include "tools/modelmaker/ModelBuilder.h"
 #include "tools/packmaker/PackBuilder.h"
 
 #include <cstdio>
@@ -280,6 +282,59 @@ bool IsPropertyFile(const std::string& c_rName)
 {
     return c_rName.rfind("property/", 0) == 0;
 }
+
+// A flat square of the given size on one bone, as a model file.
+TBytes MakeSquareModel(float fSize)
+{
+    modelmaker::SModelFile file;
+    file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+    file.materials.push_back({"plain", {}, {}, {}});
+    modelmaker::SMesh mesh;
+    mesh.name = "square";
+    mesh.bones = {{"root", {0, 0, 0}, {fSize, fSize, fSize}}};
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {fSize, 0.0f}, {fSize, fSize}, {0.0f, fSize}})
+    {
+        modelmaker::SVertex v;
+        v.position[0] = x;
+        v.position[1] = y;
+        v.normal[2] = 1.0f;
+        mesh.vertices.push_back(v);
+    }
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.materials = {0};
+    mesh.groups = {{0, 0, 2}};
+    file.meshes.push_back(mesh);
+    file.models.push_back({"square", 0, {0}});
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Per sector the two area files placing one object of each property kind, and the tree and model files the
+// properties name.
+void AddAreaFiles(TFileMap& rFiles, const SMapOptions& c_rOptions)
+{
+    const uint32_t dwBase = 100000 + c_rOptions.seed % 100000 * 10;
+    for (unsigned y = 0; y < c_rOptions.height; ++y)
+        for (unsigned x = 0; x < c_rOptions.width; ++x)
+        {
+            const std::string folder = SectorFolder(c_rOptions, x, y);
+            const unsigned uX = c_rOptions.baseX + x * 25600 + 12800, uY = c_rOptions.baseY + y * 25600 + 12800;
+            rFiles[folder + "AreaData.txt"] = Text(Format("AreaDataFile\r\nObjectCount 4\r\n"
+                                                          "Object000 %u %u 0 %u\r\nObject001 %u %u 0 %u 0#0#90 10\r\n"
+                                                          "Object002 %u %u 0 %u\r\nObject003 %u %u 0 %u 0 0 1\r\n",
+                                                          uX, uY, dwBase + 1, uX + 1000, uY, dwBase + 2, uX, uY + 1000,
+                                                          dwBase + 3, uX + 1000, uY + 1000, dwBase + 5));
+            rFiles[folder + "AreaAmbienceData.txt"] = Text(Format(
+                "AreaAmbienceDataFile\r\nObjectCount 1\r\nObject000 %u %u 0 %u 2000 0.5\r\n", uX, uY, dwBase + 4));
+        }
+    platform::tree::STreeDescription tree;
+    tree.seed = c_rOptions.seed;
+    tree.frondLevels = 1;
+    tree.collision = {{platform::tree::ECollisionShape::Cylinder, {0, 0, 0}, {0.5f, 6.0f, 0.0f}}};
+    rFiles["tree/test.spt"] = Text(platform::tree::WriteTree(tree));
+    rFiles["building/house.gr2"] = MakeSquareModel(500.0f);
+    rFiles["dungeon/block.gr2"] = MakeSquareModel(1000.0f);
+}
 } // namespace
 
 bool CheckOptions(const SMapOptions& c_rOptions, std::string* pError)
@@ -333,6 +388,7 @@ TFileMap MakeMapFiles(const SMapOptions& c_rOptions)
     files["AtlasInfo.txt"] = Text(Format("%s %u %u %u %u\r\n", c_rName.c_str(), c_rOptions.baseX, c_rOptions.baseY,
                                          c_rOptions.width * 25600, c_rOptions.height * 25600));
     AddProperties(files, c_rOptions);
+    AddAreaFiles(files, c_rOptions);
     return files;
 }
 

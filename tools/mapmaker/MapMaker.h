@@ -1,7 +1,8 @@
 #pragma once
 // Writes a small outdoor map with every file the client's map readers take: map property and settings, texture
 // set and its images, spawn list, environment script, per sector the layer files, images and area property, an
-// atlas line, and property files with their reserve list. The same options always give the same bytes.
+// atlas line, and property files with their reserve list; per sector the two area files placing one object of each
+// property kind, with the tree and model files they name. The same options always give the same bytes.
 #include <cstdint>
 #include <map>
 #include <string>

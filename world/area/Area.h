@@ -147,6 +147,8 @@ protected:
     void SetAmbience(SObjectInstance* pObjectInstance, const SObjectData* c_pData, CProperty* pProperty);
     void SetDungeonBlock(SObjectInstance* pObjectInstance, const SObjectData* c_pData, CProperty* pProperty);
     void __LoadAttribute(SObjectInstance* pObjectInstance, const char* c_szAttributeFileName);
+    // An ambient sound placed without a sector file (tools and benchmarks); the area does not own it.
+    void AddAmbience(SAmbienceInstance* pInstance) { m_AmbienceInstanceVector.push_back(pInstance); }
     static void __DestroyKindPools();
 
 private:
