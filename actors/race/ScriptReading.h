@@ -1,0 +1,22 @@
+#pragma once
+// Helpers that the readers of race, motion and flying scripts share.
+#include "foundation/text/TextFileLoader.h"
+
+namespace NRaceData
+{
+// A count from a script may size a list only when every entry it promises can exist: a negative one, or one above
+// the current group's number of child groups, would fail at a missing group anyway after sizing the list to it.
+inline bool IsChildCountPossible(const CTextFileLoader& c_rTextFileLoader, int iCount)
+{
+    return iCount >= 0 && DWORD(iCount) <= c_rTextFileLoader.GetChildNodeCount();
+}
+
+// Registers an effect script with the effect manager when there is one; a name registered before is kept.
+void RegisterEffectScript(const char* c_szFileName);
+} // namespace NRaceData
+
+namespace NRaceData
+{
+// A script token as a float, read in the C locale.
+float TokenToFloat(const std::string& c_rstrToken);
+} // namespace NRaceData
