@@ -6,12 +6,29 @@
 
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform::d3d::gl
 {
 namespace
 {
 std::mutex s_mutex;
 std::weak_ptr<CGLContext> s_context;
+
+// A software rasteriser stores its whole fragment state (some 33 KB) in the frame's memory at every draw that changes
+// a texture or program, and frees that memory once the frame is drawn. Under the C library's default trim threshold
+// the heap's top then goes back to the system, and every such draw of the next frame faults fresh pages in (frames of
+// 1,000 texture switches took 50 times longer). Keeping this much free heap lets the next frame reuse the pages.
+constexpr int c_keptHeapBytes = 128 << 20;
+
+void KeepFrameMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, c_keptHeapBytes);
+#endif
+}
 } // namespace
 
 CGLContext::CGLContext() = default;
@@ -36,6 +53,7 @@ std::shared_ptr<CGLContext> AcquireContext(EGLTarget target, HWND hWnd, UINT wid
     auto context = target == EGLTarget::Window ? CreateWindowContext(hWnd, width, height) : CreateOffscreenContext();
     if (context)
     {
+        KeepFrameMemory();
         context->bAnisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                                epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
         context->bMirrorOnce = epoxy_gl_version() >= 44 ||
