@@ -36,6 +36,20 @@ bool CMapOutdoor::Initialize()
     m_envDataName.clear();
     m_bSettingTerrainVisible = false;
     m_pTerrain.fill(nullptr);
+    m_pArea.fill(nullptr);
+    m_TerrainVector.clear();
+    m_AreaVector.clear();
+    m_TerrainDeleteVector.clear();
+    m_AreaDeleteVector.clear();
+    m_sCenterCoordX = m_sCenterCoordY = -1;
+    m_sOldCenterCoordX = m_sOldCenterCoordY = -1;
+    m_iCenterOriginX = m_iCenterOriginY = 0;
+    m_iViewerPatchX = m_iViewerPatchY = -1;
+    m_iLastViewerPatchX = m_iLastViewerPatchY = -1;
+    m_bDungeon = m_bEnablePortal = false;
+    m_bDrawShadow = m_bDrawChrShadow = false;
+    m_strEnvironmentFileName.clear();
+    ClearHeightCache();
     m_dwVisiblePartFlags = 0xFFFFFFFF;
     m_fWaterDepthRange = 400.0f;
     CMapBase::Clear();
@@ -44,32 +58,15 @@ bool CMapOutdoor::Initialize()
 
 bool CMapOutdoor::Destroy()
 {
+    m_bDungeon = m_bEnablePortal = false;
+    ReleaseAllTerrains();
+    ReleaseAllAreas();
     DestroyQuadTree();
     DestroyPatchIndexBuffers();
     ReleaseWaterTexture();
     ClearMonsterAreaInfo();
     m_kPool_kMonsterAreaInfo.Destroy();
     return true;
-}
-
-// Sector loading, the update around the viewer and drawing join with the terrain objects.
-bool CMapOutdoor::Load(float, float, float)
-{
-    return false;
-}
-
-bool CMapOutdoor::Update(float, float, float)
-{
-    return false;
-}
-
-void CMapOutdoor::UpdateAroundAmbience(float, float, float)
-{
-}
-
-float CMapOutdoor::GetHeight(float, float)
-{
-    return 0.0f;
 }
 
 void CMapOutdoor::ApplySpeedTreeEnvironment()

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CArea;
 class CTerrain;
 
 class CMapOutdoor : public CMapBase
@@ -132,6 +133,67 @@ public:
     // The wave bobbing the water starts again (process-wide).
     static void ResetWaveState();
 
+    // Sector loading and the update around the viewer.
+    using TTerrainPtrVector = std::vector<CTerrain*>;
+    using TAreaPtrVector = std::vector<CArea*>;
+    static constexpr int c_iTerrainSize = 25600;
+    static constexpr DWORD c_dwReservedFreeDelay = 60000;
+    // The running clock the loading trace and the slow release read; null restores the real one.
+    static void SetClock(DWORD (*pfnClock)());
+    // The slow release forgets its stamp (process-wide).
+    static void ResetReleaseStamp();
+
+    virtual void OnPreAssignTerrainPtr() {}
+    virtual void FreeReservedTerrainsAndAreas();
+    virtual void FreeOneReservedTerrainOrArea();
+    virtual bool LoadTerrain(WORD wTerrainCoordX, WORD wTerrainCoordY, WORD wCellCoordX, WORD wCellCoordY);
+    virtual bool LoadArea(WORD wAreaCoordX, WORD wAreaCoordY, WORD wCellCoordX, WORD wCellCoordY);
+    virtual void ReleaseFarTerrainsAndAreas(int iCellX, int iCellY);
+    virtual void ReleaseAllTerrains();
+    virtual void ReleaseAllAreas();
+
+    void AssignTerrainPtrs();
+    void UpdateViewerPatch(float fX, float fY);
+    bool GetAreaPointer(BYTE byAreaNum, CArea** ppArea) const;
+    bool GetTerrainNumFromCoord(WORD wCoordX, WORD wCoordY, BYTE* pbyTerrainNum) const;
+    void EnablePortal(bool bFlag);
+    bool IsEnablePortal() const { return m_bEnablePortal; }
+    void SetDungeon(bool bFlag) { m_bDungeon = bFlag; }
+    bool IsDungeon() const { return m_bDungeon; }
+    // The centre terrain (-1 before the first update).
+    void GetCenterTerrainCoord(short* psX, short* psY) const
+    {
+        *psX = m_sCenterCoordX;
+        *psY = m_sCenterCoordY;
+    }
+    void GetViewerPatch(int* piX, int* piY) const
+    {
+        *piX = m_iViewerPatchX;
+        *piY = m_iViewerPatchY;
+    }
+    const D3DXVECTOR3& GetViewerPosition() const { return m_v3Player; }
+    const TTerrainPtrVector& GetLoadedTerrains() const { return m_TerrainVector; }
+    const TAreaPtrVector& GetLoadedAreas() const { return m_AreaVector; }
+    const TTerrainPtrVector& GetReservedTerrains() const { return m_TerrainDeleteVector; }
+    const TAreaPtrVector& GetReservedAreas() const { return m_AreaDeleteVector; }
+    // Where the ground is. Points outside the nine slots answer 0, false or 0xFFFFFFFF.
+    static constexpr float c_fNoObjectHeight = -25000.0f;
+    static constexpr size_t c_uHeightCacheBuckets = 100;
+    static constexpr size_t c_uHeightCacheBucketLimit = 200;
+    bool GetTerrainNumFromPosition(float fx, float fy, BYTE* pbyTerrainNum) const;
+    float GetTerrainHeight(float fx, float fy) const;
+    virtual float GetCacheHeight(float fx, float fy);
+    void ClearHeightCache();
+    void EnableHeightCache() { m_bHeightCacheEnabled = true; }
+    bool GetNormal(long x, long y, D3DXVECTOR3* pNormal) const;
+    bool GetWaterHeight(long x, long y, long* plWaterHeight) const;
+    bool isAttrOn(long x, long y, BYTE byAttrFlag) const;
+    bool isAttrOnAtPosition(float fx, float fy, BYTE byAttrFlag) const;
+    DWORD GetShadowMapColor(float fx, float fy) const;
+
+    // The environment file the map names, resolved by Load.
+    const std::string& GetEnvironmentFileName() const { return m_strEnvironmentFileName; }
+
     // Every record in use goes back to the pool.
     void ClearMonsterAreaInfo();
     const TMonsterAreaInfoPtrVector& GetMonsterAreaInfoList() const { return m_MonsterAreaInfoPtrVector; }
@@ -189,6 +251,41 @@ protected:
     DWORD GetFogColor() const;
     void GetFogDistances(float* pfNear, float* pfFar) const;
     IDirect3DVertexBuffer8* FillSplatRing(const void* c_pvData, UINT uSize, bool isFogRing);
+
+    static DWORD Now();
+    // Terrain height, then the highest object surface over the point when there is one.
+    float GetTerrainOrObjectHeight(float fx, float fy, float fTerrainHeight) const;
+    // The slot's terrain and the cell of a map point, x and y at least 0 and within the map.
+    CTerrain* TerrainCell(long x, long y, long lCellSize, WORD* pwCellX, WORD* pwCellY) const;
+
+    struct SHeightCacheEntry
+    {
+        DWORD dwKey;
+        float fHeight;
+    };
+    std::array<std::vector<SHeightCacheEntry>, c_uHeightCacheBuckets> m_HeightCache;
+    bool m_bHeightCacheEnabled = false;
+    void ResolveEnvironmentFileName();
+    std::string SectorPath(WORD wX, WORD wY, const char* c_szFile) const;
+
+    short m_sCenterCoordX = -1;
+    short m_sCenterCoordY = -1;
+    short m_sOldCenterCoordX = -1;
+    short m_sOldCenterCoordY = -1;
+    int m_iCenterOriginX = 0;
+    int m_iCenterOriginY = 0;
+    int m_iViewerPatchX = -1;
+    int m_iViewerPatchY = -1;
+    int m_iLastViewerPatchX = -1;
+    int m_iLastViewerPatchY = -1;
+    std::array<CArea*, 9> m_pArea{};
+    TTerrainPtrVector m_TerrainVector;
+    TAreaPtrVector m_AreaVector;
+    TTerrainPtrVector m_TerrainDeleteVector;
+    TAreaPtrVector m_AreaDeleteVector;
+    bool m_bDungeon = false;
+    bool m_bEnablePortal = false;
+    std::string m_strEnvironmentFileName;
 
     std::array<CTerrain*, 9> m_pTerrain{};
     float m_fWaterDepthRange = 400.0f;
