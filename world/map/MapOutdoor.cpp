@@ -52,6 +52,7 @@ bool CMapOutdoor::Initialize()
     ClearHeightCache();
     m_dwVisiblePartFlags = 0xFFFFFFFF;
     m_fWaterDepthRange = 400.0f;
+    InitializeDecorationsAndPasses();
     CMapBase::Clear();
     return true;
 }
@@ -59,6 +60,7 @@ bool CMapOutdoor::Initialize()
 bool CMapOutdoor::Destroy()
 {
     m_bDungeon = m_bEnablePortal = false;
+    DestroyDecorationsAndPasses();
     ReleaseAllTerrains();
     ReleaseAllAreas();
     DestroyQuadTree();
@@ -78,10 +80,6 @@ void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
     m_dwLightVersion = dwVersion;
     if (CStateManager::InstancePtr())
         STATEMANAGER.SetLight(0, &c_rkLight);
-}
-
-void CMapOutdoor::OnRender()
-{
 }
 
 void CMapOutdoor::ResetEnvironmentDataPtr()
