@@ -1,6 +1,7 @@
 #include "app/resource/PythonResource.h"
 
 #include "actors/item/ItemData.h"
+#include "actors/trace/WeaponTrace.h"
 #include "effects/data/EffectData.h"
 #include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
@@ -61,6 +62,7 @@ void CPythonResource::Destroy()
     CGrannyModelInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
     CEffectInstance::DestroySystem();
+    CWeaponTrace::DestroySystem();
 
     m_resManager.Destroy();
     CItemData::DestroyPool();
