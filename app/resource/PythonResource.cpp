@@ -3,6 +3,7 @@
 #include "actors/item/ItemData.h"
 #include "actors/motion/RaceMotionData.h"
 #include "actors/race/RaceData.h"
+#include "actors/trace/WeaponTrace.h"
 #include "effects/data/EffectData.h"
 #include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
@@ -63,6 +64,7 @@ void CPythonResource::Destroy()
     CGrannyModelInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
     CEffectInstance::DestroySystem();
+    CWeaponTrace::DestroySystem();
 
     m_resManager.Destroy();
     CItemData::DestroyPool();
