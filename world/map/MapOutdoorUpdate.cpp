@@ -84,6 +84,7 @@ bool CMapOutdoor::Update(float fX, float fY, float fZ)
     FreeOneReservedTerrainOrArea();
     UpdateViewerPatch(fX, std::fabs(fY));
     UpdateShadowReceiversAndPCBlockers(m_v3Player);
+    m_SkyBox.Update();
     EnableHeightCache();
     return true;
 }
