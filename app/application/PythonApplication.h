@@ -9,6 +9,7 @@
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
+#include "features/chat/PythonChat.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/ime/PythonIME.h"
@@ -300,6 +301,7 @@ private:
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
+    CPythonChat m_pyChat;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;

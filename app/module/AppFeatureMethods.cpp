@@ -1,5 +1,4 @@
 // Module app: feature switches, fonts and symbols, connection data, turning angles, the web page and the logo movie.
-#include "app/globals/DefaultFont.h"
 #include "app/globals/FeatureSwitches.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
@@ -8,6 +7,7 @@
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
+#include "graphics/font/DefaultFont.h"
 #include "world/math/GameUtil.h"
 
 #include <algorithm>

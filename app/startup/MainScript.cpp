@@ -3,6 +3,7 @@
 #include "app/config/SystemSettingModule.h"
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
+#include "features/chat/ChatModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/log/Debug.h"
@@ -36,6 +37,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"wndMgr", initwndMgr},                         //
         {"app", initapp},                               //
         {"systemSetting", initsystemSetting},           //
+        {"chat", initchat},                             //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"snd", initsnd},                               //
