@@ -2,13 +2,13 @@
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
 #include "actors/item/ItemManager.h"
-#include "app/config/PythonSystem.h"
-#include "app/config/SystemServices.h"
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
 #include "foundation/base/AbstractApplication.h"
+#include "foundation/config/PythonSystem.h"
+#include "foundation/config/SystemServices.h"
 #include "foundation/guildmark/GuildMarkManager.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/input/InputKeyboard.h"
