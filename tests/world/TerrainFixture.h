@@ -96,6 +96,7 @@ public:
     void TearDown() override
     {
         m_map.reset();
+        m_oldMaps.clear();
         CTerrain::DestroySystem();
         CTerrainImpl::SetTextureSet(nullptr);
         m_set.reset();
@@ -134,6 +135,9 @@ public:
     // A map with a view radius of 128 cells, terrain in slot 4, every patch built, the viewer on patch (px, py).
     CMapOutdoorProbe& MakeMap(int px = 2, int py = 2)
     {
+        // A map deletes every pooled terrain when it goes, the fixture's own among them: earlier maps stay.
+        if (m_map)
+            m_oldMaps.push_back(std::move(m_map));
         m_map = std::make_unique<CMapOutdoorProbe>();
         m_map->SetViewRadius(128);
         m_map->CreatePatchIndexBuffers();
@@ -160,5 +164,6 @@ public:
     CTerrain* m_terrain = nullptr;
     CCameraManager m_cameras;
     std::unique_ptr<CMapOutdoorProbe> m_map;
+    std::vector<std::unique_ptr<CMapOutdoorProbe>> m_oldMaps;
 };
 } // namespace worldtest

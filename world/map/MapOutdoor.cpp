@@ -2,12 +2,31 @@
 
 #include "graphics/state/StateManager.h"
 #include "world/terrain/Terrain.h"
+#include "world/area/Area.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
+#include "graphics/image/GraphicImage.h"
+#include "graphics/resource/ResourceManager.h"
+
+namespace
+{
+void LoadImageInstance(CGraphicImageInstance& rInstance, const char* c_szFileName)
+{
+    if (!CResourceManager::InstancePtr())
+        return;
+    CResource* pResource = CResourceManager::Instance().GetResourcePointer(c_szFileName);
+    if (pResource && pResource->IsType(CGraphicImage::Type()))
+        rInstance.SetImagePointer(static_cast<CGraphicImage*>(pResource));
+}
+} // namespace
 
 CMapOutdoor::CMapOutdoor()
 {
     D3DXMatrixIdentity(&m_matWorldForCommonUse);
     D3DXMatrixIdentity(&m_matViewInverse);
     D3DXMatrixIdentity(&m_matDynamicShadow);
+    LoadImageInstance(m_FogTextureInstance, c_szFogTextureFileName);
+    LoadImageInstance(m_WhiteTextureInstance, c_szWhiteTextureFileName);
+    LoadImageInstance(m_PCBlockerAlphaTextureInstance, c_szPCBlockerAlphaFileName);
     CMapOutdoor::Initialize();
     CreateSoftwareTransformBuffers();
 }
@@ -23,6 +42,7 @@ CMapOutdoor::~CMapOutdoor()
 
 void CMapOutdoor::Clear()
 {
+    ReleaseWaterTexture();
     CMapOutdoor::Destroy();
     CMapOutdoor::Initialize();
 }
@@ -59,18 +79,22 @@ bool CMapOutdoor::Initialize()
 bool CMapOutdoor::Destroy()
 {
     m_bDungeon = m_bEnablePortal = false;
+    // The seasonal tree goes first once the map has one (DeleteXMasTree).
     ReleaseAllTerrains();
     ReleaseAllAreas();
-    DestroyQuadTree();
     DestroyPatchIndexBuffers();
-    ReleaseWaterTexture();
+    DestroyQuadTree();
+    m_lpCharacterShadowMapTexture = nullptr;
+    // The map is the pools' only user: every pooled terrain and area is deleted with it.
+    CTerrain::DestroySystem();
+    CArea::DestroySystem();
     ClearMonsterAreaInfo();
     m_kPool_kMonsterAreaInfo.Destroy();
+    // The guild-area list is emptied here once the map keeps one.
+    m_FogTextureInstance.Destroy();
+    if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())
+        pForest->Clear();
     return true;
-}
-
-void CMapOutdoor::ApplySpeedTreeEnvironment()
-{
 }
 
 void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
@@ -81,14 +105,6 @@ void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
 }
 
 void CMapOutdoor::OnRender()
-{
-}
-
-void CMapOutdoor::ResetEnvironmentDataPtr()
-{
-}
-
-void CMapOutdoor::SetEnvironmentDataPtr()
 {
 }
 
