@@ -1,5 +1,5 @@
 // "tesra2.cfg" as a user might have edited it.
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 #include "fuzz/support/QuietStderr.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "app/startup/MainScript.h"
 
-#include "app/config/SystemSettingModule.h"
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
 #include "foundation/base/Utils.h"
+#include "foundation/config/SystemSettingModule.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/FoundationModules.h"

@@ -1,5 +1,5 @@
 // "interface.cfg": the ten window status records as they lie in memory, five little-endian 32-bit integers each.
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 
 #include "foundation/log/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempDir.h"
 

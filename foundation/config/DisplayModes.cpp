@@ -1,6 +1,6 @@
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 
-#include "app/config/SystemServices.h"
+#include "foundation/config/SystemServices.h"
 #include "platform/d3d/D3D8.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // "tesra2.cfg": one "KEY value" line per setting, read and written in the layout older clients used.
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 
 #include "foundation/locale/LocaleService.h"
 #include "foundation/text/ScanWord.h"

@@ -1,6 +1,6 @@
-#include "app/config/SystemSettingModule.h"
+#include "foundation/config/SystemSettingModule.h"
 
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 #include "foundation/python/PythonModules.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"

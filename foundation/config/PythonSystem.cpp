@@ -1,6 +1,6 @@
-#include "app/config/PythonSystem.h"
+#include "foundation/config/PythonSystem.h"
 
-#include "app/config/SystemServices.h"
+#include "foundation/config/SystemServices.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "app/config/PythonSystem.h"
-#include "app/config/SystemServices.h"
+#include "foundation/config/PythonSystem.h"
+#include "foundation/config/SystemServices.h"
 #include "platform/d3d/ComPtr.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "tests/support/TempDir.h"
