@@ -85,7 +85,6 @@ bool CMapOutdoor::Destroy()
     ReleaseAllAreas();
     DestroyPatchIndexBuffers();
     DestroyQuadTree();
-    m_lpCharacterShadowMapTexture = nullptr;
     // The map is the pools' only user: every pooled terrain and area is deleted with it.
     CTerrain::DestroySystem();
     CArea::DestroySystem();
