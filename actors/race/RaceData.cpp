@@ -97,6 +97,7 @@ CRaceData::~CRaceData()
 void CRaceData::Reset()
 {
     m_pMotionModeDataMap.clear();
+    m_apMotionModeIndex.fill(nullptr);
     m_AttachingBoneNameMap.clear();
     m_ComboAttackDataMap.clear();
     m_NormalAttackIndexMap.clear();
@@ -125,7 +126,17 @@ void CRaceData::RegisterMotionMode(WORD wMotionMode)
     std::unique_ptr<SMotionModeData, SMotionModeDataDeleter> pMotionModeData(MotionModePool().Alloc());
     pMotionModeData->wMotionModeIndex = wMotionMode;
     pMotionModeData->MotionVectorMap.clear();
+    if (wMotionMode < m_apMotionModeIndex.size())
+        m_apMotionModeIndex[wMotionMode] = pMotionModeData.get();
     m_pMotionModeDataMap.emplace(wMotionMode, std::move(pMotionModeData));
+}
+
+CRaceData::SMotionModeData* CRaceData::FindMotionMode(WORD wMotionMode) const
+{
+    if (wMotionMode < m_apMotionModeIndex.size())
+        return m_apMotionModeIndex[wMotionMode];
+    const auto it = m_pMotionModeDataMap.find(wMotionMode);
+    return it == m_pMotionModeDataMap.end() ? nullptr : it->second.get();
 }
 
 CGraphicThing* CRaceData::RegisterMotionData(WORD wMotionMode, WORD wMotionIndex, const char* c_szFileName,
@@ -141,8 +152,8 @@ CGraphicThing* CRaceData::RegisterMotionData(WORD wMotionMode, WORD wMotionIndex
     pMotionData->SetName(wMotionIndex);
     CGraphicThing* pMotionThing = GetTypedResource<CGraphicThing>(pMotionData->m_strMotionFileName);
 
-    const auto itMode = m_pMotionModeDataMap.find(wMotionMode);
-    if (itMode == m_pMotionModeDataMap.end())
+    SMotionModeData* pMode = FindMotionMode(wMotionMode);
+    if (!pMode)
     {
         // The motion data goes back to its pool with the unique pointer.
         TraceError("Failed getting motion mode data!");
@@ -153,16 +164,16 @@ CGraphicThing* CRaceData::RegisterMotionData(WORD wMotionMode, WORD wMotionIndex
     kMotion.byPercentage = byPercentage;
     kMotion.pMotion = pMotionThing;
     kMotion.pMotionData = std::move(pMotionData);
-    itMode->second->MotionVectorMap[wMotionIndex].push_back(std::move(kMotion));
+    pMode->MotionVectorMap[wMotionIndex].push_back(std::move(kMotion));
     return pMotionThing;
 }
 
 bool CRaceData::SetMotionRandomWeight(WORD wMotionModeIndex, WORD wMotionIndex, WORD wMotionSubIndex, BYTE byPercentage)
 {
-    const auto itMode = m_pMotionModeDataMap.find(wMotionModeIndex);
-    if (itMode == m_pMotionModeDataMap.end())
+    SMotionModeData* pMode = FindMotionMode(wMotionModeIndex);
+    if (!pMode)
         return false;
-    TMotionVectorMap& rMotionVectorMap = itMode->second->MotionVectorMap;
+    TMotionVectorMap& rMotionVectorMap = pMode->MotionVectorMap;
     const auto itMotion = rMotionVectorMap.find(wMotionIndex);
     if (itMotion == rMotionVectorMap.end())
     {
@@ -257,10 +268,10 @@ void CRaceData::RegisterAcceData(DWORD dwAcceIndex, DWORD dwPartIndex, const cha
 
 bool CRaceData::GetMotionKey(WORD wMotionModeIndex, WORD wMotionIndex, DWORD* pdwMotionKey) const
 {
-    const auto itMode = m_pMotionModeDataMap.find(wMotionModeIndex);
-    if (itMode == m_pMotionModeDataMap.end())
+    const SMotionModeData* pMode = FindMotionMode(wMotionModeIndex);
+    if (!pMode)
         return false;
-    if (itMode->second->MotionVectorMap.count(wMotionIndex))
+    if (pMode->MotionVectorMap.count(wMotionIndex))
     {
         *pdwMotionKey = MakeMotionKey(wMotionModeIndex, wMotionIndex);
         return true;
@@ -271,8 +282,8 @@ bool CRaceData::GetMotionKey(WORD wMotionModeIndex, WORD wMotionIndex, DWORD* pd
         (wMotionModeIndex >= MOTION_MODE_HORSE_ONEHAND_SWORD && wMotionModeIndex <= MOTION_MODE_HORSE_BELL)
             ? WORD(MOTION_MODE_HORSE)
             : WORD(MOTION_MODE_GENERAL);
-    const auto itFallback = m_pMotionModeDataMap.find(wFallbackMode);
-    if (itFallback == m_pMotionModeDataMap.end() || !itFallback->second->MotionVectorMap.count(wMotionIndex))
+    const SMotionModeData* pFallback = FindMotionMode(wFallbackMode);
+    if (!pFallback || !pFallback->MotionVectorMap.count(wMotionIndex))
         return false;
     *pdwMotionKey = MakeMotionKey(wFallbackMode, wMotionIndex);
     return true;
@@ -280,10 +291,10 @@ bool CRaceData::GetMotionKey(WORD wMotionModeIndex, WORD wMotionIndex, DWORD* pd
 
 bool CRaceData::GetMotionVectorPointer(WORD wMotionMode, WORD wMotionIndex, const TMotionVector** ppMotionVector) const
 {
-    const auto itMode = m_pMotionModeDataMap.find(wMotionMode);
-    if (itMode == m_pMotionModeDataMap.end())
+    const SMotionModeData* pMode = FindMotionMode(wMotionMode);
+    if (!pMode)
         return false;
-    const TMotionVectorMap& c_rMotionVectorMap = itMode->second->MotionVectorMap;
+    const TMotionVectorMap& c_rMotionVectorMap = pMode->MotionVectorMap;
     const auto itMotion = c_rMotionVectorMap.find(wMotionIndex);
     if (itMotion == c_rMotionVectorMap.end())
         return false;
@@ -314,10 +325,10 @@ bool CRaceData::GetMotionDataPointer(DWORD dwMotionKey, CRaceMotionData** ppMoti
 
 bool CRaceData::GetMotionModeDataPointer(WORD wMotionMode, SMotionModeData** ppMotionModeData) const
 {
-    const auto itMode = m_pMotionModeDataMap.find(wMotionMode);
-    if (itMode == m_pMotionModeDataMap.end())
+    SMotionModeData* pMode = FindMotionMode(wMotionMode);
+    if (!pMode)
         return false;
-    *ppMotionModeData = itMode->second.get();
+    *ppMotionModeData = pMode;
     return true;
 }
 

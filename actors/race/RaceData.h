@@ -2,6 +2,7 @@
 // One race: its base and level-of-detail models, the shapes, hair and accessories it can wear, the bones parts
 // attach to, smoke effects, body attachments and, per motion mode, its motions with their random variants, normal
 // attack and combo lists. Filled from a shape script (".tsm"), a motion list and the character scripts.
+#include "actors/motion/MotionTypes.h"
 #include "actors/race/RaceDataRecords.h"
 #include "platform/Types.h"
 
@@ -152,6 +153,8 @@ private:
     using TPartDataMap = std::map<DWORD, SPartData>;
 
     void Reset();
+    // The mode's data or null; the known modes through a direct index, the actors ask for them every frame.
+    SMotionModeData* FindMotionMode(WORD wMotionMode) const;
     bool LoadSmokeEffects(const CTextFileLoader& c_rLoader);
     void LoadShapeData(CTextFileLoader& rLoader);
     struct SPartGroup;
@@ -169,6 +172,7 @@ private:
     std::string m_strMotionListFileName;
     std::string m_strSmokeBoneName;
     TMotionModeDataMap m_pMotionModeDataMap;
+    std::array<SMotionModeData*, MOTION_MODE_MAX_NUM> m_apMotionModeIndex{};
     std::map<DWORD, std::string> m_AttachingBoneNameMap;
     std::map<DWORD, TComboData> m_ComboAttackDataMap;
     std::map<WORD, WORD> m_NormalAttackIndexMap;
