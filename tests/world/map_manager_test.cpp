@@ -194,6 +194,16 @@ TEST_F(MapManagerTest, LoadedMapAnswersAndTestsBlockedCellsAtTheNegatedY)
     EXPECT_EQ(m_manager->GetCurrentEnvironmentData(), nullptr);
 }
 
+TEST_F(MapManagerTest, UnreadableEnvironmentStillLoadsTheMap)
+{
+    MakeMap("m11", 1, 1, [](mapmaker::TFileMap& files) { files.erase("quor work/environment/m11.tsenv"); });
+    m_manager->Create();
+    ASSERT_TRUE(m_manager->LoadMap("m11", 100.0f, 100.0f, 0.0f));
+    EXPECT_TRUE(m_manager->IsMapReady());
+    EXPECT_EQ(m_manager->GetEnvironmentDataCount(), 0u);
+    EXPECT_EQ(m_manager->GetCurrentEnvironmentData(), nullptr);
+}
+
 TEST_F(MapManagerTest, RegistryKeepsTheLastGoodRecordPerIndex)
 {
     WriteText("env/a.tsenv", FogEnvironment(0.25f));
