@@ -1,11 +1,11 @@
 #include "world/map/MapOutdoor.h"
 
-#include "graphics/state/StateManager.h"
-#include "world/terrain/Terrain.h"
-#include "world/area/Area.h"
-#include "world/tree/SpeedTreeForestDirectX8.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/ResourceManager.h"
+#include "graphics/state/StateManager.h"
+#include "world/area/Area.h"
+#include "world/terrain/Terrain.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
 
 namespace
 {
@@ -25,8 +25,8 @@ CMapOutdoor::CMapOutdoor()
     D3DXMatrixIdentity(&m_matViewInverse);
     D3DXMatrixIdentity(&m_matDynamicShadow);
     LoadImageInstance(m_FogTextureInstance, c_szFogTextureFileName);
-    LoadImageInstance(m_WhiteTextureInstance, c_szWhiteTextureFileName);
-    LoadImageInstance(m_PCBlockerAlphaTextureInstance, c_szPCBlockerAlphaFileName);
+    GetWhiteTexture();
+    GetPCBlockerAlphaTexture();
     CMapOutdoor::Initialize();
     CreateSoftwareTransformBuffers();
 }

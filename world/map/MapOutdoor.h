@@ -4,9 +4,7 @@
 #include "foundation/base/Pool.h"
 #include "world/map/MapBase.h"
 #include "world/map/MonsterAreaInfo.h"
-#include "world/sky/LensFlare.h"
 #include "world/sky/ScreenFilter.h"
-#include "world/sky/SkyBox.h"
 #include "world/terrain/TerrainPatch.h"
 #include "world/terrain/TextureSet.h"
 
@@ -67,17 +65,11 @@ public:
     void SetEnvironmentScreenFilter();
     void SetEnvironmentSkyBox();
     void SetEnvironmentLensFlare();
-    CSkyBox& GetSkyBox() { return m_SkyBox; }
-    CLensFlare& GetLensFlare() { return m_LensFlare; }
     CScreenFilter& GetScreenFilter() { return m_ScreenFilter; }
 
-    // Loaded at construction: the fog ramp (released by Destroy), a white texture and the blockers' alpha.
+    // Loaded at construction with the white and blocker textures; released by Destroy.
     static constexpr const char* c_szFogTextureFileName = "D:/quor work/special/fog.tga";
-    static constexpr const char* c_szWhiteTextureFileName = "d:/quor work/special/white.dds";
-    static constexpr const char* c_szPCBlockerAlphaFileName = "d:/quor Work/special/PCBlockerAlpha.dds";
     CGraphicImageInstance& GetFogTextureInstance() { return m_FogTextureInstance; }
-    CGraphicImageInstance& GetWhiteTextureInstance() { return m_WhiteTextureInstance; }
-    CGraphicImageInstance& GetPCBlockerAlphaTextureInstance() { return m_PCBlockerAlphaTextureInstance; }
     // --- Map manager and environment hand-off (end) ---
 
     // Reads "Setting.txt"; what was read before a failure stays.
@@ -398,12 +390,8 @@ protected:
     std::string m_strEnvironmentFileName;
     // --- Map manager and environment hand-off members (begin) ---
     int m_iTerrainRenderSort = 0;
-    CSkyBox m_SkyBox;
-    CLensFlare m_LensFlare;
     CScreenFilter m_ScreenFilter;
     CGraphicImageInstance m_FogTextureInstance;
-    CGraphicImageInstance m_WhiteTextureInstance;
-    CGraphicImageInstance m_PCBlockerAlphaTextureInstance;
     // --- Map manager and environment hand-off members (end) ---
 
     std::array<CTerrain*, 9> m_pTerrain{};
