@@ -67,8 +67,9 @@ void CMapOutdoor::RegisterGuildArea(long lLeft, long lTop, long lRight, long lBo
 
 void CMapOutdoor::MarkGuildArea(const SGuildArea& c_rArea, std::array<std::vector<BYTE>, 9>& rMasks) const
 {
-    const SMapCell c_kFrom = MapCellOf(double(c_rArea.lLeft), double(c_rArea.lTop));
-    const SMapCell c_kTo = MapCellOf(double(c_rArea.lRight), double(c_rArea.lBottom));
+    // Through floats, as ConvertToMapCoords takes them.
+    const SMapCell c_kFrom = MapCellOf(float(c_rArea.lLeft), float(c_rArea.lTop));
+    const SMapCell c_kTo = MapCellOf(float(c_rArea.lRight), float(c_rArea.lBottom));
     // Only the cells of the loaded terrains are walked: a rectangle may span the whole world.
     for (size_t uSlot = 0; uSlot < m_pTerrain.size(); ++uSlot)
     {
