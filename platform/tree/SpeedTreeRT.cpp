@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -33,7 +34,17 @@ struct STreeModel
 
     std::vector<float> leafCenters; // level 0's leaves; level L takes a prefix
     std::vector<uint32_t> leafColors;
-    std::vector<float> leafPhases;
+    std::vector<float> leafPhases;       // per leaf; a rocking group takes its first leaf's
+    unsigned rockingGroups = kMaxLeaves; // leaf i rocks with group i % groups
+    // The corners of every rocking group as last computed, and what they were computed from: the tree objects of
+    // one model share camera, clock and (mostly) wind, so one computation a frame serves them all.
+    struct SCornerCache
+    {
+        std::array<float, 5> key{}; // time, camera right x and y, half card size, rocking strength
+        bool valid = false;
+        std::vector<float> corners; // 16 floats per group
+    };
+    SCornerCache cornerCache;
     std::vector<unsigned short> leafCounts; // per level
     std::array<float, 8> leafTexCoords{0, 0, 1, 0, 1, 1, 0, 1};
 
@@ -52,7 +63,8 @@ struct SInstanceScratch
     const unsigned short* frondStrip = nullptr;
     struct SLeafSet
     {
-        std::vector<float> corners;
+        std::vector<float> corners; // 16 floats per rocking group
+        size_t groups = 0;          // what the corner pointers were made for
         std::vector<const float*> cornerPointers;
         std::vector<const float*> texPointers;
     };
@@ -368,8 +380,13 @@ void CSpeedTreeRT::SetFrondWindMethod(EWindMethod method)
     if (m_model)
         m_model->wind[2] = method;
 }
-void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int)
+void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int groups)
 {
+    if (m_model)
+    {
+        m_model->rockingGroups = std::clamp<unsigned>(groups, 1, kMaxLeaves);
+        m_model->cornerCache.valid = false;
+    }
 }
 void CSpeedTreeRT::SetLeafRockingState(bool)
 {
@@ -403,6 +420,7 @@ bool CSpeedTreeRT::Compute(const float*, unsigned int seed, bool)
     // A fresh model: instances made before keep theirs.
     auto model = std::make_shared<STreeModel>(*m_model);
     model->computeSeed = seed;
+    model->cornerCache = {};
     Generate(*model);
     m_model = std::move(model);
     return true;
@@ -482,6 +500,38 @@ void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SInde
     out.m_fAlphaTestValue = kAlphaTest;
 }
 
+// The corners of all rocking groups for these inputs, computed only when they differ from the last call's.
+const float* CachedCorners(STreeModel& m, const float right[3], float half, float strength, float time)
+{
+    STreeModel::SCornerCache& cache = m.cornerCache;
+    const std::array<float, 5> key{time, right[0], right[1], half, strength};
+    // Bitwise: a NaN input computes every time, and -0 is not +0.
+    if (cache.valid && std::memcmp(key.data(), cache.key.data(), sizeof(key)) == 0)
+        return cache.corners.data();
+    const size_t groups = std::min<size_t>(m.rockingGroups, m.leafPhases.size());
+    cache.corners.resize(groups * 16);
+    const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const float angle = strength * std::sin(time * 2.0f + m.leafPhases[g]);
+        const float c = std::cos(angle), sn = std::sin(angle);
+        // The card's right and up axes, turned by the rocking angle within the card's plane.
+        const float rx = right[0] * c * half, ry = right[1] * c * half, rz = sn * half;
+        const float ux = -right[0] * sn * half, uy = -right[1] * sn * half, uz = c * half;
+        float* corner = &cache.corners[g * 16];
+        for (int k = 0; k < 4; ++k)
+        {
+            corner[k * 4 + 0] = signs[k][0] * rx + signs[k][1] * ux;
+            corner[k * 4 + 1] = signs[k][0] * ry + signs[k][1] * uy;
+            corner[k * 4 + 2] = signs[k][0] * rz + signs[k][1] * uz;
+            corner[k * 4 + 3] = 0;
+        }
+    }
+    cache.key = key;
+    cache.valid = true;
+    return cache.corners.data();
+}
+
 } // namespace
 
 void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int branchLevel, int frondLevel, int leafLevel)
@@ -523,7 +573,7 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
             if (setLevel[0] >= 0 && fraction > 0 && setLevel[0] + 1 < levels)
                 setLevel[1] = setLevel[0] + 1;
         }
-        // Camera-facing corners, rocked per leaf by time and wind.
+        // Camera-facing corners, rocked per group of leaves by time and wind.
         float right[3] = {shared.cameraDirection[1], -shared.cameraDirection[0], 0};
         const float length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
         if (length < 1e-6f)
@@ -541,27 +591,22 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
                 continue;
             const unsigned short count = m.leafCounts[size_t(setLevel[s])];
             SInstanceScratch::SLeafSet& scratch = m_scratch->leaves[s];
-            scratch.corners.resize(size_t(count) * 16);
-            scratch.cornerPointers.resize(count);
-            scratch.texPointers.assign(count, m.leafTexCoords.data());
-            for (size_t i = 0; i < count; ++i)
+            // One set of corners per rocking group, not per leaf: the leaves of a group share it.
+            const size_t groups = std::min<size_t>(m.rockingGroups, count);
+            const float* previous = scratch.corners.data();
+            const float* cached = CachedCorners(*m_model, right, half, 0.05f + 0.25f * m_fWindStrength, shared.time);
+            scratch.corners.assign(cached, cached + groups * 16);
+            // The per-leaf pointers change only with the leaf count, the grouping or the storage.
+            if (scratch.cornerPointers.size() != count || previous != scratch.corners.data() ||
+                scratch.groups != groups)
             {
-                const float angle = (0.05f + 0.25f * m_fWindStrength) * std::sin(shared.time * 2.0f + m.leafPhases[i]);
-                const float c = std::cos(angle), sn = std::sin(angle);
-                // The card's right and up axes, turned by the rocking angle within the card's plane.
-                const float rx = right[0] * c * half, ry = right[1] * c * half, rz = sn * half;
-                const float ux = -right[0] * sn * half, uy = -right[1] * sn * half, uz = c * half;
-                float* corner = &scratch.corners[i * 16];
-                const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-                for (int k = 0; k < 4; ++k)
-                {
-                    corner[k * 4 + 0] = signs[k][0] * rx + signs[k][1] * ux;
-                    corner[k * 4 + 1] = signs[k][0] * ry + signs[k][1] * uy;
-                    corner[k * 4 + 2] = signs[k][0] * rz + signs[k][1] * uz;
-                    corner[k * 4 + 3] = 0;
-                }
-                scratch.cornerPointers[i] = corner;
+                scratch.groups = groups;
+                scratch.cornerPointers.resize(count);
+                for (size_t i = 0; i < count; ++i)
+                    scratch.cornerPointers[i] = &scratch.corners[(i % groups) * 16];
             }
+            if (scratch.texPointers.size() != count || (count > 0 && scratch.texPointers[0] != m.leafTexCoords.data()))
+                scratch.texPointers.assign(count, m.leafTexCoords.data());
             out.m_bIsActive = true;
             out.m_fAlphaTestValue = kAlphaTest;
             out.m_usLeafCount = count;

@@ -122,6 +122,50 @@ TEST_F(TreeForestTest, RenderDrawsShownInstancesAndRestoresStates)
     EXPECT_EQ(rState.GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
 }
 
+// Instances of one model share the leaf buffers: each draw must still read its own tree's leaves, while a buffer that
+// already holds them is not written again.
+TEST_F(TreeForestTest, EachLeafDrawReadsItsOwnTreesLeaves)
+{
+    WriteTreeFile("oak.spt", Tree());
+    std::vector<CSpeedTreeWrapper*> trees;
+    for (int i = 0; i < 3; ++i)
+        trees.push_back(m_forest->CreateInstance(float(i) * 10, 0, 0, 1, "oak.spt"));
+    ASSERT_TRUE(trees[0] && trees[1] && trees[2]);
+    trees[2]->GetSpeedTree()->SetWindStrength(0.0f); // the others keep the wrapper's 1
+    CSpeedTreeRT::SetTime(1.0f);
+    // Leaf 0's six positions as the tree's own geometry gives them now.
+    const auto expected = [](CSpeedTreeWrapper* pTree)
+    {
+        CSpeedTreeRT::SGeometry g;
+        pTree->GetSpeedTree()->GetGeometry(g, CSpeedTreeRT::SpeedTree_LeafGeometry);
+        std::vector<float> positions;
+        for (int k : {0, 1, 2, 0, 2, 3})
+            for (int a = 0; a < 3; ++a)
+                positions.push_back(g.m_sLeaves0.m_pCenterCoords[a] + g.m_sLeaves0.m_pLeafMapCoords[0][k * 4 + a]);
+        return positions;
+    };
+    const auto drawn = [](const platform::d3d::SD3DCall& c_rDraw)
+    {
+        std::vector<float> positions;
+        for (size_t v = 0; v < 6; ++v)
+            for (size_t a = 0; a < 3; ++a)
+                positions.push_back(c_rDraw.DataAs<float>(v * 24 + a * 4));
+        return positions;
+    };
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Recorder().Clear();
+        m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Leaves);
+        const auto draws = Recorder().Find("DrawPrimitive");
+        ASSERT_EQ(draws.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(drawn(*draws[i]), expected(trees[i])) << i;
+        EXPECT_NE(drawn(*draws[2]), drawn(*draws[0])) << "another wind, other corners";
+        EXPECT_EQ(Recorder().Count("Lock"), 2u) << "the second tree finds its leaves already written";
+    }
+}
+
 TEST_F(TreeForestTest, TheClockStartsAtTheFirstCall)
 {
     CSpeedTreeForestDirectX8& forest = *m_forest;
