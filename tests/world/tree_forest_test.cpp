@@ -243,4 +243,93 @@ TEST_F(TreeForestTest, TexturesBesideTheTreeFile)
     EXPECT_FALSE(pNested->GetShared()->compositeTexture.IsEmpty());
 }
 
+// A tree drawn alone in front of the player: blended, fogless, stage 1 left to the caller whatever the terrain flag,
+// and afterwards everything as it was but stage 1's alpha, which selects the texture.
+TEST_F(TreeForestTest, APcBlockerTreeSetsItsStatesAndPutsThemBack)
+{
+    STreeDescription d = Tree();
+    d.branchTexture = "bark.tga";
+    d.compositeTexture = "leaves.tga";
+    d.shadowTexture = "shadow.tga";
+    const testsupport::Bytes dds = testsupport::MakeDxtDds("DXT1", 4, 4, 1, testsupport::Bytes(8, 0));
+    for (const char* c_szName : {"bark.dds", "leaves.dds", "shadow.dds"})
+        Write(c_szName, dds);
+    WriteTreeFile("oak.spt", d);
+    CSpeedTreeWrapper* pTree = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pTree);
+    const auto texture = [](const CGraphicImageInstance& c_rImage)
+    {
+        return c_rImage.IsEmpty() ? nullptr
+                                  : static_cast<IDirect3DBaseTexture8*>(c_rImage.GetTexturePointer()->GetD3DTexture());
+    };
+    IDirect3DBaseTexture8* pCallers = texture(pTree->GetShared()->shadowTexture);
+    ASSERT_TRUE(pCallers);
+
+    CStateManager& rState = STATEMANAGER;
+    const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> before = {
+        {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_LIGHTING, TRUE},         {D3DRS_FOGENABLE, TRUE},
+        {D3DRS_CULLMODE, D3DCULL_CW},    {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_COLORVERTEX, FALSE}};
+    const auto setBefore = [&]
+    {
+        for (const auto& [eType, dwValue] : before)
+            rState.SetRenderState(eType, dwValue);
+        rState.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        rState.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        rState.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        rState.SetTexture(1, pCallers);
+    };
+    // A state as the first draw saw it: the last setting recorded before it, else what it was before the call.
+    const auto atFirstDraw = [&](const char* c_szName, std::initializer_list<DWORD> key, DWORD dwBefore)
+    {
+        DWORD dwValue = dwBefore;
+        for (const auto& c_rCall : Recorder().Calls())
+        {
+            if (c_rCall.Name().starts_with("Draw"))
+                break;
+            if (c_rCall.Name() == c_szName && std::equal(key.begin(), key.end(), c_rCall.args.begin()))
+                dwValue = c_rCall.Arg(UINT(key.size()));
+        }
+        return dwValue;
+    };
+
+    CSpeedTreeWrapper::SetTerrainRenderingFlag(false);
+    setBefore();
+    Recorder().Clear();
+    pTree->OnRenderPCBlocker();
+    EXPECT_EQ(Draws(), 3u) << "branches, fronds, leaves; no billboards up close";
+    EXPECT_EQ(atFirstDraw("SetRenderState", {D3DRS_ALPHABLENDENABLE}, FALSE), DWORD(TRUE));
+    EXPECT_EQ(atFirstDraw("SetRenderState", {D3DRS_FOGENABLE}, TRUE), DWORD(FALSE));
+    EXPECT_EQ(atFirstDraw("SetRenderState", {D3DRS_LIGHTING}, TRUE), DWORD(FALSE));
+    EXPECT_EQ(atFirstDraw("SetTextureStageState", {1, D3DTSS_ALPHAOP}, D3DTOP_DISABLE), DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(atFirstDraw("SetTextureStageState", {1, D3DTSS_COLOROP}, D3DTOP_DISABLE), DWORD(D3DTOP_DISABLE))
+        << "alpha, not colour, is modulated on stage 1";
+    const auto stageTextures = [&](DWORD dwStage)
+    {
+        std::vector<const void*> textures;
+        for (const auto* pCall : Recorder().Find("SetTexture"))
+            if (pCall->Arg(0) == dwStage)
+                textures.push_back(pCall->pObject);
+        return textures;
+    };
+    EXPECT_EQ(stageTextures(0), (std::vector<const void*>{texture(pTree->GetShared()->branchTexture),
+                                                          texture(pTree->GetShared()->compositeTexture)}));
+    EXPECT_TRUE(stageTextures(1).empty()) << "stage 1 is the caller's";
+    for (const auto& [eType, dwValue] : before)
+        EXPECT_EQ(rState.GetRenderState(eType), dwValue) << eType;
+    EXPECT_EQ(rState.GetTextureStageState(0, D3DTSS_COLOROP), DWORD(D3DTOP_SELECTARG1));
+    EXPECT_EQ(rState.GetTextureStageState(1, D3DTSS_COLOROP), DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(rState.GetTextureStageState(1, D3DTSS_ALPHAOP), DWORD(D3DTOP_SELECTARG1));
+
+    // Drawn the ordinary way, the terrain flag off takes stage 1's texture away and the alpha stays disabled.
+    setBefore();
+    Recorder().Clear();
+    pTree->OnRender();
+    ASSERT_FALSE(stageTextures(1).empty());
+    EXPECT_EQ(stageTextures(1).front(), nullptr);
+    EXPECT_EQ(rState.GetTextureStageState(1, D3DTSS_ALPHAOP), DWORD(D3DTOP_DISABLE));
+    for (const auto& [eType, dwValue] : before)
+        EXPECT_EQ(rState.GetRenderState(eType), dwValue) << eType;
+    CSpeedTreeWrapper::SetTerrainRenderingFlag(true);
+}
+
 } // namespace
