@@ -27,8 +27,9 @@ struct STreeModel
     {
         std::vector<float> coords, normals, tex0, tex1;
         std::vector<uint32_t> colors;
-        std::vector<unsigned short> strip;   // level 0's strip; level L draws a prefix
-        std::vector<unsigned short> lengths; // per level
+        std::vector<unsigned short> strip;          // level 0's strip; level L draws a prefix
+        std::vector<unsigned short> lengths;        // per level
+        const unsigned short* stripStart = nullptr; // strip.data(), for the strip list handed out
     };
     SIndexedData branches, fronds;
 
@@ -42,6 +43,7 @@ struct STreeModel
     {
         std::array<float, 5> key{}; // time, camera right x and y, half card size, rocking strength
         bool valid = false;
+        uint64_t serial = 0;        // of the computation, unique in the process
         std::vector<float> corners; // 16 floats per group
     };
     SCornerCache cornerCache;
@@ -58,15 +60,14 @@ struct STreeModel
 // Per tree object: what GetGeometry hands out.
 struct SInstanceScratch
 {
-    unsigned short branchLength = 0, frondLength = 0;
-    const unsigned short* branchStrip = nullptr;
-    const unsigned short* frondStrip = nullptr;
     struct SLeafSet
     {
         std::vector<float> corners; // 16 floats per rocking group
+        uint64_t serial = 0;        // of the model's computation the corners were copied from
         size_t groups = 0;          // what the corner pointers were made for
         std::vector<const float*> cornerPointers;
         std::vector<const float*> texPointers;
+        const float* tex = nullptr; // what the texture pointers point to
     };
     SLeafSet leaves[2];
 };
@@ -162,6 +163,7 @@ void BuildBands(STreeModel::SIndexedData& out, int levels, int sides, float flip
     }
     for (int level = 0; level < levels; ++level)
         out.lengths.push_back((unsigned short)lengthAfterBand[size_t(2 * (levels - level) - 1)]);
+    out.stripStart = out.strip.data();
 }
 
 void Extend(std::array<float, 6>& box, const float* p, float margin)
@@ -479,35 +481,34 @@ int CSpeedTreeRT::GetNumLeafLodLevels() const
 namespace
 {
 
-void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SIndexedData& data, int level,
-                 unsigned short& length, const unsigned short*& strip)
+// Everything handed out is the model's, which every tree object of it holds.
+void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SIndexedData& data, int level)
 {
-    out = {};
+    // Every member set in place: this runs per tree and draw.
+    const bool hasLevel = level >= 0 && size_t(level) < data.lengths.size();
+    out.m_nDiscreteLodLevel = level;
+    out.m_usNumStrips = hasLevel ? 1 : 0;
+    out.m_pStripLengths = hasLevel ? &data.lengths[size_t(level)] : nullptr;
+    out.m_pStrips = hasLevel ? &data.stripStart : nullptr;
     out.m_usVertexCount = (unsigned short)(data.coords.size() / 3);
-    out.m_pCoords = data.coords.data();
-    out.m_pNormals = data.normals.data();
     out.m_pColors = data.colors.data();
+    out.m_pNormals = data.normals.data();
+    out.m_pCoords = data.coords.data();
     out.m_pTexCoords0 = data.tex0.data();
     out.m_pTexCoords1 = data.tex1.data();
-    out.m_nDiscreteLodLevel = level;
-    if (level < 0 || size_t(level) >= data.lengths.size())
-        return;
-    length = data.lengths[size_t(level)];
-    strip = data.strip.data();
-    out.m_usNumStrips = 1;
-    out.m_pStripLengths = &length;
-    out.m_pStrips = &strip;
-    out.m_fAlphaTestValue = kAlphaTest;
+    out.m_fAlphaTestValue = hasLevel ? kAlphaTest : 0.0f;
 }
 
 // The corners of all rocking groups for these inputs, computed only when they differ from the last call's.
-const float* CachedCorners(STreeModel& m, const float right[3], float half, float strength, float time)
+const STreeModel::SCornerCache& CachedCorners(STreeModel& m, const float right[3], float half, float strength,
+                                              float time)
 {
     STreeModel::SCornerCache& cache = m.cornerCache;
     const std::array<float, 5> key{time, right[0], right[1], half, strength};
     // Bitwise: a NaN input computes every time, and -0 is not +0.
     if (cache.valid && std::memcmp(key.data(), cache.key.data(), sizeof(key)) == 0)
-        return cache.corners.data();
+        return cache;
+    static uint64_t s_serial = 0;
     const size_t groups = std::min<size_t>(m.rockingGroups, m.leafPhases.size());
     cache.corners.resize(groups * 16);
     const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
@@ -529,7 +530,8 @@ const float* CachedCorners(STreeModel& m, const float right[3], float half, floa
     }
     cache.key = key;
     cache.valid = true;
-    return cache.corners.data();
+    cache.serial = ++s_serial;
+    return cache;
 }
 
 } // namespace
@@ -550,14 +552,14 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
         const int level = branchLevel >= 0 ? branchLevel
                           : billboard      ? -1
                                            : DiscreteLevel(int(m.branches.lengths.size()), m_fLod);
-        FillIndexed(geometry.m_sBranches, m.branches, level, m_scratch->branchLength, m_scratch->branchStrip);
+        FillIndexed(geometry.m_sBranches, m.branches, level);
     }
     if (kinds & SpeedTree_FrondGeometry)
     {
         const int level = frondLevel >= 0 ? frondLevel
                           : billboard     ? -1
                                           : DiscreteLevel(int(m.fronds.lengths.size()), m_fLod);
-        FillIndexed(geometry.m_sFronds, m.fronds, level, m_scratch->frondLength, m_scratch->frondStrip);
+        FillIndexed(geometry.m_sFronds, m.fronds, level);
     }
     if (kinds & SpeedTree_LeafGeometry)
     {
@@ -593,9 +595,14 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
             SInstanceScratch::SLeafSet& scratch = m_scratch->leaves[s];
             // One set of corners per rocking group, not per leaf: the leaves of a group share it.
             const size_t groups = std::min<size_t>(m.rockingGroups, count);
+            const STreeModel::SCornerCache& cache =
+                CachedCorners(*m_model, right, half, 0.05f + 0.25f * m_fWindStrength, shared.time);
             const float* previous = scratch.corners.data();
-            const float* cached = CachedCorners(*m_model, right, half, 0.05f + 0.25f * m_fWindStrength, shared.time);
-            scratch.corners.assign(cached, cached + groups * 16);
+            if (scratch.serial != cache.serial || scratch.corners.size() != groups * 16)
+            {
+                scratch.corners.assign(cache.corners.data(), cache.corners.data() + groups * 16);
+                scratch.serial = cache.serial;
+            }
             // The per-leaf pointers change only with the leaf count, the grouping or the storage.
             if (scratch.cornerPointers.size() != count || previous != scratch.corners.data() ||
                 scratch.groups != groups)
@@ -605,8 +612,11 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
                 for (size_t i = 0; i < count; ++i)
                     scratch.cornerPointers[i] = &scratch.corners[(i % groups) * 16];
             }
-            if (scratch.texPointers.size() != count || (count > 0 && scratch.texPointers[0] != m.leafTexCoords.data()))
-                scratch.texPointers.assign(count, m.leafTexCoords.data());
+            if (scratch.texPointers.size() != count || scratch.tex != m.leafTexCoords.data())
+            {
+                scratch.tex = m.leafTexCoords.data();
+                scratch.texPointers.assign(count, scratch.tex);
+            }
             out.m_bIsActive = true;
             out.m_fAlphaTestValue = kAlphaTest;
             out.m_usLeafCount = count;
