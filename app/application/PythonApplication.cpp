@@ -177,6 +177,7 @@ void CPythonApplication::Destroy()
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
     CBaseCollisionInstance::DestroySystem();
+    m_kRaceManager.Destroy();
     m_kItemMgr.Destroy();
     m_kEftMgr.Destroy();
     m_kLightManager.Destroy();

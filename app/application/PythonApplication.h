@@ -2,6 +2,7 @@
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
 #include "actors/item/ItemManager.h"
+#include "actors/race/RaceManager.h"
 #include "app/config/PythonSystem.h"
 #include "app/config/SystemServices.h"
 #include "app/globals/ResourceFontSource.h"
@@ -290,6 +291,7 @@ private:
     CTimer m_kTimer;
     CLightManager m_kLightManager;
     CSoundManager m_SoundManager;
+    CRaceManager m_kRaceManager;
     CItemManager m_kItemMgr;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;

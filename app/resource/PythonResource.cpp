@@ -1,6 +1,8 @@
 #include "app/resource/PythonResource.h"
 
 #include "actors/item/ItemData.h"
+#include "actors/motion/RaceMotionData.h"
+#include "actors/race/RaceData.h"
 #include "actors/trace/WeaponTrace.h"
 #include "effects/data/EffectData.h"
 #include "effects/instance/EffectInstance.h"
@@ -68,5 +70,8 @@ void CPythonResource::Destroy()
     CItemData::DestroyPool();
     CEffectData::DestroySystem();
     CEffectMesh::SEffectMeshData::DestroySystem();
+    CRaceData::DestroySystem();
+    NRaceData::DestroySystem();
+    CRaceMotionData::DestroySystem();
     m_resManager.__DestroyResourceMap();
 }

@@ -22,6 +22,10 @@ struct CMapOutdoorProbe : CMapOutdoor
     using CMapOutdoor::m_PatchProxies;
     using CMapOutdoor::m_PatchVector;
     using CMapOutdoor::m_pTerrain;
+    using CMapOutdoor::m_sCenterCoordX;
+    using CMapOutdoor::m_sCenterCoordY;
+    using CMapOutdoor::m_ShadowReceiverVector;
+    using CMapOutdoor::m_PCBlockerVector;
     using CMapOutdoor::m_v3Player;
     using CMapOutdoor::mc_pEnvironmentData;
     using CMapOutdoor::UpdateLevelOfDetail;
@@ -32,6 +36,7 @@ struct DeviceProbe : CGraphicBase
 {
     static void SetBlockCompression(bool isOn) { ms_isBlockCompressionSupported = isOn; }
     static void SetVertexShaderVersion(DWORD dwVersion) { ms_d3dCaps.VertexShaderVersion = dwVersion; }
+    static void SetLowTextureMemory(bool isLow) { ms_isLowTextureMemory = isLow; }
     static void SetTLClipping(bool isOn)
     {
         if (isOn)
@@ -96,6 +101,7 @@ public:
     void TearDown() override
     {
         m_map.reset();
+        m_oldMaps.clear();
         CTerrain::DestroySystem();
         CTerrainImpl::SetTextureSet(nullptr);
         m_set.reset();
@@ -134,6 +140,9 @@ public:
     // A map with a view radius of 128 cells, terrain in slot 4, every patch built, the viewer on patch (px, py).
     CMapOutdoorProbe& MakeMap(int px = 2, int py = 2)
     {
+        // A map deletes every pooled terrain when it goes, the fixture's own among them: earlier maps stay.
+        if (m_map)
+            m_oldMaps.push_back(std::move(m_map));
         m_map = std::make_unique<CMapOutdoorProbe>();
         m_map->SetViewRadius(128);
         m_map->CreatePatchIndexBuffers();
@@ -160,5 +169,6 @@ public:
     CTerrain* m_terrain = nullptr;
     CCameraManager m_cameras;
     std::unique_ptr<CMapOutdoorProbe> m_map;
+    std::vector<std::unique_ptr<CMapOutdoorProbe>> m_oldMaps;
 };
 } // namespace worldtest

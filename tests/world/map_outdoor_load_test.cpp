@@ -1,4 +1,5 @@
 // Loading an outdoor map from mapmaker files and walking it: the nine slots, the far rule and the slow release.
+#include "tests/world/MapMakerMap.h"
 #include "tests/world/WorldFixture.h"
 #include "tools/mapmaker/MapMaker.h"
 #include "world/area/Area.h"
@@ -43,16 +44,7 @@ public:
     void MakeMap(const std::string& c_rName, unsigned uWidth, unsigned uHeight,
                  const std::function<void(mapmaker::TFileMap&)>& edit = {})
     {
-        mapmaker::SMapOptions options;
-        options.name = c_rName;
-        options.width = uWidth;
-        options.height = uHeight;
-        options.textureCount = 1;
-        mapmaker::TFileMap files = mapmaker::MakeMapFiles(options);
-        if (edit)
-            edit(files);
-        std::string error;
-        ASSERT_TRUE(mapmaker::WriteFolder(files, ".", &error)) << error;
+        worldtest::WriteMapmakerMap(c_rName, uWidth, uHeight, edit);
     }
 
     CMapOutdoor& Load(const std::string& c_rName, float x, float y)

@@ -52,7 +52,7 @@ TEST_F(MapMakerTest, PackedMapLoadsThroughEveryReader)
     ASSERT_TRUE(m_packManager->RegisterPack("pack/m22", ""));
     ASSERT_TRUE(m_packManager->RegisterPack("pack/property", ""));
     EXPECT_FALSE(std::filesystem::exists("m22")); // nothing but the packs and the atlas line
-    EXPECT_EQ(testsupport::ReadFile("AtlasInfo.txt"), "m22 256000 0 51200 51200\r\n");
+    EXPECT_EQ(testsupport::ReadFile("AtlasInfo.txt"), "m22 256000 0 2 2\r\n");
 
     {
         CMapOutdoor map;

@@ -385,8 +385,9 @@ TFileMap MakeMapFiles(const SMapOptions& c_rOptions)
             files[folder + "minimap.dds"] = MakeDds(16, random);
         }
 
+    // The atlas gives the size in terrains.
     files["AtlasInfo.txt"] = Text(Format("%s %u %u %u %u\r\n", c_rName.c_str(), c_rOptions.baseX, c_rOptions.baseY,
-                                         c_rOptions.width * 25600, c_rOptions.height * 25600));
+                                         c_rOptions.width, c_rOptions.height));
     AddProperties(files, c_rOptions);
     AddAreaFiles(files, c_rOptions);
     return files;

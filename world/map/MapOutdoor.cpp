@@ -1,13 +1,32 @@
 #include "world/map/MapOutdoor.h"
 
+#include "graphics/image/GraphicImage.h"
+#include "graphics/resource/ResourceManager.h"
 #include "graphics/state/StateManager.h"
+#include "world/area/Area.h"
 #include "world/terrain/Terrain.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
+
+namespace
+{
+void LoadImageInstance(CGraphicImageInstance& rInstance, const char* c_szFileName)
+{
+    if (!CResourceManager::InstancePtr())
+        return;
+    CResource* pResource = CResourceManager::Instance().GetResourcePointer(c_szFileName);
+    if (pResource && pResource->IsType(CGraphicImage::Type()))
+        rInstance.SetImagePointer(static_cast<CGraphicImage*>(pResource));
+}
+} // namespace
 
 CMapOutdoor::CMapOutdoor()
 {
     D3DXMatrixIdentity(&m_matWorldForCommonUse);
     D3DXMatrixIdentity(&m_matViewInverse);
     D3DXMatrixIdentity(&m_matDynamicShadow);
+    LoadImageInstance(m_FogTextureInstance, c_szFogTextureFileName);
+    GetWhiteTexture();
+    GetPCBlockerAlphaTexture();
     CMapOutdoor::Initialize();
     CreateSoftwareTransformBuffers();
 }
@@ -23,6 +42,7 @@ CMapOutdoor::~CMapOutdoor()
 
 void CMapOutdoor::Clear()
 {
+    ReleaseWaterTexture();
     CMapOutdoor::Destroy();
     CMapOutdoor::Initialize();
 }
@@ -52,6 +72,7 @@ bool CMapOutdoor::Initialize()
     ClearHeightCache();
     m_dwVisiblePartFlags = 0xFFFFFFFF;
     m_fWaterDepthRange = 400.0f;
+    InitializeDecorationsAndPasses();
     CMapBase::Clear();
     return true;
 }
@@ -59,18 +80,20 @@ bool CMapOutdoor::Initialize()
 bool CMapOutdoor::Destroy()
 {
     m_bDungeon = m_bEnablePortal = false;
+    DestroyDecorationsAndPasses();
     ReleaseAllTerrains();
     ReleaseAllAreas();
-    DestroyQuadTree();
     DestroyPatchIndexBuffers();
-    ReleaseWaterTexture();
+    DestroyQuadTree();
+    // The map is the pools' only user: every pooled terrain and area is deleted with it.
+    CTerrain::DestroySystem();
+    CArea::DestroySystem();
     ClearMonsterAreaInfo();
     m_kPool_kMonsterAreaInfo.Destroy();
+    m_FogTextureInstance.Destroy();
+    if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())
+        pForest->Clear();
     return true;
-}
-
-void CMapOutdoor::ApplySpeedTreeEnvironment()
-{
 }
 
 void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
@@ -78,18 +101,6 @@ void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
     m_dwLightVersion = dwVersion;
     if (CStateManager::InstancePtr())
         STATEMANAGER.SetLight(0, &c_rkLight);
-}
-
-void CMapOutdoor::OnRender()
-{
-}
-
-void CMapOutdoor::ResetEnvironmentDataPtr()
-{
-}
-
-void CMapOutdoor::SetEnvironmentDataPtr()
-{
 }
 
 bool CMapOutdoor::SetTerrainCount(WORD wTerrCountX, WORD wTerrCountY)

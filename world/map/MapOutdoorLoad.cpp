@@ -6,6 +6,7 @@
 #include "world/area/Area.h"
 #include "world/map/MapOutdoor.h"
 #include "world/terrain/Terrain.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,8 @@ bool CMapOutdoor::Load(float x, float y, float z)
     LoadWaterTexture();
 
     m_iLastViewerPatchX = m_iLastViewerPatchY = -1;
+    if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())
+        pForest->SetLights(GetD3DDevice());
     Update(x, y, z);
     ClearHeightCache();
     ResolveEnvironmentFileName();

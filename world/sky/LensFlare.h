@@ -60,6 +60,7 @@ public:
     const float* GetSunPosition() const { return m_afSunPos; }
     const float* GetNormalizedSunPosition() const { return m_afNormalizedSunPos; }
     const CFlare& GetFlare() const { return m_cFlare; }
+    const CGraphicImageInstance& GetMainFlareImage() const { return m_MainFlareImage; }
     // The reference and current visibility samples; nothing here fills them.
     std::array<float, c_iSampleCount>& GetReferenceSamples() { return *m_pReferenceSamples; }
     std::array<float, c_iSampleCount>& GetCurrentSamples() { return *m_pCurrentSamples; }

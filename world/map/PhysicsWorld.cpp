@@ -1,0 +1,12 @@
+#include "world/map/PhysicsWorld.h"
+
+IPhysicsWorld::IPhysicsWorld()
+{
+    ms_pPhysicsWorld = this;
+}
+
+IPhysicsWorld::~IPhysicsWorld()
+{
+    if (ms_pPhysicsWorld == this)
+        ms_pPhysicsWorld = nullptr;
+}
