@@ -1,4 +1,5 @@
 // Module app: feature switches, fonts and symbols, connection data, turning angles, the web page and the logo movie.
+#include "actors/parts/WeaponSpecular.h"
 #include "app/globals/FeatureSwitches.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
@@ -48,9 +49,14 @@ PyObject* appSetArmorSpecularEnable(PyObject*, PyObject* poArgs)
     return SetFlag(poArgs, &SGameFeatureSwitches::isArmorSpecularEnable);
 }
 
+// The actors keep this one.
 PyObject* appSetWeaponSpecularEnable(PyObject*, PyObject* poArgs)
 {
-    return SetFlag(poArgs, &SGameFeatureSwitches::isWeaponSpecularEnable);
+    int iFlag = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &iFlag))
+        return Py_BuildException();
+    SetWeaponSpecularEnable(iFlag != 0);
+    return Py_BuildNone();
 }
 
 PyObject* appSetSkillEffectUpgradeEnable(PyObject*, PyObject* poArgs)
