@@ -281,6 +281,8 @@ public:
     const D3DXMATRIX& GetDynamicShadowMatrix() const { return m_matDynamicShadow; }
     // The frame's object statistics (never filled by the passes: zeros and an empty list).
     void GetRenderedObjectStats(DWORD* pdwCount, DWORD* pdwCRCCount, std::vector<DWORD>* pCRCs) const;
+    CSkyBox& GetSkyBox() { return m_SkyBox; }
+    CLensFlare& GetLensFlare() { return m_LensFlare; }
 
     // The character shadow render target.
     bool BeginRenderCharacterShadowToTexture();
@@ -461,6 +463,10 @@ protected:
     CSpeedTreeWrapper* m_pXMasTree = nullptr;
     DWORD m_dwXMasTreeEffectIndex = DWORD(-1);
 
+    CSkyBox m_SkyBox;
+    CLensFlare m_LensFlare;
+    CGraphicImageInstance m_WhiteImageInstance;
+    CGraphicImageInstance m_PCBlockerAlphaImageInstance;
     D3DXMATRIX m_matLightView;
     std::vector<CGraphicThingInstance*> m_RenderObjectVector;
     DWORD m_dwRenderedObjectCount = 0;

@@ -38,12 +38,12 @@ const D3DXVECTOR3 c_v3Up(0.0f, 0.0f, 1.0f);
 
 IDirect3DTexture8* CMapOutdoor::GetWhiteTexture()
 {
-    return ImageTexture(m_WhiteTextureInstance, c_szWhiteTextureFileName);
+    return ImageTexture(m_WhiteImageInstance, "d:/quor work/special/white.dds");
 }
 
 IDirect3DTexture8* CMapOutdoor::GetPCBlockerAlphaTexture()
 {
-    return ImageTexture(m_PCBlockerAlphaTextureInstance, c_szPCBlockerAlphaFileName);
+    return ImageTexture(m_PCBlockerAlphaImageInstance, "d:/quor Work/special/PCBlockerAlpha.dds");
 }
 
 void CMapOutdoor::GetRenderedObjectStats(DWORD* pdwCount, DWORD* pdwCRCCount, std::vector<DWORD>* pCRCs) const
