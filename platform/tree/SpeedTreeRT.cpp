@@ -38,16 +38,21 @@ struct STreeModel
     std::vector<float> leafPhases;       // per leaf; a rocking group takes its first leaf's
     unsigned rockingGroups = kMaxLeaves; // leaf i rocks with group i % groups
     // The corners of every rocking group as last computed, and what they were computed from: the tree objects of
-    // one model share camera, clock and (mostly) wind, so one computation a frame serves them all.
+    // one model share camera, clock and (mostly) wind, so one computation a frame serves them all. A computation is
+    // never changed: a tree object keeps the one it was handed until its next call.
+    struct SCorners
+    {
+        std::vector<float> corners;             // 16 floats per group
+        std::vector<const float*> leafPointers; // per leaf of level 0: its group's corners
+    };
     struct SCornerCache
     {
         std::array<float, 5> key{}; // time, camera right x and y, half card size, rocking strength
-        bool valid = false;
-        uint64_t serial = 0;        // of the computation, unique in the process
-        std::vector<float> corners; // 16 floats per group
+        std::shared_ptr<const SCorners> corners;
     };
     SCornerCache cornerCache;
-    std::vector<unsigned short> leafCounts; // per level
+    std::vector<const float*> leafTexPointers; // per leaf of level 0: leafTexCoords
+    std::vector<unsigned short> leafCounts;    // per level
     std::array<float, 8> leafTexCoords{0, 0, 1, 0, 1, 1, 0, 1};
 
     std::array<std::array<float, 12>, 2> billboardCoords{};
@@ -57,19 +62,10 @@ struct STreeModel
     std::array<float, 13> branchMaterial{}, frondMaterial{}, leafMaterial{};
 };
 
-// Per tree object: what GetGeometry hands out.
+// Per tree object: what GetGeometry hands out beyond the model's own data.
 struct SInstanceScratch
 {
-    struct SLeafSet
-    {
-        std::vector<float> corners; // 16 floats per rocking group
-        uint64_t serial = 0;        // of the model's computation the corners were copied from
-        size_t groups = 0;          // what the corner pointers were made for
-        std::vector<const float*> cornerPointers;
-        std::vector<const float*> texPointers;
-        const float* tex = nullptr; // what the texture pointers point to
-    };
-    SLeafSet leaves[2];
+    std::shared_ptr<const STreeModel::SCorners> corners;
 };
 
 namespace
@@ -220,6 +216,7 @@ void Generate(STreeModel& m)
     if (d.leafCount > 0)
         for (int level = 0; level < d.leafLevels; ++level)
             m.leafCounts.push_back((unsigned short)std::max(1, d.leafCount >> level));
+    m.leafTexPointers.assign(size_t(d.leafCount), m.leafTexCoords.data());
 
     m.box = {-r, -r, 0, r, r, h};
     for (size_t i = 0; i < m.branches.coords.size(); i += 3)
@@ -387,7 +384,7 @@ void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int groups)
     if (m_model)
     {
         m_model->rockingGroups = std::clamp<unsigned>(groups, 1, kMaxLeaves);
-        m_model->cornerCache.valid = false;
+        m_model->cornerCache.corners.reset();
     }
 }
 void CSpeedTreeRT::SetLeafRockingState(bool)
@@ -499,18 +496,19 @@ void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SInde
     out.m_fAlphaTestValue = hasLevel ? kAlphaTest : 0.0f;
 }
 
-// The corners of all rocking groups for these inputs, computed only when they differ from the last call's.
-const STreeModel::SCornerCache& CachedCorners(STreeModel& m, const float right[3], float half, float strength,
-                                              float time)
+// The corners of all rocking groups for these inputs, computed only when they differ from the last call's. Leaf i
+// of any level takes group i mod min(groups, leaves of level 0), which is i mod min(groups, leaves of its level).
+const std::shared_ptr<const STreeModel::SCorners>& CachedCorners(STreeModel& m, const float right[3], float half,
+                                                                 float strength, float time)
 {
     STreeModel::SCornerCache& cache = m.cornerCache;
     const std::array<float, 5> key{time, right[0], right[1], half, strength};
     // Bitwise: a NaN input computes every time, and -0 is not +0.
-    if (cache.valid && std::memcmp(key.data(), cache.key.data(), sizeof(key)) == 0)
-        return cache;
-    static uint64_t s_serial = 0;
-    const size_t groups = std::min<size_t>(m.rockingGroups, m.leafPhases.size());
-    cache.corners.resize(groups * 16);
+    if (cache.corners && std::memcmp(key.data(), cache.key.data(), sizeof(key)) == 0)
+        return cache.corners;
+    auto computed = std::make_shared<STreeModel::SCorners>();
+    const size_t leaves = m.leafPhases.size(), groups = std::min<size_t>(m.rockingGroups, leaves);
+    computed->corners.resize(groups * 16);
     const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     for (size_t g = 0; g < groups; ++g)
     {
@@ -519,7 +517,7 @@ const STreeModel::SCornerCache& CachedCorners(STreeModel& m, const float right[3
         // The card's right and up axes, turned by the rocking angle within the card's plane.
         const float rx = right[0] * c * half, ry = right[1] * c * half, rz = sn * half;
         const float ux = -right[0] * sn * half, uy = -right[1] * sn * half, uz = c * half;
-        float* corner = &cache.corners[g * 16];
+        float* corner = &computed->corners[g * 16];
         for (int k = 0; k < 4; ++k)
         {
             corner[k * 4 + 0] = signs[k][0] * rx + signs[k][1] * ux;
@@ -528,10 +526,12 @@ const STreeModel::SCornerCache& CachedCorners(STreeModel& m, const float right[3
             corner[k * 4 + 3] = 0;
         }
     }
+    computed->leafPointers.resize(leaves);
+    for (size_t i = 0; i < leaves; ++i)
+        computed->leafPointers[i] = &computed->corners[(i % groups) * 16];
     cache.key = key;
-    cache.valid = true;
-    cache.serial = ++s_serial;
-    return cache;
+    cache.corners = std::move(computed);
+    return cache.corners;
 }
 
 } // namespace
@@ -592,37 +592,16 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
             if (setLevel[s] < 0 || setLevel[s] >= levels)
                 continue;
             const unsigned short count = m.leafCounts[size_t(setLevel[s])];
-            SInstanceScratch::SLeafSet& scratch = m_scratch->leaves[s];
             // One set of corners per rocking group, not per leaf: the leaves of a group share it.
-            const size_t groups = std::min<size_t>(m.rockingGroups, count);
-            const STreeModel::SCornerCache& cache =
-                CachedCorners(*m_model, right, half, 0.05f + 0.25f * m_fWindStrength, shared.time);
-            const float* previous = scratch.corners.data();
-            if (scratch.serial != cache.serial || scratch.corners.size() != groups * 16)
-            {
-                scratch.corners.assign(cache.corners.data(), cache.corners.data() + groups * 16);
-                scratch.serial = cache.serial;
-            }
-            // The per-leaf pointers change only with the leaf count, the grouping or the storage.
-            if (scratch.cornerPointers.size() != count || previous != scratch.corners.data() ||
-                scratch.groups != groups)
-            {
-                scratch.groups = groups;
-                scratch.cornerPointers.resize(count);
-                for (size_t i = 0; i < count; ++i)
-                    scratch.cornerPointers[i] = &scratch.corners[(i % groups) * 16];
-            }
-            if (scratch.texPointers.size() != count || scratch.tex != m.leafTexCoords.data())
-            {
-                scratch.tex = m.leafTexCoords.data();
-                scratch.texPointers.assign(count, scratch.tex);
-            }
+            const auto& corners = CachedCorners(*m_model, right, half, 0.05f + 0.25f * m_fWindStrength, shared.time);
+            if (m_scratch->corners != corners)
+                m_scratch->corners = corners;
             out.m_bIsActive = true;
             out.m_fAlphaTestValue = kAlphaTest;
             out.m_usLeafCount = count;
             out.m_pCenterCoords = m.leafCenters.data();
-            out.m_pLeafMapCoords = scratch.cornerPointers.data();
-            out.m_pLeafMapTexCoords = scratch.texPointers.data();
+            out.m_pLeafMapCoords = m_scratch->corners->leafPointers.data();
+            out.m_pLeafMapTexCoords = m.leafTexPointers.data();
             out.m_pColors = m.leafColors.data();
         }
     }
