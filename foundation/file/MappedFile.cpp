@@ -73,6 +73,7 @@ void CMappedFile::Link(DWORD dwSize, const void* c_pData)
 
 void CMappedFile::BindLZObject(std::unique_ptr<CLZObject> pLZObj)
 {
+    m_ownLZObj.reset();
     m_pLZObj = std::move(pLZObj);
     // Never more than the buffer holds, whatever the header claimed.
     const DWORD dwSize = m_pLZObj ? std::min(m_pLZObj->GetSize(), m_pLZObj->GetBufferSize()) : 0;
@@ -81,8 +82,30 @@ void CMappedFile::BindLZObject(std::unique_ptr<CLZObject> pLZObj)
 
 void CMappedFile::BindLZObjectWithBufferedSize(std::unique_ptr<CLZObject> pLZObj)
 {
+    m_ownLZObj.reset();
     m_pLZObj = std::move(pLZObj);
     Show(m_pLZObj ? m_pLZObj->GetBuffer() : nullptr, m_pLZObj ? m_pLZObj->GetBufferSize() : 0);
+}
+
+CLZObject& CMappedFile::PrepareOwnLZObject()
+{
+    m_pLZObj.reset();
+    if (m_ownLZObj)
+        m_ownLZObj->Clear();
+    else
+        m_ownLZObj.emplace();
+    return *m_ownLZObj;
+}
+
+void CMappedFile::ShowOwnLZObject(bool bBufferedSize)
+{
+    if (!m_ownLZObj)
+    {
+        Show(nullptr, 0);
+        return;
+    }
+    const DWORD dwBuffer = m_ownLZObj->GetBufferSize();
+    Show(m_ownLZObj->GetBuffer(), bBufferedSize ? dwBuffer : std::min(m_ownLZObj->GetSize(), dwBuffer));
 }
 
 const BYTE* CMappedFile::AppendDataBlock(const void* c_pData, DWORD dwSize)
@@ -148,6 +171,7 @@ void CMappedFile::Unmap(const void* c_pView)
 void CMappedFile::Destroy()
 {
     m_pLZObj.reset();
+    m_ownLZObj.reset();
     if (m_pvViewBase)
     {
         Unmap(m_pvViewBase);

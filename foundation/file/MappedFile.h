@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CMappedFile : public CFileBase
 {
@@ -29,6 +30,10 @@ public:
     // Take the object and show its decompressed data (GetSize), or its whole buffer (GetBufferSize).
     void BindLZObject(std::unique_ptr<CLZObject> pLZObj);
     void BindLZObjectWithBufferedSize(std::unique_ptr<CLZObject> pLZObj);
+    // An object kept inside this file for a pack entry to decompress into, cleared: a read then allocates no object.
+    // ShowOwnLZObject shows it once it holds the data, as BindLZObject (or, bBufferedSize, the other Bind) would.
+    CLZObject& PrepareOwnLZObject();
+    void ShowOwnLZObject(bool bBufferedSize);
     // Shows a copy of the shown bytes followed by the given ones; null when the sum does not fit.
     const BYTE* AppendDataBlock(const void* c_pData, DWORD dwSize);
 
@@ -56,4 +61,5 @@ private:
     const BYTE* m_pbViewData = nullptr;
 
     std::unique_ptr<CLZObject> m_pLZObj;
+    std::optional<CLZObject> m_ownLZObj;
 };

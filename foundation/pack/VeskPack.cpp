@@ -280,41 +280,41 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     case PACK_TYPE_LZO:
     case PACK_TYPE_LZO_CIPHERED:
     {
-        auto pObject = std::make_unique<CLZObject>();
+        CLZObject& rObject = rMappedFile.PrepareOwnLZObject();
         packvalues::TKey128 key{};
         if (byType == PACK_TYPE_LZO_CIPHERED)
             key = packvalues::GetType2Key();
-        if (!pObject->BeginDecompress(stored.data(), stored.size()) ||
-            !pObject->Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
+        if (!rObject.BeginDecompress(stored.data(), stored.size()) ||
+            !rObject.Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
             TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s" : "Failed to encrypt : %s", c_szFileName);
             rMappedFile.Destroy();
             return false;
         }
-        rMappedFile.BindLZObject(std::move(pObject));
+        rMappedFile.ShowOwnLZObject(false);
         break;
     }
     case PACK_TYPE_STREAM_CIPHERED:
     {
-        auto pObject = std::make_unique<CLZObject>();
-        if (!__DecryptStreamEntry(c_szFileName, c_pIndex, stored.data(), DWORD(stored.size()), *pObject))
+        CLZObject& rObject = rMappedFile.PrepareOwnLZObject();
+        if (!__DecryptStreamEntry(c_szFileName, c_pIndex, stored.data(), DWORD(stored.size()), rObject))
         {
             rMappedFile.Destroy();
             return false;
         }
-        rMappedFile.BindLZObjectWithBufferedSize(std::move(pObject));
+        rMappedFile.ShowOwnLZObject(true);
         break;
     }
     case PACK_TYPE_HYBRID:
     case PACK_TYPE_HYBRID_SDB:
     {
-        auto pObject = std::make_unique<CLZObject>();
-        if (!m_pHybridCrypt->Decrypt(c_szFileName, stored.data(), DWORD(stored.size()), *pObject))
+        CLZObject& rObject = rMappedFile.PrepareOwnLZObject();
+        if (!m_pHybridCrypt->Decrypt(c_szFileName, stored.data(), DWORD(stored.size()), rObject))
         {
             rMappedFile.Destroy();
             return false;
         }
-        rMappedFile.BindLZObjectWithBufferedSize(std::move(pObject));
+        rMappedFile.ShowOwnLZObject(true);
         if (byType == PACK_TYPE_HYBRID_SDB)
         {
             const BYTE* pbBlock = nullptr;

@@ -32,6 +32,138 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Entries side by side; the compiler maps these onto the target's vector registers.
+template <int N>
+struct SLanes;
+template <>
+struct SLanes<4>
+{
+    using F = float __attribute__((vector_size(16)));
+    using I = int32_t __attribute__((vector_size(16)));
+};
+template <>
+struct SLanes<8>
+{
+    using F = float __attribute__((vector_size(32)));
+    using I = int32_t __attribute__((vector_size(32)));
+};
+
+// Enough for the widest groups.
+constexpr uint32_t c_uLanePadding = 7;
+
+// The visibility bits a state marks.
+constexpr uint16_t VisibilityOf(int iState)
+{
+    return iState == VS_OUTSIDE ? SPF_HIDDEN : iState == VS_INSIDE ? SPF_INSIDE : SPF_PARTIAL;
+}
+} // namespace
+
+struct SpherePackFactory::SFrustumLanes
+{
+    explicit SFrustumLanes(const Frustum& c_rFrustum)
+        : bUseSphere(c_rFrustum.m_bUsingSphere), fRadius(c_rFrustum.m_fRadius), cx(c_rFrustum.m_v3Center.x),
+          cy(c_rFrustum.m_v3Center.y), cz(c_rFrustum.m_v3Center.z)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            pa[i] = c_rFrustum.m_plane[i].a;
+            pb[i] = c_rFrustum.m_plane[i].b;
+            pc[i] = c_rFrustum.m_plane[i].c;
+            pd[i] = c_rFrustum.m_plane[i].d;
+        }
+    }
+
+    bool bUseSphere;
+    float fRadius, cx, cy, cz;
+    float pa[6], pb[6], pc[6], pd[6];
+};
+
+namespace
+{
+// Frustum::ViewVolumeTest for a run of entries, N at a time and without early exits: outside when past the bounding
+// sphere or any plane, else partly inside when any plane cuts the sphere. The same arithmetic in the same order (no
+// fused multiply-add), so every entry gets the answer the single test gives. The arrays are padded for the last group.
+// Beside each state it sets the entry's bit in puVisit unless the entry keeps a wholly inside or outside mark: those
+// are the most, and need no visit.
+template <int N>
+[[gnu::always_inline]] inline void
+ClassifyRun(const SpherePackFactory::SFrustumLanes& c_rLanes, const float* pfX, const float* pfY, const float* pfZ,
+            const float* pfRadius, const int32_t* piVisibility, int32_t* piClass, uint64_t* puVisit, uint32_t uCount)
+{
+    using F = typename SLanes<N>::F;
+    using I = typename SLanes<N>::I;
+    const I iUseSphere = I{} - (c_rLanes.bUseSphere ? 1 : 0);
+    I iLaneBit;
+    for (int j = 0; j < N; ++j)
+        iLaneBit[j] = 1 << j;
+    for (uint32_t k = 0; k < uCount; k += N)
+    {
+        F x, y, z, r;
+        I iWas;
+        std::memcpy(&x, pfX + k, sizeof x);
+        std::memcpy(&y, pfY + k, sizeof y);
+        std::memcpy(&z, pfZ + k, sizeof z);
+        std::memcpy(&r, pfRadius + k, sizeof r);
+        std::memcpy(&iWas, piVisibility + k, sizeof iWas);
+        const F dx = x - c_rLanes.cx, dy = y - c_rLanes.cy, dz = z - c_rLanes.cz;
+        const F fReach = c_rLanes.fRadius + r;
+        I iOutside = iUseSphere & (dx * dx + dy * dy + dz * dz > fReach * fReach);
+        I iPartial = I{};
+        for (int i = 0; i < 6; ++i)
+        {
+            const F fDistance = c_rLanes.pa[i] * x + c_rLanes.pb[i] * y + c_rLanes.pc[i] * z + c_rLanes.pd[i];
+            iOutside |= fDistance <= -r;
+            iPartial |= fDistance <= r;
+        }
+        // Lanes are 0 or -1: 2 outside, else 1 partly inside, else 0. The padding takes the last group's spare lanes.
+        const I iInside = ~iOutside & ~iPartial;
+        const I iClass = (iOutside & int32_t(VS_OUTSIDE)) | (~iOutside & iPartial & int32_t(VS_PARTIAL));
+        std::memcpy(piClass + k, &iClass, sizeof iClass);
+        const I iKept =
+            (iOutside & ((iWas & int32_t(SPF_HIDDEN)) != 0)) | (iInside & ((iWas & int32_t(SPF_INSIDE)) != 0));
+        const I iVisit = ~iKept & iLaneBit;
+        uint32_t uBits = 0;
+        for (int j = 0; j < N; ++j)
+            uBits |= uint32_t(iVisit[j]);
+        if (uCount - k < uint32_t(N))
+            uBits &= (1u << (uCount - k)) - 1;
+        puVisit[k / 64] |= uint64_t(uBits) << (k % 64);
+    }
+}
+
+void ClassifyRun4(const SpherePackFactory::SFrustumLanes& c_rLanes, const float* pfX, const float* pfY,
+                  const float* pfZ, const float* pfRadius, const int32_t* piVisibility, int32_t* piClass,
+                  uint64_t* puVisit, uint32_t uCount)
+{
+    ClassifyRun<4>(c_rLanes, pfX, pfY, pfZ, pfRadius, piVisibility, piClass, puVisit, uCount);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Eight at a time where the processor has the wide registers; no "fma" target, so nothing gets fused.
+__attribute__((target("avx2"))) void ClassifyRun8(const SpherePackFactory::SFrustumLanes& c_rLanes, const float* pfX,
+                                                  const float* pfY, const float* pfZ, const float* pfRadius,
+                                                  const int32_t* piVisibility, int32_t* piClass, uint64_t* puVisit,
+                                                  uint32_t uCount)
+{
+    ClassifyRun<8>(c_rLanes, pfX, pfY, pfZ, pfRadius, piVisibility, piClass, puVisit, uCount);
+}
+
+using ClassifyRunFunction = void (*)(const SpherePackFactory::SFrustumLanes&, const float*, const float*, const float*,
+                                     const float*, const int32_t*, int32_t*, uint64_t*, uint32_t);
+ClassifyRunFunction PickClassifyRun()
+{
+    // Static initialisation may come before the run-time library's own look at the processor.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? ClassifyRun8 : ClassifyRun4;
+}
+const ClassifyRunFunction s_pfnClassifyRun = PickClassifyRun();
+#else
+const auto s_pfnClassifyRun = ClassifyRun4;
+#endif
+} // namespace
+
 SpherePackFactory::SpherePackFactory(int iMaxSpheres, float fRootSize, float fLeafSize, float fGravy)
     : m_uNodeCount(size_t(iMaxSpheres > 1 ? iMaxSpheres : 1) * 4),
       m_kIntegrate(m_uNodeCount, &SpherePack::m_ppkIntegrateFifo),
@@ -39,15 +171,15 @@ SpherePackFactory::SpherePackFactory(int iMaxSpheres, float fRootSize, float fLe
       m_fGravy(fGravy)
 {
     m_akNodes = std::make_unique<SpherePack[]>(m_uNodeCount);
-    // Padding for the last group's four-wide reads.
+    // Padding for the last group's wide reads and writes.
     for (auto* pVector : {&m_layout.afX, &m_layout.afY, &m_layout.afZ, &m_layout.afRadius})
-        pVector->resize(m_uNodeCount + 3);
+        pVector->resize(m_uNodeCount + c_uLanePadding);
     m_layout.auFirstChild.resize(m_uNodeCount);
     m_layout.auChildCount.resize(m_uNodeCount);
-    m_layout.abyClass.resize(m_uNodeCount);
+    m_layout.aiClass.resize(m_uNodeCount + c_uLanePadding);
     m_layout.apkNode.resize(m_uNodeCount);
     m_layout.abyKind.resize(m_uNodeCount);
-    m_layout.awVisibility.resize(m_uNodeCount);
+    m_layout.aiVisibility.resize(m_uNodeCount + c_uLanePadding);
     for (size_t i = m_uNodeCount; i-- > 0;)
         FreeNode(&m_akNodes[i]);
     m_uFreeCount = m_uNodeCount;
@@ -302,14 +434,24 @@ void SpherePackFactory::FrustumTest(const Frustum& c_rFrustum, SpherePackCallbac
     CQueryScope scope(&m_pkQueryCallback, pkCallback);
     if (!m_bLayoutDirty || BuildLayout())
     {
+        const SFrustumLanes lanes(c_rFrustum);
         // The root's own test, then its children's.
-        ClassifyLayout(c_rFrustum, 0, 1);
-        const int iState = m_layout.abyClass[0];
+        uint64_t uRootVisit = 0;
+        ClassifyLayout(lanes, 0, 1, &uRootVisit);
+        const int iState = m_layout.aiClass[0];
         if (MarkLayout(0, iState))
-            VisitLayoutChildren(c_rFrustum, 0, iState);
+            VisitLayoutChildren(c_rFrustum, lanes, 0, iState);
     }
     else
         m_pkRoot->VisibilityTest(c_rFrustum, this, VS_PARTIAL);
+}
+
+void SpherePackFactory::FrustumTestByNodes(const Frustum& c_rFrustum, SpherePackCallback* pkCallback)
+{
+    if (!pkCallback)
+        return;
+    CQueryScope scope(&m_pkQueryCallback, pkCallback);
+    m_pkRoot->VisibilityTest(c_rFrustum, this, VS_PARTIAL);
 }
 
 void SpherePackFactory::UpdateLayoutBounds(const SpherePack* pkNode)
@@ -323,7 +465,7 @@ void SpherePackFactory::UpdateLayoutBounds(const SpherePack* pkNode)
 
 void SpherePackFactory::UpdateLayoutVisibility(const SpherePack* pkNode)
 {
-    m_layout.awVisibility[pkNode->m_uLayoutIndex] = uint16_t(pkNode->m_dwFlags & SPF_VISIBILITY_MASK);
+    m_layout.aiVisibility[pkNode->m_uLayoutIndex] = int32_t(pkNode->m_dwFlags & SPF_VISIBILITY_MASK);
 }
 
 bool SpherePackFactory::BuildLayout()
@@ -379,66 +521,12 @@ bool SpherePackFactory::AppendLayout(SpherePack* pkNode)
     return true;
 }
 
-namespace
+void SpherePackFactory::ClassifyLayout(const SFrustumLanes& c_rLanes, uint32_t uFirst, uint32_t uCount,
+                                       uint64_t* puVisit)
 {
-// Four entries side by side; the compiler maps these onto the target's vector registers.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
-
-F4 Load4(const float* pf)
-{
-    F4 v;
-    std::memcpy(&v, pf, sizeof v);
-    return v;
-}
-
-F4 Splat(float f)
-{
-    return F4{f, f, f, f};
-}
-} // namespace
-
-// Frustum::ViewVolumeTest for a run of entries, four at a time and without early exits: outside when past the
-// bounding sphere or any plane, else partly inside when any plane cuts the sphere. The same arithmetic in the same
-// order, so every entry gets the answer the single test gives. The arrays are padded to a multiple of four.
-void SpherePackFactory::ClassifyLayout(const Frustum& c_rFrustum, uint32_t uFirst, uint32_t uCount)
-{
-    const float* pfX = m_layout.afX.data() + uFirst;
-    const float* pfY = m_layout.afY.data() + uFirst;
-    const float* pfZ = m_layout.afZ.data() + uFirst;
-    const float* pfRadius = m_layout.afRadius.data() + uFirst;
-    uint8_t* pbyClass = m_layout.abyClass.data() + uFirst;
-    const I4 iUseSphere = c_rFrustum.m_bUsingSphere ? I4{-1, -1, -1, -1} : I4{};
-    const F4 fSphereRadius = Splat(c_rFrustum.m_fRadius);
-    const F4 cx = Splat(c_rFrustum.m_v3Center.x), cy = Splat(c_rFrustum.m_v3Center.y),
-             cz = Splat(c_rFrustum.m_v3Center.z);
-    F4 pa[6], pb[6], pc[6], pd[6];
-    for (int i = 0; i < 6; ++i)
-    {
-        pa[i] = Splat(c_rFrustum.m_plane[i].a);
-        pb[i] = Splat(c_rFrustum.m_plane[i].b);
-        pc[i] = Splat(c_rFrustum.m_plane[i].c);
-        pd[i] = Splat(c_rFrustum.m_plane[i].d);
-    }
-    for (uint32_t k = 0; k < uCount; k += 4)
-    {
-        const F4 x = Load4(pfX + k), y = Load4(pfY + k), z = Load4(pfZ + k), r = Load4(pfRadius + k);
-        const F4 dx = x - cx, dy = y - cy, dz = z - cz;
-        const F4 fReach = fSphereRadius + r;
-        I4 iOutside = iUseSphere & (dx * dx + dy * dy + dz * dz > fReach * fReach);
-        I4 iPartial = I4{};
-        for (int i = 0; i < 6; ++i)
-        {
-            const F4 fDistance = pa[i] * x + pb[i] * y + pc[i] * z + pd[i];
-            iOutside |= fDistance <= -r;
-            iPartial |= fDistance <= r;
-        }
-        // Lanes are 0 or -1: 2 outside, else 1 partly inside, else 0.
-        const I4 iClass = (iOutside & int32_t(VS_OUTSIDE)) | (~iOutside & iPartial & int32_t(VS_PARTIAL));
-        const uint32_t uLanes = std::min(4u, uCount - k);
-        for (uint32_t j = 0; j < uLanes; ++j)
-            pbyClass[k + j] = uint8_t(iClass[j]);
-    }
+    s_pfnClassifyRun(c_rLanes, m_layout.afX.data() + uFirst, m_layout.afY.data() + uFirst, m_layout.afZ.data() + uFirst,
+                     m_layout.afRadius.data() + uFirst, m_layout.aiVisibility.data() + uFirst,
+                     m_layout.aiClass.data() + uFirst, puVisit, uCount);
 }
 
 bool SpherePackFactory::SameLayoutBounds(uint32_t uA, uint32_t uB) const
@@ -450,41 +538,77 @@ bool SpherePackFactory::SameLayoutBounds(uint32_t uA, uint32_t uB) const
 // SpherePack::MarkVisibility on the entry.
 bool SpherePackFactory::MarkLayout(uint32_t uEntry, int iState)
 {
-    const uint16_t wWas = m_layout.awVisibility[uEntry];
-    const uint16_t wNow = iState == VS_OUTSIDE ? SPF_HIDDEN : iState == VS_INSIDE ? SPF_INSIDE : SPF_PARTIAL;
+    const int32_t iWas = m_layout.aiVisibility[uEntry];
+    const uint16_t wNow = VisibilityOf(iState);
     // A subtree still wholly outside or wholly inside is not visited again.
-    if (iState != VS_PARTIAL && (wWas & wNow))
+    if (iState != VS_PARTIAL && (iWas & wNow))
         return false;
-    if (wWas != wNow)
-        m_layout.apkNode[uEntry]->SetVisibility(wNow);
+    if (iWas != wNow)
+    {
+        SpherePack* pkNode = m_layout.apkNode[uEntry];
+        pkNode->m_dwFlags = (pkNode->m_dwFlags & ~DWORD(SPF_VISIBILITY_MASK)) | wNow;
+        m_layout.aiVisibility[uEntry] = wNow;
+    }
     return true;
 }
 
 // SpherePack::VisibilityTest below a marked entry that is no object: the same states, marks and callbacks in the same
-// order.
-void SpherePackFactory::VisitLayoutChildren(const Frustum& c_rFrustum, uint32_t uEntry, int iState)
+// order. The children that keep a wholly inside or outside mark are the most; they are picked out without a branch
+// each, and only the others are marked and visited.
+void SpherePackFactory::VisitLayoutChildren(const Frustum& c_rFrustum, const SFrustumLanes& c_rLanes, uint32_t uEntry,
+                                            int iState)
 {
     const uint32_t uFirst = m_layout.auFirstChild[uEntry];
     const uint32_t uCount = m_layout.auChildCount[uEntry];
+    // This level's bits of the children to visit, 64 a word, on a stack shared with the levels below.
+    const size_t uMaskBase = m_auVisitMasks.size();
+    m_auVisitMasks.resize(uMaskBase + (uCount + 63) / 64);
     if (iState == VS_PARTIAL)
+        ClassifyLayout(c_rLanes, uFirst, uCount, m_auVisitMasks.data() + uMaskBase);
+    else
     {
-        // A link node's leaf super-sphere usually has the link's very bounds: then it has the link's state too.
-        if (uCount == 1 && m_layout.abyKind[uEntry] == LAYOUT_LINK && SameLayoutBounds(uEntry, uFirst))
-            m_layout.abyClass[uFirst] = m_layout.abyClass[uEntry];
-        else
-            ClassifyLayout(c_rFrustum, uFirst, uCount);
+        // All of them take the parent's state.
+        const int32_t iWholly = VisibilityOf(iState);
+        for (uint32_t j = 0; j < uCount; ++j)
+        {
+            m_layout.aiClass[uFirst + j] = iState;
+            if (!(m_layout.aiVisibility[uFirst + j] & iWholly))
+                m_auVisitMasks[uMaskBase + j / 64] |= uint64_t(1) << (j % 64);
+        }
     }
-    for (uint32_t uChild = uFirst; uChild < uFirst + uCount; ++uChild)
+    for (uint32_t uWord = 0; uWord < (uCount + 63) / 64; ++uWord)
     {
-        const int iChildState = iState == VS_PARTIAL ? m_layout.abyClass[uChild] : iState;
-        if (!MarkLayout(uChild, iChildState))
-            continue;
-        // Objects are the most of the entries: they report here rather than one call deeper.
-        if (m_layout.abyKind[uChild] == LAYOUT_OBJECT)
-            m_pkQueryCallback->VisibilityCallback(c_rFrustum, m_layout.apkNode[uChild], iChildState);
-        else
-            VisitLayoutChildren(c_rFrustum, uChild, iChildState);
+        const uint32_t uChunk = uFirst + uWord * 64;
+        // The objects about to be reported are fetched together rather than one miss per call.
+        for (uint64_t uLeft = m_auVisitMasks[uMaskBase + uWord]; uLeft; uLeft &= uLeft - 1)
+            __builtin_prefetch(m_layout.apkNode[uChunk + uint32_t(__builtin_ctzll(uLeft))]);
+        for (uint64_t uToVisit = m_auVisitMasks[uMaskBase + uWord]; uToVisit; uToVisit &= uToVisit - 1)
+        {
+            const uint32_t uChild = uChunk + uint32_t(__builtin_ctzll(uToVisit));
+            const int iChildState = m_layout.aiClass[uChild];
+            if (!MarkLayout(uChild, iChildState))
+                continue;
+            // Objects are the most of the entries: they report here rather than one call deeper.
+            const uint8_t byKind = m_layout.abyKind[uChild];
+            if (byKind == LAYOUT_OBJECT)
+            {
+                m_pkQueryCallback->VisibilityCallback(c_rFrustum, m_layout.apkNode[uChild], iChildState);
+                continue;
+            }
+            // A link node's leaf super-sphere usually has the link's very bounds, and then the link's state: it is
+            // marked and visited from here.
+            const uint32_t uLeaf = m_layout.auFirstChild[uChild];
+            if (byKind == LAYOUT_LINK && m_layout.auChildCount[uChild] == 1 && SameLayoutBounds(uChild, uLeaf))
+            {
+                m_layout.aiClass[uLeaf] = iChildState;
+                if (MarkLayout(uLeaf, iChildState))
+                    VisitLayoutChildren(c_rFrustum, c_rLanes, uLeaf, iChildState);
+            }
+            else
+                VisitLayoutChildren(c_rFrustum, c_rLanes, uChild, iChildState);
+        }
     }
+    m_auVisitMasks.resize(uMaskBase);
 }
 
 void SpherePackFactory::RangeTest(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback)

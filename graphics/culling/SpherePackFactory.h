@@ -35,6 +35,9 @@ public:
     void Process();
 
     void FrustumTest(const Frustum& c_rFrustum, SpherePackCallback* pkCallback);
+    // The same pass over the nodes themselves, without the query layout: what FrustumTest falls back on, and what it
+    // must agree with in every state, mark and callback.
+    void FrustumTestByNodes(const Frustum& c_rFrustum, SpherePackCallback* pkCallback);
     void RangeTest(const D3DXVECTOR3& c_rv3Center, float fRadius, SpherePackCallback* pkCallback);
     // The direction's length is the ray's length.
     void RayTest(const D3DXVECTOR3& c_rv3Origin, const D3DXVECTOR3& c_rv3Dir, SpherePackCallback* pkCallback);
@@ -66,22 +69,28 @@ private:
         std::vector<uint32_t> auFirstChild, auChildCount; // the children's entries, side by side
         std::vector<SpherePack*> apkNode;
         std::vector<uint8_t> abyKind;
-        std::vector<uint16_t> awVisibility; // the node's SPF_ visibility bits
-        std::vector<uint8_t> abyClass;      // this pass's frustum state of the entry
+        std::vector<int32_t> aiVisibility; // the node's SPF_ visibility bits
+        std::vector<int32_t> aiClass;      // this pass's frustum state of the entry, one lane each
         uint32_t uCount = 0;
     };
 
+public:
+    // The frustum's planes and sphere as the classifying loop reads them, made once per pass.
+    struct SFrustumLanes;
+
+private:
     void InvalidateLayout() { m_bLayoutDirty = true; }
     void UpdateLayoutBounds(const SpherePack* pkNode);
     void UpdateLayoutVisibility(const SpherePack* pkNode);
     // False when the nodes reached do not fit (a damaged tree): the pass then walks the nodes themselves.
     bool BuildLayout();
     bool AppendLayout(SpherePack* pkNode);
-    void ClassifyLayout(const Frustum& c_rFrustum, uint32_t uFirst, uint32_t uCount);
-    // Marks the entry with its state; false when its subtree needs no visit.
+    // States into the layout's classes, and a bit in puVisit (zeroed by the caller) for each entry to visit.
+    void ClassifyLayout(const SFrustumLanes& c_rLanes, uint32_t uFirst, uint32_t uCount, uint64_t* puVisit);
     bool SameLayoutBounds(uint32_t uA, uint32_t uB) const;
+    // Marks the entry with its state; false when its subtree needs no visit.
     bool MarkLayout(uint32_t uEntry, int iState);
-    void VisitLayoutChildren(const Frustum& c_rFrustum, uint32_t uEntry, int iState);
+    void VisitLayoutChildren(const Frustum& c_rFrustum, const SFrustumLanes& c_rLanes, uint32_t uEntry, int iState);
 
     SpherePack* AllocNode();
     void FreeNode(SpherePack* pkNode);
@@ -111,4 +120,5 @@ private:
 
     SLayout m_layout;
     bool m_bLayoutDirty = true;
+    std::vector<uint64_t> m_auVisitMasks; // the frustum pass's children to visit, level by level
 };

@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -31,7 +32,7 @@ struct SDesktopState
     std::map<WORD, SDL_Cursor*> cursors; // made on first use, per resource
 };
 
-SDesktopState& D()
+[[gnu::always_inline]] inline SDesktopState& D()
 {
     static SDesktopState state;
     return state;
@@ -44,6 +45,14 @@ public:
         : m_translator([this](Uint32 id) { return FindWindow(id); }),
           m_isTracing(std::getenv("VESK_INPUT_TRACE") && *std::getenv("VESK_INPUT_TRACE"))
     {
+    }
+
+    // Events read but not yet translated go back to SDL's queue for whoever reads it next.
+    ~CSdlWindowSystem() override
+    {
+        if (m_iNextEvent < m_iEventCount)
+            SDL_PeepEvents(m_events.data() + m_iNextEvent, m_iEventCount - m_iNextEvent, SDL_ADDEVENT, SDL_FIRSTEVENT,
+                           SDL_LASTEVENT);
     }
 
     bool OnCreateWindow(HWND hWnd, const char* c_szTitle) override
@@ -162,15 +171,28 @@ private:
         Uint32 id = 0;
     };
 
+    // SDL's queue is read a batch at a time (one lock for many events); they are still translated one by one.
     // Without windows only what is in SDL's queue counts: a display SDL may still hold is not asked.
-    static bool Next(SDL_Event& event, bool bWait)
+    bool Next(SDL_Event& event, bool bWait)
     {
-        if (D().kind == EDesktop::Windows)
-            return bWait ? SDL_WaitEventTimeout(&event, 100) != 0 : SDL_PollEvent(&event) != 0;
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        if (m_iNextEvent == m_iEventCount)
+        {
+            m_iNextEvent = m_iEventCount = 0;
+            if (D().kind == EDesktop::Windows)
+                SDL_PumpEvents();
+            m_iEventCount = std::max(
+                0, SDL_PeepEvents(m_events.data(), int(m_events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT));
+        }
+        if (m_iNextEvent < m_iEventCount)
+        {
+            event = m_events[size_t(m_iNextEvent++)];
             return true;
-        if (bWait)
-            SDL_Delay(10);
+        }
+        if (!bWait)
+            return false;
+        if (D().kind == EDesktop::Windows)
+            return SDL_WaitEventTimeout(&event, 100) != 0;
+        SDL_Delay(10);
         return false;
     }
 
@@ -189,6 +211,9 @@ private:
     }
 
     std::map<HWND, SWindow> m_windows;
+    std::array<SDL_Event, 32> m_events;
+    int m_iNextEvent = 0;
+    int m_iEventCount = 0;
     CEventTranslator m_translator;
     std::vector<SMessage> m_messages;
     // SDL stamps events in its own milliseconds; messages carry the program's.

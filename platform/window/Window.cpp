@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,11 +44,55 @@ namespace
 constexpr int kDefaultScreenWidth = 1024;
 constexpr int kDefaultScreenHeight = 768;
 
+// The posted messages in order. Taking the front only moves a start index, so a pump that posts and takes one message
+// after another reuses the same storage and allocates nothing.
+class CMessageQueue
+{
+public:
+    MSG* begin() { return m_messages.data() + m_head; }
+    MSG* end() { return m_messages.data() + m_messages.size(); }
+    void push_back(const MSG& m)
+    {
+        if (m_head == m_messages.size())
+            Clear();
+        else if (m_head >= 64 && m_head * 2 >= m_messages.size())
+        {
+            m_messages.erase(m_messages.begin(), m_messages.begin() + std::ptrdiff_t(m_head));
+            m_head = 0;
+        }
+        m_messages.push_back(m);
+    }
+    void erase(MSG* it)
+    {
+        if (it == begin())
+            ++m_head;
+        else
+            m_messages.erase(m_messages.begin() + (it - m_messages.data()));
+    }
+    template <typename Predicate>
+    void EraseIf(Predicate predicate)
+    {
+        m_messages.erase(std::remove_if(m_messages.begin() + std::ptrdiff_t(m_head), m_messages.end(), predicate),
+                         m_messages.end());
+    }
+
+private:
+    void Clear()
+    {
+        m_messages.clear();
+        m_head = 0;
+    }
+
+    std::vector<MSG> m_messages;
+    size_t m_head = 0;
+};
+
 struct State
 {
     std::map<std::string, WNDCLASSA, std::less<>> classes;
     std::vector<std::unique_ptr<HWND__>> windows; // destroyed ones stay so that no handle is reused
-    std::deque<MSG> queue;
+    std::vector<HWND__*> live;                    // the live ones in creation order: what look-ups search
+    CMessageQueue queue;
     bool quitPosted = false;
     int quitCode = 0;
     int screenWidth = kDefaultScreenWidth;
@@ -61,7 +104,8 @@ struct State
     int registerCount = 0;
 };
 
-State& S()
+// Inline: every call of the stand-in reads it, some several times.
+[[gnu::always_inline]] inline State& S()
 {
     static State state;
     return state;
@@ -70,7 +114,7 @@ State& S()
 HINSTANCE__ g_module{};
 
 // Outlives ResetWindows: the desktop stays while tests start over.
-std::unique_ptr<platform::IWindowSystem>& System()
+[[gnu::always_inline]] inline std::unique_ptr<platform::IWindowSystem>& System()
 {
     static std::unique_ptr<platform::IWindowSystem> system;
     return system;
@@ -91,14 +135,20 @@ void TellPlaced(const HWND__& w)
         System()->OnPlaceWindow(const_cast<HWND__*>(&w), ClientOnScreen(w));
 }
 
-HWND__* Live(HWND hWnd)
+[[gnu::always_inline]] inline HWND__* Live(HWND hWnd)
 {
     if (!hWnd)
         return nullptr;
-    for (const auto& w : S().windows)
-        if (w.get() == hWnd)
-            return w->alive ? w.get() : nullptr;
+    for (HWND__* w : S().live)
+        if (w == hWnd)
+            return w;
     return nullptr;
+}
+
+void Bury(HWND__* w)
+{
+    w->alive = false;
+    std::erase(S().live, w);
 }
 
 // The non-client frame: a sizing border, a thin border, a caption bar and a menu bar.
@@ -153,8 +203,14 @@ bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
 bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
 {
     auto& s = S();
+    // Without a filter the front is the one: the pump's usual call needs no search.
+    const bool any = !hWnd && lo == 0 && hi == 0;
     const auto find = [&]
-    { return std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return Matches(m, hWnd, lo, hi); }); };
+    {
+        if (any)
+            return s.queue.begin();
+        return std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return Matches(m, hWnd, lo, hi); });
+    };
     auto it = find();
     while (it == s.queue.end() && System() && System()->Poll(false))
         it = find();
@@ -162,9 +218,7 @@ bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
     {
         if (out)
             *out = *it;
-        if (remove && it == s.queue.begin())
-            s.queue.pop_front();
-        else if (remove)
+        if (remove)
             s.queue.erase(it);
         return true;
     }
@@ -179,9 +233,10 @@ bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
     return false;
 }
 
-void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time)
+[[gnu::always_inline]] inline void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time)
 {
-    S().queue.push_back(MSG{hWnd, msg, wParam, lParam, time, S().cursor});
+    auto& s = S();
+    s.queue.push_back(MSG{hWnd, msg, wParam, lParam, time, s.cursor});
 }
 
 void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -271,11 +326,12 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->rect = {X, Y, X + std::max(0, nWidth), Y + std::max(0, nHeight)};
     HWND hWnd = w.get();
     s.windows.push_back(std::move(w));
+    s.live.push_back(hWnd);
     if (System() && !(dwStyle & WS_CHILD))
     {
         if (!System()->OnCreateWindow(hWnd, lpWindowName ? lpWindowName : ""))
         {
-            hWnd->alive = false;
+            Bury(hWnd);
             return nullptr;
         }
         hWnd->onDesktop = true;
@@ -300,11 +356,11 @@ BOOL DestroyWindow(HWND hWnd)
         return FALSE;
     Send(w, WM_DESTROY, 0, 0);
     Send(w, WM_NCDESTROY, 0, 0);
-    w->alive = false;
+    Bury(w);
     if (w->onDesktop && System())
         System()->OnDestroyWindow(hWnd);
     w->onDesktop = false;
-    std::erase_if(s.queue, [&](const MSG& m) { return m.hwnd == hWnd; });
+    s.queue.EraseIf([&](const MSG& m) { return m.hwnd == hWnd; });
     if (s.active == hWnd)
         s.active = nullptr;
     return TRUE;
@@ -312,9 +368,9 @@ BOOL DestroyWindow(HWND hWnd)
 
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
 {
-    for (const auto& w : S().windows)
-        if (w->alive && (!lpClassName || w->className == lpClassName) && (!lpWindowName || w->title == lpWindowName))
-            return w.get();
+    for (HWND__* w : S().live)
+        if ((!lpClassName || w->className == lpClassName) && (!lpWindowName || w->title == lpWindowName))
+            return w;
     return nullptr;
 }
 
@@ -780,14 +836,14 @@ IWindowSystem* GetWindowSystem()
 HWND GetMainWindow()
 {
     HWND hFirst = nullptr;
-    for (const auto& w : S().windows)
+    for (HWND__* w : S().live)
     {
-        if (!w->alive || (w->style & WS_CHILD))
+        if (w->style & WS_CHILD)
             continue;
         if (w->style & WS_VISIBLE)
-            return w.get();
+            return w;
         if (!hFirst)
-            hFirst = w.get();
+            hFirst = w;
     }
     return hFirst;
 }

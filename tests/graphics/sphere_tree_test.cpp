@@ -377,4 +377,91 @@ TEST(SphereTreeDifferentialTest, MovingSceneMatchesBruteForce)
         }
     }
 }
+
+// The frustum pass over the query layout against the same pass over the nodes: two trees built by the same moves must
+// get the same callbacks in the same order and end with the same marks on every node, frame after frame.
+TEST(SphereTreeDifferentialTest, LayoutPassMatchesTheNodeWalk)
+{
+    struct SCall
+    {
+        const void* pvObject;
+        int iState;
+        bool operator==(const SCall&) const = default;
+    };
+    class CRecorder : public SpherePackCallback
+    {
+    public:
+        void VisibilityCallback(const Frustum&, SpherePack* pkNode, int iState) override
+        {
+            m_calls.push_back({pkNode->GetUserData(), iState});
+        }
+        std::vector<SCall> m_calls;
+    };
+    // Every node's flags, depth first from the root, with a link node's leaf super-sphere under it.
+    auto marks = [](const SpherePackFactory& factory)
+    {
+        std::vector<DWORD> flags;
+        auto walk = [&](auto&& self, const SpherePack* pkNode) -> void
+        {
+            flags.push_back(pkNode->GetFlags());
+            if (pkNode->IsLinkNode() && pkNode->GetUserData())
+                self(self, static_cast<const SpherePack*>(pkNode->GetUserData()));
+            for (const SpherePack* pkChild = pkNode->GetChildren(); pkChild; pkChild = pkChild->GetNextSibling())
+                self(self, pkChild);
+        };
+        walk(walk, factory.GetRoot());
+        return flags;
+    };
+
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> world(0.0f, 25600.0f), radius(50.0f, 500.0f), unit(-1.0f, 1.0f);
+    SpherePackFactory layout(3000, 6400.0f, 1600.0f, 400.0f), nodes(3000, 6400.0f, 1600.0f, 400.0f);
+    std::vector<SObject> objects(2500);
+    std::vector<SpherePack*> shadows(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        SObject& o = objects[i];
+        o.v3Center = {world(rng), world(rng), unit(rng) * 200.0f};
+        o.fRadius = radius(rng);
+        o.pkNode = layout.AddSphere(o.v3Center, o.fRadius, &o, 0, SPF_LEAF_TREE);
+        shadows[i] = nodes.AddSphere(o.v3Center, o.fRadius, &o, 0, SPF_LEAF_TREE);
+    }
+    CRecorder fromLayout, fromNodes;
+    for (int iFrame = 0; iFrame < 80; ++iFrame)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << iFrame);
+        // Walks, jumps and new sizes, the same on both trees; some frames none, so that marks carry over.
+        for (int i = 0; iFrame % 3 != 2 && i < 150; ++i)
+        {
+            const size_t k = rng() % objects.size();
+            SObject& o = objects[k];
+            o.v3Center += D3DXVECTOR3(unit(rng), unit(rng), 0.0f) * (i % 10 ? 80.0f : 4000.0f);
+            if (i % 7 == 0)
+            {
+                o.fRadius = radius(rng);
+                o.pkNode->NewPosRadius(o.v3Center, o.fRadius);
+                shadows[k]->NewPosRadius(o.v3Center, o.fRadius);
+            }
+            else
+            {
+                o.pkNode->NewPos(o.v3Center);
+                shadows[k]->NewPos(o.v3Center);
+            }
+        }
+        layout.Process();
+        nodes.Process();
+
+        // Turning on the spot, so that whole super-spheres go from inside to outside and back.
+        const float fAngle = float(iFrame) * 0.3f;
+        const Frustum frustum = LookingFrom({12800.0f, 12800.0f, 600.0f}, {std::cos(fAngle), std::sin(fAngle), -0.1f},
+                                            6000.0f + 1500.0f * float(iFrame % 5));
+        fromLayout.m_calls.clear();
+        fromNodes.m_calls.clear();
+        layout.FrustumTest(frustum, &fromLayout);
+        nodes.FrustumTestByNodes(frustum, &fromNodes);
+        ASSERT_FALSE(fromNodes.m_calls.empty());
+        ASSERT_EQ(fromLayout.m_calls, fromNodes.m_calls);
+        ASSERT_EQ(marks(layout), marks(nodes));
+    }
+}
 } // namespace
