@@ -1,5 +1,6 @@
 // Terrain queries over a million points against bare reads of the same rasters, and one frame of terrain drawing
 // over a 3 x 3 block of map-maker terrains against as many bare indexed draws on the headless device.
+#include "bench/BenchHeadlessWorld.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/device/GraphicDevice.h"
@@ -45,13 +46,7 @@ struct STerrainBench
 
     STerrainBench()
     {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 800, 600, true);
-        for (const char* c_szExtension : {"dds", "tga"})
-            resources.RegisterResourceCreator(c_szExtension, [](const char* c_szName)
-                                              { return std::make_unique<CGraphicImage>(c_szName); });
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-XXXXXX").string();
-        const std::string root = mkdtemp(pattern.data());
+        const std::string root = benchworld::StartHeadless(device, resources);
         packManager.SetDataRoot(root);
         mapmaker::SMapOptions options;
         options.name = "terrainbench";

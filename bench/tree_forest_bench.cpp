@@ -1,5 +1,6 @@
 // The forest's frame over 500 instances of one tree (every pass: a branch, a frond and a leaf draw per instance, no
-// billboards at full detail), against as many bare indexed draws of one strip on the same recording device.
+// billboards at full detail), against the same draws made bare on the same recording device. Both report the draws
+// and vertices of one frame, so the two can be seen to draw alike.
 #include "bench/BenchTempFile.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/device/GraphicDevice.h"
@@ -37,6 +38,24 @@ struct SForestScene
     }
     ~SForestScene() { platform::d3d::HeadlessMachine().Reset(); }
 
+    // Draw calls and the vertices they read in one run of the frame.
+    template <typename F>
+    void CountFrame(benchmark::State& state, F&& frame)
+    {
+        auto& recorder = platform::d3d::HeadlessMachine().recorder;
+        recorder.Clear();
+        recorder.SetKeeping(true);
+        frame();
+        double draws = 0, vertices = 0;
+        for (const auto& c_rCall : recorder.Calls())
+            if (c_rCall.Name().starts_with("Draw"))
+                ++draws, vertices += c_rCall.VertexCount();
+        recorder.SetKeeping(false);
+        recorder.Clear();
+        state.counters["draws"] = draws;
+        state.counters["vertices"] = vertices;
+    }
+
     CGraphicDevice device;
     CVeskPackManager packs;
     benchsupport::CTempFile treeFile{Tree(), ".spt"};
@@ -46,30 +65,58 @@ struct SForestScene
 void BM_ForestRender500(benchmark::State& state)
 {
     SForestScene scene;
+    const auto frame = [&] { scene.forest.Render(CSpeedTreeForestDirectX8::Wrapper_All); };
     for (auto _ : state)
-        scene.forest.Render(CSpeedTreeForestDirectX8::Wrapper_All);
+        frame();
+    scene.CountFrame(state, frame);
     state.counters["instances"] = c_iInstances;
 }
 BENCHMARK(BM_ForestRender500);
 
-// The yardstick: one bound strip drawn three times per instance, with the world matrix set before each draw.
+// The yardstick: what the forest draws at full detail, bare. Per pass one binding, then per instance the world
+// matrix and the draw: the branch strip, the frond strip, the leaf cards.
 void BM_BareStripDraws500(benchmark::State& state)
 {
     SForestScene scene;
     CSpeedTreeWrapper* pModel = nullptr;
     scene.forest.GetMainTree(1, &pModel, nullptr);
-    pModel->BindBranchState();
     const CSpeedTreeWrapper::SShared& c_rShared = *pModel->GetShared();
     CStateManager& rState = STATEMANAGER;
-    D3DXMATRIX mat;
-    for (auto _ : state)
-        for (int i = 0; i < 3 * c_iInstances; ++i)
+    const auto place = [&rState](int i)
+    {
+        D3DXMATRIX mat;
+        D3DXMatrixTranslation(&mat, float(i), 0.0f, 0.0f);
+        rState.SetTransform(D3DTS_WORLD, &mat);
+    };
+    const auto strips = [&](const CGraphicVertexBuffer& c_rVertices, const CGraphicIndexBuffer& c_rIndices,
+                            unsigned short usVertexCount, unsigned uIndexCount)
+    {
+        rState.SetStreamSource(0, c_rVertices.GetD3DVertexBuffer(), 32);
+        rState.SetIndices(c_rIndices.GetD3DIndexBuffer(), 0);
+        for (int i = 0; i < c_iInstances; ++i)
         {
-            D3DXMatrixTranslation(&mat, float(i), 0.0f, 0.0f);
-            rState.SetTransform(D3DTS_WORLD, &mat);
-            rState.DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, c_rShared.branchVertexCount, 0,
-                                        c_rShared.branchIndexCount - 2);
+            place(i);
+            rState.DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, usVertexCount, 0, uIndexCount - 2);
         }
+    };
+    const auto frame = [&]
+    {
+        rState.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+        strips(c_rShared.branchVertexBuffer, c_rShared.branchIndexBuffer, c_rShared.branchVertexCount,
+               c_rShared.branchIndexCount);
+        strips(c_rShared.frondVertexBuffer, c_rShared.frondIndexBuffer, c_rShared.frondVertexCount,
+               c_rShared.frondIndexCount);
+        rState.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        rState.SetStreamSource(0, c_rShared.leafVertexBuffers[0]->GetD3DVertexBuffer(), 24);
+        for (int i = 0; i < c_iInstances; ++i)
+        {
+            place(i);
+            rState.DrawPrimitive(D3DPT_TRIANGLELIST, 0, c_rShared.leafCapacity * 2);
+        }
+    };
+    for (auto _ : state)
+        frame();
+    scene.CountFrame(state, frame);
 }
 BENCHMARK(BM_BareStripDraws500);
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/log/Debug.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/ResourceManager.h"
+#include "graphics/resource/TypedResource.h"
 #include "models/thing/GraphicThing.h"
 
 #include <utility>
@@ -14,19 +15,6 @@ CDynamicPool<CItemData>& Pool()
 {
     static CDynamicPool<CItemData> s_pool;
     return s_pool;
-}
-
-// The resource of a file when it is of the wanted kind; the manager keeps it.
-template <typename T>
-T* FetchResource(const std::string& c_rstrFileName)
-{
-    CResourceManager* pManager = CResourceManager::InstancePtr();
-    if (c_rstrFileName.empty() || !pManager)
-        return nullptr;
-    CResource* pResource = pManager->GetResourcePointer(c_rstrFileName.c_str());
-    if (!pResource || !pResource->IsType(T::Type()))
-        return nullptr;
-    return static_cast<T*>(pResource);
 }
 
 // Sub-types of use items that have a name of their own.
@@ -110,12 +98,12 @@ void CItemData::SetDefaultItemData(const char* c_szIconFileName, const char* c_s
 
 void CItemData::__LoadFiles()
 {
-    m_pModelThing = FetchResource<CGraphicThing>(m_strModelFileName);
-    m_pSubModelThing = FetchResource<CGraphicThing>(m_strSubModelFileName);
-    m_pDropModelThing = FetchResource<CGraphicThing>(m_strDropModelFileName);
+    m_pModelThing = GetTypedResource<CGraphicThing>(m_strModelFileName);
+    m_pSubModelThing = GetTypedResource<CGraphicThing>(m_strSubModelFileName);
+    m_pDropModelThing = GetTypedResource<CGraphicThing>(m_strDropModelFileName);
     m_pLODModelThingVector.clear();
     for (const std::string& c_rstrFileName : m_strLODModelFileNameVector)
-        m_pLODModelThingVector.push_back(FetchResource<CGraphicThing>(c_rstrFileName));
+        m_pLODModelThingVector.push_back(GetTypedResource<CGraphicThing>(c_rstrFileName));
 }
 
 void CItemData::SetItemTableData(const TItemTable* pItemTable)
@@ -183,7 +171,7 @@ void CItemData::__SetIconImage(const char* c_szFileName)
         return;
     }
     if (!m_pIconImage)
-        m_pIconImage = FetchResource<CGraphicImage>(c_szFileName);
+        m_pIconImage = GetTypedResource<CGraphicImage>(c_szFileName);
 }
 
 bool CItemData::GetLODModelThingPointer(DWORD dwIndex, CGraphicThing** ppModelThing) const

@@ -2,6 +2,9 @@
 // Helpers that the readers of race, motion and flying scripts share.
 #include "foundation/text/TextFileLoader.h"
 
+#include <string_view>
+#include <vector>
+
 namespace NRaceData
 {
 // A count from a script may size a list only when every entry it promises can exist: a negative one, or one above
@@ -10,6 +13,11 @@ inline bool IsChildCountPossible(const CTextFileLoader& c_rTextFileLoader, int i
 {
     return iCount >= 0 && DWORD(iCount) <= c_rTextFileLoader.GetChildNodeCount();
 }
+
+// The child groups of the current group named prefix + "%02u" of a number below the count, by ascending number:
+// the groups that trying every number up to the count would find, without walking a hostile count. A name written
+// twice gives its first group.
+std::vector<DWORD> GetNumberedChildIndexes(CTextFileLoader& rTextFileLoader, std::string_view c_strPrefix, int iCount);
 
 // Registers an effect script with the effect manager when there is one; a name registered before is kept.
 void RegisterEffectScript(const char* c_szFileName);

@@ -1,7 +1,6 @@
 #include "app/application/PythonApplication.h"
 
 #include "app/application/ScriptError.h"
-#include "app/globals/DefaultFont.h"
 #include "app/webpage/WebBrowser.h"
 #include "foundation/crash/CrashReport.h"
 #include "foundation/locale/LocaleService.h"
@@ -9,6 +8,7 @@
 #include "foundation/text/TextFileLoader.h"
 #include "graphics/attribute/AttributeInstance.h"
 #include "graphics/collision/CollisionInstance.h"
+#include "graphics/font/DefaultFont.h"
 #include "graphics/image/GraphicImageInstance.h"
 #include "graphics/text/TextTag.h"
 #include "models/instance/GrannyModelInstance.h"
@@ -181,6 +181,8 @@ void CPythonApplication::Destroy()
     m_pyBackground.Destroy();
     CArea::DestroySystem();
     CBaseCollisionInstance::DestroySystem();
+    m_pyChat.Destroy();
+    m_kRaceManager.Destroy();
     m_kItemMgr.Destroy();
     m_kEftMgr.Destroy();
     m_kLightManager.Destroy();

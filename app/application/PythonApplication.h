@@ -2,10 +2,12 @@
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
 #include "actors/item/ItemManager.h"
+#include "actors/race/RaceManager.h"
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
+#include "features/chat/PythonChat.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/config/PythonSystem.h"
 #include "foundation/config/SystemServices.h"
@@ -297,6 +299,7 @@ private:
     CTimer m_kTimer;
     CLightManager m_kLightManager;
     CSoundManager m_SoundManager;
+    CRaceManager m_kRaceManager;
     CItemManager m_kItemMgr;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
@@ -305,6 +308,7 @@ private:
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
+    CPythonChat m_pyChat;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;

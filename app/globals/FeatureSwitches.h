@@ -8,7 +8,6 @@ struct SGameFeatureSwitches
     DWORD dwTextTailLivingTime = 5000;
     bool isHairColorEnable = false;
     bool isArmorSpecularEnable = false;
-    bool isWeaponSpecularEnable = false;
     bool isSkillEffectUpgradeEnable = false;
     int iTwoHandedWeaponAttSpeedDecreaseValue = 0;
 };

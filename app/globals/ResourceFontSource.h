@@ -1,6 +1,6 @@
 #pragma once
 // The default fonts as resources of the resource manager; the application registers one for its lifetime.
-#include "app/globals/DefaultFont.h"
+#include "graphics/font/DefaultFont.h"
 
 class CResourceFontSource : public IDefaultFontSource
 {

@@ -1,5 +1,5 @@
 // Module app: feature switches, fonts and symbols, connection data, turning angles, the web page and the logo movie.
-#include "app/globals/DefaultFont.h"
+#include "actors/parts/WeaponSpecular.h"
 #include "app/globals/FeatureSwitches.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
@@ -8,6 +8,7 @@
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
+#include "graphics/font/DefaultFont.h"
 #include "world/math/GameUtil.h"
 
 #include <algorithm>
@@ -48,9 +49,14 @@ PyObject* appSetArmorSpecularEnable(PyObject*, PyObject* poArgs)
     return SetFlag(poArgs, &SGameFeatureSwitches::isArmorSpecularEnable);
 }
 
+// The actors keep this one.
 PyObject* appSetWeaponSpecularEnable(PyObject*, PyObject* poArgs)
 {
-    return SetFlag(poArgs, &SGameFeatureSwitches::isWeaponSpecularEnable);
+    int iFlag = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &iFlag))
+        return Py_BuildException();
+    SetWeaponSpecularEnable(iFlag != 0);
+    return Py_BuildNone();
 }
 
 PyObject* appSetSkillEffectUpgradeEnable(PyObject*, PyObject* poArgs)

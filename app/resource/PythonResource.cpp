@@ -1,6 +1,9 @@
 #include "app/resource/PythonResource.h"
 
 #include "actors/item/ItemData.h"
+#include "actors/motion/RaceMotionData.h"
+#include "actors/race/RaceData.h"
+#include "actors/trace/WeaponTrace.h"
 #include "effects/data/EffectData.h"
 #include "effects/instance/EffectInstance.h"
 #include "effects/mesh/EffectMesh.h"
@@ -61,10 +64,14 @@ void CPythonResource::Destroy()
     CGrannyModelInstance::DestroySystem();
     CGraphicTextInstance::DestroySystem();
     CEffectInstance::DestroySystem();
+    CWeaponTrace::DestroySystem();
 
     m_resManager.Destroy();
     CItemData::DestroyPool();
     CEffectData::DestroySystem();
     CEffectMesh::SEffectMeshData::DestroySystem();
+    CRaceData::DestroySystem();
+    NRaceData::DestroySystem();
+    CRaceMotionData::DestroySystem();
     m_resManager.__DestroyResourceMap();
 }

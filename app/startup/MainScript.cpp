@@ -2,6 +2,7 @@
 
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
+#include "features/chat/ChatModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/config/SystemSettingModule.h"
 #include "foundation/ime/PythonIME.h"
@@ -37,6 +38,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"wndMgr", initwndMgr},                         //
         {"app", initapp},                               //
         {"systemSetting", initsystemSetting},           //
+        {"chat", initchat},                             //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"snd", initsnd},                               //

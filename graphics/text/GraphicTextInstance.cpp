@@ -1,5 +1,6 @@
 #include "graphics/text/GraphicTextInstance.h"
 
+#include "foundation/base/Saturate.h"
 #include "foundation/codepage/CodePage.h"
 #include "foundation/ime/IME.h"
 #include "foundation/log/Debug.h"
@@ -534,8 +535,9 @@ void CGraphicTextInstance::__HitTestHyperlinks()
 {
     if (m_hyperlinkVector.empty())
         return;
-    int dx = ms_iHyperlinkMouseX - int(m_x);
-    const int dy = ms_iHyperlinkMouseY - int(m_y);
+    // In 64 bits from saturated positions: a script may place the text anywhere a float reaches.
+    int64_t dx = int64_t(ms_iHyperlinkMouseX) - SaturateCast<int32_t>(m_x);
+    const int64_t dy = int64_t(ms_iHyperlinkMouseY) - SaturateCast<int32_t>(m_y);
     if (IsRightToLeft())
         dx = -dx;
     if (dx < 0 || dx >= m_textWidth || dy < 0 || dy >= m_textHeight)

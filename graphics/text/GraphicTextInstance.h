@@ -66,6 +66,8 @@ public:
     DWORD GetColor() const { return m_dwTextColor; }
     void SetOutLineColor(float r, float g, float b, float a = 1.0f);
     void SetPosition(float fx, float fy, float fz = 0.0f);
+    float GetPositionX() const { return m_x; }
+    float GetPositionY() const { return m_y; }
     void SetHorizontalAlign(int hAlign) { m_hAlign = BYTE(hAlign); }
     void SetVerticalAlign(int vAlign) { m_vAlign = BYTE(vAlign); }
     int GetHorizontalAlign() const { return m_hAlign; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -26,14 +27,26 @@ struct STreeModel
     {
         std::vector<float> coords, normals, tex0, tex1;
         std::vector<uint32_t> colors;
-        std::vector<unsigned short> strip;   // level 0's strip; level L draws a prefix
-        std::vector<unsigned short> lengths; // per level
+        std::vector<unsigned short> strip;          // level 0's strip; level L draws a prefix
+        std::vector<unsigned short> lengths;        // per level
+        const unsigned short* stripStart = nullptr; // strip.data(), for the strip list handed out
     };
     SIndexedData branches, fronds;
 
     std::vector<float> leafCenters; // level 0's leaves; level L takes a prefix
     std::vector<uint32_t> leafColors;
-    std::vector<float> leafPhases;
+    std::vector<float> leafPhases;       // per leaf; a rocking group takes its first leaf's
+    unsigned rockingGroups = kMaxLeaves; // leaf i rocks with group i % groups
+    // The corners of every rocking group as last computed, and what they were computed from: the tree objects of
+    // one model share camera, clock and (mostly) wind, so one computation a frame serves them all.
+    struct SCornerCache
+    {
+        std::array<float, 5> key{}; // time, camera right x and y, half card size, rocking strength
+        bool valid = false;
+        uint64_t serial = 0;        // of the computation, unique in the process
+        std::vector<float> corners; // 16 floats per group
+    };
+    SCornerCache cornerCache;
     std::vector<unsigned short> leafCounts; // per level
     std::array<float, 8> leafTexCoords{0, 0, 1, 0, 1, 1, 0, 1};
 
@@ -47,14 +60,14 @@ struct STreeModel
 // Per tree object: what GetGeometry hands out.
 struct SInstanceScratch
 {
-    unsigned short branchLength = 0, frondLength = 0;
-    const unsigned short* branchStrip = nullptr;
-    const unsigned short* frondStrip = nullptr;
     struct SLeafSet
     {
-        std::vector<float> corners;
+        std::vector<float> corners; // 16 floats per rocking group
+        uint64_t serial = 0;        // of the model's computation the corners were copied from
+        size_t groups = 0;          // what the corner pointers were made for
         std::vector<const float*> cornerPointers;
         std::vector<const float*> texPointers;
+        const float* tex = nullptr; // what the texture pointers point to
     };
     SLeafSet leaves[2];
 };
@@ -150,6 +163,7 @@ void BuildBands(STreeModel::SIndexedData& out, int levels, int sides, float flip
     }
     for (int level = 0; level < levels; ++level)
         out.lengths.push_back((unsigned short)lengthAfterBand[size_t(2 * (levels - level) - 1)]);
+    out.stripStart = out.strip.data();
 }
 
 void Extend(std::array<float, 6>& box, const float* p, float margin)
@@ -368,8 +382,13 @@ void CSpeedTreeRT::SetFrondWindMethod(EWindMethod method)
     if (m_model)
         m_model->wind[2] = method;
 }
-void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int)
+void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int groups)
 {
+    if (m_model)
+    {
+        m_model->rockingGroups = std::clamp<unsigned>(groups, 1, kMaxLeaves);
+        m_model->cornerCache.valid = false;
+    }
 }
 void CSpeedTreeRT::SetLeafRockingState(bool)
 {
@@ -403,6 +422,7 @@ bool CSpeedTreeRT::Compute(const float*, unsigned int seed, bool)
     // A fresh model: instances made before keep theirs.
     auto model = std::make_shared<STreeModel>(*m_model);
     model->computeSeed = seed;
+    model->cornerCache = {};
     Generate(*model);
     m_model = std::move(model);
     return true;
@@ -461,25 +481,57 @@ int CSpeedTreeRT::GetNumLeafLodLevels() const
 namespace
 {
 
-void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SIndexedData& data, int level,
-                 unsigned short& length, const unsigned short*& strip)
+// Everything handed out is the model's, which every tree object of it holds.
+void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SIndexedData& data, int level)
 {
-    out = {};
+    // Every member set in place: this runs per tree and draw.
+    const bool hasLevel = level >= 0 && size_t(level) < data.lengths.size();
+    out.m_nDiscreteLodLevel = level;
+    out.m_usNumStrips = hasLevel ? 1 : 0;
+    out.m_pStripLengths = hasLevel ? &data.lengths[size_t(level)] : nullptr;
+    out.m_pStrips = hasLevel ? &data.stripStart : nullptr;
     out.m_usVertexCount = (unsigned short)(data.coords.size() / 3);
-    out.m_pCoords = data.coords.data();
-    out.m_pNormals = data.normals.data();
     out.m_pColors = data.colors.data();
+    out.m_pNormals = data.normals.data();
+    out.m_pCoords = data.coords.data();
     out.m_pTexCoords0 = data.tex0.data();
     out.m_pTexCoords1 = data.tex1.data();
-    out.m_nDiscreteLodLevel = level;
-    if (level < 0 || size_t(level) >= data.lengths.size())
-        return;
-    length = data.lengths[size_t(level)];
-    strip = data.strip.data();
-    out.m_usNumStrips = 1;
-    out.m_pStripLengths = &length;
-    out.m_pStrips = &strip;
-    out.m_fAlphaTestValue = kAlphaTest;
+    out.m_fAlphaTestValue = hasLevel ? kAlphaTest : 0.0f;
+}
+
+// The corners of all rocking groups for these inputs, computed only when they differ from the last call's.
+const STreeModel::SCornerCache& CachedCorners(STreeModel& m, const float right[3], float half, float strength,
+                                              float time)
+{
+    STreeModel::SCornerCache& cache = m.cornerCache;
+    const std::array<float, 5> key{time, right[0], right[1], half, strength};
+    // Bitwise: a NaN input computes every time, and -0 is not +0.
+    if (cache.valid && std::memcmp(key.data(), cache.key.data(), sizeof(key)) == 0)
+        return cache;
+    static uint64_t s_serial = 0;
+    const size_t groups = std::min<size_t>(m.rockingGroups, m.leafPhases.size());
+    cache.corners.resize(groups * 16);
+    const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const float angle = strength * std::sin(time * 2.0f + m.leafPhases[g]);
+        const float c = std::cos(angle), sn = std::sin(angle);
+        // The card's right and up axes, turned by the rocking angle within the card's plane.
+        const float rx = right[0] * c * half, ry = right[1] * c * half, rz = sn * half;
+        const float ux = -right[0] * sn * half, uy = -right[1] * sn * half, uz = c * half;
+        float* corner = &cache.corners[g * 16];
+        for (int k = 0; k < 4; ++k)
+        {
+            corner[k * 4 + 0] = signs[k][0] * rx + signs[k][1] * ux;
+            corner[k * 4 + 1] = signs[k][0] * ry + signs[k][1] * uy;
+            corner[k * 4 + 2] = signs[k][0] * rz + signs[k][1] * uz;
+            corner[k * 4 + 3] = 0;
+        }
+    }
+    cache.key = key;
+    cache.valid = true;
+    cache.serial = ++s_serial;
+    return cache;
 }
 
 } // namespace
@@ -500,14 +552,14 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
         const int level = branchLevel >= 0 ? branchLevel
                           : billboard      ? -1
                                            : DiscreteLevel(int(m.branches.lengths.size()), m_fLod);
-        FillIndexed(geometry.m_sBranches, m.branches, level, m_scratch->branchLength, m_scratch->branchStrip);
+        FillIndexed(geometry.m_sBranches, m.branches, level);
     }
     if (kinds & SpeedTree_FrondGeometry)
     {
         const int level = frondLevel >= 0 ? frondLevel
                           : billboard     ? -1
                                           : DiscreteLevel(int(m.fronds.lengths.size()), m_fLod);
-        FillIndexed(geometry.m_sFronds, m.fronds, level, m_scratch->frondLength, m_scratch->frondStrip);
+        FillIndexed(geometry.m_sFronds, m.fronds, level);
     }
     if (kinds & SpeedTree_LeafGeometry)
     {
@@ -523,7 +575,7 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
             if (setLevel[0] >= 0 && fraction > 0 && setLevel[0] + 1 < levels)
                 setLevel[1] = setLevel[0] + 1;
         }
-        // Camera-facing corners, rocked per leaf by time and wind.
+        // Camera-facing corners, rocked per group of leaves by time and wind.
         float right[3] = {shared.cameraDirection[1], -shared.cameraDirection[0], 0};
         const float length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
         if (length < 1e-6f)
@@ -541,26 +593,29 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
                 continue;
             const unsigned short count = m.leafCounts[size_t(setLevel[s])];
             SInstanceScratch::SLeafSet& scratch = m_scratch->leaves[s];
-            scratch.corners.resize(size_t(count) * 16);
-            scratch.cornerPointers.resize(count);
-            scratch.texPointers.assign(count, m.leafTexCoords.data());
-            for (size_t i = 0; i < count; ++i)
+            // One set of corners per rocking group, not per leaf: the leaves of a group share it.
+            const size_t groups = std::min<size_t>(m.rockingGroups, count);
+            const STreeModel::SCornerCache& cache =
+                CachedCorners(*m_model, right, half, 0.05f + 0.25f * m_fWindStrength, shared.time);
+            const float* previous = scratch.corners.data();
+            if (scratch.serial != cache.serial || scratch.corners.size() != groups * 16)
             {
-                const float angle = (0.05f + 0.25f * m_fWindStrength) * std::sin(shared.time * 2.0f + m.leafPhases[i]);
-                const float c = std::cos(angle), sn = std::sin(angle);
-                // The card's right and up axes, turned by the rocking angle within the card's plane.
-                const float rx = right[0] * c * half, ry = right[1] * c * half, rz = sn * half;
-                const float ux = -right[0] * sn * half, uy = -right[1] * sn * half, uz = c * half;
-                float* corner = &scratch.corners[i * 16];
-                const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-                for (int k = 0; k < 4; ++k)
-                {
-                    corner[k * 4 + 0] = signs[k][0] * rx + signs[k][1] * ux;
-                    corner[k * 4 + 1] = signs[k][0] * ry + signs[k][1] * uy;
-                    corner[k * 4 + 2] = signs[k][0] * rz + signs[k][1] * uz;
-                    corner[k * 4 + 3] = 0;
-                }
-                scratch.cornerPointers[i] = corner;
+                scratch.corners.assign(cache.corners.data(), cache.corners.data() + groups * 16);
+                scratch.serial = cache.serial;
+            }
+            // The per-leaf pointers change only with the leaf count, the grouping or the storage.
+            if (scratch.cornerPointers.size() != count || previous != scratch.corners.data() ||
+                scratch.groups != groups)
+            {
+                scratch.groups = groups;
+                scratch.cornerPointers.resize(count);
+                for (size_t i = 0; i < count; ++i)
+                    scratch.cornerPointers[i] = &scratch.corners[(i % groups) * 16];
+            }
+            if (scratch.texPointers.size() != count || scratch.tex != m.leafTexCoords.data())
+            {
+                scratch.tex = m.leafTexCoords.data();
+                scratch.texPointers.assign(count, scratch.tex);
             }
             out.m_bIsActive = true;
             out.m_fAlphaTestValue = kAlphaTest;

@@ -1,3 +1,4 @@
+#include "actors/parts/WeaponSpecular.h"
 #include "app/globals/FeatureSwitches.h"
 #include "app/webpage/WebBrowser.h"
 #include "foundation/lzo/Tea.h"
@@ -139,6 +140,15 @@ TEST_F(AppModuleTest, TextTailLivingTimeIsClampedToMilliseconds)
         EXPECT_EQ(GameFeatureSwitches().dwTextTailLivingTime, dwExpected) << c_szSeconds;
     }
     GameFeatureSwitches() = {};
+}
+
+TEST_F(AppModuleTest, WeaponSpecularIsOnUntilAScriptTurnsItOff)
+{
+    EXPECT_TRUE(IsWeaponSpecularEnable());
+    Run("app.SetWeaponSpecularEnable(0)");
+    EXPECT_FALSE(IsWeaponSpecularEnable());
+    Run("app.SetWeaponSpecularEnable(1)");
+    EXPECT_TRUE(IsWeaponSpecularEnable());
 }
 
 TEST_F(AppModuleTest, WrongCursorRaises)

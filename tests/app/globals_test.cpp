@@ -1,5 +1,5 @@
-#include "app/globals/DefaultFont.h"
 #include "app/globals/SlotType.h"
+#include "graphics/font/DefaultFont.h"
 #include "tests/support/SyserrCapture.h"
 
 #include <gmock/gmock.h>
@@ -93,6 +93,9 @@ TEST_F(GlobalsTest, FontsAreFetchedOnceAndAgainAfterANameChange)
     ReleaseDefaultFont();
     EXPECT_EQ(pArial->references, 1);
     EXPECT_EQ(source.fonts["Arial:14i.fnt"].references, 1);
+    // A later fetch never releases the dropped italic font (its resource may be gone by then).
+    EXPECT_EQ(Fake(GetDefaultItalicFont())->name, "Arial:14i.fnt");
+    EXPECT_EQ(source.fonts["Arial:14i.fnt"].references, 2);
     default_font::Reset();
 }
 

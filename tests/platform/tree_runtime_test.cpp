@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -213,6 +214,51 @@ TEST(TreeRuntime, LeavesFaceTheCameraRockWithTimeAndStayInTheBox)
     EXPECT_FALSE(g.m_sLeaves0.m_bIsActive);
     EXPECT_EQ(g.m_sBranches.m_fAlphaTestValue, 0);
     CSpeedTreeRT::SetDropToBillboard(false);
+}
+
+// The corners of leaf i as three floats per corner.
+std::vector<float> LeafCorners(const CSpeedTreeRT::SGeometry::SLeaf& c_rSet, int i)
+{
+    std::vector<float> corners;
+    for (int k = 0; k < 4; ++k)
+        corners.insert(corners.end(), &c_rSet.m_pLeafMapCoords[i][k * 4], &c_rSet.m_pLeafMapCoords[i][k * 4 + 3]);
+    return corners;
+}
+
+TEST(TreeRuntime, LeavesRockInGroupsAndEachTreeKeepsItsWind)
+{
+    auto model = Computed(FullTree());
+    const float eye[3] = {0, -50, 5}, direction[3] = {0, 1, 0};
+    CSpeedTreeRT::SetCamera(eye, direction);
+    CSpeedTreeRT::SetTime(0.7f);
+    CSpeedTreeRT::SGeometry g;
+    model->GetGeometry(g, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    EXPECT_NE(LeafCorners(g.m_sLeaves0, 0), LeafCorners(g.m_sLeaves0, 1)) << "by default every leaf rocks alone";
+
+    model->SetNumLeafRockingGroups(3);
+    model->GetGeometry(g, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    EXPECT_EQ(LeafCorners(g.m_sLeaves0, 0), LeafCorners(g.m_sLeaves0, 3));
+    EXPECT_NE(LeafCorners(g.m_sLeaves0, 0), LeafCorners(g.m_sLeaves0, 1));
+    model->SetNumLeafRockingGroups(0); // taken as one
+    model->GetGeometry(g, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    for (int i = 1; i < g.m_sLeaves0.m_usLeafCount; ++i)
+        ASSERT_EQ(LeafCorners(g.m_sLeaves0, i), LeafCorners(g.m_sLeaves0, 0)) << i;
+
+    // Trees of one model share the clock and camera but not the wind; each call answers for its own tree.
+    std::unique_ptr<CSpeedTreeRT> calm(model->MakeInstance()), windy(model->MakeInstance());
+    calm->SetWindStrength(0);
+    windy->SetWindStrength(1);
+    CSpeedTreeRT::SGeometry a, b;
+    calm->GetGeometry(a, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    const std::vector<float> calmCorners = LeafCorners(a.m_sLeaves0, 0);
+    windy->GetGeometry(b, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    EXPECT_NE(LeafCorners(b.m_sLeaves0, 0), calmCorners);
+    EXPECT_EQ(LeafCorners(a.m_sLeaves0, 0), calmCorners) << "another tree's call leaves this one's answer alone";
+    calm->GetGeometry(a, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    EXPECT_EQ(LeafCorners(a.m_sLeaves0, 0), calmCorners);
+    CSpeedTreeRT::SetTime(0.9f);
+    calm->GetGeometry(a, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    EXPECT_NE(LeafCorners(a.m_sLeaves0, 0), calmCorners) << "the clock moved";
 }
 
 TEST(TreeRuntime, InstancesShareTheModelAndKeepTheirOwnPlace)

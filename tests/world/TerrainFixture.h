@@ -22,6 +22,10 @@ struct CMapOutdoorProbe : CMapOutdoor
     using CMapOutdoor::m_PatchProxies;
     using CMapOutdoor::m_PatchVector;
     using CMapOutdoor::m_pTerrain;
+    using CMapOutdoor::m_sCenterCoordX;
+    using CMapOutdoor::m_sCenterCoordY;
+    using CMapOutdoor::m_ShadowReceiverVector;
+    using CMapOutdoor::m_PCBlockerVector;
     using CMapOutdoor::m_v3Player;
     using CMapOutdoor::mc_pEnvironmentData;
     using CMapOutdoor::UpdateLevelOfDetail;
@@ -32,6 +36,7 @@ struct DeviceProbe : CGraphicBase
 {
     static void SetBlockCompression(bool isOn) { ms_isBlockCompressionSupported = isOn; }
     static void SetVertexShaderVersion(DWORD dwVersion) { ms_d3dCaps.VertexShaderVersion = dwVersion; }
+    static void SetLowTextureMemory(bool isLow) { ms_isLowTextureMemory = isLow; }
     static void SetTLClipping(bool isOn)
     {
         if (isOn)

@@ -11,6 +11,8 @@
 #include "world/property/PropertyManager.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
+#include <cstring>
+
 namespace
 {
 using namespace worldtest;
@@ -186,6 +188,73 @@ TEST_F(AreaObjectsTest, AnEffectThatCannotBeRegisteredIsLoggedAndHoldsNoKey)
     EXPECT_EQ(Instance(0).dwEffectInstanceIndex, DWORD(-1));
     EXPECT_EQ(m_area->GetEffectCount(), 0u);
     m_area->Render();
+}
+
+TEST_F(AreaObjectsTest, EffectsKeepTheirKeysWhenAnEarlierOneEnds)
+{
+    m_effects = std::make_unique<CEffectManager>();
+    WriteText("fx/once.mse", "BoundingSphereRadius 10\n"); // nothing in it: ends at its first update
+    WriteText("fx/glow.mse", "Group light\n{\n\tAmbientColor 1 1 1 1\n\tDiffuseColor 1 1 1 1\n\tMaxRange 300\n"
+                             "\tDuration 1\n\tLoopFlag 1\n\tLoopCount 0\n}\n");
+    Property(40, "PropertyType Effect\r\nPropertyName once\r\nEffectFile fx/once.mse\r\n");
+    Property(41, "PropertyType Effect\r\nPropertyName glow\r\nEffectFile fx/glow.mse\r\n");
+    Load("Object000 0 0 0 40\nObject001 10 0 0 41\nObject002 20 0 0 41\n", 3);
+    ASSERT_EQ(m_area->GetEffectCount(), 3u) << Log();
+    for (DWORD i = 0; i < 3; ++i)
+        EXPECT_EQ(Instance(i).dwEffectInstanceIndex, i);
+
+    m_area->Render();
+    m_area->Render();
+    EXPECT_EQ(m_area->GetEffectCount(), 2u) << "the first has ended";
+    for (DWORD i = 0; i < 3; ++i)
+        EXPECT_EQ(Instance(i).dwEffectInstanceIndex, i) << "keys are not handed out again";
+    m_area->Clear();
+    EXPECT_EQ(m_area->GetEffectCount(), 0u);
+}
+
+TEST_F(AreaObjectsTest, AnAttributeFileWithoutCollisionGetsNoBox)
+{
+    // The magic, no collision record, and either one height record (a small floor) or none.
+    const auto attributes = [](bool withHeight)
+    {
+        testsupport::Bytes bytes;
+        for (char c : std::string("AttributeData", 14))
+            bytes.push_back(BYTE(c));
+        const auto dword = [&bytes](uint32_t dw)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(BYTE(dw >> (8 * i)));
+        };
+        dword(0);
+        dword(withHeight ? 1 : 0);
+        if (withHeight)
+        {
+            bytes.insert(bytes.end(), 32, 0);
+            dword(3);
+            for (float f : {0.0f, 0.0f, 1.0f, 10.0f, 0.0f, 1.0f, 0.0f, 10.0f, 1.0f})
+            {
+                uint32_t dw;
+                std::memcpy(&dw, &f, 4);
+                dword(dw);
+            }
+        }
+        return bytes;
+    };
+    Model("house/floor.gr2", BlockFile({4}));
+    Model("house/bare.gr2", BlockFile({4}));
+    Write("house/floor.tdatr", attributes(true));
+    Write("house/bare.tdatr", attributes(false));
+    Property(10, "PropertyType Building\r\nPropertyName f\r\nBuildingFile house/floor.gr2\r\n");
+    Property(11, "PropertyType Building\r\nPropertyName b\r\nBuildingFile house/bare.gr2\r\n");
+    Load("Object000 0 0 0 10\nObject001 0 0 0 11\n", 2);
+
+    ASSERT_TRUE(Instance(0).pThingInstance);
+    ASSERT_TRUE(Instance(0).pAttributeInstance) << "kept for its height";
+    EXPECT_TRUE(Instance(0).pAttributeInstance->GetObjectPointer()->GetCollisionDataVector()->empty());
+    EXPECT_EQ(Instance(0).pThingInstance->GetCollisionInstanceCount(), 0u);
+    ASSERT_TRUE(Instance(1).pThingInstance);
+    EXPECT_EQ(Instance(1).pAttributeInstance, nullptr) << "nothing in it: no attribute, and no box either";
+    EXPECT_EQ(Instance(1).pThingInstance->GetCollisionInstanceCount(), 0u);
 }
 
 TEST_F(AreaObjectsTest, TheMapMakersSectorPlacesEveryKind)

@@ -1,5 +1,6 @@
 // Dungeon blocks: every model of the file drawn in order, the bounding sphere with its margin, and the shadow pass
 // leaving the states as it found them.
+#include "foundation/timer/Timer.h"
 #include "tests/world/WorldModelFixture.h"
 #include "world/dungeon/DungeonBlock.h"
 
@@ -17,16 +18,16 @@ public:
         WorldModelFixture::SetUp();
         WriteBlockTextures(*this);
     }
+    void WriteBlock(const std::string& name, const std::vector<int>& vertexCounts)
+    {
+        const auto bytes = modelmaker::WriteModelFile(BlockFile(vertexCounts));
+        Write(name, testsupport::Bytes(bytes.begin(), bytes.end()));
+    }
 };
 
 TEST_F(DungeonBlockTest, ModelsDrawInFileOrderInsideTheSphere)
 {
-    Write("block.gr2",
-          []
-          {
-              const auto bytes = modelmaker::WriteModelFile(BlockFile({4, 5}));
-              return testsupport::Bytes(bytes.begin(), bytes.end());
-          }());
+    WriteBlock("block.gr2", {4, 5});
     CDungeonBlock block;
     ASSERT_TRUE(block.Load("block.gr2")) << Log();
     ASSERT_EQ(block.GetModelInstanceCount(), 2u);
@@ -79,14 +80,29 @@ TEST_F(DungeonBlockTest, ModelsDrawInFileOrderInsideTheSphere)
     EXPECT_EQ(rState.GetTextureStageState(0, D3DTSS_ALPHAOP), DWORD(D3DTOP_SELECTARG1));
 }
 
+TEST_F(DungeonBlockTest, UpdateAdvancesNoTime)
+{
+    WriteBlock("block.gr2", {4, 5});
+    CDungeonBlock block;
+    ASSERT_TRUE(block.Load("block.gr2")) << Log();
+    for (size_t i = 0; i < block.GetModelInstanceCount(); ++i)
+        block.GetModelInstance(i)->SetLocalTime(2.5f);
+    // Frames pass on the clock; the blocks stay in their rest pose.
+    CTimer timer;
+    timer.UseFixedStepTime();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        timer.Advance();
+        block.Update();
+    }
+    ASSERT_GT(timer.GetElapsedMillisecond(), 0u);
+    for (size_t i = 0; i < block.GetModelInstanceCount(); ++i)
+        EXPECT_EQ(block.GetModelInstance(i)->GetLocalTime(), 2.5f) << i;
+}
+
 TEST_F(DungeonBlockTest, NoModelsLogsAndDrawsNothing)
 {
-    Write("empty.gr2",
-          []
-          {
-              const auto bytes = modelmaker::WriteModelFile(BlockFile({}));
-              return testsupport::Bytes(bytes.begin(), bytes.end());
-          }());
+    WriteBlock("empty.gr2", {});
     CDungeonBlock block;
     EXPECT_FALSE(block.Load("empty.gr2"));
     EXPECT_TRUE(Logged("CDungeonBlock::Load(filename=empty.gr2) - model count is 0")) << Log();

@@ -93,12 +93,17 @@ TEST_F(MapManagerTest, QueriesWithoutAMapAnswerTheirDefaults)
     EXPECT_EQ(iPatch, 0);
     EXPECT_EQ(iSplat, 0);
     EXPECT_EQ(fRatio, 9.0f); // not written
+    DWORD dwObjects = 5, dwKinds = 5;
+    EXPECT_TRUE(m_manager->GetRenderedGraphicThingInstanceNum(&dwObjects, &dwKinds).empty());
+    EXPECT_EQ(dwObjects, 0u);
+    EXPECT_EQ(dwKinds, 0u);
     EXPECT_FALSE(m_manager->UpdateMap(1.0f, 1.0f, 0.0f));
     m_manager->UpdateAroundAmbience(1.0f, 1.0f, 0.0f);
     m_manager->AddVisiblePortalID(3);
     m_manager->ClearPortal();
     m_manager->RefreshPortal();
     m_manager->SetTerrainRenderSort(1);
+    m_manager->SetTransparentTree(false);
     EXPECT_FALSE(m_manager->LoadMap("m11", 0.0f, 0.0f, 0.0f));
 
     EXPECT_TRUE(Logged("CMapManager::GetHeight(1.500000, 2.000000) - \xB8\xCA\xC0\xCC \xBB\xFD\xBC\xBA\xB5\xC7\xC1\xF6 "
@@ -113,6 +118,8 @@ TEST_F(MapManagerTest, QueriesWithoutAMapAnswerTheirDefaults)
     EXPECT_FALSE(m_manager->IsMapReady());
     EXPECT_EQ(m_manager->GetShadowMapColor(1.0f, 1.0f), 0xFFFFFFFFu);
     EXPECT_FALSE(m_manager->isPhysicalCollision(D3DXVECTOR3(1.0f, -1.0f, 0.0f)));
+    m_manager->SetTransparentTree(false); // only a ready map takes it
+    EXPECT_TRUE(m_manager->GetMapOutdoor()->IsTransparentTree());
     EXPECT_TRUE(m_manager->UpdateMap(1.0f, 1.0f, 0.0f));
 }
 
@@ -166,6 +173,11 @@ TEST_F(MapManagerTest, LoadedMapAnswersAndTestsBlockedCellsAtTheNegatedY)
     EXPECT_EQ(m_manager->GetTerrainHeight(100.0f, 100.0f), m_manager->GetMapOutdoor()->GetTerrainHeight(100, 100));
     EXPECT_NE(m_manager->GetHeight(100.0f, 100.0f), 0.0f);
 
+    m_manager->SetTransparentTree(false);
+    EXPECT_FALSE(m_manager->GetMapOutdoor()->IsTransparentTree());
+    m_manager->SetTerrainRenderSort(2);
+    EXPECT_EQ(m_manager->GetMapOutdoor()->GetTerrainRenderSort(), 2);
+
     // The map takes the scene position.
     EXPECT_TRUE(m_manager->UpdateMap(300.0f, 400.0f, 5.0f));
     EXPECT_EQ(m_manager->GetMapOutdoor()->GetViewerPosition(), D3DXVECTOR3(300.0f, -400.0f, 5.0f));
@@ -178,6 +190,16 @@ TEST_F(MapManagerTest, LoadedMapAnswersAndTestsBlockedCellsAtTheNegatedY)
 
     m_manager->Destroy();
     EXPECT_FALSE(m_manager->IsMapCreated());
+    EXPECT_EQ(m_manager->GetEnvironmentDataCount(), 0u);
+    EXPECT_EQ(m_manager->GetCurrentEnvironmentData(), nullptr);
+}
+
+TEST_F(MapManagerTest, UnreadableEnvironmentStillLoadsTheMap)
+{
+    MakeMap("m11", 1, 1, [](mapmaker::TFileMap& files) { files.erase("quor work/environment/m11.tsenv"); });
+    m_manager->Create();
+    ASSERT_TRUE(m_manager->LoadMap("m11", 100.0f, 100.0f, 0.0f));
+    EXPECT_TRUE(m_manager->IsMapReady());
     EXPECT_EQ(m_manager->GetEnvironmentDataCount(), 0u);
     EXPECT_EQ(m_manager->GetCurrentEnvironmentData(), nullptr);
 }

@@ -122,6 +122,50 @@ TEST_F(TreeForestTest, RenderDrawsShownInstancesAndRestoresStates)
     EXPECT_EQ(rState.GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
 }
 
+// Instances of one model share the leaf buffers: each draw must still read its own tree's leaves, while a buffer that
+// already holds them is not written again.
+TEST_F(TreeForestTest, EachLeafDrawReadsItsOwnTreesLeaves)
+{
+    WriteTreeFile("oak.spt", Tree());
+    std::vector<CSpeedTreeWrapper*> trees;
+    for (int i = 0; i < 3; ++i)
+        trees.push_back(m_forest->CreateInstance(float(i) * 10, 0, 0, 1, "oak.spt"));
+    ASSERT_TRUE(trees[0] && trees[1] && trees[2]);
+    trees[2]->GetSpeedTree()->SetWindStrength(0.0f); // the others keep the wrapper's 1
+    CSpeedTreeRT::SetTime(1.0f);
+    // Leaf 0's six positions as the tree's own geometry gives them now.
+    const auto expected = [](CSpeedTreeWrapper* pTree)
+    {
+        CSpeedTreeRT::SGeometry g;
+        pTree->GetSpeedTree()->GetGeometry(g, CSpeedTreeRT::SpeedTree_LeafGeometry);
+        std::vector<float> positions;
+        for (int k : {0, 1, 2, 0, 2, 3})
+            for (int a = 0; a < 3; ++a)
+                positions.push_back(g.m_sLeaves0.m_pCenterCoords[a] + g.m_sLeaves0.m_pLeafMapCoords[0][k * 4 + a]);
+        return positions;
+    };
+    const auto drawn = [](const platform::d3d::SD3DCall& c_rDraw)
+    {
+        std::vector<float> positions;
+        for (size_t v = 0; v < 6; ++v)
+            for (size_t a = 0; a < 3; ++a)
+                positions.push_back(c_rDraw.DataAs<float>(v * 24 + a * 4));
+        return positions;
+    };
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Recorder().Clear();
+        m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Leaves);
+        const auto draws = Recorder().Find("DrawPrimitive");
+        ASSERT_EQ(draws.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(drawn(*draws[i]), expected(trees[i])) << i;
+        EXPECT_NE(drawn(*draws[2]), drawn(*draws[0])) << "another wind, other corners";
+        EXPECT_EQ(Recorder().Count("Lock"), 2u) << "the second tree finds its leaves already written";
+    }
+}
+
 TEST_F(TreeForestTest, TheClockStartsAtTheFirstCall)
 {
     CSpeedTreeForestDirectX8& forest = *m_forest;
@@ -197,6 +241,95 @@ TEST_F(TreeForestTest, TexturesBesideTheTreeFile)
     EXPECT_TRUE(pPlain->GetShared()->compositeTexture.IsEmpty());
     EXPECT_TRUE(pNested->GetShared()->branchTexture.IsEmpty());
     EXPECT_FALSE(pNested->GetShared()->compositeTexture.IsEmpty());
+}
+
+// A tree drawn alone in front of the player: blended, fogless, stage 1 left to the caller whatever the terrain flag,
+// and afterwards everything as it was but stage 1's alpha, which selects the texture.
+TEST_F(TreeForestTest, APcBlockerTreeSetsItsStatesAndPutsThemBack)
+{
+    STreeDescription d = Tree();
+    d.branchTexture = "bark.tga";
+    d.compositeTexture = "leaves.tga";
+    d.shadowTexture = "shadow.tga";
+    const testsupport::Bytes dds = testsupport::MakeDxtDds("DXT1", 4, 4, 1, testsupport::Bytes(8, 0));
+    for (const char* c_szName : {"bark.dds", "leaves.dds", "shadow.dds"})
+        Write(c_szName, dds);
+    WriteTreeFile("oak.spt", d);
+    CSpeedTreeWrapper* pTree = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pTree);
+    const auto texture = [](const CGraphicImageInstance& c_rImage)
+    {
+        return c_rImage.IsEmpty() ? nullptr
+                                  : static_cast<IDirect3DBaseTexture8*>(c_rImage.GetTexturePointer()->GetD3DTexture());
+    };
+    IDirect3DBaseTexture8* pCallers = texture(pTree->GetShared()->shadowTexture);
+    ASSERT_TRUE(pCallers);
+
+    CStateManager& rState = STATEMANAGER;
+    const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> before = {
+        {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_LIGHTING, TRUE},         {D3DRS_FOGENABLE, TRUE},
+        {D3DRS_CULLMODE, D3DCULL_CW},    {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_COLORVERTEX, FALSE}};
+    const auto setBefore = [&]
+    {
+        for (const auto& [eType, dwValue] : before)
+            rState.SetRenderState(eType, dwValue);
+        rState.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        rState.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        rState.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        rState.SetTexture(1, pCallers);
+    };
+    // A state as the first draw saw it: the last setting recorded before it, else what it was before the call.
+    const auto atFirstDraw = [&](const char* c_szName, std::initializer_list<DWORD> key, DWORD dwBefore)
+    {
+        DWORD dwValue = dwBefore;
+        for (const auto& c_rCall : Recorder().Calls())
+        {
+            if (c_rCall.Name().starts_with("Draw"))
+                break;
+            if (c_rCall.Name() == c_szName && std::equal(key.begin(), key.end(), c_rCall.args.begin()))
+                dwValue = c_rCall.Arg(UINT(key.size()));
+        }
+        return dwValue;
+    };
+
+    CSpeedTreeWrapper::SetTerrainRenderingFlag(false);
+    setBefore();
+    Recorder().Clear();
+    pTree->OnRenderPCBlocker();
+    EXPECT_EQ(Draws(), 3u) << "branches, fronds, leaves; no billboards up close";
+    EXPECT_EQ(atFirstDraw("SetRenderState", {D3DRS_ALPHABLENDENABLE}, FALSE), DWORD(TRUE));
+    EXPECT_EQ(atFirstDraw("SetRenderState", {D3DRS_FOGENABLE}, TRUE), DWORD(FALSE));
+    EXPECT_EQ(atFirstDraw("SetRenderState", {D3DRS_LIGHTING}, TRUE), DWORD(FALSE));
+    EXPECT_EQ(atFirstDraw("SetTextureStageState", {1, D3DTSS_ALPHAOP}, D3DTOP_DISABLE), DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(atFirstDraw("SetTextureStageState", {1, D3DTSS_COLOROP}, D3DTOP_DISABLE), DWORD(D3DTOP_DISABLE))
+        << "alpha, not colour, is modulated on stage 1";
+    const auto stageTextures = [&](DWORD dwStage)
+    {
+        std::vector<const void*> textures;
+        for (const auto* pCall : Recorder().Find("SetTexture"))
+            if (pCall->Arg(0) == dwStage)
+                textures.push_back(pCall->pObject);
+        return textures;
+    };
+    EXPECT_EQ(stageTextures(0), (std::vector<const void*>{texture(pTree->GetShared()->branchTexture),
+                                                          texture(pTree->GetShared()->compositeTexture)}));
+    EXPECT_TRUE(stageTextures(1).empty()) << "stage 1 is the caller's";
+    for (const auto& [eType, dwValue] : before)
+        EXPECT_EQ(rState.GetRenderState(eType), dwValue) << eType;
+    EXPECT_EQ(rState.GetTextureStageState(0, D3DTSS_COLOROP), DWORD(D3DTOP_SELECTARG1));
+    EXPECT_EQ(rState.GetTextureStageState(1, D3DTSS_COLOROP), DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(rState.GetTextureStageState(1, D3DTSS_ALPHAOP), DWORD(D3DTOP_SELECTARG1));
+
+    // Drawn the ordinary way, the terrain flag off takes stage 1's texture away and the alpha stays disabled.
+    setBefore();
+    Recorder().Clear();
+    pTree->OnRender();
+    ASSERT_FALSE(stageTextures(1).empty());
+    EXPECT_EQ(stageTextures(1).front(), nullptr);
+    EXPECT_EQ(rState.GetTextureStageState(1, D3DTSS_ALPHAOP), DWORD(D3DTOP_DISABLE));
+    for (const auto& [eType, dwValue] : before)
+        EXPECT_EQ(rState.GetRenderState(eType), dwValue) << eType;
+    CSpeedTreeWrapper::SetTerrainRenderingFlag(true);
 }
 
 } // namespace

@@ -81,6 +81,9 @@ public:
     // The terrain entries drawn in the last frame; without a map the counts are 0 and the mean square is untouched.
     const std::vector<int>& GetRenderedSplatNum(int* piPatch, int* piSplat, float* pfSplatRatio);
 
+    // The objects drawn in the last frame and how many kinds (by CRC) they were; 0, 0 and none without a map.
+    std::vector<DWORD> GetRenderedGraphicThingInstanceNum(DWORD* pdwGraphicThingInstanceNum, DWORD* pdwCRCNum);
+
     // Once a frame, with a map position (y is negated for the map).
     bool UpdateMap(float fx, float fy, float fz);
     void UpdateAroundAmbience(float fx, float fy, float fz);
@@ -91,6 +94,7 @@ public:
     void RefreshPortal();
 
     void SetTerrainRenderSort(int iSort);
+    void SetTransparentTree(bool bTransparentTree);
 
     // The terrain drawing path the next map object takes.
     void ReserveSoftwareTilingEnable(bool bEnable) { m_isSoftwareTilingEnableReserved = bEnable; }

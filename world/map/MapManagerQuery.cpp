@@ -82,6 +82,16 @@ const std::vector<int>& CMapManager::GetRenderedSplatNum(int* piPatch, int* piSp
     return m_pkMapOutdoor->GetRenderingStats(piPatch, piSplat, pfSplatRatio);
 }
 
+std::vector<DWORD> CMapManager::GetRenderedGraphicThingInstanceNum(DWORD* pdwGraphicThingInstanceNum, DWORD* pdwCRCNum)
+{
+    std::vector<DWORD> kCRCs;
+    *pdwGraphicThingInstanceNum = 0;
+    *pdwCRCNum = 0;
+    if (m_pkMapOutdoor)
+        m_pkMapOutdoor->GetRenderedObjectStats(pdwGraphicThingInstanceNum, pdwCRCNum, &kCRCs);
+    return kCRCs;
+}
+
 bool CMapManager::UpdateMap(float fx, float fy, float fz)
 {
     if (!m_pkMap)
@@ -131,4 +141,10 @@ void CMapManager::SetTerrainRenderSort(int iSort)
 {
     if (IsMapReady() && m_pkMapOutdoor)
         m_pkMapOutdoor->SetTerrainRenderSort(iSort);
+}
+
+void CMapManager::SetTransparentTree(bool bTransparentTree)
+{
+    if (IsMapReady() && m_pkMapOutdoor)
+        m_pkMapOutdoor->SetTransparentTree(bTransparentTree);
 }

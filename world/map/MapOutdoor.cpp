@@ -1,11 +1,11 @@
 #include "world/map/MapOutdoor.h"
 
-#include "graphics/state/StateManager.h"
-#include "world/terrain/Terrain.h"
-#include "world/area/Area.h"
-#include "world/tree/SpeedTreeForestDirectX8.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/ResourceManager.h"
+#include "graphics/state/StateManager.h"
+#include "world/area/Area.h"
+#include "world/terrain/Terrain.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
 
 namespace
 {
@@ -25,8 +25,8 @@ CMapOutdoor::CMapOutdoor()
     D3DXMatrixIdentity(&m_matViewInverse);
     D3DXMatrixIdentity(&m_matDynamicShadow);
     LoadImageInstance(m_FogTextureInstance, c_szFogTextureFileName);
-    LoadImageInstance(m_WhiteTextureInstance, c_szWhiteTextureFileName);
-    LoadImageInstance(m_PCBlockerAlphaTextureInstance, c_szPCBlockerAlphaFileName);
+    GetWhiteTexture();
+    GetPCBlockerAlphaTexture();
     CMapOutdoor::Initialize();
     CreateSoftwareTransformBuffers();
 }
@@ -72,6 +72,7 @@ bool CMapOutdoor::Initialize()
     ClearHeightCache();
     m_dwVisiblePartFlags = 0xFFFFFFFF;
     m_fWaterDepthRange = 400.0f;
+    InitializeDecorationsAndPasses();
     CMapBase::Clear();
     return true;
 }
@@ -79,18 +80,16 @@ bool CMapOutdoor::Initialize()
 bool CMapOutdoor::Destroy()
 {
     m_bDungeon = m_bEnablePortal = false;
-    // The seasonal tree goes first once the map has one (DeleteXMasTree).
+    DestroyDecorationsAndPasses();
     ReleaseAllTerrains();
     ReleaseAllAreas();
     DestroyPatchIndexBuffers();
     DestroyQuadTree();
-    m_lpCharacterShadowMapTexture = nullptr;
     // The map is the pools' only user: every pooled terrain and area is deleted with it.
     CTerrain::DestroySystem();
     CArea::DestroySystem();
     ClearMonsterAreaInfo();
     m_kPool_kMonsterAreaInfo.Destroy();
-    // The guild-area list is emptied here once the map keeps one.
     m_FogTextureInstance.Destroy();
     if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())
         pForest->Clear();
@@ -102,10 +101,6 @@ void CMapOutdoor::ApplyLight(DWORD dwVersion, const D3DLIGHT8& c_rkLight)
     m_dwLightVersion = dwVersion;
     if (CStateManager::InstancePtr())
         STATEMANAGER.SetLight(0, &c_rkLight);
-}
-
-void CMapOutdoor::OnRender()
-{
 }
 
 bool CMapOutdoor::SetTerrainCount(WORD wTerrCountX, WORD wTerrCountY)

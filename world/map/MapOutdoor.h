@@ -4,13 +4,18 @@
 #include "foundation/base/Pool.h"
 #include "world/map/MapBase.h"
 #include "world/map/MonsterAreaInfo.h"
-#include "world/sky/LensFlare.h"
 #include "world/sky/ScreenFilter.h"
-#include "world/sky/SkyBox.h"
 #include "world/terrain/TerrainPatch.h"
 #include "world/terrain/TextureSet.h"
 
 #include "graphics/buffer/GraphicIndexBuffer.h"
+// Picking, receivers and blockers, guild areas, marks, render passes.
+#include "graphics/base/Ray.h"
+#include "world/sky/LensFlare.h"
+#include "world/sky/SkyBox.h"
+
+#include <list>
+#include <map>
 
 #include <memory>
 #include <string>
@@ -19,6 +24,11 @@
 
 class CArea;
 class CTerrain;
+// Picking, receivers and blockers, guild areas, marks, render passes.
+class CCamera;
+class CGraphicObjectInstance;
+class CGraphicThingInstance;
+class CSpeedTreeWrapper;
 
 class CMapOutdoor : public CMapBase
 {
@@ -55,17 +65,11 @@ public:
     void SetEnvironmentScreenFilter();
     void SetEnvironmentSkyBox();
     void SetEnvironmentLensFlare();
-    CSkyBox& GetSkyBox() { return m_SkyBox; }
-    CLensFlare& GetLensFlare() { return m_LensFlare; }
     CScreenFilter& GetScreenFilter() { return m_ScreenFilter; }
 
-    // Loaded at construction: the fog ramp (released by Destroy), a white texture and the blockers' alpha.
+    // Loaded at construction with the white and blocker textures; released by Destroy.
     static constexpr const char* c_szFogTextureFileName = "D:/quor work/special/fog.tga";
-    static constexpr const char* c_szWhiteTextureFileName = "d:/quor work/special/white.dds";
-    static constexpr const char* c_szPCBlockerAlphaFileName = "d:/quor Work/special/PCBlockerAlpha.dds";
     CGraphicImageInstance& GetFogTextureInstance() { return m_FogTextureInstance; }
-    CGraphicImageInstance& GetWhiteTextureInstance() { return m_WhiteTextureInstance; }
-    CGraphicImageInstance& GetPCBlockerAlphaTextureInstance() { return m_PCBlockerAlphaTextureInstance; }
     // --- Map manager and environment hand-off (end) ---
 
     // Reads "Setting.txt"; what was read before a failure stays.
@@ -216,6 +220,81 @@ public:
     bool isAttrOnAtPosition(float fx, float fy, BYTE byAttrFlag) const;
     DWORD GetShadowMapColor(float fx, float fy) const;
 
+    // ---- Picking, shadow receivers and PC blockers, guild areas and marks, render passes. ----
+    // The point under the mouse ray: the object surface or terrain nearer to the ray's start.
+    bool GetPickingPoint(D3DXVECTOR3* pv3IntersectPt);
+    // The terrain point along the ray; objects are not tested.
+    bool GetPickingPointWithRay(const CRay& c_rRay, D3DXVECTOR3* pv3IntersectPt);
+    // Marches from *pfT (kept for the next call) while it is below the limit; steps grow with the height above ground.
+    bool GetPickingPointWithRayOnlyTerrain(float* pfT, const D3DXVECTOR3& c_rv3Start, const D3DXVECTOR3& c_rv3End,
+                                           float fStep, float fRayLength, float fLimit, D3DXVECTOR3* pv3IntersectPt);
+
+    using TObjectInstanceVector = std::vector<CGraphicObjectInstance*>;
+    static constexpr DWORD c_dwMaxHeightReceivers = 100;
+    static constexpr DWORD c_dwMaxPCBlockers = 512;
+    // Both lists rebuilt around the character, then every loaded area updated; nothing without a current camera.
+    void UpdateShadowReceiversAndPCBlockers(const D3DXVECTOR3& c_rv3Position);
+    bool IsShadowReceiver(const CGraphicObjectInstance* c_pObject) const;
+    bool IsPCBlocker(const CGraphicObjectInstance* c_pObject) const;
+    const TObjectInstanceVector& GetShadowReceivers() const { return m_ShadowReceiverVector; }
+    const TObjectInstanceVector& GetPCBlockers() const { return m_PCBlockerVector; }
+    void SetTransparentTree(bool bFlag) { m_bTransparentTree = bFlag; }
+    bool IsTransparentTree() const { return m_bTransparentTree; }
+    // What the last update found: tested, stored and dropped objects of the three searches.
+    struct SBlockerStats
+    {
+        DWORD dwHeightTested = 0, dwHeightOverflow = 0;
+        DWORD dwBlockerTested = 0, dwBlockerOverflow = 0;
+    };
+    const SBlockerStats& GetBlockerStats() const { return m_kBlockerStats; }
+
+    struct SGuildArea
+    {
+        long lLeft, lTop, lRight, lBottom;
+    };
+    void RegisterGuildArea(long lLeft, long lTop, long lRight, long lBottom);
+    void ClearGuildArea() { m_GuildAreaList.clear(); }
+    const std::list<SGuildArea>& GetGuildAreaList() const { return m_GuildAreaList; }
+    void ShowGuildArea();
+    void HideGuildArea();
+    // Global 100-unit cells of a map position, the 50-unit halves and the terrain.
+    static void ConvertToMapCoords(float fx, float fy, long* plCellX, long* plCellY, BYTE* pbySubCellX,
+                                   BYTE* pbySubCellY, long* plTerrainX, long* plTerrainY);
+
+    void CreateTargetEffect(DWORD dwID, float fx, float fy, float fz, const char* c_szEffectFile);
+    void DeleteTargetEffect(DWORD dwID);
+    const std::map<DWORD, DWORD>& GetTargetEffects() const { return m_TargetEffectMap; }
+    void SetXMasTree(float fx, float fy, float fz, const char* c_szTreeFile, const char* c_szEffectFile);
+    void DeleteXMasTree();
+    CSpeedTreeWrapper* GetXMasTree() const { return m_pXMasTree; }
+    DWORD GetXMasTreeEffectIndex() const { return m_dwXMasTreeEffectIndex; }
+
+    void RenderSky();
+    void RenderCloud();
+    void RenderEffect();
+    void RenderCollision();
+    void RenderPCBlocker();
+    void RenderGuildArea();
+    void RenderBeforeLensFlare();
+    void RenderAfterLensFlare();
+    void UpdateShadowMatrices();
+    const D3DXMATRIX& GetDynamicShadowMatrix() const { return m_matDynamicShadow; }
+    // The frame's object statistics (never filled by the passes: zeros and an empty list).
+    void GetRenderedObjectStats(DWORD* pdwCount, DWORD* pdwCRCCount, std::vector<DWORD>* pCRCs) const;
+    CSkyBox& GetSkyBox() { return m_SkyBox; }
+    CLensFlare& GetLensFlare() { return m_LensFlare; }
+
+    // The character shadow render target.
+    bool BeginRenderCharacterShadowToTexture();
+    void EndRenderCharacterShadowToTexture();
+    void CreateCharacterShadowTexture();
+    void ReleaseCharacterShadowTexture();
+    void SetShadowTextureSize(WORD wSize);
+    WORD GetShadowTextureSize() const { return m_wShadowMapSize; }
+    IDirect3DTexture8* GetCharacterShadowTexture() const { return m_lpCharacterShadowMapTexture.Get(); }
+    const D3DVIEWPORT8& GetShadowMapViewport() const { return m_ShadowMapViewport; }
+    // ---- End of picking, receivers and blockers, guild areas, marks, render passes. ----
+
     // The environment file the map names, resolved by Load.
     const std::string& GetEnvironmentFileName() const { return m_strEnvironmentFileName; }
 
@@ -313,12 +392,8 @@ protected:
     std::string m_strEnvironmentFileName;
     // --- Map manager and environment hand-off members (begin) ---
     int m_iTerrainRenderSort = 0;
-    CSkyBox m_SkyBox;
-    CLensFlare m_LensFlare;
     CScreenFilter m_ScreenFilter;
     CGraphicImageInstance m_FogTextureInstance;
-    CGraphicImageInstance m_WhiteTextureInstance;
-    CGraphicImageInstance m_PCBlockerAlphaTextureInstance;
     // --- Map manager and environment hand-off members (end) ---
 
     std::array<CTerrain*, 9> m_pTerrain{};
@@ -361,6 +436,57 @@ protected:
     DWORD m_dwFogRingPos = 0;
 
     std::array<CGraphicImageInstance, c_iWaterFrameCount> m_WaterInstances;
+
+    // ---- Picking, shadow receivers and PC blockers, guild areas and marks, render passes. ----
+    // Resets these members for a fresh map (Initialize) and lets go of what they hold (Destroy).
+    void InitializeDecorationsAndPasses();
+    void DestroyDecorationsAndPasses();
+    void UpdateHeightDataShadowReceivers(const D3DXVECTOR3& c_rv3Position, const D3DXVECTOR3& c_rv3Light);
+    void UpdatePCBlockers(const D3DXVECTOR3& c_rv3Position, const CCamera& c_rCamera);
+    void UpdateCollisionShadowReceivers(const D3DXVECTOR3& c_rv3Position, const D3DXVECTOR3& c_rv3Light);
+    void RenderArea();
+    void RenderBlendArea();
+    // Objects of the loaded areas, nearest to the camera first.
+    void SortByCameraDistance(std::vector<CGraphicThingInstance*>& rObjects) const;
+    IDirect3DTexture8* GetWhiteTexture();
+    IDirect3DTexture8* GetPCBlockerAlphaTexture();
+    // The mark masks of ShowGuildArea, one per loaded terrain, by slot.
+    void MarkGuildArea(const SGuildArea& c_rArea, std::array<std::vector<BYTE>, 9>& rMasks) const;
+
+    TObjectInstanceVector m_ShadowReceiverVector;
+    TObjectInstanceVector m_PCBlockerVector;
+    bool m_bTransparentTree = true;
+    SBlockerStats m_kBlockerStats;
+
+    std::list<SGuildArea> m_GuildAreaList;
+    std::map<DWORD, DWORD> m_TargetEffectMap;
+    CSpeedTreeWrapper* m_pXMasTree = nullptr;
+    DWORD m_dwXMasTreeEffectIndex = DWORD(-1);
+
+    CSkyBox m_SkyBox;
+    CLensFlare m_LensFlare;
+    CGraphicImageInstance m_WhiteImageInstance;
+    CGraphicImageInstance m_PCBlockerAlphaImageInstance;
+    D3DXMATRIX m_matLightView;
+    std::vector<CGraphicThingInstance*> m_RenderObjectVector;
+    DWORD m_dwRenderedObjectCount = 0;
+    DWORD m_dwRenderedCRCCount = 0;
+    std::vector<DWORD> m_RenderedCRCVector;
+    bool m_bGuildAreaPulseStarted = false;
+    DWORD m_dwGuildAreaPulseStart = 0;
+
+    ComPtr<IDirect3DSurface8> m_lpCharacterShadowMapRenderTargetSurface;
+    ComPtr<IDirect3DSurface8> m_lpCharacterShadowMapDepthSurface;
+    ComPtr<IDirect3DSurface8> m_lpBackupRenderTargetSurface;
+    ComPtr<IDirect3DSurface8> m_lpBackupDepthSurface;
+    D3DVIEWPORT8 m_ShadowMapViewport{};
+    D3DVIEWPORT8 m_BackupViewport{};
+    WORD m_wShadowMapSize = 512;
+    bool m_bShadowTargetBegun = false;
+    // Process-wide: the size changed since the target was made; the lighting state around the shadow pass.
+    static inline bool ms_bRecreateShadowTexture = false;
+    static inline DWORD ms_dwLightingBackup = TRUE;
+    // ---- End of picking, receivers and blockers, guild areas, marks, render passes. ----
 };
 
 // The outdoor map seen by the readers of its spawn list.

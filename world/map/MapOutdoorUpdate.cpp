@@ -83,6 +83,7 @@ bool CMapOutdoor::Update(float fX, float fY, float fZ)
         CSpeedTreeForestDirectX8::Instance().SetTime(CTimer::Instance().GetCurrentSecond());
     FreeOneReservedTerrainOrArea();
     UpdateViewerPatch(fX, std::fabs(fY));
+    UpdateShadowReceiversAndPCBlockers(m_v3Player);
     m_SkyBox.Update();
     EnableHeightCache();
     return true;

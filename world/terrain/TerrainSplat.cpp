@@ -117,29 +117,48 @@ void CTerrain::RAW_GenerateSplat(bool)
             rSplat.Active = 1;
             rSplat.NeedsUpdate = 0;
 
-            // A layer reaches one tile under the borders of the higher entries around it.
+            // A layer reaches one tile under the borders of the higher entries around it. Inner tiles are decided
+            // without branches (tile maps are noisy), the border ring with its bounds checked.
             const BYTE byEntry = BYTE(i);
-            for (int j = 0; j < c_iTileRaw; ++j)
-                for (int k = 0; k < c_iTileRaw; ++k)
+            constexpr int N = c_iTileRaw;
+            const BYTE* c_pbyTile = m_abyTileMap.data();
+            const auto BorderTile = [c_pbyTile, byEntry](int j, int k) -> BYTE
+            {
+                const BYTE t = c_pbyTile[j * N + k];
+                if (t == byEntry)
+                    return 255;
+                if (t < byEntry)
+                    return 0;
+                for (int y = std::max(0, j - 1); y <= std::min(N - 1, j + 1); ++y)
+                    for (int x = std::max(0, k - 1); x <= std::min(N - 1, k + 1); ++x)
+                        if (c_pbyTile[y * N + x] == byEntry)
+                            return 255;
+                return 0;
+            };
+            for (int j = 0; j < N; ++j)
+            {
+                BYTE* pbyOut = mask.data() + size_t(j) * N;
+                if (j == 0 || j == N - 1)
                 {
-                    const BYTE t = m_abyTileMap[size_t(j) * c_iTileRaw + k];
-                    BYTE v = 0;
-                    if (t == byEntry)
-                        v = 255;
-                    else if (t > byEntry)
-                        for (int dy = -1; dy <= 1 && !v; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                            {
-                                const int y = j + dy, x = k + dx;
-                                if ((dx || dy) && y >= 0 && y < c_iTileRaw && x >= 0 && x < c_iTileRaw &&
-                                    m_abyTileMap[size_t(y) * c_iTileRaw + x] == byEntry)
-                                {
-                                    v = 255;
-                                    break;
-                                }
-                            }
-                    mask[size_t(j) * c_iTileRaw + k] = v;
+                    for (int k = 0; k < N; ++k)
+                        pbyOut[k] = BorderTile(j, k);
+                    continue;
                 }
+                const BYTE* c_pbyUp = c_pbyTile + (j - 1) * N;
+                const BYTE* c_pbyRow = c_pbyTile + j * N;
+                const BYTE* c_pbyDown = c_pbyTile + (j + 1) * N;
+                for (int k = 1; k < N - 1; ++k)
+                {
+                    const int iNear = (c_pbyUp[k - 1] == byEntry) | (c_pbyUp[k] == byEntry) |
+                                      (c_pbyUp[k + 1] == byEntry) | (c_pbyRow[k - 1] == byEntry) |
+                                      (c_pbyRow[k + 1] == byEntry) | (c_pbyDown[k - 1] == byEntry) |
+                                      (c_pbyDown[k] == byEntry) | (c_pbyDown[k + 1] == byEntry);
+                    const int iOn = (c_pbyRow[k] == byEntry) | ((c_pbyRow[k] > byEntry) & iNear);
+                    pbyOut[k] = BYTE(-iOn);
+                }
+                pbyOut[0] = BorderTile(j, 0);
+                pbyOut[N - 1] = BorderTile(j, N - 1);
+            }
             rSplat.pd3dTexture = AddTexture32(byEntry, mask.data());
         }
         else

@@ -214,6 +214,7 @@ void CSpeedTreeWrapper::BuildLeaves()
             pBuffer->Unlock();
         }
         rShared.leafVertexBuffers.push_back(std::move(pBuffer));
+        rShared.leafWrites.emplace_back();
     }
 }
 
@@ -420,6 +421,67 @@ void CSpeedTreeWrapper::DrawFronds()
     DrawStrip(m_pShared->frondVertexCount, m_pShared->frondIndexCount, m_pShared->frondStripLengths[size_t(iLevel)]);
 }
 
+namespace
+{
+// Every leaf's corners are the first leaf's (one rocking group): false when any leaf has others of its own.
+bool SharedLeafCorners(const CSpeedTreeRT::SGeometry::SLeaf& c_rSet, unsigned uCount)
+{
+    const float* const* c_ppCorners = c_rSet.m_pLeafMapCoords;
+    for (unsigned leaf = 1; leaf < uCount; ++leaf)
+        if (c_ppCorners[leaf] != c_ppCorners[0])
+            return false;
+    return true;
+}
+
+void CopyCorners(const float* c_pfCorners, std::array<float, 12>& rOut)
+{
+    for (size_t k = 0; k < 4; ++k)
+        std::copy_n(&c_pfCorners[k * 4], 3, &rOut[k * 3]);
+}
+} // namespace
+
+bool CSpeedTreeWrapper::IsLeafWriteCurrent(const SShared::SLeafWrite& c_rWrite,
+                                           const CSpeedTreeRT::SGeometry::SLeaf& c_rSet, unsigned uCount)
+{
+    if (uCount == 0 || c_rWrite.count != uCount || c_rWrite.centers != c_rSet.m_pCenterCoords ||
+        !SharedLeafCorners(c_rSet, uCount))
+        return false;
+    std::array<float, 12> corners;
+    CopyCorners(c_rSet.m_pLeafMapCoords[0], corners);
+    return corners == c_rWrite.corners;
+}
+
+bool CSpeedTreeWrapper::WriteLeaves(CGraphicVertexBuffer& rBuffer, SShared::SLeafWrite& rWrite,
+                                    const CSpeedTreeRT::SGeometry::SLeaf& c_rSet, unsigned uCount)
+{
+    rWrite = {};
+    void* pv = nullptr;
+    if (!rBuffer.Lock(&pv))
+        return false;
+    auto* pVertices = static_cast<SLeafVertex*>(pv);
+    for (unsigned leaf = 0; leaf < uCount; ++leaf)
+    {
+        const float* c_pfCenter = &c_rSet.m_pCenterCoords[leaf * 3];
+        const float* c_pfCorners = c_rSet.m_pLeafMapCoords[leaf];
+        for (int k = 0; k < 6; ++k)
+        {
+            SLeafVertex& rVertex = pVertices[leaf * 6 + unsigned(k)];
+            const float* c_pfCorner = &c_pfCorners[c_aiLeafCorners[k] * 4];
+            rVertex.x = c_pfCenter[0] + c_pfCorner[0];
+            rVertex.y = c_pfCenter[1] + c_pfCorner[1];
+            rVertex.z = c_pfCenter[2] + c_pfCorner[2];
+        }
+    }
+    rBuffer.Unlock();
+    if (uCount > 0 && SharedLeafCorners(c_rSet, uCount))
+    {
+        rWrite.centers = c_rSet.m_pCenterCoords;
+        rWrite.count = uCount;
+        CopyCorners(c_rSet.m_pLeafMapCoords[0], rWrite.corners);
+    }
+    return true;
+}
+
 void CSpeedTreeWrapper::DrawLeaves()
 {
     if (!m_pShared)
@@ -441,24 +503,9 @@ void CSpeedTreeWrapper::DrawLeaves()
             return;
         // A level never writes past the buffer sized for the first level's leaves.
         const unsigned uCount = std::min<unsigned>(c_rSet.m_usLeafCount, m_pShared->leafCapacity);
-        void* pv = nullptr;
-        if (!rBuffer.Lock(&pv))
+        if (!IsLeafWriteCurrent(m_pShared->leafWrites[size_t(iLevel)], c_rSet, uCount) &&
+            !WriteLeaves(rBuffer, m_pShared->leafWrites[size_t(iLevel)], c_rSet, uCount))
             continue;
-        auto* pVertices = static_cast<SLeafVertex*>(pv);
-        for (unsigned leaf = 0; leaf < uCount; ++leaf)
-        {
-            const float* c_pfCenter = &c_rSet.m_pCenterCoords[leaf * 3];
-            const float* c_pfCorners = c_rSet.m_pLeafMapCoords[leaf];
-            for (int k = 0; k < 6; ++k)
-            {
-                SLeafVertex& rVertex = pVertices[leaf * 6 + unsigned(k)];
-                const float* c_pfCorner = &c_pfCorners[c_aiLeafCorners[k] * 4];
-                rVertex.x = c_pfCenter[0] + c_pfCorner[0];
-                rVertex.y = c_pfCenter[1] + c_pfCorner[1];
-                rVertex.z = c_pfCenter[2] + c_pfCorner[2];
-            }
-        }
-        rBuffer.Unlock();
         auDrawn[s] = uCount;
     }
     PlaceTree();
@@ -483,9 +530,12 @@ void CSpeedTreeWrapper::DrawBillboards()
     CStateManager& rState = STATEMANAGER;
     if (!m_pShared->compositeTexture.IsEmpty())
         rState.SetTexture(0, TextureOf(m_pShared->compositeTexture));
-    PlaceTree();
     CSpeedTreeRT::SGeometry& rGeometry = m_pShared->geometry;
     m_pSpeedTree->GetGeometry(rGeometry, CSpeedTreeRT::SpeedTree_BillboardGeometry);
+    // A tree close enough for its full geometry has no billboard: nothing to place.
+    if (!rGeometry.m_sBillboard0.m_bIsActive && !rGeometry.m_sBillboard1.m_bIsActive)
+        return;
+    PlaceTree();
     for (const CSpeedTreeRT::SGeometry::SBillboard* pBoard : {&rGeometry.m_sBillboard0, &rGeometry.m_sBillboard1})
     {
         if (!pBoard->m_bIsActive)

@@ -30,6 +30,15 @@ public:
         unsigned branchIndexCount = 0, frondIndexCount = 0; // of level 0's first strip
         std::vector<unsigned short> branchStripLengths, frondStripLengths;
         std::vector<std::unique_ptr<CGraphicVertexBuffer>> leafVertexBuffers;
+        // What each leaf buffer's positions were last written from, when every leaf took the same corners: instances
+        // of one model in one frame mostly give the same, and the buffer is then left as it is.
+        struct SLeafWrite
+        {
+            const float* centers = nullptr;
+            unsigned count = 0;
+            std::array<float, 12> corners{};
+        };
+        std::vector<SLeafWrite> leafWrites;
         unsigned short leafLevelCount = 0;
         unsigned leafCapacity = 0; // leaves per level buffer
         CGraphicImageInstance branchTexture, shadowTexture, compositeTexture;
@@ -88,6 +97,10 @@ private:
     void PlaceTree();
     void SetupTexture(const char* c_szFolder, const char* c_szName, CGraphicImageInstance& rImage);
     void DrawStrip(unsigned short usVertexCount, unsigned uIndexCount, unsigned uLength);
+    static bool IsLeafWriteCurrent(const SShared::SLeafWrite& c_rWrite, const CSpeedTreeRT::SGeometry::SLeaf& c_rSet,
+                                   unsigned uCount);
+    static bool WriteLeaves(CGraphicVertexBuffer& rBuffer, SShared::SLeafWrite& rWrite,
+                            const CSpeedTreeRT::SGeometry::SLeaf& c_rSet, unsigned uCount);
 
 public:
     // Fewer than 3 indices make no triangle (n − 2 would wrap) and more than level 0's strip read past the buffer.

@@ -27,6 +27,12 @@ public:
         return hr;
     }
     SD3DCall& Record() { return m_call; }
+    // The record a pointer argument points to; a recorder that keeps nothing needs no copy.
+    void SetData(const void* p, size_t size)
+    {
+        if (HeadlessMachine().recorder.IsKeeping())
+            m_call.SetData(p, size);
+    }
 
 private:
     SD3DCall m_call;

@@ -272,7 +272,7 @@ HRESULT CHeadlessDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
 {
     CHeadlessCall call("Reset", {});
     if (pPresentationParameters)
-        call.Record().SetData(pPresentationParameters, sizeof(D3DPRESENT_PARAMETERS));
+        call.SetData(pPresentationParameters, sizeof(D3DPRESENT_PARAMETERS));
     if (call.Injected())
         return call.InjectedResult();
     const SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(m_adapter);
@@ -292,7 +292,7 @@ HRESULT CHeadlessDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
 {
     HEADLESS_CALL("Present", pSourceRect ? 1u : 0u, pDestRect ? 1u : 0u);
     RECT rects[2] = {pSourceRect ? *pSourceRect : RECT{}, pDestRect ? *pDestRect : RECT{}};
-    call.Record().SetData(rects, sizeof(rects));
+    call.SetData(rects, sizeof(rects));
     if (m_bInScene)
         return call.Return(D3DERR_INVALIDCALL);
     OnPresent();
@@ -314,7 +314,7 @@ void CHeadlessDevice::SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp)
     CHeadlessCall call("SetGammaRamp", {Flags});
     if (pRamp)
     {
-        call.Record().SetData(pRamp, sizeof(D3DGAMMARAMP));
+        call.SetData(pRamp, sizeof(D3DGAMMARAMP));
         m_gammaRamp = *pRamp;
     }
 }
@@ -563,7 +563,7 @@ HRESULT CHeadlessDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, 
 {
     HEADLESS_CALL("Clear", Count, Flags, Color, FloatBits(Z), Stencil);
     if (pRects && Count)
-        call.Record().SetData(pRects, size_t(std::min<DWORD>(Count, 64)) * sizeof(D3DRECT));
+        call.SetData(pRects, size_t(std::min<DWORD>(Count, 64)) * sizeof(D3DRECT));
     if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthStencil)
         return call.Return(D3DERR_INVALIDCALL);
 
@@ -621,7 +621,7 @@ HRESULT CHeadlessDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATR
     HEADLESS_CALL("SetTransform", State);
     if (!pMatrix || State >= c_transforms)
         return call.Return(D3DERR_INVALIDCALL);
-    call.Record().SetData(pMatrix, sizeof(D3DMATRIX));
+    call.SetData(pMatrix, sizeof(D3DMATRIX));
     m_transforms[State] = *pMatrix;
     return call.Return(D3D_OK);
 }
@@ -640,7 +640,7 @@ HRESULT CHeadlessDevice::SetViewport(const D3DVIEWPORT8* pViewport)
     HEADLESS_CALL("SetViewport");
     if (!pViewport)
         return call.Return(D3DERR_INVALIDCALL);
-    call.Record().SetData(pViewport, sizeof(D3DVIEWPORT8));
+    call.SetData(pViewport, sizeof(D3DVIEWPORT8));
     const D3DSURFACE_DESC& desc = m_renderTarget->Desc();
     if (uint64_t(pViewport->X) + pViewport->Width > desc.Width ||
         uint64_t(pViewport->Y) + pViewport->Height > desc.Height || pViewport->Width == 0 || pViewport->Height == 0)
@@ -663,7 +663,7 @@ HRESULT CHeadlessDevice::SetMaterial(const D3DMATERIAL8* pMaterial)
     HEADLESS_CALL("SetMaterial");
     if (!pMaterial)
         return call.Return(D3DERR_INVALIDCALL);
-    call.Record().SetData(pMaterial, sizeof(D3DMATERIAL8));
+    call.SetData(pMaterial, sizeof(D3DMATERIAL8));
     m_material = *pMaterial;
     return call.Return(D3D_OK);
 }
@@ -682,7 +682,7 @@ HRESULT CHeadlessDevice::SetLight(DWORD Index, const D3DLIGHT8* pLight)
     HEADLESS_CALL("SetLight", Index);
     if (!pLight)
         return call.Return(D3DERR_INVALIDCALL);
-    call.Record().SetData(pLight, sizeof(D3DLIGHT8));
+    call.SetData(pLight, sizeof(D3DLIGHT8));
     m_lights[Index].light = *pLight;
     return call.Return(D3D_OK);
 }
@@ -871,7 +871,7 @@ HRESULT CHeadlessDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Pr
     if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || count == 0 ||
         count * VertexStreamZeroStride > c_maxResourceBytes)
         return call.Return(D3DERR_INVALIDCALL);
-    record.SetData(pVertexStreamZeroData, size_t(count * VertexStreamZeroStride));
+    call.SetData(pVertexStreamZeroData, size_t(count * VertexStreamZeroStride));
     record.stride = VertexStreamZeroStride;
     m_streams[0] = {};
     SDrawRequest request;
@@ -936,7 +936,7 @@ HRESULT CHeadlessDevice::CreateVertexShader(const DWORD* pDeclaration, const DWO
             return call.Return(D3DERR_INVALIDCALL);
         declaration.push_back(*p);
     }
-    call.Record().SetData(declaration.data(), declaration.size() * sizeof(DWORD));
+    call.SetData(declaration.data(), declaration.size() * sizeof(DWORD));
     // Shader handles are odd, so they never equal a vertex format.
     *pHandle = m_nextShaderHandle;
     m_nextShaderHandle += 2;
@@ -977,7 +977,7 @@ HRESULT CHeadlessDevice::SetVertexShaderConstant(DWORD Register, const void* pCo
     HEADLESS_CALL("SetVertexShaderConstant", Register, ConstantCount);
     if (!pConstantData || uint64_t(Register) + ConstantCount > c_vertexShaderConstants)
         return call.Return(D3DERR_INVALIDCALL);
-    call.Record().SetData(pConstantData, size_t(ConstantCount) * sizeof(Constant));
+    call.SetData(pConstantData, size_t(ConstantCount) * sizeof(Constant));
     std::memcpy(m_vertexConstants[Register].data(), pConstantData, size_t(ConstantCount) * sizeof(Constant));
     return call.Return(D3D_OK);
 }
@@ -1035,7 +1035,7 @@ HRESULT CHeadlessDevice::SetPixelShaderConstant(DWORD Register, const void* pCon
     HEADLESS_CALL("SetPixelShaderConstant", Register, ConstantCount);
     if (!pConstantData || uint64_t(Register) + ConstantCount > c_pixelShaderConstants)
         return call.Return(D3DERR_INVALIDCALL);
-    call.Record().SetData(pConstantData, size_t(ConstantCount) * sizeof(Constant));
+    call.SetData(pConstantData, size_t(ConstantCount) * sizeof(Constant));
     std::memcpy(m_pixelConstants[Register].data(), pConstantData, size_t(ConstantCount) * sizeof(Constant));
     return call.Return(D3D_OK);
 }

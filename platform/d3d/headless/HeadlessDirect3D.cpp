@@ -136,7 +136,7 @@ public:
     {
         CHeadlessCall call("CreateDevice", {Adapter, DeviceType, BehaviorFlags});
         if (pPresentationParameters)
-            call.Record().SetData(pPresentationParameters, sizeof(D3DPRESENT_PARAMETERS));
+            call.SetData(pPresentationParameters, sizeof(D3DPRESENT_PARAMETERS));
         if (call.Injected())
             return call.InjectedResult();
         if (!ppReturnedDeviceInterface)

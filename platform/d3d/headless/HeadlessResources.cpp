@@ -51,7 +51,7 @@ HRESULT CHeadlessSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRec
 {
     HEADLESS_CALL("LockRect", DWORD(m_level), Flags, pRect ? 1u : 0u);
     if (pRect)
-        call.Record().SetData(pRect, sizeof(RECT));
+        call.SetData(pRect, sizeof(RECT));
     if (!pLockedRect || !m_bLockable)
         return call.Return(D3DERR_INVALIDCALL);
 

@@ -26,7 +26,7 @@ CGraphicText* GetDefaultItalicFont();
 
 // Drops the default font without releasing it: the device it was made for is gone.
 void ForgetDefaultFont();
-// Releases the default font; the italic one stays.
+// Releases the default font; the italic one keeps its reference but is dropped, so the next call fetches it anew.
 void ReleaseDefaultFont();
 
 namespace default_font

@@ -1,4 +1,4 @@
-#include "app/globals/DefaultFont.h"
+#include "graphics/font/DefaultFont.h"
 
 #include <string>
 
@@ -87,6 +87,9 @@ void ForgetDefaultFont()
 void ReleaseDefaultFont()
 {
     SDefaultFonts& fonts = Fonts();
+    // The italic font keeps its reference, but not its pointer: the resources go after this, and a later reload
+    // would release a resource that no longer exists.
+    fonts.pItalicFont = nullptr;
     if (!fonts.pFont)
         return;
     if (IDefaultFontSource* pSource = IDefaultFontSource::InstancePtr())
