@@ -15,6 +15,7 @@
 #include "models/lod/GrannyLODController.h"
 #include "models/material/GrannyMaterial.h"
 #include "platform/Clock.h"
+#include "world/area/Area.h"
 
 #include <string>
 
@@ -176,6 +177,9 @@ void CPythonApplication::Destroy()
     // Windows the scripts left alive hold images and fonts: they go before the resources do.
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
+    // The map's areas and terrains hold models, effects and images: they go before those managers.
+    m_pyBackground.Destroy();
+    CArea::DestroySystem();
     CBaseCollisionInstance::DestroySystem();
     m_pyChat.Destroy();
     m_kRaceManager.Destroy();
@@ -270,6 +274,13 @@ DWORD CPythonApplication::GetGlobalTimeStamp() const
 void CPythonApplication::SetCenterPosition(float fx, float fy, float fz)
 {
     m_v3CenterPosition = D3DXVECTOR3(fx, -fy, fz);
+}
+
+void CPythonApplication::SetGlobalCenterPosition(LONG lx, LONG ly)
+{
+    m_pyBackground.GlobalPositionToLocalPosition(lx, ly);
+    const float fz = m_pyBackground.CMapManager::GetHeight(float(lx), float(ly));
+    SetCenterPosition(float(lx), float(ly), fz);
 }
 
 void CPythonApplication::GetCenterPosition(D3DXVECTOR3* pv3Position) const

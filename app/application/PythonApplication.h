@@ -30,6 +30,7 @@
 #include "sound/manager/SoundManager.h"
 #include "ui/graphic/PythonGraphic.h"
 #include "ui/window/WindowManager.h"
+#include "world/background/PythonBackground.h"
 
 #include <cstdio>
 #include <map>
@@ -42,7 +43,8 @@ class CPythonApplication : public CMSApplication,
                            public IAbstractApplication,
                            public ISystemCursor,
                            public ISystemGraphic,
-                           public ISystemSound
+                           public ISystemSound,
+                           public ISystemBackground
 {
 public:
     enum EInfo
@@ -156,6 +158,8 @@ public:
     DWORD GetGlobalTimeStamp() const override;
 
     void GetCenterPosition(D3DXVECTOR3* pv3Position) const;
+    // A global position: the current map's local one, on the ground.
+    void SetGlobalCenterPosition(LONG lx, LONG ly);
 
     // Frame statistics, published once a second.
     void SetFrameSkip(bool isEnable) { m_isFrameSkipDisable = !isEnable; }
@@ -192,6 +196,8 @@ public:
     // ISystemSound
     void SetMusicVolume(float fVolume) override { m_SoundManager.SetMusicVolume(fVolume); }
     void SetSoundVolumeGrade(int iGrade) override { m_SoundManager.SetSoundVolumeGrade(iGrade); }
+    // ISystemBackground
+    bool RefreshShadowLevel() override { return m_pyBackground.RefreshShadowLevel(); }
     int GetCursorMode() const;
     static bool IsBaseCursor(int iCursorNum);
 
@@ -239,6 +245,7 @@ public:
     CGraphicDevice& GetGraphicDevice() { return m_grpDevice; }
     CPythonNetworkStream& GetNetworkStream() { return m_pyNetworkStream; }
     CMovieMan& GetMovieMan() { return m_kMovieMan; }
+    CPythonBackground& GetBackground() { return m_pyBackground; }
 
     // The web page in a rectangle of the window (client coordinates); one at a time.
     bool IsWebPageMode() const;
@@ -285,7 +292,7 @@ private:
     // The pass's total and each step's time, appended to the timing file (opened on first use, kept open).
     static void WritePassTimes(TFilePtr& rFile, const char* c_szFileName, const char* c_szTotalName, DWORD dwStart,
                                DWORD dwNow, std::span<const char* const> c_aszSteps, std::span<const DWORD> c_adwTimes);
-    float GetFarClip() const { return m_fViewDistance; }
+    float GetFarClip() { return m_pyBackground.GetFarClip(); }
 
     // Managers, in construction order.
     CCameraManager m_kCameraManager;
@@ -311,6 +318,7 @@ private:
     CGraphicDevice m_grpDevice;
     CNetworkDevice m_netDevice;
     CPythonSystem m_pySystem;
+    CPythonBackground m_pyBackground;
 
     CPythonObjectRef m_poMouseHandler;
     D3DXVECTOR3 m_v3CenterPosition{};

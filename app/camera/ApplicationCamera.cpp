@@ -112,7 +112,12 @@ void CPythonApplication::ApplyCameraMode(CCamera* pCamera)
 
 void CPythonApplication::OnCameraUpdate()
 {
-    // CCamera::Process runs here once a map is ready; no map exists before the world map joins.
+    // The camera's terrain collision asks the map, which must be ready.
+    if (!m_pyBackground.IsMapReady())
+        return;
+    if (CCameraManager* pManager = CCameraManager::InstancePtr())
+        if (CCamera* pCamera = pManager->GetCurrentCamera())
+            pCamera->Process();
 }
 
 void CPythonApplication::SetCameraSetting(const SCameraSetting& c_rSetting)

@@ -12,7 +12,19 @@ CCamera* CurrentCamera()
 
 void CPythonApplication::OnMouseMove(int x, int y)
 {
-    // Dragging the camera needs a map under it; there is none until the world map joins.
+    // The camera is dragged only over a map.
+    CCamera* pCamera = CurrentCamera();
+    if (pCamera && m_pyBackground.IsMapReady())
+    {
+        POINT ptReturn{};
+        if (pCamera->Drag(x, y, &ptReturn))
+        {
+            x = ptReturn.x;
+            y = ptReturn.y;
+            ClientToScreen(GetWindowHandle(), &ptReturn);
+            SetCursorPos(ptReturn.x, ptReturn.y);
+        }
+    }
     RECT rc{};
     GetClientRect(&rc);
     m_kWndMgr.SetClientSize(rc.right - rc.left, rc.bottom - rc.top);

@@ -12,8 +12,8 @@ namespace
 constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
 constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
 
-// Steps of the world passes as the timing files name them. The world, characters, effects, projectiles, ground
-// items and the player join these passes with their managers; until then their steps take no time.
+// Steps of the world passes as the timing files name them. The characters, projectiles, ground items and the
+// player join these passes with their managers; until then their steps take no time.
 enum EUpdateStep
 {
     UPDATE_MOUSE,
@@ -104,6 +104,13 @@ void CPythonApplication::UpdateGame()
     kScreen.BuildViewFrustum();
     kTimer.End(UPDATE_SCREEN);
 
+    // The camera follows the main character, so its centre stands for the character's position.
+    D3DXVECTOR3 v3Position(0.0f, 0.0f, 0.0f);
+    GetCenterPosition(&v3Position);
+    kTimer.End(UPDATE_MAIN_POSITION);
+    m_pyBackground.Update(v3Position.x, v3Position.y, v3Position.z);
+    kTimer.End(UPDATE_BACKGROUND);
+
     m_kEftMgr.UpdateSound();
     kTimer.End(UPDATE_EFFECT_SOUND);
 
@@ -125,14 +132,36 @@ void CPythonApplication::RenderGame()
         if (pCulling)
             pCulling->Process();
         m_kEftMgr.Update();
+        m_pyBackground.RenderCharacterShadowToTexture();
         m_pyGraphic.SetGameRenderState();
         m_pyGraphic.PushState();
         m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
+        m_pyBackground.RenderSky();
+        m_pyBackground.RenderBeforeLensFlare();
+        m_pyBackground.RenderCloud();
+        m_pyBackground.BeginEnvironment();
+        m_pyBackground.Render();
+        m_pyBackground.SetCharacterDirLight();
+        m_pyBackground.SetBackgroundDirLight();
+        m_pyBackground.RenderWater();
+        m_pyBackground.RenderSnow();
+        m_pyBackground.RenderEffect();
+        m_pyBackground.EndEnvironment();
         m_kEftMgr.Render();
+        m_pyBackground.BeginEnvironment();
+        m_pyBackground.RenderPCBlocker();
+        m_pyBackground.EndEnvironment();
+        m_pyBackground.RenderAfterLensFlare();
         return;
     }
 
+    // Timed, each step apart; snow is not drawn here.
     CStepTimer<RENDER_STEP_COUNT> kTimer;
+    kTimer.End(RENDER_DEFORM);
+    m_kEftMgr.Update();
+    kTimer.End(RENDER_EFFECT_UPDATE);
+    m_pyBackground.RenderCharacterShadowToTexture();
+    kTimer.End(RENDER_SHADOW);
     m_pyGraphic.SetGameRenderState();
     m_pyGraphic.PushState();
     CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
@@ -140,16 +169,38 @@ void CPythonApplication::RenderGame()
     if (pCulling)
         pCulling->Process();
     kTimer.End(RENDER_CULLING);
-    m_kEftMgr.Update();
-    kTimer.End(RENDER_EFFECT_UPDATE);
     m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
     // Z held shows the world without wireframe.
     if (IsPressed(DIK_Z))
         if (CStateManager* pStateManager = CStateManager::InstancePtr())
             pStateManager->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    m_pyBackground.RenderSky();
     kTimer.End(RENDER_SKY);
+    m_pyBackground.RenderBeforeLensFlare();
+    kTimer.End(RENDER_BEFORE_LENS_FLARE);
+    m_pyBackground.RenderCloud();
+    kTimer.End(RENDER_CLOUD);
+    m_pyBackground.BeginEnvironment();
+    m_pyBackground.Render();
+    m_pyBackground.SetCharacterDirLight();
+    kTimer.End(RENDER_BACKGROUND);
+    kTimer.End(RENDER_CHARACTERS);
+    m_pyBackground.SetBackgroundDirLight();
+    m_pyBackground.RenderWater();
+    kTimer.End(RENDER_WATER);
+    m_pyBackground.RenderEffect();
+    m_pyBackground.EndEnvironment();
+    kTimer.End(RENDER_BACKGROUND_EFFECTS);
     m_kEftMgr.Render();
     kTimer.End(RENDER_EFFECTS);
+    kTimer.End(RENDER_ITEMS);
+    kTimer.End(RENDER_FLYING);
+    m_pyBackground.BeginEnvironment();
+    m_pyBackground.RenderPCBlocker();
+    m_pyBackground.EndEnvironment();
+    kTimer.End(RENDER_PC_BLOCKER);
+    m_pyBackground.RenderAfterLensFlare();
+    kTimer.End(RENDER_AFTER_LENS_FLARE);
 
     if (kTimer.GetTotal() >= c_dwSlowRender)
         WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),

@@ -124,6 +124,7 @@ bool CPythonApplication::Process()
             }
             s.dwFaceCount += dwFaces;
             UpdateViewDistance(dwNow, dwRenderTime, dwFaces);
+            m_pyBackground.SetViewDistanceSet(0, m_fViewDistance);
             ++s.dwRenderCount;
         }
     }
@@ -145,7 +146,13 @@ bool CPythonApplication::RenderFrame(DWORD* pdwFaces)
 {
     bool canRender = !m_isMinimizedWnd;
     if (canRender && CScreen::IsLostDevice())
+    {
+        // The shadow render target does not survive a reset.
+        m_pyBackground.ReleaseCharacterShadowTexture();
         canRender = CScreen::RestoreDevice();
+        if (canRender)
+            m_pyBackground.CreateCharacterShadowTexture();
+    }
     if (!IsActive())
         DelayFarClipAdjust(c_dwFarClipDelay);
     if (!canRender)

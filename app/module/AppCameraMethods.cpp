@@ -194,6 +194,16 @@ PyObject* appSetCenterPosition(PyObject*, PyObject* poArgs)
     return Py_BuildNone();
 }
 
+PyObject* appSetGlobalCenterPosition(PyObject*, PyObject* poArgs)
+{
+    int ix = 0, iy = 0;
+    if (!PyTuple_GetInteger(poArgs, 0, &ix) || !PyTuple_GetInteger(poArgs, 1, &iy))
+        return Py_BuildException();
+    if (CPythonApplication* pApp = Application())
+        pApp->SetGlobalCenterPosition(ix, iy);
+    return Py_BuildNone();
+}
+
 const PyMethodDef c_aMethods[] = {
     {"SetCameraMaxDistance", appSetCameraMaxDistance, METH_VARARGS, nullptr},
     {"SetCamera", appSetCamera, METH_VARARGS, nullptr},
@@ -207,6 +217,7 @@ const PyMethodDef c_aMethods[] = {
     {"MoviePitchCamera", appMoviePitchCamera, METH_VARARGS, nullptr},
     {"MovieZoomCamera", appMovieZoomCamera, METH_VARARGS, nullptr},
     {"MovieResetCamera", appMovieResetCamera, METH_VARARGS, nullptr},
+    {"SetGlobalCenterPosition", appSetGlobalCenterPosition, METH_VARARGS, nullptr},
     {"SetCenterPosition", appSetCenterPosition, METH_VARARGS, nullptr},
     {"EnableSpecialCameraMode", appEnableSpecialCameraMode, METH_VARARGS, nullptr},
     {"SetCameraSpeed", appSetCameraSpeed, METH_VARARGS, nullptr},

@@ -16,6 +16,7 @@
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "sound/module/SndModule.h"
 #include "ui/module/UIModules.h"
+#include "world/background/BackgroundModule.h"
 
 #include <cstdio>
 #include <utility>
@@ -41,6 +42,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"snd", initsnd},                               //
+        {"background", initbackground},                 //
         {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;

@@ -209,7 +209,8 @@ TEST_F(GamePassTest, SlowPassesAreWrittenToTheTimingFiles)
     RunTaking(&CPythonApplication::RenderGame, 3);
     const std::string render = File("perf_game_render.txt");
     EXPECT_EQ(std::count(render.begin(), render.end(), '\n'), 18);
-    EXPECT_NE(render.find("GR.STT 3\r\n"), std::string::npos) << render;
+    // The deform step comes first and so takes the clock's whole step.
+    EXPECT_NE(render.find("GR.DFM 3\r\nGR.EFT.UP 0\r\n"), std::string::npos) << render;
     EXPECT_EQ(render.substr(render.size() - 13), "GR.BG.LEN 0\r\n");
 
     // Without timing nothing is written, however slow.

@@ -34,39 +34,17 @@ public:
     std::vector<std::string> sent;
 };
 
-class PythonTest : public ::testing::Test
+// Expressions evaluated in a launcher's main module, for tests that run their own interpreter.
+class ScriptEval
 {
-protected:
-    void SetUp() override
-    {
-        platform::SetMessageBoxSink(
-            [this](std::string_view c, std::string_view t, UINT) {
-                boxes.push_back({std::string(c), std::string(t)});
-            });
-        struct SInit
-        {
-            const char* c_szName;
-            bool (*fnInit)();
-        };
-        for (const SInit& c_rkInit : {SInit{"pack", initpack}, SInit{"dbg", initdbg}, SInit{"profiler", initprofiler}})
-            if (!python::IsModuleRegistered(c_rkInit.c_szName))
-                c_rkInit.fnInit();
-        ASSERT_TRUE(launcher.Create("vesk.python"));
-        python::InitializeModules();
-    }
-    void TearDown() override
-    {
-        SetExceptionSender(nullptr);
-        launcher.Clear();
-        SetDefaultCodePage(949);
-        platform::SetMessageBoxSink({});
-    }
+public:
+    explicit ScriptEval(CPythonLauncher& rLauncher) : m_rLauncher(rLauncher) {}
 
     // A new reference to the value of the expression in the main module; fails the test on an error.
     PyObject* Eval(const char* c_szExpression)
     {
-        PyObject* po =
-            PyRun_String(c_szExpression, Py_eval_input, launcher.GetMainDictionary(), launcher.GetMainDictionary());
+        PyObject* po = PyRun_String(c_szExpression, Py_eval_input, m_rLauncher.GetMainDictionary(),
+                                    m_rLauncher.GetMainDictionary());
         if (!po)
         {
             PyErr_Print();
@@ -100,6 +78,45 @@ protected:
             EXPECT_FALSE(PyErr_Occurred());
         }
     }
+
+private:
+    CPythonLauncher& m_rLauncher;
+};
+
+class PythonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::SetMessageBoxSink(
+            [this](std::string_view c, std::string_view t, UINT) {
+                boxes.push_back({std::string(c), std::string(t)});
+            });
+        struct SInit
+        {
+            const char* c_szName;
+            bool (*fnInit)();
+        };
+        for (const SInit& c_rkInit : {SInit{"pack", initpack}, SInit{"dbg", initdbg}, SInit{"profiler", initprofiler}})
+            if (!python::IsModuleRegistered(c_rkInit.c_szName))
+                c_rkInit.fnInit();
+        ASSERT_TRUE(launcher.Create("vesk.python"));
+        python::InitializeModules();
+    }
+    void TearDown() override
+    {
+        SetExceptionSender(nullptr);
+        launcher.Clear();
+        SetDefaultCodePage(949);
+        platform::SetMessageBoxSink({});
+    }
+
+    // A new reference to the value of the expression in the main module; fails the test on an error.
+    PyObject* Eval(const char* c_szExpression) { return ScriptEval(launcher).Eval(c_szExpression); }
+    long EvalLong(const char* c_szExpression) { return ScriptEval(launcher).EvalLong(c_szExpression); }
+    std::string EvalText(const char* c_szExpression) { return ScriptEval(launcher).EvalText(c_szExpression); }
+    // Each call returns None and leaves nothing pending.
+    void ExpectNone(std::initializer_list<const char*> calls) { ScriptEval(launcher).ExpectNone(calls); }
     std::string ErrorLog() { return syserr.Text(); }
 
     TempDir dir;
