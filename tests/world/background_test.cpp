@@ -1,6 +1,9 @@
 // The application's background: view-distance sets, shadow levels, warps over an atlas, dungeon portals, target
 // marks, the seasonal tree and the collision check of moving characters.
+#include "effects/instance/EffectInstance.h"
+#include "effects/manager/EffectManager.h"
 #include "foundation/locale/LocaleService.h"
+#include "graphics/camera/CameraManager.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/object/GraphicObjectInstance.h"
 #include "platform/window/Window.h"
@@ -12,6 +15,7 @@
 #include "world/map/MapOutdoor.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainPatch.h"
+#include "world/tree/SpeedTreeWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,12 @@ TEST_F(BackgroundTest, ShadowLevelsSwitchTheMapOncePerChange)
     EXPECT_TRUE(rBackground.SetShadowLevel(SHADOW_GROUND));
     EXPECT_TRUE(rBackground.Map().DrawsShadow());
     EXPECT_FALSE(rBackground.Map().DrawsCharacterShadow());
+    EXPECT_EQ(rBackground.Map().GetShadowTextureSize(), 512);
+    for (const auto& [iLevel, wSize] : {std::pair{SHADOW_ALL_HIGH, 1024}, {SHADOW_ALL_MAX, 2048}, {SHADOW_ALL, 512}})
+    {
+        EXPECT_TRUE(rBackground.SetShadowLevel(iLevel));
+        EXPECT_EQ(rBackground.Map().GetShadowTextureSize(), wSize) << iLevel;
+    }
     EXPECT_TRUE(rBackground.SetShadowLevel(SHADOW_ALL));
     EXPECT_TRUE(rBackground.Map().DrawsCharacterShadow());
     // Level 0 leaves the character shadows as they were.
@@ -385,13 +395,82 @@ TEST_F(BackgroundTest, GroundTargetsWaitForTheirTerrain)
     EXPECT_TRUE(rBackground.GetCharacterTargets().empty());
 }
 
-TEST_F(BackgroundTest, TheTreeLevelIsKeptForTheNextWarp)
+TEST_F(BackgroundTest, TheTreeStandsOnTheSnowMapAndItsLevelIsKeptForTheNextWarp)
 {
+    MakeMap("map_n_snowm_01", 0, 0);
+    MakeMap("map_other", 25600, 0);
+    // Only the third tree's file exists: a tree stands only when that row is chosen.
+    const std::string strTree = testsupport::ReadFile(m_dir.Path() / "tree/test.spt");
+    WriteText("quor work/tree/christmastree3.spt", strTree);
     CTestBackground& rBackground = Make();
     rBackground.SetXMasTree(5);
     EXPECT_EQ(rBackground.GetXMasTreeLevel(), 0); // no map object: nothing, not even the level
     ASSERT_TRUE(rBackground.Initialize());
+
+    rBackground.Warp(100, 100);
+    ASSERT_STREQ(rBackground.GetWarpMapName(), "map_n_snowm_01");
     rBackground.SetXMasTree(5);
+    ASSERT_NE(rBackground.Map().GetXMasTree(), nullptr);
+    EXPECT_EQ(rBackground.Map().GetXMasTree()->GetPosition(), D3DXVECTOR3(76500.0f, -60900.0f, 20215.0f));
+    rBackground.SetXMasTree(-1); // row 0, whose file is missing
+    EXPECT_EQ(rBackground.Map().GetXMasTree(), nullptr);
+    rBackground.SetXMasTree(3);
+    EXPECT_NE(rBackground.Map().GetXMasTree(), nullptr);
+    rBackground.SetXMasTree(5);
+
+    rBackground.Warp(25600 + 100, 100);
+    EXPECT_EQ(rBackground.Map().GetXMasTree(), nullptr);
     EXPECT_EQ(rBackground.GetXMasTreeLevel(), 5);
+    rBackground.Warp(100, 100);
+    EXPECT_NE(rBackground.Map().GetXMasTree(), nullptr);
+}
+
+TEST_F(BackgroundTest, CharacterShadowsAreDrawnByLevel)
+{
+    MakeMap("map_s", 0, 0);
+    CTestBackground& rBackground = Make();
+    CRecordingCharacters characters;
+    CCameraManager cameras;
+    ASSERT_TRUE(rBackground.Initialize());
+    rBackground.Warp(12800, 12800);
+    ASSERT_TRUE(rBackground.IsMapReady());
+    rBackground.CreateCharacterShadowTexture();
+
+    for (const auto& [iLevel, c_szDrawn] : {std::pair{SHADOW_GROUND, ""},
+                                            {SHADOW_GROUND_AND_SOLO, "main shadow"},
+                                            {SHADOW_ALL, "all shadows"},
+                                            {SHADOW_ALL_MAX, "all shadows"}})
+    {
+        characters.m_calls.clear();
+        rBackground.SetShadowLevel(iLevel);
+        rBackground.RenderCharacterShadowToTexture();
+        EXPECT_EQ(characters.m_calls, *c_szDrawn ? std::vector<std::string>{c_szDrawn} : std::vector<std::string>{})
+            << iLevel;
+    }
+}
+
+TEST_F(BackgroundTest, ACharacterTargetFollowsItsInstance)
+{
+    MakeMap("map_m", 0, 0);
+    WriteText("quor work/effect/etc/direction/direction_land.tse", "BoundingSphereRadius 0\n");
+    CTestBackground& rBackground = Make();
+    CRecordingCharacters characters;
+    CEffectManager effects;
+    ASSERT_TRUE(rBackground.Initialize());
+    rBackground.Warp(12800, 12800);
+    ASSERT_TRUE(rBackground.IsMapReady());
+
+    rBackground.CreateCharacterTargetEffect(4, 77);
+    rBackground.Update(12800.0f, 12800.0f, 0.0f);
+    EXPECT_TRUE(rBackground.Map().GetTargetEffects().empty()); // no such instance yet: the target waits
+    characters.m_positions[77] = TPixelPosition(1000.0f, -2000.0f, 30.0f);
+    rBackground.Update(12800.0f, 12800.0f, 0.0f);
+    ASSERT_EQ(rBackground.Map().GetTargetEffects().count(4), 1u);
+    // The mark follows the instance, y turned back for the scene.
+    characters.m_positions[77] = TPixelPosition(1500.0f, -2500.0f, 40.0f);
+    rBackground.Update(12800.0f, 12800.0f, 0.0f);
+    ASSERT_TRUE(effects.SelectEffectInstance(rBackground.Map().GetTargetEffects().at(4)));
+    const D3DXMATRIX& c_rmatGlobal = effects.GetSelectedInstance()->GetGlobalMatrix();
+    EXPECT_EQ(D3DXVECTOR3(c_rmatGlobal._41, c_rmatGlobal._42, c_rmatGlobal._43), D3DXVECTOR3(1500.0f, 2500.0f, 40.0f));
 }
 } // namespace

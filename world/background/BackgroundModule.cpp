@@ -287,8 +287,11 @@ PyObject* backgroundGetRenderedSplatNum(PyObject*, PyObject*)
 
 PyObject* backgroundGetRenderedGraphicThingInstanceNum(PyObject*, PyObject*)
 {
-    // The map object's drawn-object counters; no pass adds to them, so they read 0.
-    return Py_BuildValue("(ii)", 0, 0);
+    DWORD dwGraphicThingInstanceNum = 0;
+    DWORD dwCRCNum = 0;
+    if (CPythonBackground* pBackground = Background())
+        pBackground->GetRenderedGraphicThingInstanceNum(&dwGraphicThingInstanceNum, &dwCRCNum);
+    return Py_BuildValue("(ii)", int(dwGraphicThingInstanceNum), int(dwCRCNum));
 }
 
 PyObject* backgroundSelectViewDistanceNum(PyObject*, PyObject* poArgs)

@@ -62,8 +62,6 @@ public:
     void GetDistanceSetInfo(int* peNum, float* pfStart, float* pfEnd, float* pfFarClip);
     bool SetVisiblePart(int ePart, bool isVisible);
     bool SetSplatLimit(int iSplatNum);
-    // Trees in front of the player drawn see-through; only while the map is ready.
-    void SetTransparentTree(bool isTransparent);
     void CreateCharacterShadowTexture();
     void ReleaseCharacterShadowTexture();
 
