@@ -1,6 +1,7 @@
 // The forest's frame over 500 instances of one tree (every pass: a branch, a frond and a leaf draw per instance, no
 // billboards at full detail), against the same draws made bare on the same recording device. Both report the draws
-// and vertices of one frame, so the two can be seen to draw alike.
+// and vertices of one frame, so the two can be seen to draw alike. Both frames run inside a scene, as the client draws
+// them: only there do the world transforms reach the device.
 #include "bench/BenchTempFile.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/device/GraphicDevice.h"
@@ -65,7 +66,12 @@ struct SForestScene
 void BM_ForestRender500(benchmark::State& state)
 {
     SForestScene scene;
-    const auto frame = [&] { scene.forest.Render(CSpeedTreeForestDirectX8::Wrapper_All); };
+    const auto frame = [&]
+    {
+        STATEMANAGER.BeginScene();
+        scene.forest.Render(CSpeedTreeForestDirectX8::Wrapper_All);
+        STATEMANAGER.EndScene();
+    };
     for (auto _ : state)
         frame();
     scene.CountFrame(state, frame);
@@ -101,6 +107,7 @@ void BM_BareStripDraws500(benchmark::State& state)
     };
     const auto frame = [&]
     {
+        rState.BeginScene();
         rState.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
         strips(c_rShared.branchVertexBuffer, c_rShared.branchIndexBuffer, c_rShared.branchVertexCount,
                c_rShared.branchIndexCount);
@@ -113,6 +120,7 @@ void BM_BareStripDraws500(benchmark::State& state)
             place(i);
             rState.DrawPrimitive(D3DPT_TRIANGLELIST, 0, c_rShared.leafCapacity * 2);
         }
+        rState.EndScene();
     };
     for (auto _ : state)
         frame();
