@@ -116,15 +116,17 @@ run)
       build/release/tools/modelmaker "$description" "$model"
     done < <(find "$data/models" -name '*.txt' -print0)
   fi
-  # And the item table for each record list under items/<pack>/ (itemproto).
-  if [ -d "$data/items" ]; then
+  # And the item and monster tables for each record list under items/<pack>/ (itemproto) and mobs/<pack>/
+  # (mobproto).
+  for kind in items:itemproto mobs:mobproto; do
+    [ -d "$data/${kind%%:*}" ] || continue
     while IFS= read -r -d '' records; do
-      relative=${records#"$data/items/"}
+      relative=${records#"$data/${kind%%:*}/"}
       table=$stage/${relative%.txt}
       mkdir -p "$(dirname "$table")"
-      build/release/tools/itemproto "$records" "$table"
-    done < <(find "$data/items" -name '*.txt' -print0)
-  fi
+      build/release/tools/${kind#*:} "$records" "$table"
+    done < <(find "$data/${kind%%:*}" -name '*.txt' -print0)
+  done
   for src in "$stage"/*/; do
     build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
   done

@@ -14,4 +14,13 @@ public:
     virtual void Destroy() = 0;
     // The live instance with that VID, or null (instances fading out are not found).
     virtual CInstanceBase* GetInstancePtr(DWORD dwVID) = 0;
+
+    // The race (virtual number) of the live instance with that VID; false when there is none. The character
+    // manager answers it from the instance; the default knows no characters.
+    virtual bool GetVirtualNumber(DWORD dwVID, DWORD* pdwVirtualNumber)
+    {
+        (void)dwVID;
+        (void)pdwVirtualNumber;
+        return false;
+    }
 };

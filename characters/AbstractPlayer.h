@@ -39,4 +39,23 @@ public:
     virtual void StartEmotionProcess() = 0;
     virtual void EndEmotionProcess() = 0;
     virtual CInstanceBase* GetMainCharacterPtr() = 0;
+
+    // The player's skill slots, for the skill requirement checks; the local player answers them, the defaults know
+    // no skills.
+    virtual bool FindSkillSlotIndexBySkillIndex(DWORD dwSkillIndex, DWORD* pdwSlotIndex)
+    {
+        (void)dwSkillIndex;
+        (void)pdwSlotIndex;
+        return false;
+    }
+    virtual int GetSkillGrade(DWORD dwSlotIndex)
+    {
+        (void)dwSlotIndex;
+        return 0;
+    }
+    virtual int GetSkillLevel(DWORD dwSlotIndex)
+    {
+        (void)dwSlotIndex;
+        return 0;
+    }
 };

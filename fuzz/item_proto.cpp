@@ -2,9 +2,9 @@
 // to (a record count, then record bytes), wrapped in a well-formed file, so the records themselves get fuzzed past
 // the cipher. Every lookup must then answer from what was filed.
 #include "actors/item/ItemManager.h"
-#include "foundation/lzo/LZObject.h"
 #include "foundation/settings/ItemValues.h"
 #include "fuzz/support/QuietStderr.h"
+#include "fuzz/support/TableFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CLZO s_lzo;
     static const std::array<DWORD, 4> s_key = chosen::GetItemTableKey();
     if (size < 1)
         return 0;
@@ -25,21 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<BYTE> file;
     if (data[0] & 1)
         file.assign(data + 1, data + size);
-    else
-    {
-        if (size < 5)
-            return 0;
-        // The count is kept small so that a wrong one fails for want of bytes, not for its size.
-        const DWORD dwCount = itemtable::LoadU32(data + 1) % 64;
-        std::vector<BYTE> block;
-        if (!s_lzo.CompressMemory(&block, data + 5, DWORD(size - 5), s_key.data()))
-            return 0;
-        file = {'T', 'I', 'P', 'T'};
-        for (DWORD dw : {dwCount, DWORD(block.size())})
-            for (int i = 0; i < 4; ++i)
-                file.push_back(BYTE(dw >> (8 * i)));
-        file.insert(file.end(), block.begin(), block.end());
-    }
+    // The count is kept small so that a wrong one fails for want of bytes, not for its size.
+    else if (size < 5 ||
+             !fuzzsupport::MakeTableFile("TIPT", itemtable::LoadU32(data + 1) % 64, data + 5, size - 5, s_key, &file))
+        return 0;
 
     CItemManager items;
     items.ReadItemTable("item_proto", file);

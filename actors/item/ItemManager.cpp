@@ -4,7 +4,7 @@
 #include "foundation/file/MemoryTextFileLoader.h"
 #include "foundation/log/Debug.h"
 #include "foundation/lzo/LZObject.h"
-#include "foundation/pack/VeskPackManager.h"
+#include "foundation/pack/PackedFile.h"
 #include "foundation/settings/ItemValues.h"
 #include "graphics/resource/ResourceManager.h"
 
@@ -14,20 +14,6 @@
 
 namespace
 {
-// The whole file from the packs or the disk.
-template <typename F>
-bool WithFile(const char* c_szFileName, F&& read)
-{
-    CVeskPackManager* pPackManager = CVeskPackManager::InstancePtr();
-    if (!pPackManager || !c_szFileName)
-        return false;
-    CMappedFile file;
-    const void* c_pvData = nullptr;
-    if (!pPackManager->Get(file, c_szFileName, &c_pvData))
-        return false;
-    return read(std::span<const BYTE>(static_cast<const BYTE*>(c_pvData), file.Size()));
-}
-
 // A decimal number as the tables write it: leading blanks and a sign allowed, digits up to the first other
 // character, 0 without digits.
 DWORD ParseVnum(const std::string& c_rstrText)
@@ -156,7 +142,7 @@ std::string CItemManager::StripQuotes(std::string_view text)
 
 bool CItemManager::LoadItemList(const char* c_szFileName)
 {
-    return WithFile(c_szFileName, [&](std::span<const BYTE> data) { return ReadItemList(c_szFileName, data); });
+    return ReadPackedFile(c_szFileName, [&](std::span<const BYTE> data) { return ReadItemList(c_szFileName, data); });
 }
 
 bool CItemManager::ReadItemList(const char* c_szFileName, std::span<const BYTE> data)
@@ -196,7 +182,7 @@ std::string CItemManager::__ChooseIconFileName(DWORD dwVnum, DWORD dwNameHash,
 
 bool CItemManager::LoadItemTable(const char* c_szFileName)
 {
-    return WithFile(c_szFileName, [&](std::span<const BYTE> data) { return ReadItemTable(c_szFileName, data); });
+    return ReadPackedFile(c_szFileName, [&](std::span<const BYTE> data) { return ReadItemTable(c_szFileName, data); });
 }
 
 bool CItemManager::ReadItemTable(const char* c_szFileName, std::span<const BYTE> data)
@@ -294,7 +280,7 @@ bool CItemManager::ReadItemTable(const char* c_szFileName, std::span<const BYTE>
 
 bool CItemManager::LoadItemDesc(const char* c_szFileName)
 {
-    if (WithFile(c_szFileName, [&](std::span<const BYTE> data) { return ReadItemDesc(data); }))
+    if (ReadPackedFile(c_szFileName, [&](std::span<const BYTE> data) { return ReadItemDesc(data); }))
         return true;
     Tracenf("CItemManager::LoadItemDesc(c_szFileName=%s) - Load Error", c_szFileName ? c_szFileName : "");
     return false;

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "world/area/Area.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -154,8 +155,51 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
 
 bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
 {
-    // The item, monster and skill tables and the insult list are loaded by their managers as they join.
-    return c_szLocalePath != nullptr;
+    if (!c_szLocalePath)
+        return false;
+    const auto FileName = [c_szLocalePath](const char* c_szName)
+    {
+        char szFileName[256];
+        std::snprintf(szFileName, sizeof(szFileName), "%s/%s", c_szLocalePath, c_szName);
+        return std::string(szFileName);
+    };
+    const std::string strItemList = FileName("item_list.txt");
+    const std::string strItemProto = FileName("item_proto");
+    const std::string strItemDesc = FileName("itemdesc.txt");
+    const std::string strMobProto = FileName("mob_proto");
+    const std::string strSkillDesc = FileName("SkillDesc.txt");
+    const std::string strSkillTable = FileName("SkillTable.txt");
+
+    m_pyNonPlayer.Destroy();
+    m_kItemMgr.Destroy();
+    m_pySkill.Destroy();
+
+    if (!m_kItemMgr.LoadItemList(strItemList.c_str()))
+        TraceError("LoadLocaleData - LoadItemList(%s) Error", strItemList.c_str());
+    if (!m_kItemMgr.LoadItemTable(strItemProto.c_str()))
+    {
+        TraceError("LoadLocaleData - LoadItemProto(%s) Error", strItemProto.c_str());
+        return false;
+    }
+    if (!m_kItemMgr.LoadItemDesc(strItemDesc.c_str()))
+        Tracenf("LoadLocaleData - LoadItemDesc(%s) Error", strItemDesc.c_str());
+    if (!m_pyNonPlayer.LoadNonPlayerData(strMobProto.c_str()))
+    {
+        TraceError("LoadLocaleData - LoadMobProto(%s) Error", strMobProto.c_str());
+        return false;
+    }
+    if (!m_pySkill.RegisterSkillDesc(strSkillDesc.c_str()))
+    {
+        TraceError("LoadLocaleData - RegisterSkillDesc(%s) Error", strSkillDesc.c_str());
+        return false;
+    }
+    if (!m_pySkill.RegisterSkillTable(strSkillTable.c_str()))
+    {
+        TraceError("LoadLocaleData - RegisterSkillTable(%s) Error", strSkillTable.c_str());
+        return false;
+    }
+    // The insult list and the language convert tables join with the network stream's loaders.
+    return true;
 }
 
 void CPythonApplication::Clear()

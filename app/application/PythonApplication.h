@@ -8,6 +8,8 @@
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
 #include "features/chat/PythonChat.h"
+#include "features/nonplayer/PythonNonPlayer.h"
+#include "features/skill/PythonSkill.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/config/PythonSystem.h"
 #include "foundation/config/SystemServices.h"
@@ -309,6 +311,8 @@ private:
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
     CPythonChat m_pyChat;
+    CPythonNonPlayer m_pyNonPlayer;
+    CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;

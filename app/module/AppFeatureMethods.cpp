@@ -1,9 +1,9 @@
 // Module app: feature switches, fonts and symbols, connection data, turning angles, the web page and the logo movie.
 #include "actors/parts/WeaponSpecular.h"
-#include "app/globals/FeatureSwitches.h"
 #include "app/module/AppModule.h"
 #include "app/module/AppModuleApplication.h"
 #include "foundation/guildmark/GuildMarkManager.h"
+#include "foundation/locale/FeatureSwitches.h"
 #include "foundation/locale/GuildSymbol.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonString.h"

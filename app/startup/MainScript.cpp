@@ -3,6 +3,8 @@
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
+#include "features/nonplayer/NonPlayerModule.h"
+#include "features/skill/SkillModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/config/SystemSettingModule.h"
 #include "foundation/ime/PythonIME.h"
@@ -38,10 +40,12 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"wndMgr", initwndMgr},                         //
         {"app", initapp},                               //
         {"systemSetting", initsystemSetting},           //
+        {"nonplayer", initnonplayer},                   //
         {"chat", initchat},                             //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"snd", initsnd},                               //
+        {"skill", initskill},                           //
         {"background", initbackground},                 //
         {"ServerStateChecker", initServerStateChecker}, //
     };

@@ -1,6 +1,6 @@
 #include "actors/parts/WeaponSpecular.h"
-#include "app/globals/FeatureSwitches.h"
 #include "app/webpage/WebBrowser.h"
+#include "foundation/locale/FeatureSwitches.h"
 #include "foundation/lzo/Tea.h"
 #include "foundation/settings/AppValues.h"
 #include "graphics/device/GraphicDevice.h"

@@ -2,9 +2,9 @@
 
 #include "foundation/lzo/LZObject.h"
 #include "foundation/settings/ItemValues.h"
+#include "tools/common/RecordList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -14,27 +14,6 @@ namespace itemproto
 {
 namespace
 {
-std::optional<int64_t> ParseNumber(std::string_view text)
-{
-    bool bNegative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-    {
-        bNegative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > (uint64_t(1) << 32))
-        return std::nullopt;
-    return bNegative ? -int64_t(value) : int64_t(value);
-}
-
 struct SField
 {
     int64_t min;
@@ -140,7 +119,7 @@ bool SetField(SItemTable* pRecord, std::string_view name, std::string_view value
         *pError = "unknown field '" + std::string(name) + "'";
         return false;
     }
-    const std::optional<int64_t> number = ParseNumber(value);
+    const std::optional<int64_t> number = recordlist::ParseNumber(value);
     if (!number || *number < it->second.min || *number > it->second.max)
     {
         *pError = "field '" + std::string(name) + "' takes a number from " + std::to_string(it->second.min) + " to " +
@@ -153,66 +132,12 @@ bool SetField(SItemTable* pRecord, std::string_view name, std::string_view value
 
 bool ParseRecords(std::string_view text, std::vector<SItemTable>* pRecords, std::string* pError)
 {
-    size_t uLine = 0;
-    while (!text.empty())
-    {
-        ++uLine;
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-
-        const auto Fail = [&](const std::string& c_rWhy)
-        {
-            *pError = "line " + std::to_string(uLine) + ": " + c_rWhy;
-            return false;
-        };
-        const auto IsBlank = [](char c) { return c == ' ' || c == '\t'; };
-
-        SItemTable record;
-        bool bAny = false;
-        size_t pos = 0;
-        while (pos < line.size())
-        {
-            if (IsBlank(line[pos]))
-            {
-                ++pos;
-                continue;
-            }
-            if (!bAny && line[pos] == '#')
-                break;
-            const size_t eq = line.find('=', pos);
-            if (eq == std::string_view::npos)
-                return Fail("expected name=value");
-            const std::string_view name = line.substr(pos, eq - pos);
-            if (name.empty() || std::any_of(name.begin(), name.end(), IsBlank))
-                return Fail("expected name=value");
-            std::string_view value;
-            pos = eq + 1;
-            if (pos < line.size() && line[pos] == '"')
-            {
-                const size_t close = line.find('"', pos + 1);
-                if (close == std::string_view::npos)
-                    return Fail("unclosed quote");
-                value = line.substr(pos + 1, close - pos - 1);
-                pos = close + 1;
-            }
-            else
-            {
-                const size_t stop = std::min(line.find_first_of(" \t", pos), line.size());
-                value = line.substr(pos, stop - pos);
-                pos = stop;
-            }
-            std::string why;
-            if (!SetField(&record, name, value, &why))
-                return Fail(why);
-            bAny = true;
-        }
-        if (bAny)
-            pRecords->push_back(record);
-    }
-    return true;
+    SItemTable record;
+    return recordlist::ParseRecords(
+        text, [&record] { record = SItemTable(); },
+        [&record](std::string_view name, std::string_view value, std::string* pWhy)
+        { return SetField(&record, name, value, pWhy); },
+        [&record, pRecords] { pRecords->push_back(record); }, pError);
 }
 
 bool WriteItemProto(std::span<const SItemTable> records, const SOptions& c_rOptions, std::vector<BYTE>* pFile,

@@ -1,11 +1,10 @@
 // itemproto [options] <record list> <item_proto>: writes the item table from a text list of records.
 #include "foundation/settings/ChosenValues.h"
+#include "tools/common/RecordList.h"
 #include "tools/itemproto/ItemProto.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -22,29 +21,6 @@ int Usage()
     return 2;
 }
 
-bool Word(const char* c_szText, DWORD* pdwValue)
-{
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(c_szText, &end, 0);
-    if (!*c_szText || *end || value > 0xFFFFFFFFull)
-        return false;
-    *pdwValue = DWORD(value);
-    return true;
-}
-
-bool Key(std::string_view text, std::array<DWORD, 4>* pKey)
-{
-    for (size_t i = 0; i < 4; ++i)
-    {
-        const size_t comma = text.find(',');
-        if ((i < 3) == (comma == std::string_view::npos))
-            return false;
-        if (!Word(std::string(text.substr(0, comma)).c_str(), &(*pKey)[i]))
-            return false;
-        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
-    }
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,15 +48,15 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        else if (option == "--key" && Key(c_szValue, &key))
+        else if (option == "--key" && recordlist::ParseKey(c_szValue, &key))
             options.key = key;
         else if (option == "--tag")
             options.tag = c_szValue;
-        else if (option == "--version" && Word(c_szValue, &dwValue))
+        else if (option == "--version" && recordlist::ParseWord(c_szValue, &dwValue))
             options.version = dwValue;
-        else if (option == "--stride" && Word(c_szValue, &dwValue))
+        else if (option == "--stride" && recordlist::ParseWord(c_szValue, &dwValue))
             options.stride = dwValue;
-        else if (option == "--count" && Word(c_szValue, &dwValue))
+        else if (option == "--count" && recordlist::ParseWord(c_szValue, &dwValue))
             options.count = dwValue;
         else
             return Usage();
@@ -88,27 +64,11 @@ int main(int argc, char** argv)
     if (argc - i != 2)
         return Usage();
 
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in)
-    {
-        std::fprintf(stderr, "itemproto: cannot read %s\n", argv[i]);
-        return 1;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<SItemTable> records;
-    std::vector<BYTE> file;
-    std::string error;
-    if (!itemproto::ParseRecords(text, &records, &error) || !itemproto::WriteItemProto(records, options, &file, &error))
-    {
-        std::fprintf(stderr, "itemproto: %s: %s\n", argv[i], error.c_str());
-        return 1;
-    }
-    std::ofstream out(argv[i + 1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    if (!out)
-    {
-        std::fprintf(stderr, "itemproto: cannot write %s\n", argv[i + 1]);
-        return 1;
-    }
-    return 0;
+    return recordlist::WriteTableFile("itemproto", argv[i], argv[i + 1],
+                                      [&options](std::string_view text, std::vector<BYTE>* pFile, std::string* pError)
+                                      {
+                                          std::vector<SItemTable> records;
+                                          return itemproto::ParseRecords(text, &records, pError) &&
+                                                 itemproto::WriteItemProto(records, options, pFile, pError);
+                                      });
 }

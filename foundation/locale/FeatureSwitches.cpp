@@ -1,4 +1,4 @@
-#include "app/globals/FeatureSwitches.h"
+#include "foundation/locale/FeatureSwitches.h"
 
 SGameFeatureSwitches& GameFeatureSwitches()
 {
