@@ -2,6 +2,7 @@
 
 #include "foundation/base/Crc32.h"
 #include "foundation/base/Path.h"
+#include "foundation/base/Utils.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/Fnv0.h"
 #include "foundation/pack/PackKeyBlocks.h"
@@ -145,7 +146,14 @@ bool CVeskPackManager::GetFromFile(CMappedFile& rMappedFile, const char* c_szFil
 bool CVeskPackManager::GetFromPack(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
 {
     CCriticalSectionGuard lock(m_lock);
-    const int separators = ConvertFileName(c_szFileName, m_strNormalizedName);
+    // ConvertFileName in one pass over the reused buffer.
+    m_strNormalizedName.assign(c_szFileName);
+    int separators = 0;
+    for (char& c : m_strNormalizedName)
+    {
+        c = c == '\\' ? '/' : CharToLower(c);
+        separators += c == '/';
+    }
     if (separators == 0)
         return m_rootPack.Get(rMappedFile, m_strNormalizedName.c_str(), pData);
 
