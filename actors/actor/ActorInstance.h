@@ -319,6 +319,13 @@ public:
     // A mount and its rider share position and rotation. A chain that leads back to this actor is refused.
     bool SetLinkedInstance(CActorInstance* pkInstance);
 
+    // Knock-back: the physics object's glide feeds the movement vector.
+    void UpdatePhysics();
+    bool IsPushing() const { return m_PhysicsObject.IsMoving(); }
+    bool IsDeadOrPushing() const { return IsDead() || IsWillBeDead() || IsPushing(); }
+    // Glides in x and y to the world position over the time.
+    void BlendPositionTo(const D3DXVECTOR3& c_rv3Target, float fBlendTime);
+
     // Fade and shake.
     void BlendAlphaValue(float fDstAlpha, float fDuration);
     void SetAlphaValue(float fAlpha) { m_fAlphaValue = fAlpha; }

@@ -344,3 +344,14 @@ void CActorInstance::__OnSkillStart(UINT uSkill, UINT uArg, bool isSendPacket)
     __FillEventState(&kState);
     __GetEventHandler()->OnSkillStart(kState, uSkill, isSendPacket ? uArg + 0x10 : uArg);
 }
+
+void CActorInstance::UpdatePhysics()
+{
+    m_PhysicsObject.Update(GetElapsedTime());
+    AddMovement(m_PhysicsObject.GetStepX(), m_PhysicsObject.GetStepY(), 0.0f);
+}
+
+void CActorInstance::BlendPositionTo(const D3DXVECTOR3& c_rv3Target, float fBlendTime)
+{
+    m_PhysicsObject.SetPushTarget(D3DXVECTOR3(c_rv3Target.x - m_v3Pos.x, c_rv3Target.y - m_v3Pos.y, 0.0f), fBlendTime);
+}

@@ -392,3 +392,34 @@ TEST_F(ActorInstanceTest, DestroyReturnsToTheResetState)
     // The fly target aiming at it falls back to a position.
     EXPECT_FALSE(target.IsObject());
 }
+
+TEST_F(ActorInstanceTest, APositionBlendGlidesThroughTheMovementVector)
+{
+    CTimer timer;
+    timer.UseFixedStepTime();
+    CActorInstance actor;
+    actor.SetPixelPosition(D3DXVECTOR3(100.0f, -200.0f, 0.0f));
+    EXPECT_FALSE(actor.IsDeadOrPushing());
+
+    actor.BlendPositionTo(D3DXVECTOR3(160.0f, 200.0f, 0.0f), 1.0f);
+    EXPECT_TRUE(actor.IsPushing());
+    EXPECT_TRUE(actor.IsDeadOrPushing());
+    // The pushed position is where the glide ends, in pixel coordinates.
+    EXPECT_EQ(actor.GetPushedPixelPositionRef(), D3DXVECTOR3(160.0f, -200.0f, 0.0f));
+
+    float fTravelled = 0.0f;
+    for (int i = 0; i < 90; ++i)
+    {
+        timer.Advance();
+        actor.OnUpdate();
+        actor.UpdatePhysics();
+        fTravelled += actor.GetMovementVector().x;
+        EXPECT_EQ(actor.GetMovementVector().y, 0.0f);
+        actor.Transform();
+    }
+    EXPECT_FALSE(actor.IsPushing());
+    // The ease-out stops a little short of its end, never past it.
+    EXPECT_GT(fTravelled, 50.0f);
+    EXPECT_LE(fTravelled, 60.0f);
+    EXPECT_NEAR(actor.GetActorPosition().x, 100.0f + fTravelled, 1e-3f);
+}
