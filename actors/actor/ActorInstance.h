@@ -1,0 +1,445 @@
+#pragma once
+// One animated character in the world (player, monster, NPC, mount, portal, building or placed object): a model
+// instance that knows its race and motions, lives and dies, moves, fades, shakes and rides. The layer above owns it,
+// drives it each frame and hears of what happens through its event handler.
+#include "actors/flytarget/FlyTarget.h"
+#include "actors/physics/PhysicsObject.h"
+#include "actors/race/RaceData.h"
+#include "models/thing/GraphicThingInstance.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <vector>
+
+class CActorInstance;
+class CAttributeInstance;
+class CSpeedTreeWrapper;
+class CWeaponTrace;
+class IFlyEventHandler;
+namespace NMotionEvent
+{
+struct SMotionEventDataAttack;
+}
+struct SDynamicSphere;
+
+// How the map and the projectiles see an actor.
+class IActorInstance : public CGraphicThingInstance
+{
+public:
+    // Whether the sphere meets one of the body spheres.
+    virtual bool TestCollisionWithDynamicSphere(const SDynamicSphere& c_rSphere) = 0;
+    virtual DWORD GetVirtualID() const = 0;
+};
+
+class CActorInstance : public IActorInstance, public IFlyTargetableObject
+{
+public:
+    static constexpr DWORD c_dwType = 0x29A76C24;
+    static constexpr DWORD c_dwNoTargetEffect = 0xFFFFFFFF;
+    static constexpr float c_fMotionFrameRate = 60.0f;
+
+    enum EType : DWORD
+    {
+        TYPE_ENEMY = 0,
+        TYPE_NPC = 1,
+        TYPE_2 = 2,
+        TYPE_WARP = 3,
+        TYPE_4 = 4,
+        TYPE_BUILDING = 5,
+        TYPE_PC = 6,
+        TYPE_POLY = 7,
+        TYPE_9 = 9,
+        TYPE_OBJECT = 10,
+    };
+
+    enum ERenderMode : DWORD
+    {
+        RENDER_MODE_NORMAL,
+        RENDER_MODE_BLEND,
+        RENDER_MODE_ADD,
+        RENDER_MODE_MODULATE,
+    };
+
+    enum EMotionLoopType : DWORD
+    {
+        MOTION_LOOP_NONE,
+        MOTION_LOOP_ONCE,
+        MOTION_LOOP_LOOP,
+    };
+
+    // The notifications the layer above receives. Every slot does nothing by default.
+    class IEventHandler
+    {
+    public:
+        struct SEventState
+        {
+            D3DXVECTOR3 v3Position{0.0f, 0.0f, 0.0f}; // pixel position: world x, negated world y, z
+            float fRot = 0.0f;                        // degrees
+        };
+
+        // A shared handler that does nothing.
+        static IEventHandler* GetEmptyPtr();
+
+        virtual ~IEventHandler() = default;
+        virtual void OnInitPosition(const SEventState&) {}
+        virtual void OnWaitingUpdate(const SEventState&) {}
+        virtual void OnMovingUpdate(const SEventState&) {}
+        virtual void OnMoveStart(const SEventState&) {}
+        virtual void OnMoveStop(const SEventState&) {}
+        virtual void OnWarp(const SEventState&) {}
+        virtual void OnSetAffect(int) {}
+        virtual void OnResetAffect(int) {}
+        virtual void OnClearAffects() {}
+        virtual void OnAttackStart(const SEventState&, UINT) {}
+        virtual void OnSkillStart(const SEventState&, UINT, UINT) {}
+        virtual void OnHitVictim(UINT, CActorInstance*, BOOL) {}
+        virtual void OnStopAction() {}
+    };
+
+    struct SCurrentMotionNode
+    {
+        DWORD iMotionType = MOTION_LOOP_NONE;
+        DWORD dwMotionKey = 0;
+        DWORD dwcurFrame = 0;   // frames whose events were processed
+        DWORD dwFrameCount = 0; // frames of the motion
+        float fStartTime = 0.0f;
+        float fEndTime = 0.0f;
+        float fSpeedRatio = 0.0f;
+        int iLoopCount = 0;
+        UINT uSkill = 0;
+    };
+
+    struct SReservingMotionNode
+    {
+        DWORD iMotionType = MOTION_LOOP_ONCE;
+        float fStartTime = 0.0f;
+        float fBlendTime = 0.0f;
+        float fDuration = 0.0f;
+        float fSpeedRatio = 1.0f;
+        DWORD dwMotionKey = 0;
+    };
+
+    // Collision spheres placed on bones.
+    struct SCollisionPointInstance
+    {
+        const NRaceData::SCollisionData* c_pCollisionData = nullptr;
+        BOOL isAttached = FALSE;
+        DWORD dwModelIndex = 0;
+        DWORD dwBoneIndex = 0;
+        std::vector<SDynamicSphere*> SphereInstanceVector;
+    };
+    using TCollisionPointInstanceList = std::vector<SCollisionPointInstance>;
+
+    struct SAttackInstance
+    {
+        BOOL isEnableSendPacket = TRUE;
+        UINT uSkill = 0;
+        DWORD dwMotionKey = 0;
+        float fEndTime = 0.0f;
+        const NMotionEvent::SMotionEventDataAttack* pcAttackEvent = nullptr;
+        std::vector<SDynamicSphere> SphereVector;
+        std::map<CActorInstance*, float> VictimNextHitTime;
+    };
+
+    struct SHitData
+    {
+        float fNextHitTime = 0.0f;
+        std::vector<DWORD> HitEventIndices;
+    };
+
+    struct SAttachingEffect
+    {
+        DWORD dwEffectIndex = 0;
+        int iBoneIndex = -1; // -1: the model's origin
+        DWORD dwModelIndex = 0;
+        D3DXMATRIX matTranslation;
+        BOOL isAttaching = FALSE;
+        int iLifeType = 0;
+        DWORD dwEndTime = 0;
+    };
+
+    struct SAlphaBlend
+    {
+        float fStartTime = 0.0f;
+        float fStartAlpha = 0.0f;
+        float fDuration = 0.0f;
+        float fTargetAlpha = 0.0f;
+        DWORD dwOldRenderMode = RENDER_MODE_NORMAL;
+        BYTE isBlending = 0;
+    };
+
+    static DWORD Type() { return c_dwType; }
+
+    CActorInstance();
+    ~CActorInstance() override;
+
+    // Virtual slots of the object and the model, then the two of the actor.
+    DWORD GetType() const override { return c_dwType; }
+    void OnRender() override;
+    void OnUpdate() override;
+    bool OnGetObjectHeight(float fx, float fy, float* pfHeight) override;
+    bool TestCollisionWithDynamicSphere(const SDynamicSphere& c_rSphere) override;
+    DWORD GetVirtualID() const override { return m_dwVirtualID; }
+
+    // The projectiles' view of the actor.
+    D3DXVECTOR3 GetFlyTargetPosition() override;
+    void OnShootDamage() override;
+
+    void ResetActor();
+    void Destroy();
+    void Transform();
+
+    // Race and parts.
+    bool SetRace(DWORD dwRaceIndex);
+    DWORD GetPartIndex(DWORD dwPartIndex) const;
+    void ClearAttachingEffect();
+
+    // State queries.
+    DWORD GetActorType() const { return m_eActorType; }
+    DWORD GetRace() const { return m_eRace; }
+    DWORD GetOwnerVID() const { return m_dwOwnerVID; }
+    WORD GetMotionMode() const { return m_wcurMotionMode; }
+    float GetRotation() const { return m_fcurRotation; }
+    float GetAdvancingRotation() const { return m_fAdvancingRotation; }
+    float GetTargetRotation() const { return m_rotEnd; }
+    float GetAlphaValue() const { return m_fAlphaValue; }
+    IEventHandler* GetEventHandler() const { return m_pkEventHandler; }
+    CRaceData* GetRaceDataPointer() const { return m_pkCurRaceData; }
+    const CRaceMotionData* GetCurRaceMotionDataPointer() const { return m_pkCurRaceMotionData; }
+    const SCurrentMotionNode& GetCurrentMotionNode() const { return m_kCurMotNode; }
+    DWORD GetCurrentMotionNumber() const { return GetMotionKeyNumber(m_kCurMotNode.dwMotionKey); }
+    size_t GetMotionQueueSize() const { return m_MotionDeque.size(); }
+    CActorInstance* GetLinkedInstance() const { return m_pkHorse; }
+    DWORD GetRenderMode() const { return m_dwRenderMode; }
+    const D3DXCOLOR& GetAddColor() const { return m_AddColor; }
+    DWORD GetDiffuseColor() const { return m_dwMtrlColor; }
+    DWORD GetTargetEffectInstance() const { return m_dwTargetEffectInstance; }
+    DWORD GetBattleHitEffect() const { return m_dwBattleHitEffectID; }
+    float GetMoveSpeed() const { return m_fMovSpd; }
+    float GetAttackSpeed() const { return m_fAtkSpd; }
+    float GetWeaponLengthScale() const { return m_fWeaponLengthScale; }
+    WORD GetComboType() const { return m_wcurComboType; }
+    const D3DXVECTOR3& GetMovementVector() const { return m_v3Movement; }
+    const D3DXVECTOR3& GetFishingPosition() const { return m_v3FishingPosition; }
+    const D3DXVECTOR3& GetDestinationPixelPosition() const { return m_v3DestinationPixelPosition; }
+    const D3DXVECTOR3& GetSourcePixelPosition() const { return m_v3SourcePixelPosition; }
+    float GetXRotation() const { return m_fXRotation; }
+    float GetYRotation() const { return m_fYRotation; }
+    DWORD GetShakeEndTime() const { return m_dwShakeEndTime; }
+    bool IsAlphaBlending() const { return m_kBlendAlpha.isBlending != 0; }
+    bool IsPushImmune() const { return m_isPushImmune != FALSE; }
+    bool IsMainActor() const { return m_isMain != FALSE; }
+    bool IsStun() const { return m_isStun != FALSE; }
+    bool IsWalking() const { return m_isWalking != FALSE; }
+    bool IsHidden() const { return m_isHiding != FALSE; }
+
+    bool IsEnemy() const { return m_eActorType == TYPE_ENEMY; }
+    bool IsNPC() const { return m_eActorType == TYPE_NPC; }
+    bool IsWarp() const { return m_eActorType == TYPE_WARP; }
+    bool IsActorType4() const { return m_eActorType == TYPE_4; }
+    bool IsBuilding() const { return m_eActorType == TYPE_BUILDING; }
+    bool IsPC() const { return m_eActorType == TYPE_PC; }
+    bool IsActorType9() const { return m_eActorType == TYPE_9; }
+    bool IsObject() const { return m_eActorType == TYPE_OBJECT; }
+    bool IsActorType2() const { return m_eActorType == TYPE_2; }
+    bool IsPoly() const;
+    bool IsDead() const { return m_isDead != FALSE; }
+    bool IsWillBeDead() const { return m_isWillBeDead != FALSE; }
+    bool IsFaint() const { return m_isFaint != FALSE; }
+    bool IsSkipCollision() const { return m_canSkipCollision != 0; }
+    bool IsBowMode() const;
+    bool IsHandMode() const;
+    bool IsTwoHandMode() const { return m_wcurMotionMode == MOTION_MODE_TWOHAND_SWORD; }
+    bool IsWaiting() const { return __GetMotionType() == MOTION_TYPE_WAIT; }
+    bool IsWalkingMotion() const { return __GetMotionType() == MOTION_TYPE_MOVE; }
+    bool IsKnockDown() const { return __GetMotionType() == MOTION_TYPE_DAMAGE_FLYING; }
+    bool IsInHitReaction() const;
+    bool IsUsingSkill() const;
+    bool IsUsingSkill137() const { return (m_kCurMotNode.uSkill & 0xFFFF) == 137; }
+    bool IsActing() const;
+    bool IsFishing() const;
+    bool IsKissEmotion() const;
+    bool IsMovingByVector() const;
+    bool CanCancelSkill() const;
+    bool CanAct() const;
+    bool CanAttack() const;
+    bool CanMove() const;
+    bool CanFish() const;
+    bool CanUseSkill() const;
+
+    // Setters that only store.
+    void SetActorType(DWORD eType) { m_eActorType = eType; }
+    void SetVirtualID(DWORD dwVID) { m_dwVirtualID = dwVID; }
+    void SetAttackSpeed(float fAtkSpd) { m_fAtkSpd = fAtkSpd; }
+    void SetComboType(WORD wComboType) { m_wcurComboType = wComboType; }
+    void SetFaint(bool isFaint) { m_isFaint = isFaint; }
+    void SetPushImmune(bool isPushImmune) { m_isPushImmune = isPushImmune; }
+    void SetWeaponLengthScale(float fScale) { m_fWeaponLengthScale = fScale; }
+    void SetBattleHitEffect(DWORD dwEffectIndex) { m_dwBattleHitEffectID = dwEffectIndex; }
+    void SetEventHandler(IEventHandler* pkEventHandler) { m_pkEventHandler = pkEventHandler; }
+    void SetFlyEventHandler(IFlyEventHandler* pkHandler) { m_pFlyEventHandler = pkHandler; }
+    void SetMotionLoopCount(int iLoopCount) { m_kCurMotNode.iLoopCount = iLoopCount; }
+    void SetSyncState(const IEventHandler::SEventState& c_rkState) { m_v3FishingPosition = c_rkState.v3Position; }
+    void WillBeDead() { m_isWillBeDead = TRUE; }
+    void SetDestinationPixelPosition(const D3DXVECTOR3& c_rv3) { m_v3DestinationPixelPosition = c_rv3; }
+    void SetDestinationHeight(float fz) { m_v3DestinationPixelPosition.z = fz; }
+    void SetSourcePixelPosition(const D3DXVECTOR3& c_rv3) { m_v3SourcePixelPosition = c_rv3; }
+    void SetXYRotation(float fx, float fy);
+    void EnableSkipCollision() { m_canSkipCollision = 1; }
+    void DisableSkipCollision() { m_canSkipCollision = 0; }
+    void SetMainActor() { m_isMain = TRUE; }
+    void SetOwner(DWORD dwOwnerVID);
+    void SetMotionMode(WORD wMotionMode);
+
+    // Life and death.
+    void Die();
+    void DieEnd();
+    void Revive();
+
+    // Movement.
+    void Stop(float fBlendingTime = 0.15f);
+    void SetMoveSpeed(float fMovSpd);
+    void SetRunMode();
+    void SetWalkMode();
+    void SetStun(bool isStun);
+    void AddMovement(float fx, float fy, float fz);
+    void SetMovement(const D3DXVECTOR3& c_rv3Movement) { m_v3Movement = c_rv3Movement; }
+
+    // Positions: world coordinates, and pixel coordinates with y negated.
+    void SetCurPixelPosition(const D3DXVECTOR3& c_rv3PixelPosition) { SetPixelPosition(c_rv3PixelPosition); }
+    void SetPixelPosition(const D3DXVECTOR3& c_rv3PixelPosition);
+    const D3DXVECTOR3& GetPixelPosition();
+    void GetPixelPosition(D3DXVECTOR3* pv3PixelPosition);
+    const D3DXVECTOR3& GetActorPosition() const { return m_v3Pos; }
+    const D3DXVECTOR3& GetPushedPixelPositionRef();
+    void SetRotation(float fRotation);
+    void SetAdvancingRotation(float fRotation);
+
+    // A mount and its rider share position and rotation. A chain that leads back to this actor is refused.
+    bool SetLinkedInstance(CActorInstance* pkInstance);
+
+    // Knock-back: the physics object's glide feeds the movement vector.
+    void UpdatePhysics();
+    bool IsPushing() const { return m_PhysicsObject.IsMoving(); }
+    bool IsDeadOrPushing() const { return IsDead() || IsWillBeDead() || IsPushing(); }
+    // Glides in x and y to the world position over the time.
+    void BlendPositionTo(const D3DXVECTOR3& c_rv3Target, float fBlendTime);
+
+    // Fade and shake.
+    void BlendAlphaValue(float fDstAlpha, float fDuration);
+    void SetAlphaValue(float fAlpha) { m_fAlphaValue = fAlpha; }
+    void SetBlendRenderMode() { m_dwRenderMode = RENDER_MODE_BLEND; }
+    void Stiffen(DWORD dwMilliseconds);
+    void ShakeProcess(D3DXMATRIX* pmatWorld);
+
+    // Notifications the layer above triggers.
+    void __OnWaitingUpdate();
+    void __OnMovingUpdate();
+    void __OnSetAffect(UINT uAffect);
+    void __OnResetAffect(UINT uAffect);
+    void __OnClearAffects();
+    void __OnSkillStart(UINT uSkill, UINT uArg, bool isSendPacket);
+
+    // Starting motions.
+    bool SetLoopMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeedRatio = 1.0f);
+    bool InterceptMotion(int iLoopType, WORD wMotion, float fBlendTime = 0.1f, UINT uSkill = 0,
+                         float fSpeedRatio = 1.0f);
+    bool InterceptOnceMotion(DWORD dwMotion, float fBlendTime = 0.1f, UINT uSkill = 0, float fSpeedRatio = 1.0f);
+    bool InterceptLoopMotion(DWORD dwMotion, float fBlendTime = 0.1f);
+    float GetMotionDuration(DWORD dwMotionKey);
+
+    // Frames of a motion of the given length; a speed of 0 or below (or NaN) gives 0 frames instead of an
+    // undefined conversion.
+    static DWORD ComputeFrameCount(float fDuration, float fSpeedRatio);
+
+protected:
+    void __InitializeActor();
+    DWORD __GetMotionType() const;
+    void __FillEventState(IEventHandler::SEventState* pkState);
+    bool __LeadsBackTo(const CActorInstance* pkInstance) const;
+    void __UpdateAlphaBlend();
+    void __Move();
+    void __ResetMotionState();
+    DWORD __PickMotionVariant(DWORD dwMotionKey) const;
+    DWORD __StartMotion(DWORD dwMotionKey, float fSpeedRatio, float fBlendTime, int iLoopCount, UINT uSkill);
+    bool __AttachMotionData(DWORD dwMotionKey);
+    int __GetLoopCount() const;
+    void __SetWeaponTracesSampling(bool isSampling);
+    IEventHandler* __GetEventHandler() const;
+
+    IFlyEventHandler* m_pFlyEventHandler = nullptr;
+    CFlyTarget m_kFlyTarget;
+    CFlyTarget m_kBackupFlyTarget;
+    std::deque<CFlyTarget> m_kQue_kFlyTarget;
+    std::deque<SReservingMotionNode> m_MotionDeque;
+    SCurrentMotionNode m_kCurMotNode;
+    WORD m_wcurMotionMode = MOTION_MODE_GENERAL;
+    TCollisionPointInstanceList m_BodyPointInstanceList;
+    TCollisionPointInstanceList m_DefendingPointInstanceList;
+    SAttackInstance m_kSplashArea;
+    CAttributeInstance* m_pAttributeInstance = nullptr;
+    std::vector<CWeaponTrace*> m_WeaponTraceVector;
+    CPhysicsObject m_PhysicsObject;
+    DWORD m_dwcurComboIndex = 0;
+    DWORD m_eActorType = TYPE_PC;
+    DWORD m_eRace = 0;
+    DWORD m_eShape = 0;
+    DWORD m_eHair = 0;
+    DWORD m_eAcce = 0;
+    BOOL m_isPreInput = FALSE;
+    BOOL m_isNextPreInput = FALSE;
+    WORD m_wcurComboType = 0;
+    float m_fAtkDirRot = 0.0f;
+    CRaceData* m_pkCurRaceData = nullptr;
+    CRaceMotionData* m_pkCurRaceMotionData = nullptr;
+    float m_fInvisibleTime = 0.0f;
+    BOOL m_isHiding = FALSE;
+    BOOL m_isPushImmune = FALSE;
+    BOOL m_isStun = FALSE;
+    BOOL m_isFaint = FALSE;
+    BOOL m_isWillBeDead = FALSE;
+    BOOL m_isDead = FALSE;
+    BOOL m_isWalking = FALSE;
+    BOOL m_isMain = FALSE;
+    DWORD m_dwBattleHitEffectID = 0;
+    D3DXVECTOR3 m_v3FishingPosition{0.0f, 0.0f, 0.0f};
+    DWORD m_dwTargetEffectInstance = c_dwNoTargetEffect;
+    D3DXVECTOR3 m_v3Pos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3Movement{0.0f, 0.0f, 0.0f};
+    BOOL m_bNeedUpdateCollision = FALSE;
+    DWORD m_dwShakeEndTime = 0;
+    float m_fWeaponLengthScale = 1.0f;
+    float m_fMovSpd = 1.0f;
+    float m_fAtkSpd = 1.0f;
+    float m_fcurRotation = 0.0f;
+    float m_rotBegin = 0.0f;
+    float m_rotEnd = 0.0f;
+    float m_rotEndTime = 0.0f;
+    float m_rotBeginTime = 0.0f;
+    float m_rotBlendTime = 0.0f;
+    float m_fAdvancingRotation = 0.0f;
+    float m_fXRotation = 0.0f;
+    float m_fYRotation = 0.0f;
+    float m_fOwnerBaseTime = 0.0f;
+    DWORD m_dwRenderMode = RENDER_MODE_NORMAL;
+    D3DXCOLOR m_AddColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_fAlphaValue = 0.0f;
+    std::array<DWORD, CRaceData::PART_MAX_NUM> m_adwPartItemID{};
+    std::vector<SAttachingEffect> m_AttachingEffectList;
+    BYTE m_bEffectInitialized = 0;
+    DWORD m_dwMtrlColor = 0xFFFFFFFF;
+    D3DXVECTOR3 m_v3PixelPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3SourcePixelPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3DestinationPixelPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3AttackPixelPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3PushedPixelPosition{0.0f, 0.0f, 0.0f};
+    std::map<CActorInstance*, SHitData> m_HitDataMap;
+    CActorInstance* m_pkHorse = nullptr;
+    CSpeedTreeWrapper* m_pkTree = nullptr;
+    DWORD m_dwVirtualID = 0;
+    DWORD m_dwOwnerVID = 0;
+    BYTE m_canSkipCollision = 0;
+    SAlphaBlend m_kBlendAlpha;
+    IEventHandler* m_pkEventHandler = nullptr;
+};
