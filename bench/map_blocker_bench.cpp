@@ -3,6 +3,7 @@
 #include "graphics/camera/CameraManager.h"
 #include "graphics/culling/CullingManager.h"
 #include "models/thing/GraphicThingInstance.h"
+#include "tests/support/SphereObject.h"
 #include "world/map/MapOutdoor.h"
 
 #include <benchmark/benchmark.h>
@@ -18,10 +19,10 @@ namespace
 constexpr int c_iObjects = 2000;
 constexpr float c_fSector = 25600.0f;
 
-class CBenchObject : public CGraphicObjectInstance
+class CBenchObject : public testsupport::CSphereObject
 {
 public:
-    explicit CBenchObject(const D3DXVECTOR3& c_rv3Position, float fRadius) : m_fRadius(fRadius)
+    explicit CBenchObject(const D3DXVECTOR3& c_rv3Position, float fRadius) : CSphereObject(fRadius)
     {
         SetPosition(c_rv3Position);
         Transform();
@@ -32,23 +33,6 @@ public:
         RegisterBoundingSphere();
     }
     DWORD GetType() const override { return CGraphicThingInstance::Type(); }
-    bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override
-    {
-        v3Center = m_v3Position;
-        fRadius = m_fRadius;
-        return true;
-    }
-    void OnRender() override {}
-    void OnBlendRender() override {}
-    void OnRenderShadow() override {}
-    void OnRenderShadowReceiver() override {}
-    void OnRenderPCBlocker() override {}
-    void OnUpdateCollisionData(const CStaticCollisionDataVector*) override {}
-    void OnUpdateHeightInstance(CAttributeInstance*) override {}
-    bool OnGetObjectHeight(float, float, float*) override { return false; }
-
-private:
-    float m_fRadius;
 };
 
 // Objects of 50 to 400 units over one sector; the character walks a circle in it with the camera 1,000 behind.

@@ -110,7 +110,7 @@ bool CPythonNonPlayer::GetInstanceType(DWORD dwVnum, BYTE* pbType) const
 BYTE CPythonNonPlayer::GetEventType(DWORD dwVnum) const
 {
     const TMobTable* c_pTable = GetTable(dwVnum);
-    return c_pTable ? c_pTable->GetOnClickType() : ON_CLICK_EVENT_NONE;
+    return c_pTable ? c_pTable->GetOnClickType() : BYTE(ON_CLICK_EVENT_NONE);
 }
 
 const TMobTable* CPythonNonPlayer::GetTableByVID(DWORD dwVID) const
@@ -125,7 +125,7 @@ const TMobTable* CPythonNonPlayer::GetTableByVID(DWORD dwVID) const
 BYTE CPythonNonPlayer::GetEventTypeByVID(DWORD dwVID) const
 {
     const TMobTable* c_pTable = GetTableByVID(dwVID);
-    return c_pTable ? c_pTable->GetOnClickType() : ON_CLICK_EVENT_NONE;
+    return c_pTable ? c_pTable->GetOnClickType() : BYTE(ON_CLICK_EVENT_NONE);
 }
 
 std::string CPythonNonPlayer::GetMonsterName(DWORD dwVnum) const

@@ -100,7 +100,7 @@ protected:
     void LayOutClient(const char* c_szMainScript)
     {
         MakeClientFolder(c_szMainScript);
-        const fs::path ui = testsupport::RepoPath("data/demo/packs/root/ui");
+        const fs::path ui = testsupport::DemoPackFolder("packs", "root") / "ui";
         fs::copy(ui, "ui", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 };

@@ -64,7 +64,7 @@ struct STga
 STga LoadTga(const char* name)
 {
     STga tga;
-    tga.bytes = testsupport::ReadFile(testsupport::RepoPath("data/demo/packs/root/ui") / name);
+    tga.bytes = testsupport::ReadFile(testsupport::DemoPackFolder("packs", "root") / "ui" / name);
     if (tga.bytes.size() > 18)
     {
         tga.width = uint8_t(tga.bytes[12]) | (uint8_t(tga.bytes[13]) << 8);

@@ -132,7 +132,8 @@ TEST(ModelDescription, ErrorsNameTheirLine)
 
 TEST(ModelDescription, DemoFigureBuilds)
 {
-    const std::string text = ReadText(testsupport::RepoPath("data/demo/models/root/character/walker.txt").string());
+    const std::string text =
+        ReadText((testsupport::DemoPackFolder("models", "root") / "character" / "walker.txt").string());
     ASSERT_FALSE(text.empty());
     std::vector<uint8_t> bytes;
     std::string error;

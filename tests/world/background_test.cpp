@@ -5,8 +5,8 @@
 #include "foundation/locale/LocaleService.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/culling/CullingManager.h"
-#include "graphics/object/GraphicObjectInstance.h"
 #include "platform/window/Window.h"
+#include "tests/support/SphereObject.h"
 #include "tests/world/WorldFixture.h"
 #include "tools/mapmaker/MapMaker.h"
 #include "world/area/Area.h"
@@ -53,27 +53,7 @@ public:
 };
 
 // A background object with a bounding sphere, for the collision check.
-class CTestObject : public CGraphicObjectInstance
-{
-public:
-    DWORD GetType() const override { return 1; }
-    bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override
-    {
-        v3Center = m_v3Position;
-        fRadius = m_fRadius;
-        return true;
-    }
-    void OnRender() override {}
-    void OnBlendRender() override {}
-    void OnRenderShadow() override {}
-    void OnRenderShadowReceiver() override {}
-    void OnRenderPCBlocker() override {}
-    void OnUpdateCollisionData(const CStaticCollisionDataVector*) override {}
-    void OnUpdateHeightInstance(CAttributeInstance*) override {}
-    bool OnGetObjectHeight(float, float, float*) override { return false; }
-
-    float m_fRadius = 100.0f;
-};
+using CTestObject = testsupport::CSphereObject;
 
 // Records what the background asks of the characters; each instance is its VID cast to a pointer.
 class CRecordingCharacters : public IBackgroundCharacterManager

@@ -1,5 +1,7 @@
 #include "tools/common/RecordList.h"
 
+#include "foundation/settings/ChosenValues.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -119,6 +121,46 @@ bool ParseRecords(std::string_view text, const std::function<void()>& beginRecor
             endRecord();
     }
     return true;
+}
+
+int ReadOptions(const char* c_szTool, int argc, char** argv, std::initializer_list<std::string_view> flags,
+                const SCommonOptions& c_rCommon, const std::function<bool(std::string_view, const char*)>& extra,
+                int* piFirst)
+{
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    {
+        const std::string_view option = argv[i];
+        if (std::find(flags.begin(), flags.end(), option) != flags.end())
+        {
+            if (!extra(option, nullptr))
+                return 2;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return 2;
+        const char* c_szValue = argv[++i];
+        uint32_t dwValue = 0;
+        std::array<uint32_t, 4> key{};
+        if (option == "--values")
+        {
+            if (!chosen::LoadValuesFile(c_szValue))
+            {
+                std::fprintf(stderr, "%s: cannot read %s\n", c_szTool, c_szValue);
+                return 1;
+            }
+        }
+        else if (option == "--key" && ParseKey(c_szValue, &key))
+            *c_rCommon.pKey = key;
+        else if (option == "--tag")
+            *c_rCommon.pTag = c_szValue;
+        else if (option == "--count" && ParseWord(c_szValue, &dwValue))
+            *c_rCommon.pCount = dwValue;
+        else if (!extra(option, c_szValue))
+            return 2;
+    }
+    *piFirst = i;
+    return 0;
 }
 
 int WriteTableFile(const char* c_szTool, const char* c_szListPath, const char* c_szOutPath,

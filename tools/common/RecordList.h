@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,22 @@ bool ParseKey(std::string_view text, std::array<uint32_t, 4>* pKey);
 bool ParseRecords(std::string_view text, const std::function<void()>& beginRecord,
                   const std::function<bool(std::string_view, std::string_view, std::string*)>& setField,
                   const std::function<void()>& endRecord, std::string* pError);
+
+// Where a writer keeps the options every writer takes: --key, --tag and --count.
+struct SCommonOptions
+{
+    std::optional<std::array<uint32_t, 4>>* pKey;
+    std::optional<std::string>* pTag;
+    std::optional<uint32_t>* pCount;
+};
+
+// Reads a writer's leading "--name value" options: --values (the chosen values file) and the common ones here, the
+// others through extra (false: unknown option or bad value). The options named in flags take no value and reach
+// extra with a null one. 0 with the first operand's index in *piFirst, else the exit code: 2 after a usage error,
+// 1 when the values file cannot be read (reported on stderr under the tool's name).
+int ReadOptions(const char* c_szTool, int argc, char** argv, std::initializer_list<std::string_view> flags,
+                const SCommonOptions& c_rCommon, const std::function<bool(std::string_view, const char*)>& extra,
+                int* piFirst);
 
 // A writer program's work: reads the record list, makes the file with make (false with a reason) and writes it.
 // The program's exit code; failures are reported on stderr under the tool's name.

@@ -1,5 +1,4 @@
 // itemproto [options] <record list> <item_proto>: writes the item table from a text list of records.
-#include "foundation/settings/ChosenValues.h"
 #include "tools/common/RecordList.h"
 #include "tools/itemproto/ItemProto.h"
 
@@ -26,41 +25,23 @@ int Usage()
 int main(int argc, char** argv)
 {
     itemproto::SOptions options;
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    const auto extra = [&options](std::string_view option, const char* c_szValue)
     {
-        const std::string_view option = argv[i];
-        if (option == "--old")
-        {
-            options.bOldLayout = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return Usage();
-        const char* c_szValue = argv[++i];
         DWORD dwValue = 0;
-        std::array<DWORD, 4> key{};
-        if (option == "--values")
-        {
-            if (!chosen::LoadValuesFile(c_szValue))
-            {
-                std::fprintf(stderr, "itemproto: cannot read %s\n", c_szValue);
-                return 1;
-            }
-        }
-        else if (option == "--key" && recordlist::ParseKey(c_szValue, &key))
-            options.key = key;
-        else if (option == "--tag")
-            options.tag = c_szValue;
+        if (option == "--old")
+            options.bOldLayout = true;
         else if (option == "--version" && recordlist::ParseWord(c_szValue, &dwValue))
             options.version = dwValue;
         else if (option == "--stride" && recordlist::ParseWord(c_szValue, &dwValue))
             options.stride = dwValue;
-        else if (option == "--count" && recordlist::ParseWord(c_szValue, &dwValue))
-            options.count = dwValue;
         else
-            return Usage();
-    }
+            return false;
+        return true;
+    };
+    int i = 0;
+    if (const int iExit = recordlist::ReadOptions("itemproto", argc, argv, {"--old"},
+                                                  {&options.key, &options.tag, &options.count}, extra, &i))
+        return iExit == 2 ? Usage() : iExit;
     if (argc - i != 2)
         return Usage();
 

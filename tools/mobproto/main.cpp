@@ -1,5 +1,4 @@
 // mobproto [options] <record list> <mob_proto>: writes the monster table from a text list of records.
-#include "foundation/settings/ChosenValues.h"
 #include "tools/common/RecordList.h"
 #include "tools/mobproto/MobProto.h"
 
@@ -23,34 +22,18 @@ int Usage()
 int main(int argc, char** argv)
 {
     mobproto::SOptions options;
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    const auto extra = [&options](std::string_view option, const char* c_szValue)
     {
-        const std::string_view option = argv[i];
-        if (i + 1 >= argc)
-            return Usage();
-        const char* c_szValue = argv[++i];
         DWORD dwValue = 0;
-        std::array<DWORD, 4> key{};
-        if (option == "--values")
-        {
-            if (!chosen::LoadValuesFile(c_szValue))
-            {
-                std::fprintf(stderr, "mobproto: cannot read %s\n", c_szValue);
-                return 1;
-            }
-        }
-        else if (option == "--key" && recordlist::ParseKey(c_szValue, &key))
-            options.key = key;
-        else if (option == "--tag")
-            options.tag = c_szValue;
-        else if (option == "--count" && recordlist::ParseWord(c_szValue, &dwValue))
-            options.count = dwValue;
-        else if (option == "--drop-tail" && recordlist::ParseWord(c_szValue, &dwValue))
-            options.uDropTail = dwValue;
-        else
-            return Usage();
-    }
+        if (option != "--drop-tail" || !recordlist::ParseWord(c_szValue, &dwValue))
+            return false;
+        options.uDropTail = dwValue;
+        return true;
+    };
+    int i = 0;
+    if (const int iExit = recordlist::ReadOptions("mobproto", argc, argv, {},
+                                                  {&options.key, &options.tag, &options.count}, extra, &i))
+        return iExit == 2 ? Usage() : iExit;
     if (argc - i != 2)
         return Usage();
     return recordlist::WriteTableFile("mobproto", argv[i], argv[i + 1],
