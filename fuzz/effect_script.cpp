@@ -35,11 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string s_file = fuzzsupport::ScratchFileName(".tse");
-    FILE* fp = std::fopen(s_file.c_str(), "wb");
-    if (!fp)
-        std::abort();
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    fuzzsupport::WriteScratchFile(s_file, data, size);
 
     CEffectData* pData = CEffectData::New();
     pData->LoadScript(s_file.c_str());

@@ -18,11 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string s_file = fuzzsupport::ScratchFileName(".msf");
-    FILE* fp = std::fopen(s_file.c_str(), "wb");
-    if (!fp)
-        std::abort();
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    fuzzsupport::WriteScratchFile(s_file, data, size);
 
     CFlyingData* pData = CFlyingData::New();
     pData->LoadScriptFile(s_file.c_str());

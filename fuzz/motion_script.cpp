@@ -22,11 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string s_file = fuzzsupport::ScratchFileName(".tsa");
     static FILE* s_null = std::fopen("/dev/null", "wb");
-    FILE* fp = std::fopen(s_file.c_str(), "wb");
-    if (!fp || !s_null)
+    if (!s_null)
         std::abort();
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    fuzzsupport::WriteScratchFile(s_file, data, size);
 
     CRaceMotionData* pData = CRaceMotionData::New();
     pData->LoadMotionData(s_file.c_str());

@@ -18,11 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string s_file = fuzzsupport::ScratchFileName(".txt");
-    FILE* fp = std::fopen(s_file.c_str(), "wb");
-    if (!fp)
-        std::abort();
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    fuzzsupport::WriteScratchFile(s_file, data, size);
 
     CPythonSkill skill;
     const bool bRegistered = skill.RegisterSkill(7, s_file.c_str());

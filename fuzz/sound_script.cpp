@@ -1,5 +1,6 @@
 // Sound scripts (".tss") come from packs: any bytes load or fail, and their times become frames without an undefined
 // conversion.
+#include "fuzz/support/ScratchFile.h"
 #include "sound/data/SoundScript.h"
 
 #include <cstdint>
@@ -10,13 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string s_file = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vesk-fuzz-" +
-                                      std::to_string(getpid()) + ".tss";
-    FILE* fp = std::fopen(s_file.c_str(), "wb");
-    if (!fp)
-        std::abort();
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    static const std::string s_file = fuzzsupport::ScratchFileName(".tss");
+    fuzzsupport::WriteScratchFile(s_file, data, size);
 
     TSoundTimeVector times;
     LoadSoundScriptEntries(s_file.c_str(), times);
