@@ -112,8 +112,10 @@ void CActorInstance::Destroy()
         CWeaponTrace::Delete(pTrace);
     m_WeaponTraceVector.clear();
 
-    // The tree body is made and removed with the actor's shape.
-    m_pkTree = nullptr;
+    __DestroyTree();
+    // Spheres of a former look must not answer for a reused actor.
+    m_BodyPointInstanceList.clear();
+    m_DefendingPointInstanceList.clear();
 
     ResetActor();
 }
@@ -195,6 +197,7 @@ void CActorInstance::OnRender()
 void CActorInstance::OnUpdate()
 {
     CGraphicThingInstance::OnUpdate();
+    __UpdateAttachingEffects();
     __UpdateAlphaBlend();
 }
 

@@ -128,6 +128,8 @@ public:
         DWORD dwModelIndex = 0;
         DWORD dwBoneIndex = 0;
         std::vector<SDynamicSphere*> SphereInstanceVector;
+        // Owns what SphereInstanceVector points at; the spheres stay put when the record moves.
+        std::unique_ptr<SDynamicSphere[]> pSphereStorage;
     };
     using TCollisionPointInstanceList = std::vector<SCollisionPointInstance>;
 
@@ -194,6 +196,40 @@ public:
     bool SetRace(DWORD dwRaceIndex);
     DWORD GetPartIndex(DWORD dwPartIndex) const;
     void ClearAttachingEffect();
+
+    // Shape, weapons and attached effects.
+    enum EPartSlot : DWORD
+    {
+        PART_BODY = 0,
+        PART_WEAPON = 1,
+        PART_HEAD = 2,
+        PART_WEAPON_LEFT = 3,
+        PART_HAIR = 4,
+        PART_ACCE = 5,
+    };
+    void SetShape(DWORD eShape, float fSpecular = 0.0f);
+    void SetHair(DWORD eHair);
+    void SetAcce(DWORD eAcce, float fSpecular = 0.0f);
+    DWORD GetShape() const { return m_eShape; }
+    DWORD GetHair() const { return m_eHair; }
+    DWORD GetAcce() const { return m_eAcce; }
+    // Puts the image in place of the texture of the shape's first skin.
+    void ChangeMaterial(const char* c_szFileName);
+    void SetSpecularInfo(BOOL bEnable, int iPart, float fPower);
+    void SetPartSpecularInfo(BOOL bEnable, int iPart, float fPower);
+    void AttachWeapon(DWORD dwItemIndex, DWORD dwParentPartIndex = PART_BODY, DWORD dwPartIndex = PART_WEAPON);
+    bool GetAttachingBoneName(DWORD dwPartIndex, const char** c_ppszBoneName) const;
+    // Rebuilds the body and hit spheres of the race and the worn items; item effects are made once.
+    void RefreshActorInstance();
+    // Effects that follow a bone of a part (or the model's origin without a bone); each returns the instance index.
+    DWORD AttachEffectByID(DWORD dwParentPartIndex, const char* c_pszBoneName, DWORD dwEffectID,
+                           const D3DXVECTOR3* c_pv3Position = nullptr);
+    DWORD AttachEffectByName(DWORD dwParentPartIndex, const char* c_pszBoneName, const char* c_pszEffectName);
+    DWORD AttachSmokeEffect(DWORD eSmoke);
+    void DetachEffect(DWORD dwEffectInstance);
+    void HideAllAttachingEffect();
+    void ShowAllAttachingEffect();
+    CSpeedTreeWrapper* GetTreeInstance() const { return m_pkTree; }
 
     // State queries.
     DWORD GetActorType() const { return m_eActorType; }
@@ -355,6 +391,19 @@ public:
 
 protected:
     void __InitializeActor();
+    // Shape, weapons and attached effects.
+    void __ApplySkins(const CRaceData::SPartData& c_rData, int iFixedPart, float fSpecular);
+    void __WearPart(DWORD dwPartIndex, const CRaceData::SPartData* c_pData, float fSpecular);
+    void __RegisterShapeLODs(const std::string& c_rstrModelFileName);
+    void __CreateTree(const char* c_szFileName);
+    void __DestroyTree();
+    void __MoveTree(const D3DXVECTOR3& c_rv3Position);
+    void __AttachRaceEffects();
+    void __AppendCollisionPointInstance(const NRaceData::SAttachingData& c_rData, DWORD dwModelIndex);
+    void __AttachItemEffect(const NRaceData::SAttachingData& c_rData, DWORD dwPartIndex, DWORD dwDataIndex);
+    void __EmptyPart(DWORD dwPartIndex);
+    void __ReleaseWeaponTraces();
+    void __UpdateAttachingEffects();
     DWORD __GetMotionType() const;
     void __FillEventState(IEventHandler::SEventState* pkState);
     bool __LeadsBackTo(const CActorInstance* pkInstance) const;

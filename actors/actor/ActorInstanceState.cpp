@@ -213,7 +213,10 @@ void CActorInstance::SetPixelPosition(const D3DXVECTOR3& c_rv3PixelPosition)
 {
     if (m_pkHorse)
         m_pkHorse->SetPixelPosition(c_rv3PixelPosition);
-    m_v3Pos = D3DXVECTOR3(c_rv3PixelPosition.x, -c_rv3PixelPosition.y, c_rv3PixelPosition.z);
+    const D3DXVECTOR3 c_v3Position(c_rv3PixelPosition.x, -c_rv3PixelPosition.y, c_rv3PixelPosition.z);
+    if (c_v3Position != m_v3Pos)
+        __MoveTree(c_v3Position);
+    m_v3Pos = c_v3Position;
     m_bNeedUpdateCollision = TRUE;
 }
 

@@ -69,6 +69,7 @@ void CItemData::Clear()
     m_pDropModelThing = nullptr;
     m_pIconImage = nullptr;
     m_pLODModelThingVector.clear();
+    m_AttachingDataVector.clear();
 
     m_ItemTable = TItemTable{};
 }

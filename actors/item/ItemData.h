@@ -84,6 +84,8 @@ public:
     bool GetLODModelThingPointer(DWORD dwIndex, CGraphicThing** ppModelThing) const;
     DWORD GetAttachingDataCount() const { return DWORD(m_AttachingDataVector.size()); }
     bool GetAttachingDataPointer(DWORD dwIndex, const NRaceData::TAttachingData** c_ppAttachingData) const;
+    // Nothing in the item files fills these; the records stay their owner's.
+    void AppendAttachingData(const NRaceData::TAttachingData* c_pData) { m_AttachingDataVector.push_back(c_pData); }
 
 private:
     void __LoadFiles();
