@@ -152,8 +152,8 @@ DWORD CActorInstance::__StartMotion(DWORD dwMotionKey, float fSpeedRatio, float 
         m_pkHorse->SetMotion(dwLinkedKey, fBlendTime, iLoopCount, fSpeedRatio);
         m_pkHorse->__AttachMotionData(dwLinkedKey);
         m_pkHorse->m_kCurMotNode.iMotionType = iLoopCount != 0 ? MOTION_LOOP_ONCE : MOTION_LOOP_LOOP;
-        m_pkHorse->m_kCurMotNode.dwcurFrame = ComputeFrameCount(m_pkHorse->GetMotionDuration(dwLinkedKey), 1.0f);
-        m_pkHorse->m_kCurMotNode.dwFrameCount = 0;
+        m_pkHorse->m_kCurMotNode.dwFrameCount = ComputeFrameCount(m_pkHorse->GetMotionDuration(dwLinkedKey), 1.0f);
+        m_pkHorse->m_kCurMotNode.dwcurFrame = 0;
         m_pkHorse->m_kCurMotNode.dwMotionKey = dwLinkedKey;
     }
     else

@@ -370,6 +370,17 @@ TEST_F(MotionQueueTest, FramesAdvanceOnePerUpdateOrWithTheClockWhenSwinging)
         frames.push_back(pActor->GetCurrentMotionNode().dwcurFrame);
     }
     EXPECT_EQ(frames, (std::vector<DWORD>{1, 2, 0, 1}));
+    // A mount's frames follow the motion its rider started for it.
+    auto pMount = MakeActor();
+    ASSERT_TRUE(pActor->SetLinkedInstance(pMount.get()));
+    ASSERT_TRUE(pActor->InterceptLoopMotion(MOTION_WAIT));
+    EXPECT_EQ(pMount->GetCurrentMotionNode().dwFrameCount, 3u);
+    EXPECT_EQ(pMount->GetCurrentMotionNode().dwcurFrame, 0u);
+    pMount->UpdateMotionEventsOnly();
+    pMount->UpdateMotionEventsOnly();
+    EXPECT_EQ(pMount->GetCurrentMotionNode().dwcurFrame, 2u);
+    ASSERT_TRUE(pActor->SetLinkedInstance(nullptr));
+
     // Counting frames alone never ends the motion or starts the queue.
     pActor->SetLocalTime(1.0f);
     pActor->UpdateMotionEventsOnly();
