@@ -221,11 +221,6 @@ D3DXVECTOR3 CActorInstance::GetFlyTargetPosition()
     return v3Center;
 }
 
-void CActorInstance::OnShootDamage()
-{
-    // The hit reaction of a projectile belongs to the actor's battle code.
-}
-
 void CActorInstance::Transform()
 {
     if (m_pkHorse)

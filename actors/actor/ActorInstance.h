@@ -389,6 +389,20 @@ public:
     // undefined conversion.
     static DWORD ComputeFrameCount(float fDuration, float fSpeedRatio);
 
+    // Motion queue.
+    bool PushOnceMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeedRatio = 1.0f);
+    bool PushLoopMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeedRatio = 1.0f);
+    // Per frame: motion frames (events and sounds), loop handling, then the queue. A non-zero sound flag plays the
+    // motion sounds without the spacing of repeated sounds (the local player's own character).
+    void UpdateMotion(int iSoundFlag = 0);
+    // Motion frames only, for an actor whose motion another actor drives (a mount).
+    void UpdateMotionEventsOnly(int iSoundFlag = 0);
+    WORD __GetCurrentMotionIndex() const { return WORD(GetCurrentMotionNumber()); }
+    const std::deque<SReservingMotionNode>& GetMotionQueue() const { return m_MotionDeque; }
+    // Whether the current motion swings a weapon (attacking type 1 or 2) or opens an attack window.
+    bool IsAttacking() const;
+    BOOL IsInAttack() const { return IsAttacking() ? TRUE : FALSE; }
+
 protected:
     void __InitializeActor();
     // Shape, weapons and attached effects.
@@ -416,6 +430,19 @@ protected:
     int __GetLoopCount() const;
     void __SetWeaponTracesSampling(bool isSampling);
     IEventHandler* __GetEventHandler() const;
+    // Motion queue helpers.
+    void __QueueMotion(DWORD dwLoopType, DWORD dwMotionKey, float fBlendTime, float fSpeedRatio);
+    float __GetQueuedMotionStartTime(float fBlendTime) const;
+    void __ProcessMotionFrames(int iSoundFlag);
+    void __RestartLoopFrames();
+    void __UpdateLoopMotion();
+    void __JumpToLoopStart();
+    void __ProcessMotionQueue();
+    void __ProcessMotionEvents(DWORD dwFrame);
+    void __PlayFrameSounds(int iSoundFlag);
+    bool __HasTargetEvent() const;
+    bool __CanAttack() const;
+    bool __CanNextComboAttack() const;
 
     IFlyEventHandler* m_pFlyEventHandler = nullptr;
     CFlyTarget m_kFlyTarget;
