@@ -188,12 +188,6 @@ void CActorInstance::ClearAttachingEffect()
     m_AttachingEffectList.clear();
 }
 
-void CActorInstance::OnRender()
-{
-    // Render modes, colours and the shadow passes come with the actor's drawing; until then the plain model.
-    CGraphicThingInstance::OnRender();
-}
-
 void CActorInstance::OnUpdate()
 {
     CGraphicThingInstance::OnUpdate();
@@ -203,12 +197,6 @@ void CActorInstance::OnUpdate()
 
 bool CActorInstance::OnGetObjectHeight(float, float, float*)
 {
-    return false;
-}
-
-bool CActorInstance::TestCollisionWithDynamicSphere(const SDynamicSphere&)
-{
-    // Body spheres are placed with the actor's collision data; without them nothing is met.
     return false;
 }
 
@@ -239,6 +227,7 @@ void CActorInstance::Transform()
     SetPosition(m_v3Pos);
 
     CGraphicObjectInstance::Transform();
+    __UpdateHitSpheres();
     ShakeProcess(&m_worldMatrix);
     UpdateBoundingSphere();
 
