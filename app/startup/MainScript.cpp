@@ -1,5 +1,7 @@
 #include "app/startup/MainScript.h"
 
+#include "actors/events/EventManagerModule.h"
+#include "actors/flying/FlyModule.h"
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
@@ -44,7 +46,9 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"chat", initchat},                             //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
+        {"fly", initfly},                               //
         {"snd", initsnd},                               //
+        {"eventMgr", initeventMgr},                     //
         {"skill", initskill},                           //
         {"background", initbackground},                 //
         {"ServerStateChecker", initServerStateChecker}, //
