@@ -11,7 +11,10 @@
 #include "effects/manager/EffectManager.h"
 #include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
+#include "features/exchange/PythonExchange.h"
 #include "features/nonplayer/PythonNonPlayer.h"
+#include "features/safebox/PythonSafeBox.h"
+#include "features/shop/PythonShop.h"
 #include "features/skill/PythonSkill.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/config/PythonSystem.h"
@@ -321,10 +324,13 @@ private:
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
+    CPythonShop m_pyShop;
+    CPythonExchange m_pyExchange;
     CPythonChat m_pyChat;
     CPythonNonPlayer m_pyNonPlayer;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
+    CPythonSafeBox m_pySafeBox;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;
     CGuildMarkDownloader m_kGuildMarkDownloader;

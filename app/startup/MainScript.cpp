@@ -5,7 +5,10 @@
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
+#include "features/exchange/ExchangeModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
+#include "features/safebox/SafeBoxModule.h"
+#include "features/shop/ShopModule.h"
 #include "features/skill/SkillModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/config/SystemSettingModule.h"
@@ -43,14 +46,17 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"app", initapp},                               //
         {"systemSetting", initsystemSetting},           //
         {"nonplayer", initnonplayer},                   //
+        {"exchange", initexchange},                     //
         {"chat", initchat},                             //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"fly", initfly},                               //
         {"snd", initsnd},                               //
         {"eventMgr", initeventMgr},                     //
+        {"shop", initshop},                             //
         {"skill", initskill},                           //
         {"background", initbackground},                 //
+        {"safebox", initsafebox},                       //
         {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;
