@@ -8,7 +8,10 @@
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
 #include "features/chat/PythonChat.h"
+#include "features/guild/PythonGuild.h"
+#include "features/messenger/PythonMessenger.h"
 #include "features/nonplayer/PythonNonPlayer.h"
+#include "features/quest/PythonQuest.h"
 #include "features/skill/PythonSkill.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/config/PythonSystem.h"
@@ -314,6 +317,9 @@ private:
     CPythonNonPlayer m_pyNonPlayer;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
+    CPythonQuest m_pyQuest;
+    CPythonMessenger m_pyMessenger;
+    CPythonGuild m_pyGuild;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;
     CGuildMarkDownloader m_kGuildMarkDownloader;

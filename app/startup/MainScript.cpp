@@ -3,7 +3,10 @@
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
+#include "features/guild/GuildModule.h"
+#include "features/messenger/MessengerModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
+#include "features/quest/QuestModule.h"
 #include "features/skill/SkillModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/config/SystemSettingModule.h"
@@ -46,7 +49,10 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"effect", initeffect},                         //
         {"snd", initsnd},                               //
         {"skill", initskill},                           //
+        {"quest", initquest},                           //
         {"background", initbackground},                 //
+        {"messenger", initmessenger},                   //
+        {"guild", initguild},                           //
         {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;
