@@ -74,16 +74,12 @@ bool GetPosition(PyObject* poArgs, DWORD* pdwPosition)
 
 const SGuildGradeData* FindGrade(int iGrade)
 {
-    const CPythonGuild* pGuild = CPythonGuild::InstancePtr();
     const SGuildGradeData* pGrade = nullptr;
-    if (!pGuild || iGrade < 0 || !pGuild->GetGradeDataPtr(DWORD(iGrade), &pGrade))
+    if (!Guild() || iGrade < 0 || !Guild()->GetGradeDataPtr(DWORD(iGrade), &pGrade))
         return nullptr;
     return pGrade;
 }
-} // namespace
 
-namespace
-{
 PyObject* guildIsGuildEnable(PyObject* poSelf, PyObject* poArgs)
 {
     return PyLong_FromLong(Guild() && Guild()->IsGuildEnable() ? 1 : 0);
