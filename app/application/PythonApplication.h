@@ -12,7 +12,10 @@
 #include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
 #include "features/exchange/PythonExchange.h"
+#include "features/guild/PythonGuild.h"
+#include "features/messenger/PythonMessenger.h"
 #include "features/nonplayer/PythonNonPlayer.h"
+#include "features/quest/PythonQuest.h"
 #include "features/safebox/PythonSafeBox.h"
 #include "features/shop/PythonShop.h"
 #include "features/skill/PythonSkill.h"
@@ -330,7 +333,10 @@ private:
     CPythonNonPlayer m_pyNonPlayer;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
+    CPythonQuest m_pyQuest;
+    CPythonMessenger m_pyMessenger;
     CPythonSafeBox m_pySafeBox;
+    CPythonGuild m_pyGuild;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;
     CGuildMarkDownloader m_kGuildMarkDownloader;

@@ -6,7 +6,10 @@
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
 #include "features/exchange/ExchangeModule.h"
+#include "features/guild/GuildModule.h"
+#include "features/messenger/MessengerModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
+#include "features/quest/QuestModule.h"
 #include "features/safebox/SafeBoxModule.h"
 #include "features/shop/ShopModule.h"
 #include "features/skill/SkillModule.h"
@@ -55,8 +58,11 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"eventMgr", initeventMgr},                     //
         {"shop", initshop},                             //
         {"skill", initskill},                           //
+        {"quest", initquest},                           //
         {"background", initbackground},                 //
+        {"messenger", initmessenger},                   //
         {"safebox", initsafebox},                       //
+        {"guild", initguild},                           //
         {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;
