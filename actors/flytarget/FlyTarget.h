@@ -45,6 +45,7 @@ public:
     explicit CFlyTarget(const D3DXVECTOR3& c_rv3Position);
     // A null object makes no target.
     explicit CFlyTarget(IFlyTargetableObject* pFlyTarget);
+    // Moves copy too: a target moved by a container joins the set at its new address and leaves it at the old.
     CFlyTarget(const CFlyTarget& c_rOther);
     virtual ~CFlyTarget();
     CFlyTarget& operator=(const CFlyTarget& c_rOther);

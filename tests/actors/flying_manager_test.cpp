@@ -1,5 +1,6 @@
 // Projectiles: registration and its logs, launching, range, pierce and hits, homing, gravity and the ground, indexed
 // flies, targets that go away, and a soak of launches and deaths.
+#include "actors/motion/MotionEventData.h"
 #include "foundation/base/Crc32.h"
 #include "foundation/base/Random.h"
 #include "tests/actors/FlyingFixture.h"
@@ -319,4 +320,17 @@ TEST_F(FlyingManagerTest, SoakOfLaunchesDeathsAndClears)
     actors.clear();
     FlyOut();
     EXPECT_EQ(m_flying.GetInstanceCount(), 0u);
+}
+
+TEST_F(FlyingManagerTest, FlyEventsOfMotionScriptsRegisterTheirScript)
+{
+    WriteData("fly/arrow.msf", c_szStraight);
+    CTextFileLoader loader;
+    LoadFirstGroup(loader,
+                   "Group Event00\n{\nAttachingEnable 1\nAttachingBoneName \"Bip01\"\nFlyFileName \"fly/arrow.msf\"\n"
+                   "FlyPosition 0 0 10\n}\n",
+                   "motion/events.txt");
+    NMotionEvent::SMotionEventDataFly fly;
+    ASSERT_TRUE(fly.Load(loader));
+    EXPECT_NE(m_flying.GetFlyingData(fly.dwFlyIndex), nullptr);
 }
