@@ -188,12 +188,6 @@ void CActorInstance::ClearAttachingEffect()
     m_AttachingEffectList.clear();
 }
 
-void CActorInstance::OnRender()
-{
-    // Render modes, colours and the shadow passes come with the actor's drawing; until then the plain model.
-    CGraphicThingInstance::OnRender();
-}
-
 void CActorInstance::OnUpdate()
 {
     CGraphicThingInstance::OnUpdate();
@@ -206,12 +200,6 @@ bool CActorInstance::OnGetObjectHeight(float, float, float*)
     return false;
 }
 
-bool CActorInstance::TestCollisionWithDynamicSphere(const SDynamicSphere&)
-{
-    // Body spheres are placed with the actor's collision data; without them nothing is met.
-    return false;
-}
-
 D3DXVECTOR3 CActorInstance::GetFlyTargetPosition()
 {
     D3DXVECTOR3 v3Center;
@@ -219,11 +207,6 @@ D3DXVECTOR3 CActorInstance::GetFlyTargetPosition()
     if (!GetBoundingSphere(v3Center, fRadius))
         return m_v3Pos;
     return v3Center;
-}
-
-void CActorInstance::OnShootDamage()
-{
-    // The hit reaction of a projectile belongs to the actor's battle code.
 }
 
 void CActorInstance::Transform()
@@ -244,6 +227,7 @@ void CActorInstance::Transform()
     SetPosition(m_v3Pos);
 
     CGraphicObjectInstance::Transform();
+    __UpdateHitSpheres();
     ShakeProcess(&m_worldMatrix);
     UpdateBoundingSphere();
 

@@ -369,6 +369,48 @@ public:
     void Stiffen(DWORD dwMilliseconds);
     void ShakeProcess(D3DXMATRIX* pmatWorld);
 
+    // Drawing.
+    void SetAddColor(const D3DXCOLOR& c_rColor);
+    void SetAddRenderMode();
+    void SetModulateRenderMode();
+    void RestoreRenderMode();
+    // Keeps the alpha byte of the diffuse colour.
+    void SetColorRGB(DWORD dwRGB);
+    // Poses the model and hands the weapon trails this frame's place.
+    void Deform();
+    // This actor and its linked chain, until one fades below half.
+    void RenderToShadowMap();
+    void RenderCollisionData();
+    void RenderWeaponTraces();
+    void WeaponTraceSetTexture(const char* c_szFileName);
+    void WeaponTraceUseAlpha();
+    void WeaponTraceUseTexture();
+    static void ShowDirectionLine(bool isVisible);
+    static bool IsShowDirectionLine();
+
+    // Rotation and collision.
+    void BlendRotation(float fRotation, float fBlendTime);
+    void UpdateRotation();
+    void RotateTo(float fRotation);
+    void LookAtPosition(float fx, float fy);
+    void LookAt(const CActorInstance* pInstance);
+    // The motion's own displacement joins the movement vector.
+    void UpdateModelRotation();
+    // Body spheres span from where they are to where the pending move takes them.
+    void UpdateAdvancingPointInstance();
+
+    // Fly targets.
+    void SetFlyTarget(const CFlyTarget& c_rFlyTarget);
+    void AddFlyTarget(const CFlyTarget& c_rFlyTarget);
+    void ClearFlyTarget();
+    bool IsFlyTargetObject() const { return m_kFlyTarget.IsObject(); }
+    void LookAtFlyTarget();
+    const CFlyTarget& GetFlyTarget() const { return m_kFlyTarget; }
+    const CFlyTarget& GetBackupFlyTarget() const { return m_kBackupFlyTarget; }
+    size_t GetPendingFlyTargetCount() const { return m_kQue_kFlyTarget.size(); }
+    // False also without motion data.
+    bool IsMotionWithoutTargetEvent() const;
+
     // Notifications the layer above triggers.
     void __OnWaitingUpdate();
     void __OnMovingUpdate();
@@ -389,6 +431,20 @@ public:
     // undefined conversion.
     static DWORD ComputeFrameCount(float fDuration, float fSpeedRatio);
 
+    // Motion queue.
+    bool PushOnceMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeedRatio = 1.0f);
+    bool PushLoopMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeedRatio = 1.0f);
+    // Per frame: motion frames (events and sounds), loop handling, then the queue. A non-zero sound flag plays the
+    // motion sounds without the spacing of repeated sounds (the local player's own character).
+    void UpdateMotion(int iSoundFlag = 0);
+    // Motion frames only, for an actor whose motion another actor drives (a mount).
+    void UpdateMotionEventsOnly(int iSoundFlag = 0);
+    WORD __GetCurrentMotionIndex() const { return WORD(GetCurrentMotionNumber()); }
+    const std::deque<SReservingMotionNode>& GetMotionQueue() const { return m_MotionDeque; }
+    // Whether the current motion swings a weapon (attacking type 1 or 2) or opens an attack window.
+    bool IsAttacking() const;
+    BOOL IsInAttack() const { return IsAttacking() ? TRUE : FALSE; }
+
 protected:
     void __InitializeActor();
     // Shape, weapons and attached effects.
@@ -408,6 +464,10 @@ protected:
     void __FillEventState(IEventHandler::SEventState* pkState);
     bool __LeadsBackTo(const CActorInstance* pkInstance) const;
     void __UpdateAlphaBlend();
+    void __RenderModelPasses();
+    void __RenderDirectionLines();
+    void __UpdateHitSpheres();
+    void __ApplyRootMotion(float fRotation);
     void __Move();
     void __ResetMotionState();
     DWORD __PickMotionVariant(DWORD dwMotionKey) const;
@@ -416,6 +476,19 @@ protected:
     int __GetLoopCount() const;
     void __SetWeaponTracesSampling(bool isSampling);
     IEventHandler* __GetEventHandler() const;
+    // Motion queue helpers.
+    void __QueueMotion(DWORD dwLoopType, DWORD dwMotionKey, float fBlendTime, float fSpeedRatio);
+    float __GetQueuedMotionStartTime(float fBlendTime) const;
+    void __ProcessMotionFrames(int iSoundFlag);
+    void __RestartLoopFrames();
+    void __UpdateLoopMotion();
+    void __JumpToLoopStart();
+    void __ProcessMotionQueue();
+    void __ProcessMotionEvents(DWORD dwFrame);
+    void __PlayFrameSounds(int iSoundFlag);
+    bool __HasTargetEvent() const;
+    bool __CanAttack() const;
+    bool __CanNextComboAttack() const;
 
     IFlyEventHandler* m_pFlyEventHandler = nullptr;
     CFlyTarget m_kFlyTarget;

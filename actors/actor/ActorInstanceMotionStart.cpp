@@ -2,6 +2,7 @@
 // refusals, the model's blend, and the motion record.
 #include "actors/actor/ActorInstance.h"
 
+#include "actors/flytarget/FlyEventHandler.h"
 #include "actors/motion/RaceMotionData.h"
 #include "actors/trace/WeaponTrace.h"
 #include "effects/manager/EffectManager.h"
@@ -25,7 +26,13 @@ DWORD CActorInstance::ComputeFrameCount(float fDuration, float fSpeedRatio)
 float CActorInstance::GetMotionDuration(DWORD dwMotionKey)
 {
     CGraphicThing* pMotion = nullptr;
-    if (!GetMotionThingPointer(dwMotionKey, &pMotion) || !pMotion || pMotion->GetMotionCount() == 0)
+    if (!GetMotionThingPointer(dwMotionKey, &pMotion) || !pMotion)
+    {
+        Tracenf("CActorInstance::GetMotionDuration - Cannot get motion: %d / %d", int(GetMotionKeyMode(dwMotionKey)),
+                int(GetMotionKeyNumber(dwMotionKey)));
+        return 0.0f;
+    }
+    if (pMotion->GetMotionCount() == 0)
         return 0.0f;
     const CGrannyMotion* pGrannyMotion = pMotion->GetMotionPointer(0);
     return pGrannyMotion ? pGrannyMotion->GetDuration() : 0.0f;
@@ -145,8 +152,8 @@ DWORD CActorInstance::__StartMotion(DWORD dwMotionKey, float fSpeedRatio, float 
         m_pkHorse->SetMotion(dwLinkedKey, fBlendTime, iLoopCount, fSpeedRatio);
         m_pkHorse->__AttachMotionData(dwLinkedKey);
         m_pkHorse->m_kCurMotNode.iMotionType = iLoopCount != 0 ? MOTION_LOOP_ONCE : MOTION_LOOP_LOOP;
-        m_pkHorse->m_kCurMotNode.dwcurFrame = ComputeFrameCount(m_pkHorse->GetMotionDuration(dwLinkedKey), 1.0f);
-        m_pkHorse->m_kCurMotNode.dwFrameCount = 0;
+        m_pkHorse->m_kCurMotNode.dwFrameCount = ComputeFrameCount(m_pkHorse->GetMotionDuration(dwLinkedKey), 1.0f);
+        m_pkHorse->m_kCurMotNode.dwcurFrame = 0;
         m_pkHorse->m_kCurMotNode.dwMotionKey = dwLinkedKey;
     }
     else
@@ -159,7 +166,15 @@ DWORD CActorInstance::__StartMotion(DWORD dwMotionKey, float fSpeedRatio, float 
 
     m_kCurMotNode.iLoopCount = __GetLoopCount();
 
-    // Attacks, their trails and their victims come with the actor's battle code.
+    // A swing samples its trails and may hit every victim anew.
+    if (__CanAttack())
+    {
+        __SetWeaponTracesSampling(true);
+        m_HitDataMap.clear();
+    }
+    // A motion that cannot be chained ends the combo.
+    if (m_dwcurComboIndex != 0 && !__CanNextComboAttack())
+        m_dwcurComboIndex = 0;
     return dwKey;
 }
 
@@ -185,6 +200,9 @@ bool CActorInstance::InterceptMotion(int iLoopType, WORD wMotion, float fBlendTi
         __StartMotion(dwMotionKey, fSpeedRatio, fBlendTime, iLoopType == MOTION_LOOP_ONCE ? 1 : 0, uSkill);
     if (dwStartedKey == 0)
         return false;
+
+    if (m_pFlyEventHandler && __HasTargetEvent())
+        m_pFlyEventHandler->OnSetFlyTarget();
 
     const float fDuration = GetMotionDuration(dwStartedKey);
     const float fNow = GetLocalTime();

@@ -38,6 +38,7 @@ CPythonApplication::CPythonApplication()
     m_kTimer.UseFixedStepTime();
     g_pApplication = this;
     m_dwStartLocalTime = GetRunningMSec();
+    m_kFlyingManager.SetMapManagerPtr(&m_pyBackground);
     m_kCameraManager.AddCamera(CAMERA_NUM_SPECIAL);
 }
 
@@ -221,6 +222,7 @@ void CPythonApplication::Destroy()
     // Windows the scripts left alive hold images and fonts: they go before the resources do.
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
+    m_kFlyingManager.Destroy();
     // The map's areas and terrains hold models, effects and images: they go before those managers.
     m_pyBackground.Destroy();
     CArea::DestroySystem();

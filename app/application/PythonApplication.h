@@ -1,14 +1,23 @@
 #pragma once
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
+#include "actors/events/GameEventManager.h"
+#include "actors/flying/FlyingManager.h"
 #include "actors/item/ItemManager.h"
 #include "actors/race/RaceManager.h"
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
 #include "effects/manager/EffectManager.h"
+#include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
+#include "features/exchange/PythonExchange.h"
+#include "features/guild/PythonGuild.h"
+#include "features/messenger/PythonMessenger.h"
 #include "features/nonplayer/PythonNonPlayer.h"
+#include "features/quest/PythonQuest.h"
+#include "features/safebox/PythonSafeBox.h"
+#include "features/shop/PythonShop.h"
 #include "features/skill/PythonSkill.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/config/PythonSystem.h"
@@ -46,7 +55,8 @@ class CPythonApplication : public CMSApplication,
                            public ISystemCursor,
                            public ISystemGraphic,
                            public ISystemSound,
-                           public ISystemBackground
+                           public ISystemBackground,
+                           public IEffectFlyingData
 {
 public:
     enum EInfo
@@ -200,6 +210,11 @@ public:
     void SetSoundVolumeGrade(int iGrade) override { m_SoundManager.SetSoundVolumeGrade(iGrade); }
     // ISystemBackground
     bool RefreshShadowLevel() override { return m_pyBackground.RefreshShadowLevel(); }
+    // IEffectFlyingData
+    bool RegisterIndexFlyData(DWORD dwIndex, BYTE byFlyType, const char* c_szFileName) override
+    {
+        return m_kFlyingManager.RegisterIndexFlyData(dwIndex, byFlyType, c_szFileName);
+    }
     int GetCursorMode() const;
     static bool IsBaseCursor(int iCursorNum);
 
@@ -301,7 +316,9 @@ private:
     CTimer m_kTimer;
     CLightManager m_kLightManager;
     CSoundManager m_SoundManager;
+    CFlyingManager m_kFlyingManager;
     CRaceManager m_kRaceManager;
+    CGameEventManager m_kGameEventManager;
     CItemManager m_kItemMgr;
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
@@ -310,10 +327,16 @@ private:
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
+    CPythonShop m_pyShop;
+    CPythonExchange m_pyExchange;
     CPythonChat m_pyChat;
     CPythonNonPlayer m_pyNonPlayer;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
+    CPythonQuest m_pyQuest;
+    CPythonMessenger m_pyMessenger;
+    CPythonSafeBox m_pySafeBox;
+    CPythonGuild m_pyGuild;
     CResourceFontSource m_kFontSource;
     CGuildMarkManager m_kGuildMarkManager;
     CGuildMarkDownloader m_kGuildMarkDownloader;

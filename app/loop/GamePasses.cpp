@@ -12,7 +12,7 @@ namespace
 constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
 constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
 
-// Steps of the world passes as the timing files name them. The characters, projectiles, ground items and the
+// Steps of the world passes as the timing files name them. The characters, ground items and the
 // player join these passes with their managers; until then their steps take no time.
 enum EUpdateStep
 {
@@ -110,9 +110,13 @@ void CPythonApplication::UpdateGame()
     kTimer.End(UPDATE_MAIN_POSITION);
     m_pyBackground.Update(v3Position.x, v3Position.y, v3Position.z);
     kTimer.End(UPDATE_BACKGROUND);
+    m_kGameEventManager.SetCenterPosition(v3Position.x, v3Position.y, v3Position.z);
+    kTimer.End(UPDATE_GAME_EVENTS);
 
     m_kEftMgr.UpdateSound();
     kTimer.End(UPDATE_EFFECT_SOUND);
+    m_kFlyingManager.Update();
+    kTimer.End(UPDATE_FLYING);
 
     if (m_isPerformanceTime && kTimer.GetTotal() > c_dwSlowUpdate)
         WritePassTimes(m_pkUpdatePerfFile, c_szUpdateTimeFileName, "GU.Total", kTimer.GetStart(), kTimer.GetLast(),
@@ -148,6 +152,7 @@ void CPythonApplication::RenderGame()
         m_pyBackground.RenderEffect();
         m_pyBackground.EndEnvironment();
         m_kEftMgr.Render();
+        m_kFlyingManager.Render();
         m_pyBackground.BeginEnvironment();
         m_pyBackground.RenderPCBlocker();
         m_pyBackground.EndEnvironment();
@@ -194,6 +199,7 @@ void CPythonApplication::RenderGame()
     m_kEftMgr.Render();
     kTimer.End(RENDER_EFFECTS);
     kTimer.End(RENDER_ITEMS);
+    m_kFlyingManager.Render();
     kTimer.End(RENDER_FLYING);
     m_pyBackground.BeginEnvironment();
     m_pyBackground.RenderPCBlocker();

@@ -1,5 +1,8 @@
 #include "app/resource/PythonResource.h"
 
+#include "actors/flying/FlyingData.h"
+#include "actors/flying/FlyingInstance.h"
+#include "actors/flytrace/FlyTrace.h"
 #include "actors/item/ItemData.h"
 #include "actors/motion/RaceMotionData.h"
 #include "actors/race/RaceData.h"
@@ -57,6 +60,7 @@ CPythonResource::CPythonResource()
 void CPythonResource::Destroy()
 {
     // Pools first: their objects hold references on resources.
+    CFlyingInstance::DestroySystem();
     CGraphicExpandedImageInstance::DestroySystem();
     CGraphicImageInstance::DestroySystem();
     CGraphicMarkInstance::DestroySystem();
@@ -65,8 +69,10 @@ void CPythonResource::Destroy()
     CGraphicTextInstance::DestroySystem();
     CEffectInstance::DestroySystem();
     CWeaponTrace::DestroySystem();
+    CFlyTrace::DestroySystem();
 
     m_resManager.Destroy();
+    CFlyingData::DestroySystem();
     CItemData::DestroyPool();
     CEffectData::DestroySystem();
     CEffectMesh::SEffectMeshData::DestroySystem();

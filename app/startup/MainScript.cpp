@@ -1,9 +1,17 @@
 #include "app/startup/MainScript.h"
 
+#include "actors/events/EventManagerModule.h"
+#include "actors/flying/FlyModule.h"
 #include "app/module/AppModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
+#include "features/exchange/ExchangeModule.h"
+#include "features/guild/GuildModule.h"
+#include "features/messenger/MessengerModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
+#include "features/quest/QuestModule.h"
+#include "features/safebox/SafeBoxModule.h"
+#include "features/shop/ShopModule.h"
 #include "features/skill/SkillModule.h"
 #include "foundation/base/Utils.h"
 #include "foundation/config/SystemSettingModule.h"
@@ -41,12 +49,20 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"app", initapp},                               //
         {"systemSetting", initsystemSetting},           //
         {"nonplayer", initnonplayer},                   //
+        {"exchange", initexchange},                     //
         {"chat", initchat},                             //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
+        {"fly", initfly},                               //
         {"snd", initsnd},                               //
+        {"eventMgr", initeventMgr},                     //
+        {"shop", initshop},                             //
         {"skill", initskill},                           //
+        {"quest", initquest},                           //
         {"background", initbackground},                 //
+        {"messenger", initmessenger},                   //
+        {"safebox", initsafebox},                       //
+        {"guild", initguild},                           //
         {"ServerStateChecker", initServerStateChecker}, //
     };
     return s_modules;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -79,4 +80,25 @@ TEST(FlyTargetTest, ObjectGoingAwayLeavesItsLastPosition)
     pObject.reset(); // destroyed without a reset first: the target must not point at it any more
     EXPECT_TRUE(late.IsPosition());
     EXPECT_EQ(late.GetFlyTarget(), nullptr);
+}
+
+TEST(FlyTargetTest, TargetsMovedByAGrowingVectorStayInTheSet)
+{
+    auto pObject = std::make_unique<Dummy>();
+    pObject->v3Aim = {7, 8, 9};
+    std::vector<CFlyTarget> targets;
+    for (int i = 0; i < 50; ++i) // every reallocation copies the targets and destroys the old ones
+    {
+        targets.emplace_back(pObject.get());
+        targets.back().GetFlyTargetPosition();
+    }
+    EXPECT_EQ(pObject->GetFlyTargetCount(), 50u);
+    targets.erase(targets.begin(), targets.begin() + 10);
+    EXPECT_EQ(pObject->GetFlyTargetCount(), 40u);
+    pObject.reset(); // every remaining target is told, none dangles
+    for (CFlyTarget& rTarget : targets)
+    {
+        EXPECT_TRUE(rTarget.IsPosition());
+        ExpectAt(rTarget, 7, 8, 9);
+    }
 }
