@@ -7,10 +7,22 @@ struct CRITICAL_SECTION
     std::recursive_mutex mutex;
 };
 
-void InitializeCriticalSection(CRITICAL_SECTION* pcs);
-void DeleteCriticalSection(CRITICAL_SECTION* pcs);
-void EnterCriticalSection(CRITICAL_SECTION* pcs);
-void LeaveCriticalSection(CRITICAL_SECTION* pcs);
+// The mutex lives in the structure, so creation and deletion have nothing left to do.
+inline void InitializeCriticalSection(CRITICAL_SECTION*)
+{
+}
+inline void DeleteCriticalSection(CRITICAL_SECTION*)
+{
+}
+// Inline: file reads take one per call.
+inline void EnterCriticalSection(CRITICAL_SECTION* pcs)
+{
+    pcs->mutex.lock();
+}
+inline void LeaveCriticalSection(CRITICAL_SECTION* pcs)
+{
+    pcs->mutex.unlock();
+}
 
 // Holds a critical section for the life of a scope.
 class CCriticalSectionGuard

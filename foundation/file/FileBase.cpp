@@ -38,19 +38,10 @@ bool CFileBase::Create(const char* c_szFileName, int iMode)
     return true;
 }
 
-void CFileBase::Close()
+void CFileBase::CloseFile()
 {
-    if (m_hFile >= 0)
-    {
-        platform::FileClose(m_hFile);
-        m_hFile = -1;
-    }
-}
-
-void CFileBase::Destroy()
-{
-    Close();
-    m_dwSize = 0;
+    platform::FileClose(m_hFile);
+    m_hFile = -1;
 }
 
 bool CFileBase::Write(const void* c_pData, DWORD dwSize)

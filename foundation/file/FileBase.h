@@ -20,8 +20,17 @@ public:
 
     // Any other mode opens for reading and creates the file when missing.
     bool Create(const char* c_szFileName, int iMode);
-    void Close();
-    void Destroy();
+    // Inline: every pack read ends here with no file open.
+    void Close()
+    {
+        if (m_hFile >= 0)
+            CloseFile();
+    }
+    void Destroy()
+    {
+        Close();
+        m_dwSize = 0;
+    }
     // Writes at the current position and refreshes the size.
     virtual bool Write(const void* c_pData, DWORD dwSize);
 
@@ -34,6 +43,8 @@ protected:
     int GetHandle() const { return m_hFile; }
 
 private:
+    void CloseFile();
+
     int m_iMode = 0;
     std::string m_filename;
     int m_hFile = -1;

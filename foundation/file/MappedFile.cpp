@@ -12,13 +12,6 @@ CMappedFile::~CMappedFile()
     Destroy();
 }
 
-void CMappedFile::Show(const BYTE* c_pbData, DWORD dwSize)
-{
-    m_pbData = c_pbData;
-    m_dwDataSize = dwSize;
-    m_dwSeekPosition = 0;
-}
-
 bool CMappedFile::Open(const char* c_szFileName)
 {
     Destroy();
@@ -87,27 +80,6 @@ void CMappedFile::BindLZObjectWithBufferedSize(std::unique_ptr<CLZObject> pLZObj
     Show(m_pLZObj ? m_pLZObj->GetBuffer() : nullptr, m_pLZObj ? m_pLZObj->GetBufferSize() : 0);
 }
 
-CLZObject& CMappedFile::PrepareOwnLZObject()
-{
-    m_pLZObj.reset();
-    if (m_ownLZObj)
-        m_ownLZObj->Clear();
-    else
-        m_ownLZObj.emplace();
-    return *m_ownLZObj;
-}
-
-void CMappedFile::ShowOwnLZObject(bool bBufferedSize)
-{
-    if (!m_ownLZObj)
-    {
-        Show(nullptr, 0);
-        return;
-    }
-    const DWORD dwBuffer = m_ownLZObj->GetBufferSize();
-    Show(m_ownLZObj->GetBuffer(), bBufferedSize ? dwBuffer : std::min(m_ownLZObj->GetSize(), dwBuffer));
-}
-
 const BYTE* CMappedFile::AppendDataBlock(const void* c_pData, DWORD dwSize)
 {
     const uint64_t total = uint64_t(m_dwDataSize) + dwSize;
@@ -168,10 +140,9 @@ void CMappedFile::Unmap(const void* c_pView)
         TraceError("CMappedFile::Unmap - Error");
 }
 
-void CMappedFile::Destroy()
+void CMappedFile::ReleaseAll()
 {
     m_pLZObj.reset();
-    m_ownLZObj.reset();
     if (m_pvViewBase)
     {
         Unmap(m_pvViewBase);
@@ -180,6 +151,4 @@ void CMappedFile::Destroy()
         m_pbViewData = nullptr;
     }
     m_pbAppendResultDataBlock.reset();
-    Show(nullptr, 0);
-    CFileBase::Destroy();
 }

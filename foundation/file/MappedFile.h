@@ -4,6 +4,7 @@
 #include "foundation/file/FileBase.h"
 #include "foundation/lzo/LZObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,8 +33,25 @@ public:
     void BindLZObjectWithBufferedSize(std::unique_ptr<CLZObject> pLZObj);
     // An object kept inside this file for a pack entry to decompress into, cleared: a read then allocates no object.
     // ShowOwnLZObject shows it once it holds the data, as BindLZObject (or, bBufferedSize, the other Bind) would.
-    CLZObject& PrepareOwnLZObject();
-    void ShowOwnLZObject(bool bBufferedSize);
+    CLZObject& PrepareOwnLZObject()
+    {
+        m_pLZObj.reset();
+        if (m_ownLZObj)
+            m_ownLZObj->Clear();
+        else
+            m_ownLZObj.emplace();
+        return *m_ownLZObj;
+    }
+    void ShowOwnLZObject(bool bBufferedSize)
+    {
+        if (!m_ownLZObj)
+        {
+            Show(nullptr, 0);
+            return;
+        }
+        const DWORD dwBuffer = m_ownLZObj->GetBufferSize();
+        Show(m_ownLZObj->GetBuffer(), bBufferedSize ? dwBuffer : std::min(m_ownLZObj->GetSize(), dwBuffer));
+    }
     // Shows a copy of the shown bytes followed by the given ones; null when the sum does not fit.
     const BYTE* AppendDataBlock(const void* c_pData, DWORD dwSize);
 
@@ -44,11 +62,25 @@ public:
     // Origin 0 from the start, 1 from the position, 2 back from the end; the result is clamped to the data.
     DWORD Seek(int64_t lOffset, int iSeekType = SEEK_TYPE_BEGIN);
 
-    void Destroy();
+    // Inline: a pack read starts and ends here, mostly with nothing or only the own object to let go.
+    void Destroy()
+    {
+        if (m_pLZObj || m_pvViewBase || m_pbAppendResultDataBlock)
+            ReleaseAll();
+        m_ownLZObj.reset();
+        Show(nullptr, 0);
+        CFileBase::Destroy();
+    }
 
 private:
+    void ReleaseAll();
     void Unmap(const void* c_pView);
-    void Show(const BYTE* c_pbData, DWORD dwSize);
+    void Show(const BYTE* c_pbData, DWORD dwSize)
+    {
+        m_pbData = c_pbData;
+        m_dwDataSize = dwSize;
+        m_dwSeekPosition = 0;
+    }
 
     const BYTE* m_pbData = nullptr;
     DWORD m_dwDataSize = 0;

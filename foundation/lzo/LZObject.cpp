@@ -92,11 +92,6 @@ void CLZObject::SBufferRelease::operator()(BYTE* pb) const
     list.buffers.push_back(pb);
 }
 
-CLZObject::~CLZObject()
-{
-    Clear();
-}
-
 void CLZObject::Initialize()
 {
     m_pbHeader = nullptr;
@@ -122,11 +117,6 @@ void CLZObject::AllocBuffer(DWORD dwSize)
     BYTE* pb = dwSize < c_dwPooledBufferSize ? TakePooledBuffer() : new BYTE[dwSize];
     m_pbBuffer = std::unique_ptr<BYTE, SBufferRelease>(pb, SBufferRelease{dwSize < c_dwPooledBufferSize});
     m_dwBufferSize = dwSize;
-}
-
-DWORD CLZObject::GetSize() const
-{
-    return m_pbHeader ? m_header.dwRealSize : m_dwBufferSize;
 }
 
 bool CLZObject::BeginDecompress(const void* c_pvIn, size_t length)

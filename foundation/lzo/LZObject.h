@@ -27,7 +27,7 @@ public:
     static constexpr DWORD c_dwPooledBufferSize = 65536;
 
     CLZObject() = default;
-    ~CLZObject();
+    ~CLZObject() = default; // the buffer's deleter returns it to the pool
     CLZObject(const CLZObject&) = delete;
     CLZObject& operator=(const CLZObject&) = delete;
 
@@ -44,7 +44,7 @@ public:
     void AllocBuffer(DWORD dwSize);
 
     // The size of the decompressed data.
-    DWORD GetSize() const;
+    DWORD GetSize() const { return m_pbHeader ? m_header.dwRealSize : m_dwBufferSize; }
     BYTE* GetBuffer() const { return m_pbBuffer.get(); }
     DWORD GetBufferSize() const { return m_dwBufferSize; }
 

@@ -5,6 +5,7 @@
 #include "foundation/base/Utils.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/Fnv0.h"
+#include "foundation/pack/LookupName.h"
 #include "foundation/pack/PackKeyBlocks.h"
 #include "platform/File.h"
 
@@ -145,20 +146,17 @@ bool CVeskPackManager::GetFromFile(CMappedFile& rMappedFile, const char* c_szFil
 
 bool CVeskPackManager::GetFromPack(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
 {
-    CCriticalSectionGuard lock(m_lock);
-    // ConvertFileName in one pass over the reused buffer.
-    m_strNormalizedName.assign(c_szFileName);
-    int separators = 0;
-    for (char& c : m_strNormalizedName)
-    {
-        c = c == '\\' ? '/' : CharToLower(c);
-        separators += c == '/';
-    }
-    if (separators == 0)
-        return m_rootPack.Get(rMappedFile, m_strNormalizedName.c_str(), pData);
+    static_assert(SLookupName::MAX_LENGTH == CVeskPack::MAX_LOOKUP_NAME);
+    // ConvertFileName on the stack; a longer name is in no pack.
+    SLookupName name;
+    if (!MakeLookupName(c_szFileName, &name))
+        return false;
 
-    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(GetCRC32(m_strNormalizedName), m_strNormalizedName.c_str());
-    return pItem && pItem->pkPack->Get2(rMappedFile, m_strNormalizedName.c_str(), pItem->pkInfo, pData);
+    CCriticalSectionGuard lock(m_lock);
+    if (!name.bSeparator)
+        return m_rootPack.Get(rMappedFile, name.sz, pData);
+    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(GetCRC32(name.sz, name.length), name.sz, name.length);
+    return pItem && pItem->pkPack->Get2(rMappedFile, name.sz, pItem->pkInfo, pData);
 }
 
 bool CVeskPackManager::IsFileOnDisk(const char* c_szFileName) const

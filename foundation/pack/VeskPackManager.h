@@ -63,5 +63,4 @@ private:
     CVeskPack m_rootPack;
     TPackMap m_packMap;
     CRITICAL_SECTION m_lock;
-    std::string m_strNormalizedName; // GetFromPack's buffer, under the lock
 };

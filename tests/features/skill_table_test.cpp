@@ -3,32 +3,18 @@
 #include "features/skill/PythonSkill.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/pack/VeskPackManager.h"
+#include "tests/features/SkillLines.h"
 #include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <initializer_list>
 
 namespace
 {
-// One tab-separated line of the given columns (the last ones empty up to uWidth).
-std::string Line(std::initializer_list<std::string> columns, size_t uWidth = 0)
-{
-    std::vector<std::string> fields(columns);
-    if (fields.size() < uWidth)
-        fields.resize(uWidth);
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i)
-        line += (i ? "\t" : "") + fields[i];
-    return line + "\r\n";
-}
-
-std::span<const BYTE> Bytes(const std::string& c_rText)
-{
-    return {reinterpret_cast<const BYTE*>(c_rText.data()), c_rText.size()};
-}
+using skilltest::Bytes;
+using skilltest::Line;
 
 class SkillTableTest : public ::testing::Test
 {
