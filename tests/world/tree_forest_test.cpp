@@ -164,6 +164,20 @@ TEST_F(TreeForestTest, EachLeafDrawReadsItsOwnTreesLeaves)
         EXPECT_NE(drawn(*draws[2]), drawn(*draws[0])) << "another wind, other corners";
         EXPECT_EQ(Recorder().Count("Lock"), 2u) << "the second tree finds its leaves already written";
     }
+
+    // Leaves rocking in several groups: trees of one wind in a row still write the shared buffer once.
+    trees[0]->GetModel()->GetSpeedTree()->SetNumLeafRockingGroups(3);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Recorder().Clear();
+        m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Leaves);
+        const auto draws = Recorder().Find("DrawPrimitive");
+        ASSERT_EQ(draws.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(drawn(*draws[i]), expected(trees[i])) << i;
+        EXPECT_EQ(Recorder().Count("Lock"), 2u);
+    }
 }
 
 TEST_F(TreeForestTest, TheClockStartsAtTheFirstCall)
