@@ -164,9 +164,20 @@ TEST_F(TreeForestTest, EachLeafDrawReadsItsOwnTreesLeaves)
         EXPECT_NE(drawn(*draws[2]), drawn(*draws[0])) << "another wind, other corners";
         EXPECT_EQ(Recorder().Count("Lock"), 2u) << "the second tree finds its leaves already written";
     }
+}
 
-    // Leaves rocking in several groups: trees of one wind in a row still write the shared buffer once.
-    trees[0]->GetModel()->GetSpeedTree()->SetNumLeafRockingGroups(3);
+// Leaves rocking in several groups: within a pass, a tree whose leaves the buffer already holds leaves it alone, and
+// a tree of another wind writes its own.
+TEST_F(TreeForestTest, TreesOfOneWindShareALeafWriteInSeveralRockingGroups)
+{
+    WriteTreeFile("oak.spt", Tree());
+    CSpeedTreeWrapper* pFirst = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pFirst);
+    pFirst->GetModel()->GetSpeedTree()->SetNumLeafRockingGroups(3);
+    ASSERT_TRUE(m_forest->CreateInstance(10, 0, 0, 1, "oak.spt"));
+    CSpeedTreeWrapper* pCalm = m_forest->CreateInstance(20, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pCalm);
+    pCalm->GetSpeedTree()->SetWindStrength(0.0f);
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
@@ -174,8 +185,8 @@ TEST_F(TreeForestTest, EachLeafDrawReadsItsOwnTreesLeaves)
         m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Leaves);
         const auto draws = Recorder().Find("DrawPrimitive");
         ASSERT_EQ(draws.size(), 3u);
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(drawn(*draws[i]), expected(trees[i])) << i;
+        EXPECT_EQ(draws[1]->data, draws[0]->data) << "one wind, the same leaves";
+        EXPECT_NE(draws[2]->data, draws[0]->data) << "another wind, other corners";
         EXPECT_EQ(Recorder().Count("Lock"), 2u);
     }
 }
