@@ -332,8 +332,12 @@ void CStateManager::SetVertexShaderConstant(DWORD dwRegister, const void* pConst
     if (uint64_t(dwRegister) + dwConstantCount > STATEMANAGER_MAX_VCONSTANTS)
         return;
     m_lpD3DDev->SetVertexShaderConstant(dwRegister, pConstantData, dwConstantCount);
-    std::memcpy(m_CurrentState.m_VertexShaderConstants[dwRegister].data(), pConstantData,
-                size_t(dwConstantCount) * sizeof(Constant));
+    Constant* pCopy = &m_CurrentState.m_VertexShaderConstants[dwRegister];
+    // One register, set per drawn object by some passes, copies without a call.
+    if (dwConstantCount == 1)
+        std::memcpy(pCopy, pConstantData, sizeof(Constant));
+    else
+        std::memcpy(pCopy, pConstantData, size_t(dwConstantCount) * sizeof(Constant));
 }
 
 void CStateManager::SetPixelShaderConstant(DWORD dwRegister, const void* pConstantData, DWORD dwConstantCount)

@@ -76,6 +76,7 @@ struct SShared
     std::string error;
     float cameraPosition[3] = {};
     float cameraDirection[3] = {0, 1, 0};
+    float cameraRight[2] = {1, -0.0f}; // leaf cards' horizontal axis, from the direction (as SetCamera makes it)
     float time = 0;
     bool textureFlip = false;
     bool dropToBillboard = false;
@@ -286,7 +287,15 @@ void CSpeedTreeRT::SetLightState(unsigned int light, bool on)
 void CSpeedTreeRT::SetCamera(const float position[3], const float direction[3])
 {
     std::copy(position, position + 3, Shared().cameraPosition);
-    std::copy(direction, direction + 3, Shared().cameraDirection);
+    SShared& shared = Shared();
+    std::copy(direction, direction + 3, shared.cameraDirection);
+    float right[2] = {shared.cameraDirection[1], -shared.cameraDirection[0]};
+    const float length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
+    if (length < 1e-6f)
+        right[0] = 1, right[1] = 0;
+    else
+        right[0] /= length, right[1] /= length;
+    shared.cameraRight[0] = right[0], shared.cameraRight[1] = right[1];
 }
 
 void CSpeedTreeRT::SetTime(float seconds)
@@ -447,6 +456,9 @@ const float* CSpeedTreeRT::GetLeafMaterial() const
 
 void CSpeedTreeRT::SetLodLimits(float nearDistance, float farDistance)
 {
+    // A level computed from the old limits keeps them.
+    m_fLod = CurrentLod();
+    m_bLodPending = false;
     m_nearLod = nearDistance;
     m_farLod = farDistance;
 }
@@ -545,20 +557,21 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
     }
     const STreeModel& m = *m_model;
     const SShared& shared = Shared();
+    const float lod = CurrentLod();
     // Dropped to billboards: no other geometry at the current level.
-    const bool billboard = shared.dropToBillboard && m_fLod < 0.25f;
+    const bool billboard = shared.dropToBillboard && lod < 0.25f;
     if (kinds & SpeedTree_BranchGeometry)
     {
         const int level = branchLevel >= 0 ? branchLevel
                           : billboard      ? -1
-                                           : DiscreteLevel(int(m.branches.lengths.size()), m_fLod);
+                                           : DiscreteLevel(int(m.branches.lengths.size()), lod);
         FillIndexed(geometry.m_sBranches, m.branches, level);
     }
     if (kinds & SpeedTree_FrondGeometry)
     {
         const int level = frondLevel >= 0 ? frondLevel
                           : billboard     ? -1
-                                          : DiscreteLevel(int(m.fronds.lengths.size()), m_fLod);
+                                          : DiscreteLevel(int(m.fronds.lengths.size()), lod);
         FillIndexed(geometry.m_sFronds, m.fronds, level);
     }
     if (kinds & SpeedTree_LeafGeometry)
@@ -570,18 +583,13 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
         else if (!billboard)
         {
             float fraction = 0;
-            setLevel[0] = DiscreteLevel(levels, m_fLod, &fraction);
+            setLevel[0] = DiscreteLevel(levels, lod, &fraction);
             // Between two levels both are shown.
             if (setLevel[0] >= 0 && fraction > 0 && setLevel[0] + 1 < levels)
                 setLevel[1] = setLevel[0] + 1;
         }
         // Camera-facing corners, rocked per group of leaves by time and wind.
-        float right[3] = {shared.cameraDirection[1], -shared.cameraDirection[0], 0};
-        const float length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
-        if (length < 1e-6f)
-            right[0] = 1, right[1] = 0;
-        else
-            right[0] /= length, right[1] /= length;
+        const float right[3] = {shared.cameraRight[0], shared.cameraRight[1], 0};
         const float half = m.desc.leafSize * m.scale / 2;
         SGeometry::SLeaf* sets[2] = {&geometry.m_sLeaves0, &geometry.m_sLeaves1};
         for (int s = 0; s < 2; ++s)
@@ -628,7 +636,7 @@ CSpeedTreeRT* CSpeedTreeRT::MakeInstance()
     }
     auto* instance = new CSpeedTreeRT();
     instance->m_model = m_model;
-    instance->m_fLod = m_fLod;
+    instance->m_fLod = CurrentLod();
     instance->m_fWindStrength = m_fWindStrength;
     instance->m_nearLod = m_nearLod;
     instance->m_farLod = m_farLod;
@@ -649,16 +657,29 @@ void CSpeedTreeRT::ComputeLodLevel()
 {
     const float* eye = Shared().cameraPosition;
     const float dx = eye[0] - m_position[0], dy = eye[1] - m_position[1], dz = eye[2] - m_position[2];
-    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    m_fLodDistance2 = dx * dx + dy * dy + dz * dz;
+    m_bLodPending = true;
+}
+
+float CSpeedTreeRT::CurrentLod() const
+{
+    if (!m_bLodPending)
+        return m_fLod;
+    const float distance = std::sqrt(m_fLodDistance2);
     if (!(m_farLod > m_nearLod))
-        m_fLod = distance <= m_nearLod ? 1.0f : 0.0f;
-    else
-        m_fLod = std::clamp(1.0f - (distance - m_nearLod) / (m_farLod - m_nearLod), 0.0f, 1.0f);
+        return distance <= m_nearLod ? 1.0f : 0.0f;
+    return std::clamp(1.0f - (distance - m_nearLod) / (m_farLod - m_nearLod), 0.0f, 1.0f);
+}
+
+float CSpeedTreeRT::GetLodLevel() const
+{
+    return CurrentLod();
 }
 
 void CSpeedTreeRT::SetLodLevel(float level)
 {
     m_fLod = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 1.0f;
+    m_bLodPending = false;
 }
 
 unsigned int CSpeedTreeRT::GetCollisionObjectCount() const

@@ -160,7 +160,7 @@ public:
     const float* GetTreePosition() const;
     void ComputeLodLevel();
     void SetLodLevel(float level); // 1 full detail, 0 the least
-    float GetLodLevel() const { return m_fLod; }
+    float GetLodLevel() const;
 
     unsigned int GetCollisionObjectCount() const;
     void GetCollisionObject(unsigned int index, ECollisionObjectType& type, float position[3],
@@ -171,6 +171,11 @@ private:
     std::unique_ptr<platform::tree::SInstanceScratch> m_scratch;
     float m_position[3] = {};
     float m_fLod = 1;
+    // ComputeLodLevel keeps the squared camera distance; the level follows from it when first read (a level set
+    // right after, as trees drawn at full detail do, never pays for it).
+    float m_fLodDistance2 = 0;
+    bool m_bLodPending = false;
+    float CurrentLod() const;
     float m_fWindStrength = 0;
     float m_nearLod = 100, m_farLod = 1000;
 };

@@ -326,6 +326,16 @@ TEST(TreeRuntime, CollisionTexturesAndLevelOfDetail)
         tree->ComputeLodLevel();
         EXPECT_FLOAT_EQ(tree->GetLodLevel(), lod) << distance;
     }
+    // The level is the camera's when it was computed, under the limits of then.
+    const float eye[3] = {0, -150, 0}, far[3] = {0, -500, 0};
+    CSpeedTreeRT::SetCamera(eye, direction);
+    tree->ComputeLodLevel();
+    CSpeedTreeRT::SetCamera(far, direction);
+    tree->SetLodLimits(1000, 2000);
+    EXPECT_FLOAT_EQ(tree->GetLodLevel(), 0.5f);
+    tree->ComputeLodLevel();
+    tree->SetLodLevel(0.25f);
+    EXPECT_EQ(tree->GetLodLevel(), 0.25f) << "a level set afterwards holds";
 }
 
 TEST(TreeRuntime, ByNameReadsOnlyThroughTheBoundSource)

@@ -166,6 +166,31 @@ TEST_F(TreeForestTest, EachLeafDrawReadsItsOwnTreesLeaves)
     }
 }
 
+// Leaves rocking in several groups: within a pass, a tree whose leaves the buffer already holds leaves it alone, and
+// a tree of another wind writes its own.
+TEST_F(TreeForestTest, TreesOfOneWindShareALeafWriteInSeveralRockingGroups)
+{
+    WriteTreeFile("oak.spt", Tree());
+    CSpeedTreeWrapper* pFirst = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pFirst);
+    pFirst->GetModel()->GetSpeedTree()->SetNumLeafRockingGroups(3);
+    ASSERT_TRUE(m_forest->CreateInstance(10, 0, 0, 1, "oak.spt"));
+    CSpeedTreeWrapper* pCalm = m_forest->CreateInstance(20, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pCalm);
+    pCalm->GetSpeedTree()->SetWindStrength(0.0f);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Recorder().Clear();
+        m_forest->Render(CSpeedTreeForestDirectX8::Wrapper_Leaves);
+        const auto draws = Recorder().Find("DrawPrimitive");
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_EQ(draws[1]->data, draws[0]->data) << "one wind, the same leaves";
+        EXPECT_NE(draws[2]->data, draws[0]->data) << "another wind, other corners";
+        EXPECT_EQ(Recorder().Count("Lock"), 2u);
+    }
+}
+
 TEST_F(TreeForestTest, TheClockStartsAtTheFirstCall)
 {
     CSpeedTreeForestDirectX8& forest = *m_forest;

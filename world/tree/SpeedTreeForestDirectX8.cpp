@@ -62,25 +62,23 @@ void CSpeedTreeForestDirectX8::Render(ULONG ulRenderBitVector)
     rState.SetRenderState(D3DRS_LIGHTING, FALSE);
     rState.SetRenderState(D3DRS_COLORVERTEX, TRUE);
 
-    const auto forEachShown = [this](auto&& perModel, auto&& perInstance)
+    // Every instance's tree object is read once; the passes walk each model's states of its shown instances.
+    unsigned uKinds = 0;
+    if (ulRenderBitVector & Wrapper_Branches)
+        uKinds |= CSpeedTreeRT::SpeedTree_BranchGeometry;
+    if (ulRenderBitVector & Wrapper_Fronds)
+        uKinds |= CSpeedTreeRT::SpeedTree_FrondGeometry;
+    if (ulRenderBitVector & Wrapper_Leaves)
+        uKinds |= CSpeedTreeRT::SpeedTree_LeafGeometry;
+    if (ulRenderBitVector & Wrapper_Billboards)
+        uKinds |= CSpeedTreeRT::SpeedTree_BillboardGeometry;
+    for (auto& [dwCRC, pMainTree] : m_pMainTreeMap)
+        pMainTree->ReadInstanceStates(uKinds);
+    const auto forEachModel = [this](auto&& perModel)
     {
         for (auto& [dwCRC, pMainTree] : m_pMainTreeMap)
-        {
-            UINT uCount = 0;
-            CSpeedTreeWrapper** ppInstances = pMainTree->GetInstances(&uCount);
-            perModel(pMainTree.get());
-            for (UINT i = 0; i < uCount; ++i)
-                if (ppInstances[i]->IsShow())
-                    perInstance(ppInstances[i]);
-        }
+            perModel(*pMainTree);
     };
-    for (auto& [dwCRC, pMainTree] : m_pMainTreeMap)
-    {
-        UINT uCount = 0;
-        CSpeedTreeWrapper** ppInstances = pMainTree->GetInstances(&uCount);
-        for (UINT i = 0; i < uCount; ++i)
-            ppInstances[i]->ComputeLODLevel();
-    }
     rState.SetVertexShaderConstant(71, m_afLighting, 3);
     rState.SetVertexShaderConstant(85, m_afFog, 1);
 
@@ -106,22 +104,40 @@ void CSpeedTreeForestDirectX8::Render(ULONG ulRenderBitVector)
     rState.SetVertexShader(m_dwBranchVertexShader);
 
     if (ulRenderBitVector & Wrapper_Branches)
-        forEachShown([](CSpeedTreeWrapper* p) { p->BindBranchState(); },
-                     [](CSpeedTreeWrapper* p) { p->DrawBranches(); });
+        forEachModel(
+            [](CSpeedTreeWrapper& r)
+            {
+                r.BindBranchState();
+                r.DrawInstanceBranches();
+            });
     rState.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     if (ulRenderBitVector & Wrapper_Fronds)
-        forEachShown([](CSpeedTreeWrapper* p) { p->BindFrondState(); }, [](CSpeedTreeWrapper* p) { p->DrawFronds(); });
+        forEachModel(
+            [](CSpeedTreeWrapper& r)
+            {
+                r.BindFrondState();
+                r.DrawInstanceFronds();
+            });
     if (ulRenderBitVector & Wrapper_Leaves)
     {
         rState.SetVertexShader(m_dwLeafVertexShader);
-        forEachShown([](CSpeedTreeWrapper* p) { p->BindLeafState(); }, [](CSpeedTreeWrapper* p) { p->DrawLeaves(); });
+        forEachModel(
+            [](CSpeedTreeWrapper& r)
+            {
+                r.BindLeafState();
+                r.DrawInstanceLeaves();
+            });
     }
     if (ulRenderBitVector & Wrapper_Billboards)
     {
         rState.SetRenderState(D3DRS_LIGHTING, FALSE);
         rState.SetRenderState(D3DRS_COLORVERTEX, FALSE);
-        forEachShown([](CSpeedTreeWrapper* p) { p->BindBranchState(); },
-                     [](CSpeedTreeWrapper* p) { p->DrawBillboards(); });
+        forEachModel(
+            [](CSpeedTreeWrapper& r)
+            {
+                r.BindBranchState();
+                r.DrawInstanceBillboards();
+            });
     }
 
     rState.SetRenderState(D3DRS_LIGHTING, dwLighting);

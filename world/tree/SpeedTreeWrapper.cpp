@@ -371,15 +371,118 @@ void CSpeedTreeWrapper::BindLeafState()
     rState.SetTexture(1, nullptr);
 }
 
-void CSpeedTreeWrapper::PlaceTree()
+void CSpeedTreeWrapper::PlaceTree(const float* c_pfPosition)
 {
-    const float* c_pfPosition = m_pSpeedTree->GetTreePosition();
     D3DXMATRIX mat;
     D3DXMatrixTranslation(&mat, c_pfPosition[0], c_pfPosition[1], c_pfPosition[2]);
     CStateManager& rState = STATEMANAGER;
     rState.SetTransform(D3DTS_WORLD, &mat);
-    const float afConstant[4] = {c_pfPosition[0], c_pfPosition[1], c_pfPosition[2], 0.0f};
-    rState.SetVertexShaderConstant(52, afConstant, 1);
+    rState.SetVertexShaderConstant(52, c_pfPosition, 1);
+}
+
+namespace
+{
+// Field by field: the runtime has just written the set field by field, and wider reads would wait for its writes.
+void CopyLeafSet(const CSpeedTreeRT::SGeometry::SLeaf& c_rIn, CSpeedTreeRT::SGeometry::SLeaf& rOut)
+{
+    rOut.m_bIsActive = c_rIn.m_bIsActive;
+    rOut.m_nDiscreteLodLevel = c_rIn.m_nDiscreteLodLevel;
+    rOut.m_fAlphaTestValue = c_rIn.m_fAlphaTestValue;
+    rOut.m_usLeafCount = c_rIn.m_usLeafCount;
+    rOut.m_pCenterCoords = c_rIn.m_pCenterCoords;
+    rOut.m_pLeafMapCoords = c_rIn.m_pLeafMapCoords;
+    rOut.m_pLeafMapTexCoords = c_rIn.m_pLeafMapTexCoords;
+    rOut.m_pColors = c_rIn.m_pColors;
+}
+} // namespace
+
+void CSpeedTreeWrapper::ReadDrawState(SDrawState& rState, SShape* pShape, unsigned uKinds)
+{
+    CSpeedTreeRT::SGeometry& rGeometry = m_pShared->geometry;
+    if (!pShape)
+        uKinds &= CSpeedTreeRT::SpeedTree_LeafGeometry;
+    if (uKinds != 0)
+        m_pSpeedTree->GetGeometry(rGeometry, uKinds);
+    const float* c_pfPosition = m_pSpeedTree->GetTreePosition();
+    rState.position[0] = c_pfPosition[0], rState.position[1] = c_pfPosition[1], rState.position[2] = c_pfPosition[2];
+    rState.position[3] = 0.0f;
+    if (uKinds & CSpeedTreeRT::SpeedTree_LeafGeometry)
+    {
+        CopyLeafSet(rGeometry.m_sLeaves0, rState.leaves[0]);
+        CopyLeafSet(rGeometry.m_sLeaves1, rState.leaves[1]);
+    }
+    if (!pShape)
+        return;
+    if (uKinds & CSpeedTreeRT::SpeedTree_BranchGeometry)
+    {
+        pShape->branchLevel = rGeometry.m_sBranches.m_nDiscreteLodLevel;
+        pShape->branchAlpha = rGeometry.m_sBranches.m_fAlphaTestValue;
+    }
+    if (uKinds & CSpeedTreeRT::SpeedTree_FrondGeometry)
+    {
+        pShape->frondLevel = rGeometry.m_sFronds.m_nDiscreteLodLevel;
+        pShape->frondAlpha = rGeometry.m_sFronds.m_fAlphaTestValue;
+    }
+    if (uKinds & CSpeedTreeRT::SpeedTree_BillboardGeometry)
+        pShape->billboards = {rGeometry.m_sBillboard0, rGeometry.m_sBillboard1};
+}
+
+void CSpeedTreeWrapper::DrawInstanceBranches()
+{
+    for (const SDrawState& c_rState : m_vInstanceStates)
+        DrawBranches(c_rState, m_vShapes[c_rState.shape]);
+}
+
+void CSpeedTreeWrapper::DrawInstanceFronds()
+{
+    for (const SDrawState& c_rState : m_vInstanceStates)
+        DrawFronds(c_rState, m_vShapes[c_rState.shape]);
+}
+
+void CSpeedTreeWrapper::DrawInstanceLeaves()
+{
+    if (m_vInstanceStates.empty())
+        return;
+    m_vHeldLeaves.assign(m_pShared->leafVertexBuffers.size(), SLeafSource{});
+    for (const SDrawState& c_rState : m_vInstanceStates)
+        DrawLeaves(c_rState, m_vHeldLeaves.data());
+}
+
+void CSpeedTreeWrapper::DrawInstanceBillboards()
+{
+    for (const SDrawState& c_rState : m_vInstanceStates)
+        DrawBillboards(c_rState, m_vShapes[c_rState.shape]);
+}
+
+void CSpeedTreeWrapper::ReadInstanceStates(unsigned uKinds)
+{
+    m_vInstanceStates.clear();
+    m_vShapes.clear();
+    if (!m_pShared)
+    {
+        for (CSpeedTreeWrapper* pInstance : m_vInstances)
+            pInstance->ComputeLODLevel();
+        return;
+    }
+    // The instances of a model at one level of detail have the same branches, fronds and billboards: those are read
+    // once per level. Leaves rock with each tree's own wind and are read from every tree.
+    float fShapeLod = 0.0f;
+    for (CSpeedTreeWrapper* pInstance : m_vInstances)
+    {
+        pInstance->ComputeLODLevel();
+        if (!pInstance->IsShow())
+            continue;
+        SDrawState& rState = m_vInstanceStates.emplace_back();
+        const float fLod = pInstance->m_pSpeedTree->GetLodLevel();
+        SShape* pShape = nullptr;
+        if (m_vShapes.empty() || !(fLod == fShapeLod))
+        {
+            pShape = &m_vShapes.emplace_back();
+            fShapeLod = fLod;
+        }
+        rState.shape = m_vShapes.size() - 1;
+        pInstance->ReadDrawState(rState, pShape, uKinds);
+    }
 }
 
 void CSpeedTreeWrapper::DrawStrip(unsigned short usVertexCount, unsigned uIndexCount, unsigned uLength)
@@ -393,13 +496,19 @@ void CSpeedTreeWrapper::DrawBranches()
 {
     if (!m_pShared)
         return;
-    CSpeedTreeRT::SGeometry& rGeometry = m_pShared->geometry;
-    m_pSpeedTree->GetGeometry(rGeometry, CSpeedTreeRT::SpeedTree_BranchGeometry);
-    if (rGeometry.m_sBranches.m_fAlphaTestValue == 0.0f)
+    SDrawState state;
+    SShape shape;
+    ReadDrawState(state, &shape, CSpeedTreeRT::SpeedTree_BranchGeometry);
+    DrawBranches(state, shape);
+}
+
+void CSpeedTreeWrapper::DrawBranches(const SDrawState& c_rState, const SShape& c_rShape)
+{
+    if (c_rShape.branchAlpha == 0.0f)
         return;
-    PlaceTree();
-    STATEMANAGER.SetRenderState(D3DRS_ALPHAREF, DWORD(rGeometry.m_sBranches.m_fAlphaTestValue));
-    const int iLevel = rGeometry.m_sBranches.m_nDiscreteLodLevel;
+    PlaceTree(c_rState.position);
+    STATEMANAGER.SetRenderState(D3DRS_ALPHAREF, DWORD(c_rShape.branchAlpha));
+    const int iLevel = c_rShape.branchLevel;
     if (iLevel < 0 || size_t(iLevel) >= m_pShared->branchStripLengths.size())
         return;
     DrawStrip(m_pShared->branchVertexCount, m_pShared->branchIndexCount, m_pShared->branchStripLengths[size_t(iLevel)]);
@@ -409,13 +518,19 @@ void CSpeedTreeWrapper::DrawFronds()
 {
     if (!m_pShared)
         return;
-    CSpeedTreeRT::SGeometry& rGeometry = m_pShared->geometry;
-    m_pSpeedTree->GetGeometry(rGeometry, CSpeedTreeRT::SpeedTree_FrondGeometry);
-    if (!(rGeometry.m_sFronds.m_fAlphaTestValue > 0.0f))
+    SDrawState state;
+    SShape shape;
+    ReadDrawState(state, &shape, CSpeedTreeRT::SpeedTree_FrondGeometry);
+    DrawFronds(state, shape);
+}
+
+void CSpeedTreeWrapper::DrawFronds(const SDrawState& c_rState, const SShape& c_rShape)
+{
+    if (!(c_rShape.frondAlpha > 0.0f))
         return;
-    PlaceTree();
-    STATEMANAGER.SetRenderState(D3DRS_ALPHAREF, DWORD(rGeometry.m_sFronds.m_fAlphaTestValue));
-    const int iLevel = rGeometry.m_sFronds.m_nDiscreteLodLevel;
+    PlaceTree(c_rState.position);
+    STATEMANAGER.SetRenderState(D3DRS_ALPHAREF, DWORD(c_rShape.frondAlpha));
+    const int iLevel = c_rShape.frondLevel;
     if (iLevel < 0 || size_t(iLevel) >= m_pShared->frondStripLengths.size())
         return;
     DrawStrip(m_pShared->frondVertexCount, m_pShared->frondIndexCount, m_pShared->frondStripLengths[size_t(iLevel)]);
@@ -486,13 +601,17 @@ void CSpeedTreeWrapper::DrawLeaves()
 {
     if (!m_pShared)
         return;
-    CSpeedTreeRT::SGeometry& rGeometry = m_pShared->geometry;
-    m_pSpeedTree->GetGeometry(rGeometry, CSpeedTreeRT::SpeedTree_LeafGeometry);
-    const CSpeedTreeRT::SGeometry::SLeaf* apSets[2] = {&rGeometry.m_sLeaves0, &rGeometry.m_sLeaves1};
+    SDrawState state;
+    ReadDrawState(state, nullptr, CSpeedTreeRT::SpeedTree_LeafGeometry);
+    DrawLeaves(state, nullptr);
+}
+
+void CSpeedTreeWrapper::DrawLeaves(const SDrawState& c_rState, SLeafSource* pHeld)
+{
     unsigned auDrawn[2] = {};
-    for (int s = 0; s < 2; ++s)
+    for (size_t s = 0; s < 2; ++s)
     {
-        const CSpeedTreeRT::SGeometry::SLeaf& c_rSet = *apSets[s];
+        const CSpeedTreeRT::SGeometry::SLeaf& c_rSet = c_rState.leaves[s];
         const int iLevel = c_rSet.m_nDiscreteLodLevel;
         if (!c_rSet.m_bIsActive || iLevel < 0 || iLevel >= int(m_pShared->leafVertexBuffers.size()))
             continue;
@@ -503,16 +622,24 @@ void CSpeedTreeWrapper::DrawLeaves()
             return;
         // A level never writes past the buffer sized for the first level's leaves.
         const unsigned uCount = std::min<unsigned>(c_rSet.m_usLeafCount, m_pShared->leafCapacity);
-        if (!IsLeafWriteCurrent(m_pShared->leafWrites[size_t(iLevel)], c_rSet, uCount) &&
-            !WriteLeaves(rBuffer, m_pShared->leafWrites[size_t(iLevel)], c_rSet, uCount))
-            continue;
+        const SLeafSource source{c_rSet.m_pLeafMapCoords, c_rSet.m_pCenterCoords, uCount};
+        SShared::SLeafWrite& rWrite = m_pShared->leafWrites[size_t(iLevel)];
+        if (!pHeld || pHeld[iLevel] != source)
+        {
+            const bool isHeld =
+                IsLeafWriteCurrent(rWrite, c_rSet, uCount) || WriteLeaves(rBuffer, rWrite, c_rSet, uCount);
+            if (pHeld)
+                pHeld[iLevel] = isHeld ? source : SLeafSource{};
+            if (!isHeld)
+                continue;
+        }
         auDrawn[s] = uCount;
     }
-    PlaceTree();
+    PlaceTree(c_rState.position);
     CStateManager& rState = STATEMANAGER;
-    for (int s = 0; s < 2; ++s)
+    for (size_t s = 0; s < 2; ++s)
     {
-        const CSpeedTreeRT::SGeometry::SLeaf& c_rSet = *apSets[s];
+        const CSpeedTreeRT::SGeometry::SLeaf& c_rSet = c_rState.leaves[s];
         if (c_rSet.m_nDiscreteLodLevel < 0 || !c_rSet.m_bIsActive || auDrawn[s] == 0)
             continue;
         rState.SetStreamSource(0,
@@ -527,27 +654,33 @@ void CSpeedTreeWrapper::DrawBillboards()
 {
     if (!m_pShared)
         return;
+    SDrawState state;
+    SShape shape;
+    ReadDrawState(state, &shape, CSpeedTreeRT::SpeedTree_BillboardGeometry);
+    DrawBillboards(state, shape);
+}
+
+void CSpeedTreeWrapper::DrawBillboards(const SDrawState& c_rState, const SShape& c_rShape)
+{
     CStateManager& rState = STATEMANAGER;
     if (!m_pShared->compositeTexture.IsEmpty())
         rState.SetTexture(0, TextureOf(m_pShared->compositeTexture));
-    CSpeedTreeRT::SGeometry& rGeometry = m_pShared->geometry;
-    m_pSpeedTree->GetGeometry(rGeometry, CSpeedTreeRT::SpeedTree_BillboardGeometry);
     // A tree close enough for its full geometry has no billboard: nothing to place.
-    if (!rGeometry.m_sBillboard0.m_bIsActive && !rGeometry.m_sBillboard1.m_bIsActive)
+    if (!c_rShape.billboards[0].m_bIsActive && !c_rShape.billboards[1].m_bIsActive)
         return;
-    PlaceTree();
-    for (const CSpeedTreeRT::SGeometry::SBillboard* pBoard : {&rGeometry.m_sBillboard0, &rGeometry.m_sBillboard1})
+    PlaceTree(c_rState.position);
+    for (const CSpeedTreeRT::SGeometry::SBillboard& c_rBoard : c_rShape.billboards)
     {
-        if (!pBoard->m_bIsActive)
+        if (!c_rBoard.m_bIsActive)
             continue;
         float afVertices[4][5];
         for (int k = 0; k < 4; ++k)
         {
-            std::copy_n(&pBoard->m_pCoords[k * 3], 3, afVertices[k]);
-            std::copy_n(&pBoard->m_pTexCoords[k * 2], 2, afVertices[k] + 3);
+            std::copy_n(&c_rBoard.m_pCoords[k * 3], 3, afVertices[k]);
+            std::copy_n(&c_rBoard.m_pTexCoords[k * 2], 2, afVertices[k] + 3);
         }
         rState.SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
-        rState.SetRenderState(D3DRS_ALPHAREF, DWORD(pBoard->m_fAlphaTestValue));
+        rState.SetRenderState(D3DRS_ALPHAREF, DWORD(c_rBoard.m_fAlphaTestValue));
         rState.DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, afVertices, 20);
     }
 }

@@ -45,6 +45,22 @@ public:
         std::array<float, 13> branchMaterial{}, frondMaterial{}, leafMaterial{};
     };
 
+    // What the instances of a model at one level of detail draw alike.
+    struct SShape
+    {
+        int branchLevel = -1, frondLevel = -1;
+        float branchAlpha = 0, frondAlpha = 0; // no alpha test value: not placed, not drawn
+        std::array<CSpeedTreeRT::SGeometry::SBillboard, 2> billboards{};
+    };
+    // What an instance draws in a frame, read from its tree object once. A model keeps its shown instances' states
+    // side by side, so the forest's passes walk one array instead of every instance's scattered objects.
+    struct SDrawState
+    {
+        float position[4] = {}; // the tree's place, w 0: the world matrix's translation and register 52
+        size_t shape = 0;       // in the model's shapes of the frame
+        std::array<CSpeedTreeRT::SGeometry::SLeaf, 2> leaves{};
+    };
+
     CSpeedTreeWrapper();
     ~CSpeedTreeWrapper() override;
 
@@ -87,6 +103,16 @@ public:
     void DrawLeaves();
     void DrawBillboards();
 
+    // For a model: computes every instance's level of detail and reads the geometry kinds (CSpeedTreeRT's bits) of
+    // the shown ones, in instance order, for the passes below. Until those ran, no instance's tree object may be
+    // called or deleted: the states point into what they handed out.
+    void ReadInstanceStates(unsigned uKinds);
+    // The calls above for each instance state read, in order.
+    void DrawInstanceBranches();
+    void DrawInstanceFronds();
+    void DrawInstanceLeaves();
+    void DrawInstanceBillboards();
+
     // The self-shadow map goes on stage 1 only while this is on (the terrain renderer sets it).
     static void SetTerrainRenderingFlag(bool bFlag) { ms_bTerrainRendering = bFlag; }
 
@@ -94,7 +120,23 @@ private:
     void BuildBuffers();
     void BuildIndexed(const CSpeedTreeRT::SGeometry::SIndexed& c_rGeometry, int iLevelCount, bool isBranch);
     void BuildLeaves();
-    void PlaceTree();
+    // The leaves a level's buffer holds the positions of, while no tree object is called: their corner list is then
+    // alive and unchanged, so the same list, centres and count give the same positions.
+    struct SLeafSource
+    {
+        const float* const* corners = nullptr;
+        const float* centers = nullptr;
+        unsigned count = 0;
+        bool operator==(const SLeafSource&) const = default;
+    };
+    // The shape is read only when given.
+    void ReadDrawState(SDrawState& rState, SShape* pShape, unsigned uKinds);
+    void DrawBranches(const SDrawState& c_rState, const SShape& c_rShape);
+    void DrawFronds(const SDrawState& c_rState, const SShape& c_rShape);
+    // With pHeld (one per leaf level), a buffer already holding a set's leaves is neither checked nor written.
+    void DrawLeaves(const SDrawState& c_rState, SLeafSource* pHeld);
+    void DrawBillboards(const SDrawState& c_rState, const SShape& c_rShape);
+    static void PlaceTree(const float* c_pfPosition);
     void SetupTexture(const char* c_szFolder, const char* c_szName, CGraphicImageInstance& rImage);
     void DrawStrip(unsigned short usVertexCount, unsigned uIndexCount, unsigned uLength);
     static bool IsLeafWriteCurrent(const SShared::SLeafWrite& c_rWrite, const CSpeedTreeRT::SGeometry::SLeaf& c_rSet,
@@ -115,6 +157,9 @@ private:
     std::unique_ptr<CSpeedTreeRT> m_pSpeedTree;
     bool m_bIsInstance = false;
     std::vector<CSpeedTreeWrapper*> m_vInstances;
+    std::vector<SDrawState> m_vInstanceStates;
+    std::vector<SShape> m_vShapes;
+    std::vector<SLeafSource> m_vHeldLeaves;
     CSpeedTreeWrapper* m_pModel = nullptr;
     std::shared_ptr<SShared> m_pShared;
     float m_afPos[3] = {};
