@@ -229,7 +229,7 @@ public:
     void DetachEffect(DWORD dwEffectInstance);
     void HideAllAttachingEffect();
     void ShowAllAttachingEffect();
-    CSpeedTreeWrapper* GetTreeInstance() const { return m_pkTree; }
+    CSpeedTreeWrapper* GetTreeInstance() const { return __IsTreeAlive() ? m_pkTree : nullptr; }
 
     // State queries.
     DWORD GetActorType() const { return m_eActorType; }
@@ -453,6 +453,7 @@ protected:
     void __RegisterShapeLODs(const std::string& c_rstrModelFileName);
     void __CreateTree(const char* c_szFileName);
     void __DestroyTree();
+    bool __IsTreeAlive() const;
     void __MoveTree(const D3DXVECTOR3& c_rv3Position);
     void __AttachRaceEffects();
     void __AppendCollisionPointInstance(const NRaceData::SAttachingData& c_rData, DWORD dwModelIndex);
@@ -564,4 +565,6 @@ protected:
     BYTE m_canSkipCollision = 0;
     SAlphaBlend m_kBlendAlpha;
     IEventHandler* m_pkEventHandler = nullptr;
+    // The forest's clear count when the tree was made: a clear since then freed it.
+    DWORD m_dwTreeClearCount = 0;
 };

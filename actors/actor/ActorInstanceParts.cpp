@@ -204,22 +204,27 @@ void CActorInstance::__CreateTree(const char* c_szFileName)
         return;
     m_pkTree = pForest->CreateInstance(m_v3Pos.x, m_v3Pos.y, m_v3Pos.z,
                                        GetCaseCRC32(c_szFileName, std::strlen(c_szFileName)), c_szFileName);
+    m_dwTreeClearCount = CSpeedTreeForest::GetClearCount();
     __MoveTree(m_v3Pos);
+}
+
+bool CActorInstance::__IsTreeAlive() const
+{
+    // A map change clears the forest and frees every tree in it, this actor's too.
+    return m_pkTree && CSpeedTreeForestDirectX8::InstancePtr() &&
+           m_dwTreeClearCount == CSpeedTreeForest::GetClearCount();
 }
 
 void CActorInstance::__DestroyTree()
 {
-    if (!m_pkTree)
-        return;
-    // The forest deletes only instances it still holds: a tree it already let go is not touched.
-    if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())
-        pForest->DeleteInstance(m_pkTree);
+    if (__IsTreeAlive())
+        CSpeedTreeForestDirectX8::InstancePtr()->DeleteInstance(m_pkTree);
     m_pkTree = nullptr;
 }
 
 void CActorInstance::__MoveTree(const D3DXVECTOR3& c_rv3Position)
 {
-    if (!m_pkTree)
+    if (!__IsTreeAlive())
         return;
     m_pkTree->SetPosition(c_rv3Position.x, c_rv3Position.y, c_rv3Position.z);
     m_pkTree->UpdateBoundingSphere();

@@ -397,6 +397,14 @@ TEST_F(ActorPartsTest, TreeRaceStandsAsATreeThatMovesWithItAndGoesWithIt)
     EXPECT_EQ(m_actor.GetTreeInstance(), nullptr);
     pModel->GetInstances(&uCount);
     EXPECT_EQ(uCount, 0u);
+
+    // A map change clears the forest under a standing tree actor: the actor lets go of the freed tree.
+    m_actor.SetShape(0);
+    ASSERT_NE(m_actor.GetTreeInstance(), nullptr);
+    forest.Clear();
+    EXPECT_EQ(m_actor.GetTreeInstance(), nullptr);
+    m_actor.SetPixelPosition(D3DXVECTOR3(50, -60, 0));
+    m_actor.Destroy();
 }
 
 TEST_F(ActorPartsTest, SkinsHairAndAccessoryDressTheBody)

@@ -94,6 +94,7 @@ void CSpeedTreeForest::DeleteInstance(CSpeedTreeWrapper* pInstance)
 
 void CSpeedTreeForest::Clear()
 {
+    ++ms_dwClearCount;
     for (auto& [dwCRC, pMainTree] : m_pMainTreeMap)
     {
         UINT uCount = 0;

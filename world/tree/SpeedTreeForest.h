@@ -22,6 +22,8 @@ public:
     bool GetMainTree(DWORD dwCRC, CSpeedTreeWrapper** ppMainTree, const char* c_szFileName);
     void DeleteInstance(CSpeedTreeWrapper* pInstance);
     void Clear();
+    // Rises with every Clear of any forest: a holder of an instance made under another count holds a freed tree.
+    static DWORD GetClearCount() { return ms_dwClearCount; }
 
     void SetFog(float fFogNear, float fFogFar);
     void SetLightBlock(const float* c_pfDirection, const float* c_pfAmbient, const float* c_pfDiffuse);
@@ -34,6 +36,7 @@ public:
     const float* GetLightBlock() const { return m_afLighting; }
 
 protected:
+    static inline DWORD ms_dwClearCount = 0;
     std::map<DWORD, std::unique_ptr<CSpeedTreeWrapper>> m_pMainTreeMap;
     float m_fWindStrength = 0.0f;
     float m_afFog[4] = {};
