@@ -399,6 +399,7 @@ TEST_F(ActorPartsTest, TreeRaceStandsAsATreeThatMovesWithItAndGoesWithIt)
     EXPECT_EQ(uCount, 0u);
 
     // A map change clears the forest under a standing tree actor: the actor lets go of the freed tree.
+    ASSERT_TRUE(m_actor.SetRace(c_dwTreeRace));
     m_actor.SetShape(0);
     ASSERT_NE(m_actor.GetTreeInstance(), nullptr);
     forest.Clear();
