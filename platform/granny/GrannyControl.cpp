@@ -3,6 +3,7 @@
 #include "platform/granny/GrannyInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -93,6 +94,12 @@ void SetCurve(granny_ease_curve& curve, float fStart, float fEnd, float w0, floa
 
 namespace granny
 {
+uint64_t SSerial::Next()
+{
+    static std::atomic<uint64_t> s_uNext{1};
+    return s_uNext.fetch_add(1, std::memory_order_relaxed);
+}
+
 granny_control_state& ControlOfSlot(uint32_t uSlot)
 {
     return Table().slots[uSlot].state;
@@ -177,6 +184,18 @@ granny_control* GrannyPlayControlledAnimation(granny_real32 StartTime, const gra
         granny::Log("GrannyPlayControlledAnimation: start time not finite");
         return nullptr;
     }
+    // Handed-over controls completed at a set time weigh nothing any more: the next sampling would free them, so
+    // starting a control frees them too, and an instance that is never drawn does not gather them.
+    std::vector<uint32_t>& controls = ModelInstance->Controls;
+    for (size_t i = 0; i < controls.size();)
+    {
+        const granny_control_state& other = granny::ControlOfSlot(controls[i]);
+        if (other.FreeOnceUnused && other.HasCompleteAt && ModelInstance->Clock >= other.CompleteAt)
+            FreeSlot(controls[i]);
+        else
+            ++i;
+    }
+
     STable& table = Table();
     uint32_t uSlot;
     if (!table.freeSlots.empty())
@@ -198,15 +217,24 @@ granny_control* GrannyPlayControlledAnimation(granny_real32 StartTime, const gra
     state.Start = StartTime;
 
     const granny_skeleton& skeleton = *ModelInstance->Model->Skeleton;
-    state.TrackOfBone.assign(size_t(skeleton.BoneCount), -1);
     if (const granny_animation_data* pData = Animation->Data)
-        for (int b = 0; b < skeleton.BoneCount; ++b)
-            for (size_t t = 0; t < pData->Tracks.size(); ++t)
-                if (granny::NamesEqualNoCase(pData->Tracks[t].BoneName, skeleton.Bones[b].Name))
-                {
-                    state.TrackOfBone[size_t(b)] = int(t);
-                    break;
-                }
+    {
+        if (ModelInstance->BoundSerial != pData->Serial.Value || !ModelInstance->BoundTrackOfBone)
+        {
+            auto pBound = std::make_shared<std::vector<int>>(size_t(skeleton.BoneCount), -1);
+            std::vector<int>& bound = *pBound;
+            for (int b = 0; b < skeleton.BoneCount; ++b)
+                for (size_t t = 0; t < pData->Tracks.size(); ++t)
+                    if (granny::NamesEqualNoCase(pData->Tracks[t].BoneName, skeleton.Bones[b].Name))
+                    {
+                        bound[size_t(b)] = int(t);
+                        break;
+                    }
+            ModelInstance->BoundTrackOfBone = std::move(pBound);
+            ModelInstance->BoundSerial = pData->Serial.Value;
+        }
+        state.TrackOfBone = ModelInstance->BoundTrackOfBone;
+    }
     ModelInstance->Controls.push_back(uSlot);
     return MakeHandle(uSlot, slot.generation);
 }
@@ -221,12 +249,16 @@ void GrannyFreeCompletedModelControls(granny_model_instance* ModelInstance)
 {
     if (!ModelInstance)
         return;
-    const std::vector<uint32_t> controls = ModelInstance->Controls;
-    for (uint32_t uSlot : controls)
+    // Freeing a control takes its slot out of the list, so the next one moves up to the same index.
+    std::vector<uint32_t>& controls = ModelInstance->Controls;
+    for (size_t i = 0; i < controls.size();)
     {
+        const uint32_t uSlot = controls[i];
         const granny_control_state& state = granny::ControlOfSlot(uSlot);
         if (state.FreeOnceUnused && granny::IsComplete(state, ModelInstance->Clock))
             FreeSlot(uSlot);
+        else
+            ++i;
     }
 }
 

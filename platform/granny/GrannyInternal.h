@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,31 @@ struct granny_track
     std::vector<granny_orientation_key> OrientationKeys;
 };
 
+namespace granny
+{
+// A number no other animation data ever gets, copies included, so a binding cached under it cannot be taken for data
+// that later reuses the same address.
+struct SSerial
+{
+    uint64_t Value = Next();
+
+    SSerial() = default;
+    SSerial(const SSerial&) : Value(Next()) {}
+    SSerial& operator=(const SSerial&)
+    {
+        Value = Next();
+        return *this;
+    }
+
+private:
+    static uint64_t Next();
+};
+} // namespace granny
+
 struct granny_animation_data
 {
     std::vector<granny_track> Tracks;
+    granny::SSerial Serial;
 };
 
 struct granny_local_pose
@@ -84,6 +107,10 @@ struct granny_model_instance
     const granny_model* Model = nullptr;
     float Clock = 0.0f;
     std::vector<uint32_t> Controls; // slots of the control table, in start order
+    // The track of each bone for the animation data played last (0: none yet), so that playing it again, as a
+    // looping motion queued anew does, neither matches names nor allocates.
+    uint64_t BoundSerial = 0;
+    std::shared_ptr<const std::vector<int>> BoundTrackOfBone;
 };
 
 namespace granny
@@ -119,7 +146,9 @@ struct granny_control_state
 {
     granny_model_instance* Instance = nullptr;
     const granny_animation* Animation = nullptr;
-    std::vector<int> TrackOfBone; // per bone of the instance's skeleton; -1 without a track
+    // Per bone of the instance's skeleton, -1 without a track; shared by the instance's controls of the same
+    // animation data, null when the animation has none.
+    std::shared_ptr<const std::vector<int>> TrackOfBone;
     float Start = 0.0f;
     float Speed = 1.0f;
     float Offset = 0.0f; // added to the raw local clock by GrannySetControlRawLocalClock

@@ -49,10 +49,11 @@ D3DXQUATERNION OrientationAt(const granny_track& track, float fTime, const D3DXQ
 
 const granny_track* TrackOf(const granny_control_state& control, int iBone)
 {
-    if (size_t(iBone) >= control.TrackOfBone.size() || control.TrackOfBone[size_t(iBone)] < 0)
+    const std::vector<int>* pTrackOfBone = control.TrackOfBone.get();
+    if (!pTrackOfBone || size_t(iBone) >= pTrackOfBone->size() || (*pTrackOfBone)[size_t(iBone)] < 0)
         return nullptr;
     const granny_animation_data* pData = control.Animation->Data;
-    return pData ? &pData->Tracks[size_t(control.TrackOfBone[size_t(iBone)])] : nullptr;
+    return pData ? &pData->Tracks[size_t((*pTrackOfBone)[size_t(iBone)])] : nullptr;
 }
 
 bool Accumulates(const granny_control_state& control)

@@ -304,6 +304,34 @@ TEST_F(GrannyPoseTest, FreedHandlesChangeNothing)
     EXPECT_EQ(GrannyPlayControlledAnimation(0.0f, nullptr, m_pInstance), nullptr);
 }
 
+TEST_F(GrannyPoseTest, StartingAControlFreesHandedOverOnesThatWeighNothing)
+{
+    const int iLiveBefore = platform::GrannyGetLiveControlCount();
+    auto Start = [&](float fCompleteAt, bool bHandOver)
+    {
+        granny_control* pControl = Play(TURN);
+        GrannyCompleteControlAt(pControl, fCompleteAt);
+        if (bHandOver)
+            GrannyFreeControlOnceUnused(pControl);
+        return pControl;
+    };
+    granny_control* pDone = Start(1.0f, true);
+    granny_control* pFading = Start(3.0f, true);
+    granny_control* pKept = Start(1.0f, false);
+    granny_control* pLooping = Play(HOLD90); // complete by its loop, still holding its pose
+    GrannyFreeControlOnceUnused(pLooping);
+    GrannySetModelClock(m_pInstance, 2.0f);
+    ASSERT_EQ(platform::GrannyGetLiveControlCount(), iLiveBefore + 4);
+
+    granny_control* pNew = Play(HOLD90, 2.0f);
+    EXPECT_EQ(platform::GrannyGetLiveControlCount(), iLiveBefore + 4);
+    EXPECT_EQ(GrannyGetControlSpeed(pDone), 0.0f);
+    for (granny_control* pLive : {pFading, pKept, pLooping, pNew})
+        EXPECT_EQ(GrannyGetControlSpeed(pLive), 1.0f);
+    for (granny_control* pControl : {pFading, pKept, pLooping, pNew})
+        GrannyFreeControl(pControl);
+}
+
 TEST_F(GrannyPoseTest, BindingToAnotherSkeletonMapsByName)
 {
     SModelFile other;
