@@ -1,38 +1,19 @@
 #include "foundation/base/Crc32.h"
 
+#include "foundation/base/Crc32Slices.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <zlib.h>
+
+static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
 
 namespace
 {
-constexpr std::array<DWORD, 256> MakeTable()
-{
-    std::array<DWORD, 256> table{};
-    for (DWORD i = 0; i < 256; ++i)
-    {
-        DWORD c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
-constexpr std::array<DWORD, 256> kTable = MakeTable();
-
-// Tables for eight bytes a step: kSlices[k][b] is the CRC of byte b followed by k zero bytes.
-constexpr std::array<std::array<DWORD, 256>, 8> MakeSlices()
-{
-    std::array<std::array<DWORD, 256>, 8> slices{};
-    slices[0] = MakeTable();
-    for (int k = 1; k < 8; ++k)
-        for (int b = 0; b < 256; ++b)
-            slices[k][b] = (slices[k - 1][b] >> 8) ^ slices[0][slices[k - 1][b] & 0xFF];
-    return slices;
-}
-
-constexpr auto kSlices = MakeSlices();
+constexpr const auto& kTable = crc32slices::c_table[0];
 
 // Below this zlib's set-up costs more than its speed gains: names and other short keys go eight bytes a step here.
 constexpr size_t c_shortLength = 256;
@@ -42,9 +23,9 @@ DWORD ShortCRC32(const BYTE* p, size_t length)
     DWORD crc = 0xFFFFFFFFu;
     for (; length >= 8; p += 8, length -= 8)
     {
-        const DWORD lo = crc ^ (DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24);
-        crc = kSlices[7][lo & 0xFF] ^ kSlices[6][(lo >> 8) & 0xFF] ^ kSlices[5][(lo >> 16) & 0xFF] ^
-              kSlices[4][lo >> 24] ^ kSlices[3][p[4]] ^ kSlices[2][p[5]] ^ kSlices[1][p[6]] ^ kSlices[0][p[7]];
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        crc = crc32slices::UpdateWord(crc, w);
     }
     for (; length > 0; ++p, --length)
         crc = kTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);

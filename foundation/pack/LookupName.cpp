@@ -1,5 +1,7 @@
 #include "foundation/pack/LookupName.h"
 
+#include "foundation/base/Crc32Slices.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -40,8 +42,11 @@ bool MakeLookupName(const char* c_szFileName, SLookupName* pName)
     if (length > SLookupName::MAX_LENGTH)
         return false;
     // Whole words straight from the name; the last, partial one (NUL and zeros after the name) is put together in a
-    // register, since a word loaded over bytes just copied would wait for the copy.
+    // register, since a word loaded over bytes just copied would wait for the copy. The CRC goes along: a second pass
+    // over the name would cost as much again. Its chain through the words also keeps the loop scalar, which suits
+    // names of a few words better than a vector loop's set-up.
     uint64_t separators = 0;
+    DWORD crc = 0xFFFFFFFFu;
     size_t i = 0;
     for (; i + 8 <= length; i += 8)
     {
@@ -49,6 +54,7 @@ bool MakeLookupName(const char* c_szFileName, SLookupName* pName)
         std::memcpy(&w, c_szFileName + i, 8);
         w = NormalizeWord(w);
         separators |= EqualBytes(w, '/');
+        crc = crc32slices::UpdateWord(crc, w);
         std::memcpy(pName->sz + i, &w, 8);
     }
     uint64_t w = 0;
@@ -56,8 +62,10 @@ bool MakeLookupName(const char* c_szFileName, SLookupName* pName)
         w |= uint64_t(uint8_t(c_szFileName[i + k])) << (8 * k);
     w = NormalizeWord(w);
     separators |= EqualBytes(w, '/');
+    crc = crc32slices::Update(crc, w, length - i);
     std::memcpy(pName->sz + i, &w, 8);
     pName->length = length;
+    pName->crc = crc ^ 0xFFFFFFFFu;
     pName->bSeparator = separators != 0;
     return true;
 }

@@ -43,10 +43,7 @@ bool IsSafePackName(std::string_view name)
 }
 } // namespace
 
-CVeskPackManager::CVeskPackManager()
-{
-    InitializeCriticalSection(&m_lock);
-}
+CVeskPackManager::CVeskPackManager() = default;
 
 CVeskPackManager::~CVeskPackManager()
 {
@@ -54,7 +51,6 @@ CVeskPackManager::~CVeskPackManager()
     m_fileDict.Clear();
     m_packMap.clear();
     m_rootPack.Destroy();
-    DeleteCriticalSection(&m_lock);
 }
 
 std::string CVeskPackManager::UnderDataRoot(std::string_view relative) const
@@ -152,10 +148,10 @@ bool CVeskPackManager::GetFromPack(CMappedFile& rMappedFile, const char* c_szFil
     if (!MakeLookupName(c_szFileName, &name))
         return false;
 
-    CCriticalSectionGuard lock(m_lock);
+    const std::lock_guard lock(m_lock);
     if (!name.bSeparator)
         return m_rootPack.Get(rMappedFile, name.sz, pData);
-    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(GetCRC32(name.sz, name.length), name.sz, name.length);
+    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(name.crc, name.sz, name.length);
     return pItem && pItem->pkPack->Get2(rMappedFile, name.sz, pItem->pkInfo, pData);
 }
 

@@ -6,10 +6,10 @@
 #include "foundation/pack/PackKeyBlocks.h"
 #include "foundation/pack/VeskFileDict.h"
 #include "foundation/pack/VeskPack.h"
-#include "platform/CriticalSection.h"
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -62,5 +62,7 @@ private:
     CVeskFileDict m_fileDict; // before the packs: they unfile themselves from it when destroyed
     CVeskPack m_rootPack;
     TPackMap m_packMap;
-    CRITICAL_SECTION m_lock;
+    // Held only around a pack read in GetFromPack. Nothing under it comes back here (the pack, its ciphers, the
+    // released file contents and the error log reach no manager), so it need not be recursive.
+    std::mutex m_lock;
 };

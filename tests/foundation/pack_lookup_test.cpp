@@ -1,4 +1,5 @@
 // The lookup name made for each read and the file dictionary's table, each against a plain model.
+#include "foundation/base/Crc32.h"
 #include "foundation/base/Path.h"
 #include "foundation/pack/LookupName.h"
 #include "foundation/pack/VeskFileDict.h"
@@ -37,6 +38,7 @@ TEST(LookupName, MatchesNormalizePathAtEveryLengthAndByte)
             EXPECT_EQ(lookup.length, length);
             EXPECT_EQ(std::string(lookup.sz, length), expected) << length;
             EXPECT_EQ(lookup.bSeparator, expected.find('/') != std::string::npos) << expected;
+            EXPECT_EQ(lookup.crc, GetCRC32(expected)) << length;
             // NUL and zeros to the end of the last word.
             for (size_t i = length; i < (length / 8 + 1) * 8; ++i)
                 EXPECT_EQ(lookup.sz[i], 0) << length << " at " << i;
