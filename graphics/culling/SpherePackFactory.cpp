@@ -50,6 +50,18 @@ struct SLanes<8>
     using I = int32_t __attribute__((vector_size(32)));
 };
 
+// The OR of the lanes, halving the vector each step rather than one lane extract per entry.
+template <typename V>
+[[gnu::always_inline]] inline uint32_t LaneBits(const V& v)
+{
+    if constexpr (sizeof v == 32)
+        return LaneBits(__builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7));
+    else if constexpr (sizeof v == 16)
+        return LaneBits(__builtin_shufflevector(v, v, 0, 1) | __builtin_shufflevector(v, v, 2, 3));
+    else
+        return uint32_t(v[0] | v[1]);
+}
+
 // Enough for the widest groups.
 constexpr uint32_t c_uLanePadding = 7;
 
@@ -124,9 +136,7 @@ ClassifyRun(const SpherePackFactory::SFrustumLanes& c_rLanes, const float* pfX, 
         const I iKept =
             (iOutside & ((iWas & int32_t(SPF_HIDDEN)) != 0)) | (iInside & ((iWas & int32_t(SPF_INSIDE)) != 0));
         const I iVisit = ~iKept & iLaneBit;
-        uint32_t uBits = 0;
-        for (int j = 0; j < N; ++j)
-            uBits |= uint32_t(iVisit[j]);
+        uint32_t uBits = LaneBits(iVisit);
         if (uCount - k < uint32_t(N))
             uBits &= (1u << (uCount - k)) - 1;
         puVisit[k / 64] |= uint64_t(uBits) << (k % 64);
