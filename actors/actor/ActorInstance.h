@@ -19,8 +19,9 @@ class CWeaponTrace;
 class IFlyEventHandler;
 namespace NMotionEvent
 {
+struct SMotionEventData;
 struct SMotionEventDataAttack;
-}
+} // namespace NMotionEvent
 struct SDynamicSphere;
 
 // How the map and the projectiles see an actor.
@@ -487,6 +488,19 @@ protected:
     void __ProcessMotionQueue();
     void __ProcessMotionEvents(DWORD dwFrame);
     void __PlayFrameSounds(int iSoundFlag);
+    // Motion events
+    void __ProcessMotionEvent(DWORD dwFrame, const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessEffectEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessScreenWavingEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessAttackEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessSoundEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessFlyEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessWarpEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessEffectToTargetEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ShowEvent();
+    void __HideEvent();
+    // The bone's matrix in the body part; null when the bone or its matrix is missing.
+    const D3DXMATRIX* __GetBodyBoneMatrix(const std::string& c_rstrBoneName) const;
     bool __HasTargetEvent() const;
     bool __CanAttack() const;
     bool __CanNextComboAttack() const;
