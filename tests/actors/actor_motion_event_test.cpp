@@ -158,6 +158,25 @@ TEST_F(ActorMotionEventTest, EventsFireWhenTheFrameCounterPassesTheirFrame)
     EXPECT_EQ(m_warps.warps.size(), 6u);
 }
 
+TEST_F(ActorMotionEventTest, AHandlerThatStartsAnotherMotionEndsTheEventsOfTheOldOne)
+{
+    AddMotion(MOTION_SPECIAL_1, 1.0f, Events({Event(9, 0), Event(8, 0)}));
+    auto pActor = MakeActor();
+    pActor->m_kFlyTarget = CFlyTarget(D3DXVECTOR3(0, 0, 0));
+    struct CWaitOnWarp : CActorInstance::IEventHandler
+    {
+        void OnWarp(const SEventState&) override { pActor->InterceptLoopMotion(MOTION_WAIT); }
+        CActorInstance* pActor = nullptr;
+    } handler;
+    handler.pActor = pActor.get();
+    pActor->SetEventHandler(&handler);
+
+    ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_SPECIAL_1));
+    pActor->UpdateMotion();
+    EXPECT_EQ(pActor->GetCurrentMotionNumber(), DWORD(MOTION_WAIT));
+    EXPECT_FALSE(pActor->IsHidden());
+}
+
 TEST_F(ActorMotionEventTest, AnAttackWindowOpensWhereTheActorStandsAndStaysThere)
 {
     AddMotion(MOTION_SPECIAL_1, 1.0f, Events({Event(4, 0, c_szAttackKeys)}));
