@@ -34,6 +34,10 @@ public:
     CPythonNonPlayer() = default;
     ~CPythonNonPlayer() override;
 
+    // The table itself, not the interface it also registers as.
+    static CPythonNonPlayer* InstancePtr() { return CSingleton<CPythonNonPlayer>::InstancePtr(); }
+    static CPythonNonPlayer& Instance() { return CSingleton<CPythonNonPlayer>::Instance(); }
+
     // Adds the file's records to the tables; on any failure the tables keep what they held.
     bool LoadNonPlayerData(const char* c_szFileName);
     // The same on the file's bytes (tests and fuzzing).
