@@ -7,6 +7,7 @@
 #include "characters/AbstractCharacterManager.h"
 #include "characters/MonsterTable.h"
 #include "characters/instance/InstanceBase.h"
+#include "graphics/camera/CameraManager.h"
 #include "models/thing/GraphicThing.h"
 #include "tests/support/StubApplication.h"
 #include "tests/world/MapMakerMap.h"
@@ -125,6 +126,7 @@ public:
         CPythonBackground::ResetPropertyRegistration();
         m_manager->RegisterResourceCreator("gr2", [](const char* c_szName)
                                            { return std::make_unique<CGraphicThing>(c_szName); });
+        m_cameras = std::make_unique<CCameraManager>();
         m_races = std::make_unique<CRaceManager>();
         m_background = std::make_unique<CPythonBackground>();
     }
@@ -134,6 +136,7 @@ public:
         CInstanceBase::DestroyPool();
         m_background.reset();
         m_races.reset();
+        m_cameras.reset();
         CMapOutdoor::ResetReleaseStamp();
         CTerrain::DestroySystem();
         CArea::DestroySystem();
@@ -208,6 +211,7 @@ public:
     CTestApplication m_app;
     CFakeCharacterManager m_characters;
     CFakeMonsterTable m_monsters;
+    std::unique_ptr<CCameraManager> m_cameras;
     std::unique_ptr<CRaceManager> m_races;
     std::unique_ptr<CPythonBackground> m_background;
 };

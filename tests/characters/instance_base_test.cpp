@@ -361,3 +361,30 @@ TEST_F(InstanceBaseTest, RaceAndTypeQueries)
     EXPECT_FALSE(CInstanceBase::IsAnchoredObjectRace(14205));
 }
 } // namespace
+
+namespace
+{
+TEST_F(InstanceBaseTest, WithoutRaceDataThePassesRunQuietly)
+{
+    LoadMap();
+    CInstanceBase* pkInst = CInstanceBase::New();
+    EXPECT_FALSE(pkInst->Create(Record(c_bEnemy, 999, 1)));
+    CInstanceBase* pkBlank = CInstanceBase::New();
+    const std::string stBefore = m_log->Text() + m_log->LogText();
+    for (int i = 0; i < 3; ++i)
+        for (CInstanceBase* pk : {pkInst, pkBlank})
+        {
+            pk->Update();
+            pk->Transform();
+            pk->Deform();
+            pk->Render();
+            pk->RenderTrace();
+            pk->RenderToShadowMap();
+            pk->RenderCollision();
+            pk->UpdateDeleting();
+        }
+    EXPECT_EQ(m_log->Text() + m_log->LogText(), stBefore);
+    CInstanceBase::Delete(pkInst);
+    CInstanceBase::Delete(pkBlank);
+}
+} // namespace
