@@ -57,7 +57,9 @@ struct SCharacterScene
         rActor.RegisterMotionThing(MakeMotionKey(MOTION_MODE_GENERAL, MOTION_WAIT), thing.get());
         const float fAngle = float(i) * 0.00625f;
         rActor.SetPixelPosition(D3DXVECTOR3(std::cos(fAngle) * 300.0f, -std::sin(fAngle) * 300.0f, 0.0f));
+        // Opaque at once: a fade-in would draw through the blended pass.
         rActor.SetAlphaValue(1.0f);
+        rActor.BlendAlphaValue(1.0f, 0.0f);
         rActor.Stop();
     }
 
