@@ -2,7 +2,6 @@
 // races without data, anchored objects, guild buildings), and the instances go through frames, death, stun,
 // revival, setters, fading out and deletion in any order, in the main slot or not.
 #include "actors/race/RaceManager.h"
-#include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "fuzz/support/QuietStderr.h"
 #include "fuzz/support/ScratchWorkingFolder.h"
@@ -11,6 +10,7 @@
 #include "graphics/resource/ResourceManager.h"
 #include "models/thing/GraphicThing.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/characters/FakeCharacterLayers.h"
 #include "tools/modelmaker/ModelBuilder.h"
 
 #include <array>
@@ -24,33 +24,6 @@
 namespace
 {
 constexpr std::array<DWORD, 6> c_adwRaces = {3, 101, 14201, 14200, 999, 20205};
-
-// The main slot, and every slot cleared when its instance goes back to the pool.
-class CSlotManager : public IAbstractCharacterManager
-{
-public:
-    void Destroy() override {}
-    CInstanceBase* GetInstancePtr(DWORD dwVID) override
-    {
-        auto it = instances.find(dwVID);
-        return it == instances.end() ? nullptr : it->second;
-    }
-    bool SetMainInstance(DWORD dwVID) override
-    {
-        pkMain = GetInstancePtr(dwVID);
-        return pkMain != nullptr;
-    }
-    CInstanceBase* GetMainInstancePtr() override { return pkMain; }
-    void ClearMainInstance() override { pkMain = nullptr; }
-    void ForgetInstance(CInstanceBase* pInstance) override
-    {
-        if (pkMain == pInstance)
-            pkMain = nullptr;
-    }
-
-    std::map<DWORD, CInstanceBase*> instances;
-    CInstanceBase* pkMain = nullptr;
-};
 
 struct SWorld
 {
@@ -86,7 +59,7 @@ struct SWorld
     CResourceManager manager;
     CCameraManager cameras;
     CRaceManager races;
-    CSlotManager characters;
+    chartest::CFakeCharacterManager characters;
 };
 
 class CReader
@@ -155,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 4096)
         return 0;
     const fuzzsupport::CWorkingFolderScope scope(world.folder);
+    world.characters.forgotten.clear();
     CReader reader(data, size);
     std::array<CInstanceBase*, 4> apkSlots{};
     std::array<bool, 4> aisFading{};
