@@ -376,6 +376,8 @@ public:
     void SetModulateRenderMode();
     void SetAddColor(const D3DXCOLOR& c_rColor);
     void RestoreRenderMode();
+    void Refresh();
+    // The motion again, through the weapon's motion mode.
     void Refresh(DWORD dwMotIndex, bool isLoop);
     void RegisterBoundingSphere();
 
