@@ -541,7 +541,6 @@ protected:
     void __StopAtDestination();
     void __ProcessTurning();
     void __ProcessDust();
-    bool __IsMovingMotion() const;
     void __EnableSkipCollision();
     void __DisableSkipCollision();
     void __StartMobSkillMotion(UINT uArg);

@@ -117,11 +117,6 @@ bool CInstanceBase::__IsStateQueueClosedFor(UINT eFunc) const
     return !m_bEnableTCPState && eFunc != FUNC_EMOTION;
 }
 
-bool CInstanceBase::__IsMovingMotion() const
-{
-    return m_GraphicThingInstance.IsWalkingMotion();
-}
-
 void CInstanceBase::ProcessStateQueue()
 {
     const DWORD dwServerTime = GetFrameServerTime();
@@ -158,7 +153,7 @@ void CInstanceBase::__WalkToState(const SCommand& c_rkCmd)
     m_eFunc = c_rkCmd.m_eFunc;
     if (c_rkCmd.m_eFunc == FUNC_COMBO || c_rkCmd.m_eFunc == FUNC_MOB_SKILL || IsSkillFunc(c_rkCmd.m_eFunc))
         m_uArg = c_rkCmd.m_uArg;
-    if (!__IsMovingMotion())
+    if (!IsWalking())
         StartWalking();
 }
 
@@ -181,7 +176,7 @@ void CInstanceBase::__ApplyState(const SCommand& c_rkCmd)
             return;
         }
         m_isGoing = false;
-        if (__IsMovingMotion())
+        if (IsWalking())
             EndWalking();
         SetPixelPositionOnGround(c_rkDst.x, c_rkDst.y);
         SetAdvancingRotation(c_rkCmd.m_fDstRot);
@@ -218,7 +213,7 @@ void CInstanceBase::__ApplyState(const SCommand& c_rkCmd)
             return;
         }
         m_isGoing = false;
-        if (__IsMovingMotion())
+        if (IsWalking())
             EndWalking();
         SetPixelPositionOnGround(c_rkDst.x, c_rkDst.y);
         if (eFunc == FUNC_ATTACK)
@@ -251,7 +246,7 @@ void CInstanceBase::__ApplyState(const SCommand& c_rkCmd)
             m_uArg = c_rkCmd.m_uArg;
             m_uTargetVID = c_rkCmd.m_uTargetVID;
             m_kPPosFunc = c_rkDst;
-            if (!__IsMovingMotion())
+            if (!IsWalking())
                 StartWalking();
             return;
         }
@@ -278,14 +273,14 @@ void CInstanceBase::ProcessMovement()
     const float fDstLen = Distance2D(kPPosDst, kPPosSrc);
     const float fRemainLen = fDstLen - fCurLen;
 
-    if (m_isGoing && __IsMovingMotion())
+    if (m_isGoing && IsWalking())
     {
         SetAdvancingRotationFromPosition(kPPosSrc, kPPosDst);
         if (IsMainInstance())
         {
             if (fRemainLen <= 0.0f)
             {
-                if (__IsMovingMotion())
+                if (IsWalking())
                     EndWalking();
                 m_isGoing = false;
                 ResetMovement();
@@ -310,7 +305,7 @@ void CInstanceBase::ProcessMovement()
         }
     }
 
-    if (!__IsMovingMotion() && !rkActor.IsUsingSkill137())
+    if (!IsWalking() && !rkActor.IsUsingSkill137())
         return;
     __ProcessTurning();
     __ProcessDust();
@@ -353,7 +348,7 @@ void CInstanceBase::__ArriveAtDestination()
     case FUNC_ATTACK:
     case FUNC_COMBO:
     case FUNC_MOB_SKILL:
-        if (__IsMovingMotion())
+        if (IsWalking())
             EndWalking();
         __StopAtDestination();
         if (eFunc == FUNC_COMBO)

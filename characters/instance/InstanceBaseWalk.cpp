@@ -59,7 +59,7 @@ bool CInstanceBase::MoveToDestPixelPosition(const TPixelPosition& c_rkPPosDst)
     SetDestinationHeight(kPPosCur.z);
     m_fDstRot = fDstRot;
     m_isGoing = true;
-    if (!__IsMovingMotion())
+    if (!IsWalking())
         StartWalking();
     SetAdvancingRotationFromPosition(kPPosCur, c_rkPPosDst);
     return true;
@@ -85,7 +85,7 @@ bool CInstanceBase::MoveInDirection(float fRotation)
 
     m_isGoing = false;
     SetAdvancingRotation(fRotation);
-    if (!__IsMovingMotion())
+    if (!IsWalking())
         StartWalking();
 
     const TPixelPosition kPPosCur = GetPixelPositionRef();
@@ -178,7 +178,7 @@ void CInstanceBase::ActDualEmotion(CInstanceBase& rkDstInst, WORD wDstMotion, WO
 
 void CInstanceBase::PlayDualEmotion(UINT uArg, UINT uTargetVID, const TPixelPosition& c_rkPPos)
 {
-    if (__IsMovingMotion())
+    if (IsWalking())
         EndWalkingWithoutBlend();
     m_bEnableTCPState = true;
     SetPixelPositionOnGround(c_rkPPos.x, c_rkPPos.y);
@@ -190,7 +190,7 @@ void CInstanceBase::PlayDualEmotion(UINT uArg, UINT uTargetVID, const TPixelPosi
     if (pkDstInst)
     {
         pkDstInst->m_bEnableTCPState = true;
-        if (pkDstInst->__IsMovingMotion())
+        if (pkDstInst->IsWalking())
             pkDstInst->EndWalkingWithoutBlend();
 
         LookAt(pkDstInst);
@@ -283,7 +283,7 @@ bool CInstanceBase::NEW_UseSkill(UINT uSkill, UINT uMot, UINT uMotLoopCount, boo
 
     if (isMovingSkill)
     {
-        if (!__IsMovingMotion())
+        if (!IsWalking())
             StartWalking();
         m_isGoing = true;
     }
