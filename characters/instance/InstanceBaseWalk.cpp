@@ -267,7 +267,8 @@ bool CInstanceBase::FindWaterDirection(float* pfRotation)
             const float fDirection = fRot + fSign * float(iAngle);
             if (IsWaterAtPosition(GetPointInDirection(c_rkCur.x, c_rkCur.y, c_fFishingDistance, fDirection)))
             {
-                *pfRotation = float(int(fDirection));
+                // Truncated as an integer would be, without the conversion's limits.
+                *pfRotation = std::trunc(fDirection);
                 return true;
             }
         }
