@@ -544,6 +544,8 @@ protected:
     void __EnableSkipCollision();
     void __DisableSkipCollision();
     void __StartMobSkillMotion(UINT uArg);
+    // The trails that StartWalking attaches for affects 17 and 24.
+    void __DetachWalkEffects();
 
     bool m_isStateQueueOverflowLogged = false;
     static float ms_fDustGap;

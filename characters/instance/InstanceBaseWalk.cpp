@@ -110,6 +110,13 @@ void CInstanceBase::StartWalking()
     }
 }
 
+void CInstanceBase::__DetachWalkEffects()
+{
+    // Both, whatever the affects are now: one may have ended while walking.
+    for (const SWalkAffectEffect& c_rkEntry : c_akWalkAffectEffect)
+        DetachStateEffect(c_rkEntry.eEffect);
+}
+
 void CInstanceBase::SetRunMode()
 {
     m_GraphicThingInstance.SetRunMode();
