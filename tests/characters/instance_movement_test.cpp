@@ -546,4 +546,66 @@ TEST_F(InstanceMovementTest, FindWaterDirectionSearchesBothSidesOfTheRotation)
     float fFound = 0.0f;
     EXPECT_FALSE(pkDry->FindWaterDirection(&fFound));
 }
+// Opens the dust position to the test.
+class CDustProbe : public CInstanceBase
+{
+public:
+    using CInstanceBase::m_kPPosDust;
+};
+
+TEST_F(InstanceMovementTest, DustFollowsTheWalkerNearTheMainInstanceByTheGap)
+{
+    TInstancePtr pkMain = Make(1, c_fX, c_fY, c_dwRace, true);
+    CDustProbe kNear;
+    CDustProbe kFar;
+    m_characters.instances[2] = &kNear;
+    m_characters.instances[3] = &kFar;
+    ASSERT_TRUE(kNear.Create(Record(c_bEnemy, c_dwRace, 2, LONG(c_fX), LONG(c_fY))));
+    ASSERT_TRUE(kFar.Create(Record(c_bEnemy, c_dwRace, 3, LONG(c_fX + 3000.0f), LONG(c_fY))));
+    CInstanceBase::SetDustGap(50.0f);
+    CInstanceBase::SetHorseDustGap(10.0f);
+
+    struct SCase
+    {
+        float fx;
+        float fDustX; // the dust position afterwards
+    } cases[] = {{c_fX + 40.0f, c_fX + 40.0f}, {c_fX + 80.0f, c_fX + 40.0f}, {c_fX + 95.0f, c_fX + 95.0f}};
+    // The first step leaves (0, 0), far behind.
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.fx);
+        for (CDustProbe* pkProbe : {&kNear, &kFar})
+        {
+            if (!pkProbe->IsWalking())
+                pkProbe->StartWalking();
+            pkProbe->SetPixelPosition(TPixelPosition(pkProbe == &kFar ? c.fx + 3000.0f : c.fx, c_fY, 0.0f));
+            SetPixelMovement(*pkProbe, 0.0f, 0.0f);
+            pkProbe->ProcessMovement();
+        }
+        EXPECT_FLOAT_EQ(kNear.m_kPPosDust.x, c.fDustX);
+        EXPECT_FLOAT_EQ(kFar.m_kPPosDust.x, 0.0f);
+    }
+    kNear.Destroy();
+    kFar.Destroy();
+    CInstanceBase::SetDustGap(0.0f);
+    CInstanceBase::SetHorseDustGap(0.0f);
+}
+
+TEST_F(InstanceMovementTest, FishingThrowsTo600AheadAndWaits)
+{
+    TInstancePtr pkInst = Make(1);
+    pkInst->SetPixelPosition(TPixelPosition(c_fX, c_fY, 35.0f));
+    pkInst->StartFishing(90.0f);
+    // Without water the float stays at the character's own height; the actor keeps it in world coordinates.
+    const D3DXVECTOR3& c_rv3Float = pkInst->GetActorInstance().GetFishingPosition();
+    EXPECT_NEAR(c_rv3Float.x, c_fX + 600.0f, 1e-2f);
+    EXPECT_NEAR(c_rv3Float.y, -c_fY, 1e-2f);
+    EXPECT_FLOAT_EQ(c_rv3Float.z, 35.0f);
+    const auto& c_rkQueue = pkInst->GetActorInstance().GetMotionQueue();
+    ASSERT_EQ(c_rkQueue.size(), 2u);
+    EXPECT_EQ(GetMotionKeyNumber(c_rkQueue[0].dwMotionKey), DWORD(MOTION_FISHING_THROW));
+    EXPECT_EQ(c_rkQueue[1].iMotionType, DWORD(CActorInstance::MOTION_LOOP_LOOP));
+    EXPECT_EQ(GetMotionKeyNumber(c_rkQueue[1].dwMotionKey), DWORD(MOTION_FISHING_WAIT));
+}
+
 } // namespace
