@@ -12,7 +12,7 @@
 #include "models/thing/GraphicThing.h"
 #include "platform/Clock.h"
 #include "tests/actors/ActorScriptFixture.h"
-#include "tools/modelmaker/ModelBuilder.h"
+#include "tests/actors/MotionFile.h"
 
 #include <limits>
 #include <string>
@@ -39,14 +39,7 @@ public:
     int m_iSetTargets = 0;
 };
 
-std::string MotionFile(float fDuration)
-{
-    modelmaker::SModelFile file;
-    file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-    file.animations.push_back({"a", fDuration, false, {{"root", {}, {}}}});
-    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-    return std::string(bytes.begin(), bytes.end());
-}
+using actortest::MotionFile;
 
 class MotionQueueTest : public ActorScriptFixture
 {

@@ -1,0 +1,239 @@
+// An actor's pending move against other actors and objects: whether it runs into them, how it is pushed out of them
+// or blocked, the same along a knock-back, and the hit spheres' picking and reach tests.
+#include "actors/actor/ActorInstance.h"
+#include "actors/actor/ActorSphereAccess.h"
+#include "graphics/collision/CollisionInstance.h"
+#include "graphics/screen/Screen.h"
+#include "world/math/GameUtil.h"
+
+namespace
+{
+// Actors farther apart than this are never tested against each other.
+constexpr float c_fActorTestRangeSq = 800.0f * 800.0f;
+// While a pending move is corrected it is kept at most this long.
+constexpr float c_fMaxCorrectedMovement = 5.0f;
+constexpr int c_iPushSweepSteps = 50;
+
+const D3DXVECTOR3 c_v3Zero(0.0f, 0.0f, 0.0f);
+
+float SquaredDistance2D(const D3DXVECTOR3& c_rv3A, const D3DXVECTOR3& c_rv3B)
+{
+    const float dx = c_rv3A.x - c_rv3B.x, dy = c_rv3A.y - c_rv3B.y;
+    return dx * dx + dy * dy;
+}
+
+// Whether the sphere's move does not lead away from the other sphere.
+bool MovesInto(const SDynamicSphere& c_rSphere, const SDynamicSphere& c_rOther)
+{
+    return SquaredDistance2D(c_rSphere.v3LastPosition, c_rOther.v3Position) >=
+           SquaredDistance2D(c_rSphere.v3Position, c_rOther.v3Position);
+}
+
+// The first sphere of the list that the sphere meets, in list order; null when none does.
+const SDynamicSphere* FirstMet(const SDynamicSphere& c_rSphere,
+                               const CActorInstance::TCollisionPointInstanceList& c_rList)
+{
+    const SDynamicSphere* pMet = nullptr;
+    actorspheres::AnySphere(c_rList,
+                            [&](const SDynamicSphere& c_rOther)
+                            {
+                                if (!CheckCollisionSweptSphere(c_rSphere, c_rOther))
+                                    return false;
+                                pMet = &c_rOther;
+                                return true;
+                            });
+    return pMet;
+}
+
+// A zero vector stays zero: only a vector longer than the limit is scaled.
+void ClampLength(D3DXVECTOR3& rv3, float fMaxLength)
+{
+    const float fLength = D3DXVec3Length(&rv3);
+    if (fLength > fMaxLength)
+        rv3 *= fMaxLength / fLength;
+}
+
+// The push joins the movement and the sphere; when it makes the movement too long, the movement is cut back and the
+// sphere goes where the cut movement takes it.
+void ApplyPushOut(const D3DXVECTOR3& c_rv3Push, D3DXVECTOR3& rv3Movement, SDynamicSphere& rSphere)
+{
+    rv3Movement += c_rv3Push;
+    rSphere.v3Position += c_rv3Push;
+    if (c_rv3Push == c_v3Zero || D3DXVec3Length(&rv3Movement) <= c_fMaxCorrectedMovement)
+        return;
+    ClampLength(rv3Movement, c_fMaxCorrectedMovement);
+    rSphere.v3Position = rSphere.v3LastPosition + rv3Movement;
+}
+
+CActorInstance& ChainEnd(CActorInstance& rActor)
+{
+    CActorInstance* pEnd = &rActor;
+    while (CActorInstance* pNext = pEnd->GetLinkedInstance())
+        pEnd = pNext;
+    return *pEnd;
+}
+} // namespace
+
+D3DXVECTOR3& CActorInstance::GetMovementVectorRef()
+{
+    return ChainEnd(*this).m_v3Movement;
+}
+
+void CActorInstance::BlockMovement()
+{
+    (m_pkHorse ? m_pkHorse->m_v3Movement : m_v3Movement) = c_v3Zero;
+}
+
+bool CActorInstance::TestActorCollision(const CGraphicObjectInstance& c_rVictim)
+{
+    if (static_cast<const CGraphicObjectInstance*>(this) == &c_rVictim)
+        return false;
+    if (m_pkHorse)
+        return m_pkHorse->TestActorCollision(c_rVictim);
+    if (IsSkipCollision() || m_v3Movement == c_v3Zero)
+        return false;
+    return actorspheres::AnySphere(m_BodyPointInstanceList, [&c_rVictim](const SDynamicSphere& c_rSphere)
+                                   { return c_rVictim.MovementCollisionTest(c_rSphere); });
+}
+
+bool CActorInstance::AvoidActorCollision(const CGraphicObjectInstance& c_rVictim)
+{
+    if (!TestActorCollision(c_rVictim))
+        return false;
+    CActorInstance& rEnd = ChainEnd(*this);
+    D3DXVECTOR3& rv3Movement = rEnd.m_v3Movement;
+    if (rv3Movement == c_v3Zero)
+        return true;
+    ClampLength(rv3Movement, c_fMaxCorrectedMovement);
+    actorspheres::AnySphere(rEnd.m_BodyPointInstanceList,
+                            [&](SDynamicSphere& rSphere)
+                            {
+                                ApplyPushOut(c_rVictim.GetPushOutVector(rSphere), rv3Movement, rSphere);
+                                return false;
+                            });
+    return true;
+}
+
+void CActorInstance::__AdjustCollisionMovement(const CActorInstance* pkOther)
+{
+    if (!pkOther)
+        return;
+    CActorInstance& rEnd = ChainEnd(*this);
+    if (rEnd.IsAttacking())
+        return;
+
+    // Buildings and the like never give way.
+    switch (pkOther->GetActorType())
+    {
+    case TYPE_2:
+    case TYPE_4:
+    case TYPE_BUILDING:
+    case TYPE_OBJECT:
+        BlockMovement();
+        return;
+    default:
+        break;
+    }
+
+    D3DXVECTOR3& rv3Movement = rEnd.m_v3Movement;
+    ClampLength(rv3Movement, c_fMaxCorrectedMovement);
+    actorspheres::AnySphere(rEnd.m_BodyPointInstanceList,
+                            [&](SDynamicSphere& rSphere)
+                            {
+                                for (const SCollisionPointInstance& c_rGroup : pkOther->m_BodyPointInstanceList)
+                                {
+                                    // A group may come without spheres; it has nothing to push with.
+                                    if (c_rGroup.SphereInstanceVector.empty() || !c_rGroup.SphereInstanceVector[0])
+                                        continue;
+                                    const SDynamicSphere& c_rFirst = *c_rGroup.SphereInstanceVector[0];
+                                    CSphereCollisionInstance kSphere;
+                                    kSphere.GetAttribute().v3Position = c_rFirst.v3Position;
+                                    kSphere.GetAttribute().fRadius = c_rFirst.fRadius;
+                                    ApplyPushOut(kSphere.GetPushOutVector(rSphere), rv3Movement, rSphere);
+                                }
+                                return false;
+                            });
+}
+
+bool CActorInstance::TestActorCollisionOnMove(const CActorInstance& c_rOther) const
+{
+    if (c_rOther.IsDead() || GetSquaredDistance(m_v3Pos, c_rOther.m_v3Pos) > c_fActorTestRangeSq)
+        return false;
+
+    const bool isHitSpheres = IsAttacking() || IsWaiting();
+    const TCollisionPointInstanceList& c_rMine = isHitSpheres ? m_DefendingPointInstanceList : m_BodyPointInstanceList;
+    const TCollisionPointInstanceList& c_rTheirs =
+        isHitSpheres ? c_rOther.m_DefendingPointInstanceList : c_rOther.m_BodyPointInstanceList;
+    bool isColliding = false;
+    actorspheres::AnySphere(c_rMine,
+                            [&](const SDynamicSphere& c_rSphere)
+                            {
+                                const SDynamicSphere* c_pMet = FirstMet(c_rSphere, c_rTheirs);
+                                if (!c_pMet)
+                                    return false;
+                                isColliding = MovesInto(c_rSphere, *c_pMet);
+                                return true;
+                            });
+    return isColliding;
+}
+
+bool CActorInstance::TestPhysicsCollisionWithActor(const CActorInstance& c_rOther)
+{
+    if (c_rOther.IsDead())
+        return false;
+    const D3DXVECTOR3 v3Offset = m_PhysicsObject.IsMoving() ? m_PhysicsObject.GetPushOffset() : c_v3Zero;
+    if (GetSquaredDistance(m_v3Pos + v3Offset, c_rOther.m_v3Pos) > c_fActorTestRangeSq)
+        return false;
+
+    const bool isHitSpheres = IsAttacking() || IsWaiting();
+    const TCollisionPointInstanceList& c_rMine = isHitSpheres ? m_DefendingPointInstanceList : m_BodyPointInstanceList;
+    const TCollisionPointInstanceList& c_rTheirs =
+        isHitSpheres ? c_rOther.m_DefendingPointInstanceList : c_rOther.m_BodyPointInstanceList;
+    bool isColliding = false;
+    actorspheres::AnySphere(c_rMine,
+                            [&](SDynamicSphere& rSphere)
+                            {
+                                const SDynamicSphere c_kPlaced = rSphere;
+                                rSphere.v3LastPosition = c_kPlaced.v3Position;
+                                bool isDecided = false;
+                                for (int j = 1; j <= c_iPushSweepSteps && !isDecided; ++j)
+                                {
+                                    rSphere.v3Position =
+                                        c_kPlaced.v3Position + v3Offset * (float(j) / float(c_iPushSweepSteps));
+                                    if (const SDynamicSphere* c_pMet = FirstMet(rSphere, c_rTheirs))
+                                    {
+                                        isColliding = MovesInto(rSphere, *c_pMet);
+                                        isDecided = true;
+                                    }
+                                }
+                                rSphere = c_kPlaced;
+                                return isDecided;
+                            });
+    return isColliding;
+}
+
+bool CActorInstance::TestRayWithHitSpheres() const
+{
+    const CRay& c_rRay = CScreen::GetRay();
+    const D3DXVECTOR3& c_rv3Origin = c_rRay.GetStartPoint();
+    const D3DXVECTOR3& c_rv3Direction = c_rRay.GetDirection();
+    // The whole line counts, behind the origin too.
+    return actorspheres::AnySphere(m_DefendingPointInstanceList,
+                                   [&](const SDynamicSphere& c_rSphere)
+                                   {
+                                       const D3DXVECTOR3 v = c_rv3Origin - c_rSphere.v3Position;
+                                       const float b = D3DXVec3Dot(&c_rv3Direction, &v);
+                                       const float c = D3DXVec3Dot(&v, &v) - c_rSphere.fRadius * c_rSphere.fRadius;
+                                       return b * b - c >= 0.0f;
+                                   });
+}
+
+bool CActorInstance::IsWithinHitSphereRange(const CActorInstance& c_rOther, float fRange) const
+{
+    return actorspheres::AnySphere(c_rOther.m_DefendingPointInstanceList,
+                                   [&](const SDynamicSphere& c_rSphere)
+                                   {
+                                       const D3DXVECTOR3 v3Gap = c_rSphere.v3Position - m_v3Pos;
+                                       return c_rSphere.fRadius + fRange > D3DXVec3Length(&v3Gap);
+                                   });
+}
