@@ -411,13 +411,13 @@ TEST_F(MotionQueueTest, StartingASwingClearsItsVictimsAndAnUnchainableMotionEnds
     EXPECT_FALSE(pActor->IsAttacking());
 
     ActorProbe victim;
-    pActor->m_HitDataMap[&victim].fNextHitTime = 5.0f;
+    pActor->m_HitDataMap[&victim].NextHitTimes[0] = 5.0f;
     pActor->m_dwcurComboIndex = 2;
     ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_COMBO_ATTACK_1));
     EXPECT_TRUE(pActor->m_HitDataMap.empty());
     EXPECT_EQ(pActor->m_dwcurComboIndex, 2u);
 
-    pActor->m_HitDataMap[&victim].fNextHitTime = 5.0f;
+    pActor->m_HitDataMap[&victim].NextHitTimes[0] = 5.0f;
     ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_SPECIAL_1));
     EXPECT_EQ(pActor->m_HitDataMap.size(), 1u);
     EXPECT_EQ(pActor->m_dwcurComboIndex, 0u);
