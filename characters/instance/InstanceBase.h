@@ -561,7 +561,6 @@ private:
     static inline TObserverModeQuery ms_pfnIsObserverMode = nullptr;
 
 public:
-
     // ---- Effects and affects -------------------------------------------------------------------------------------
     void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
     void ClearAllAffects();

@@ -302,8 +302,8 @@ bool CInstanceBase::__CheckAdvancingOnTerrain()
 {
     const D3DXVECTOR3 v3Movement = m_GraphicThingInstance.GetMovementVectorRef();
     const D3DXVECTOR3 v3Position = m_GraphicThingInstance.GetActorPosition();
-    const float fLength = std::sqrt(v3Movement.x * v3Movement.x + v3Movement.y * v3Movement.y +
-                                    v3Movement.z * v3Movement.z);
+    const float fLength =
+        std::sqrt(v3Movement.x * v3Movement.x + v3Movement.y * v3Movement.y + v3Movement.z * v3Movement.z);
     // A move shorter than one step has only its end point to test (no step of v / 0).
     const int iStepCount = std::isfinite(fLength) ? int(std::min(fLength, 1e6f)) / int(ADVANCING_STEP) : 0;
     if (iStepCount > 0)

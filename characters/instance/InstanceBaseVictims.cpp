@@ -52,8 +52,7 @@ bool CInstanceBase::FindNearestVictimInFront(float fRange, CInstanceBase** ppkIn
     const float fRotation = GetSignedRotation();
     std::vector<CInstanceBase*> kVct_pkInstVictim;
     __CollectVictims(
-        [&](CInstanceBase& rkInstOther, float fDistance)
-        {
+        [&](CInstanceBase& rkInstOther, float fDistance) {
             return fDistance <= fRange &&
                    IsInCone(fRotation, GetSignedDegreeToInstance(rkInstOther), fDistance, 50.0f, 0.04f);
         },

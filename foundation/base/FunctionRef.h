@@ -13,8 +13,9 @@ class TFunctionRef<R(Args...)>
 {
 public:
     template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, TFunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
-    TFunctionRef(F&& rfn) noexcept // NOLINT(google-explicit-constructor): passed like a plain function
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TFunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+        TFunctionRef(F&& rfn)
+    noexcept // NOLINT(google-explicit-constructor): passed like a plain function
         : m_pvCallable(const_cast<void*>(static_cast<const void*>(std::addressof(rfn)))),
           m_pfnCall([](void* pvCallable, Args... args) -> R
                     { return (*static_cast<std::remove_reference_t<F>*>(pvCallable))(std::forward<Args>(args)...); })
