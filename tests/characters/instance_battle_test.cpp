@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,42 @@ public:
                                                  sphere("AttachingData01", 3, 10.0f)));
         m_races->SelectRace(dwRace);
         ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("battle/race.tsm"));
+    }
+
+    // The body race swings a weapon lying along +x of the model from 0 to 400 units at motion time 0.5.
+    void AddSwing()
+    {
+        m_races->SelectRace(c_dwBodyRace);
+        CRaceData* pRace = m_races->GetSelectedRaceData();
+        modelmaker::SModelFile file;
+        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+        file.animations.push_back({"a", 1.0f, false, {{"root", {}, {}}}});
+        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+        Write("battle/swing.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+        WriteText("battle/swing.tsa",
+                  "MotionFileName \"battle/swing.gr2\"\nMotionDuration 1.0\n"
+                  "Group AttackingData\n{\nAttackingType 1\nHittingType 2\nStiffenTime 0\n"
+                  "InvisibleTime 0.5\nExternalForce 0\nHitDataCount 1\nGroup HitData0\n{\n"
+                  "AttackingStartTime 0\nAttackingEndTime 1\nHitPosition 0.5 0 0 0 400 0 0\n}\n}\n");
+        ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK, "battle/swing.tsa"), nullptr);
+        pRace->RegisterNormalAttack(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK);
+    }
+
+    // The fixture's map with a safe area (attribute 4) from pixel x 13000 on.
+    void LoadMapWithSafeArea()
+    {
+        worldtest::WriteMapmakerMap(c_szMapName, 1, 1,
+                                    [](mapmaker::TFileMap& files)
+                                    {
+                                        files[std::string("quor work/environment/") + c_szMapName + ".tsenv"] =
+                                            files[std::string("environment/") + c_szMapName + ".tsenv"];
+                                        for (auto& [name, bytes] : files)
+                                            if (name.ends_with("attr.atr"))
+                                                for (size_t i = 6; i < bytes.size(); ++i)
+                                                    bytes[i] = (i - 6) % 256 >= 130 ? 4 : 0;
+                                    });
+        m_background->Create();
+        ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
     }
 
     // An instance at the pixel offset from the origin; its spheres are placed where it stands.
@@ -423,6 +460,69 @@ TEST_F(InstanceBattleTest, MainInstanceWalkingIntoABuildingIsStoppedDead)
     rkActor.UpdateAdvancingPointInstance();
     EXPECT_FALSE(rkMain.CheckAdvancing());
     EXPECT_EQ(rkActor.GetMovementVector(), D3DXVECTOR3(-10.0f, 0.0f, 0.0f));
+}
+
+// Records the victims of an attacker's hits.
+class CHitRecorder : public CActorInstance::IEventHandler
+{
+public:
+    void OnHitVictim(UINT, CActorInstance* pVictim, BOOL) override { victims.push_back(pVictim); }
+    std::vector<CActorInstance*> victims;
+};
+
+TEST_F(InstanceBattleTest, AttackingInstanceHitsWhomItMayAttackOutsideSafeAreas)
+{
+    AddSwing();
+    LoadMapWithSafeArea();
+    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
+    CInstanceBase& rkNear = Make(c_bEnemy, 5, 100.0f, 0.0f);
+    Make(c_bNPC, 2, 150.0f, 0.0f);
+    CInstanceBase& rkFar = Make(c_bEnemy, 3, 190.0f, 0.0f);
+    Make(c_bEnemy, 4, 250.0f, 0.0f); // in the safe area
+    CHitRecorder kRecorder;
+    rkAttacker.SetEventHandler(&kRecorder);
+    CActorInstance& rkActor = *rkAttacker.GetActorInstancePtr();
+
+    rkAttacker.ProcessAttackHits();
+    EXPECT_TRUE(kRecorder.victims.empty()) << "not attacking";
+
+    // Halfway through the swing the weapon lies across every victim.
+    ASSERT_TRUE(rkAttacker.InputAttackInDirection(0.0f));
+    EXPECT_TRUE(rkAttacker.IsAttacking());
+    const CActorInstance::SCurrentMotionNode& c_rkNode = rkActor.GetCurrentMotionNode();
+    rkActor.SetLocalTime(c_rkNode.fStartTime + 0.5f / c_rkNode.fSpeedRatio);
+    rkAttacker.ProcessAttackHits();
+    EXPECT_EQ(kRecorder.victims,
+              (std::vector<CActorInstance*>{rkFar.GetActorInstancePtr(), rkNear.GetActorInstancePtr()}))
+        << "VID order, attackable victims outside the safe area";
+
+    // An attacker standing in a safe area hits nobody.
+    kRecorder.victims.clear();
+    CInstanceBase& rkSafe = Make(c_bPlayer, 6, 300.0f, 0.0f);
+    rkSafe.SetEventHandler(&kRecorder);
+    rkSafe.SetRotation(180.0f);
+    ASSERT_TRUE(rkSafe.InputAttackInDirection(180.0f));
+    rkSafe.GetActorInstancePtr()->SetLocalTime(rkActor.GetLocalTime());
+    rkSafe.ProcessAttackHits();
+    EXPECT_TRUE(kRecorder.victims.empty());
+    rkAttacker.SetEventHandler(nullptr);
+    rkSafe.SetEventHandler(nullptr);
+}
+
+TEST_F(InstanceBattleTest, AttackInputIsRefusedToTheDyingAndTheKnockedDown)
+{
+    AddSwing();
+    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
+    CInstanceBase& rkTarget = Make(c_bEnemy, 2, 100.0f, 0.0f);
+    EXPECT_TRUE(rkAttacker.InputAttackToInstance(rkTarget));
+    EXPECT_TRUE(rkAttacker.IsAttacking());
+    EXPECT_FLOAT_EQ(rkAttacker.GetActorInstancePtr()->GetTargetRotation(), 90.0f);
+
+    CInstanceBase& rkDying = Make(c_bPlayer, 3);
+    rkDying.GetActorInstancePtr()->WillBeDead();
+    EXPECT_FALSE(rkDying.InputAttack());
+    EXPECT_TRUE(rkDying.InputAttackToInstance(rkTarget)) << "a click attack always answers true";
+    EXPECT_FALSE(rkDying.IsAttacking());
 }
 
 TEST_F(InstanceBattleTest, FlyTargetsAimAtInstancesAndScenePositions)
