@@ -551,6 +551,8 @@ public:
 private:
     bool __IsSamePartyMember(const CInstanceBase& c_rkInstOther) const;
     bool __IsObserverMode() const;
+    // The player-against-player rules: duel, guild, PK flag and modes, empire, war, alignment.
+    bool __CanAttackPlayer(const CInstanceBase& c_rkInstVictim) const;
     bool __CheckAdvancingAgainstInstances();
     bool __CheckAdvancingOnTerrain();
     // The attackable live instances other than this one, nearest first (equal distances as found), that pass the

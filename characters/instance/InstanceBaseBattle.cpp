@@ -30,6 +30,9 @@ void ResetMovementOf(TInstance& rkInst)
         rkInst.GetActorInstancePtr()->BlockMovement();
 }
 
+// Squared: no attack of an actor reaches a victim this far (its attack events test 1000 units).
+constexpr float c_fHitReachSquared = 1000.0f * 1000.0f;
+
 bool IsBlockedGround(const D3DXVECTOR3& c_rv3Position)
 {
     IPhysicsWorld* pkWorld = IPhysicsWorld::GetPhysicsWorld();
@@ -50,51 +53,58 @@ bool CInstanceBase::__IsSamePartyMember(const CInstanceBase& c_rkInstOther) cons
 
 bool CInstanceBase::CanAttackInstance(CInstanceBase& rkInstVictim)
 {
-    if (IsMainInstance() && __IsObserverMode())
+    // Asked for every pair of the hit pass each frame: the type tests go to the actor's inline ones.
+    const CActorInstance& c_rkActor = m_GraphicThingInstance;
+    const CActorInstance& c_rkVictim = rkInstVictim.m_GraphicThingInstance;
+    if (__IsObserverMode() && IsMainInstance())
         return false;
-    if (GetVirtualID() == rkInstVictim.GetVirtualID())
+    if (c_rkActor.GetVirtualID() == c_rkVictim.GetVirtualID())
         return false;
 
-    if (IsType2())
-        return rkInstVictim.IsPC();
+    if (c_rkActor.IsActorType2())
+        return c_rkVictim.IsPC();
 
-    if (IsPC())
+    if (c_rkActor.IsPC())
     {
-        if (rkInstVictim.IsType2())
+        if (c_rkVictim.IsActorType2())
             return true;
-        if (!rkInstVictim.IsPC())
-            return rkInstVictim.IsEnemy() || rkInstVictim.IsAttackableType4();
-
-        if (m_dwDuelMode == DUEL_CANNOTATTACK)
-            return false;
-        if (m_dwDuelMode == DUEL_START)
-            return FindDUELKey(GetVirtualID(), rkInstVictim.GetVirtualID());
-
-        if (m_byPKMode == PK_MODE_GUILD && GetGuildID() == rkInstVictim.GetGuildID())
-            return false;
-        if (rkInstVictim.IsPKMarked() && !__IsSamePartyMember(rkInstVictim))
-            return true;
-        if (m_byPKMode != PK_MODE_PROTECT && rkInstVictim.GetPKMode() != PK_MODE_PROTECT)
-        {
-            if (m_byPKMode == PK_MODE_FREE && !__IsSamePartyMember(rkInstVictim))
-                return true;
-            if (m_byPKMode == PK_MODE_GUILD && !__IsSamePartyMember(rkInstVictim) &&
-                GetGuildID() != rkInstVictim.GetGuildID())
-                return true;
-        }
-        if (!IsSameEmpire(rkInstVictim))
-            return true;
-        if (IsPVPOrWarTarget(rkInstVictim))
-            return true;
-        if (m_byPKMode == PK_MODE_REVENGE)
-            return !__IsSamePartyMember(rkInstVictim) && IsOppositeAlignment(rkInstVictim);
-        return false;
+        if (!c_rkVictim.IsPC())
+            return c_rkVictim.IsEnemy() || rkInstVictim.IsAttackableType4();
+        return __CanAttackPlayer(rkInstVictim);
     }
 
-    if (IsEnemy())
-        return rkInstVictim.IsPC() || rkInstVictim.IsBuilding();
-    if (IsPoly())
-        return rkInstVictim.IsPC() || rkInstVictim.IsEnemy();
+    if (c_rkActor.IsEnemy())
+        return c_rkVictim.IsPC() || c_rkVictim.IsBuilding();
+    if (c_rkActor.IsPoly())
+        return c_rkVictim.IsPC() || c_rkVictim.IsEnemy();
+    return false;
+}
+
+bool CInstanceBase::__CanAttackPlayer(const CInstanceBase& c_rkInstVictim) const
+{
+    if (m_dwDuelMode == DUEL_CANNOTATTACK)
+        return false;
+    if (m_dwDuelMode == DUEL_START)
+        return FindDUELKey(GetVirtualID(), c_rkInstVictim.GetVirtualID());
+
+    if (m_byPKMode == PK_MODE_GUILD && GetGuildID() == c_rkInstVictim.GetGuildID())
+        return false;
+    if (c_rkInstVictim.IsPKMarked() && !__IsSamePartyMember(c_rkInstVictim))
+        return true;
+    if (m_byPKMode != PK_MODE_PROTECT && c_rkInstVictim.GetPKMode() != PK_MODE_PROTECT)
+    {
+        if (m_byPKMode == PK_MODE_FREE && !__IsSamePartyMember(c_rkInstVictim))
+            return true;
+        if (m_byPKMode == PK_MODE_GUILD && !__IsSamePartyMember(c_rkInstVictim) &&
+            GetGuildID() != c_rkInstVictim.GetGuildID())
+            return true;
+    }
+    if (!IsSameEmpire(c_rkInstVictim))
+        return true;
+    if (IsPVPOrWarTarget(c_rkInstVictim))
+        return true;
+    if (m_byPKMode == PK_MODE_REVENGE)
+        return !__IsSamePartyMember(c_rkInstVictim) && IsOppositeAlignment(c_rkInstVictim);
     return false;
 }
 
@@ -224,9 +234,16 @@ void CInstanceBase::ProcessAttackHits()
     // No hits while the attacker stands in a safe area: asked once, not for every victim.
     if (!pkManager || IsInSafeArea())
         return;
+    const D3DXVECTOR3 v3Position = m_GraphicThingInstance.GetActorPosition();
     pkManager->VisitLiveInstances(
-        [this](CInstanceBase& rkInstVictim)
+        [this, &v3Position](CInstanceBase& rkInstVictim)
         {
+            // The actor hits nobody this far away (an attack event reaches less than 1000 units, a weapon 500):
+            // the rules and the victim's ground are not asked.
+            const D3DXVECTOR3 v3Distance = rkInstVictim.m_GraphicThingInstance.GetActorPosition() - v3Position;
+            if (v3Distance.x * v3Distance.x + v3Distance.y * v3Distance.y + v3Distance.z * v3Distance.z >=
+                c_fHitReachSquared)
+                return true;
             if (&rkInstVictim != this && CanAttackInstance(rkInstVictim) && !rkInstVictim.IsInSafeArea())
                 m_GraphicThingInstance.ProcessAttackOn(rkInstVictim.GetActorInstancePtr());
             return true;
@@ -253,7 +270,7 @@ bool CInstanceBase::CheckAdvancing()
     pkManager->VisitLiveInstances(
         [this, &isBlocked](CInstanceBase& rkInstOther)
         {
-            if (&rkInstOther == this || !rkInstOther.IsType4() ||
+            if (&rkInstOther == this || !rkInstOther.m_GraphicThingInstance.IsActorType4() ||
                 !m_GraphicThingInstance.TestActorCollisionOnMove(*rkInstOther.GetActorInstancePtr()))
                 return true;
             m_GraphicThingInstance.BlockMovement();
@@ -274,7 +291,7 @@ bool CInstanceBase::__CheckAdvancingAgainstInstances()
     pkManager->VisitLiveInstances(
         [&](CInstanceBase& rkInstOther)
         {
-            if (&rkInstOther == this || (isInSkill && !rkInstOther.IsType4()))
+            if (&rkInstOther == this || (isInSkill && !rkInstOther.m_GraphicThingInstance.IsActorType4()))
                 return true;
             const CActorInstance& c_rkOther = *rkInstOther.GetActorInstancePtr();
             if (!m_GraphicThingInstance.TestActorCollisionOnMove(c_rkOther))
