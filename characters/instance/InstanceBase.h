@@ -518,7 +518,6 @@ public:
     void AddFlyTargetPosition(const TPixelPosition& c_rkPPosDst);
     void ClearFlyTarget();
     bool IsFlyTargetObject() const;
-    void LookAtFlyTarget();
 
     // 2D distances in pixels; signed angles in (-180, 180], 0 towards pixel +y, positive towards +x.
     float GetDistanceToInstance(CInstanceBase& rkInstOther) { return GetDistanceTo(&rkInstOther); }

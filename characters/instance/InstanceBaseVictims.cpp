@@ -152,8 +152,3 @@ bool CInstanceBase::IsFlyTargetObject() const
 {
     return m_GraphicThingInstance.IsFlyTargetObject();
 }
-
-void CInstanceBase::LookAtFlyTarget()
-{
-    m_GraphicThingInstance.LookAtFlyTarget();
-}
