@@ -471,7 +471,7 @@ public:
     static constexpr DWORD c_dwHugeRace = 2493;
     // A normal attack from waiting or from the end of the last one; false when none started.
     bool InputNormalAttackCommand(float fDirRot);
-    // The next combo step now, later (reserved within the pre-input window) or not at all; true when one started.
+    // The next combo step now, later (reserved within the pre-input window) or not at all; true when it was run now.
     bool InputComboAttackCommand(float fDirRot);
     bool NormalAttack(float fDirRot, float fBlendTime = 0.1f);
     bool ComboAttack(DWORD dwMotion, float fDirRot, float fBlendTime = 0.1f);
