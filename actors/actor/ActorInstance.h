@@ -410,6 +410,9 @@ public:
     void BlockMovement();
     // The movement of the end of the linked chain (the mount when riding).
     D3DXVECTOR3& GetMovementVectorRef();
+    // The spheres a move is tested with: the hit spheres while attacking or waiting, else the body spheres.
+    const TCollisionPointInstanceList& __GetMoveTestSpheres(bool isHitSpheres) const;
+    bool __IsTestingHitSpheres() const;
     // Whether this frame's move runs into the other actor rather than away from it.
     bool TestActorCollisionOnMove(const CActorInstance& c_rOther) const;
     // The same along the pending knock-back; the spheres are back in place afterwards.

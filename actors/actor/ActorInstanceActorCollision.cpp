@@ -29,20 +29,15 @@ bool MovesInto(const SDynamicSphere& c_rSphere, const SDynamicSphere& c_rOther)
            SquaredDistance2D(c_rSphere.v3Position, c_rOther.v3Position);
 }
 
-// The first sphere of the list that the sphere meets, in list order; null when none does.
+// The first sphere of the list that the sphere meets, in list order; null when it meets none.
 const SDynamicSphere* FirstMet(const SDynamicSphere& c_rSphere,
                                const CActorInstance::TCollisionPointInstanceList& c_rList)
 {
-    const SDynamicSphere* pMet = nullptr;
-    actorspheres::AnySphere(c_rList,
-                            [&](const SDynamicSphere& c_rOther)
-                            {
-                                if (!CheckCollisionSweptSphere(c_rSphere, c_rOther))
-                                    return false;
-                                pMet = &c_rOther;
-                                return true;
-                            });
-    return pMet;
+    for (const CActorInstance::SCollisionPointInstance& c_rGroup : c_rList)
+        for (const SDynamicSphere* c_pOther : c_rGroup.SphereInstanceVector)
+            if (c_pOther && CheckCollisionSweptSphere(c_rSphere, *c_pOther))
+                return c_pOther;
+    return nullptr;
 }
 
 // A zero vector stays zero: only a vector longer than the limit is scaled.
@@ -155,26 +150,30 @@ void CActorInstance::__AdjustCollisionMovement(const CActorInstance* pkOther)
                             });
 }
 
+const CActorInstance::TCollisionPointInstanceList& CActorInstance::__GetMoveTestSpheres(bool isHitSpheres) const
+{
+    return isHitSpheres ? m_DefendingPointInstanceList : m_BodyPointInstanceList;
+}
+
+bool CActorInstance::__IsTestingHitSpheres() const
+{
+    return m_pkCurRaceMotionData && (IsWaiting() || IsAttacking());
+}
+
 bool CActorInstance::TestActorCollisionOnMove(const CActorInstance& c_rOther) const
 {
-    if (c_rOther.IsDead() || GetSquaredDistance(m_v3Pos, c_rOther.m_v3Pos) > c_fActorTestRangeSq)
+    // Asked for many pairs each frame: the distance is worked out here rather than called for.
+    const D3DXVECTOR3 v3Gap = m_v3Pos - c_rOther.m_v3Pos;
+    if (c_rOther.m_isDead || v3Gap.x * v3Gap.x + v3Gap.y * v3Gap.y + v3Gap.z * v3Gap.z > c_fActorTestRangeSq)
         return false;
 
-    const bool isHitSpheres = IsAttacking() || IsWaiting();
-    const TCollisionPointInstanceList& c_rMine = isHitSpheres ? m_DefendingPointInstanceList : m_BodyPointInstanceList;
-    const TCollisionPointInstanceList& c_rTheirs =
-        isHitSpheres ? c_rOther.m_DefendingPointInstanceList : c_rOther.m_BodyPointInstanceList;
-    bool isColliding = false;
-    actorspheres::AnySphere(c_rMine,
-                            [&](const SDynamicSphere& c_rSphere)
-                            {
-                                const SDynamicSphere* c_pMet = FirstMet(c_rSphere, c_rTheirs);
-                                if (!c_pMet)
-                                    return false;
-                                isColliding = MovesInto(c_rSphere, *c_pMet);
-                                return true;
-                            });
-    return isColliding;
+    const bool isHitSpheres = __IsTestingHitSpheres();
+    const TCollisionPointInstanceList& c_rTheirs = c_rOther.__GetMoveTestSpheres(isHitSpheres);
+    for (const SCollisionPointInstance& c_rGroup : __GetMoveTestSpheres(isHitSpheres))
+        for (const SDynamicSphere* c_pSphere : c_rGroup.SphereInstanceVector)
+            if (const SDynamicSphere* c_pMet = c_pSphere ? FirstMet(*c_pSphere, c_rTheirs) : nullptr)
+                return MovesInto(*c_pSphere, *c_pMet);
+    return false;
 }
 
 bool CActorInstance::TestPhysicsCollisionWithActor(const CActorInstance& c_rOther)
@@ -185,31 +184,28 @@ bool CActorInstance::TestPhysicsCollisionWithActor(const CActorInstance& c_rOthe
     if (GetSquaredDistance(m_v3Pos + v3Offset, c_rOther.m_v3Pos) > c_fActorTestRangeSq)
         return false;
 
-    const bool isHitSpheres = IsAttacking() || IsWaiting();
-    const TCollisionPointInstanceList& c_rMine = isHitSpheres ? m_DefendingPointInstanceList : m_BodyPointInstanceList;
-    const TCollisionPointInstanceList& c_rTheirs =
-        isHitSpheres ? c_rOther.m_DefendingPointInstanceList : c_rOther.m_BodyPointInstanceList;
-    bool isColliding = false;
-    actorspheres::AnySphere(c_rMine,
+    // Each sphere sweeps along the push from where it is, and is put back afterwards.
+    const bool isHitSpheres = __IsTestingHitSpheres();
+    const TCollisionPointInstanceList& c_rTheirs = c_rOther.__GetMoveTestSpheres(isHitSpheres);
+    bool isMovingInto = false;
+    actorspheres::AnySphere(__GetMoveTestSpheres(isHitSpheres),
                             [&](SDynamicSphere& rSphere)
                             {
                                 const SDynamicSphere c_kPlaced = rSphere;
                                 rSphere.v3LastPosition = c_kPlaced.v3Position;
-                                bool isDecided = false;
-                                for (int j = 1; j <= c_iPushSweepSteps && !isDecided; ++j)
+                                const SDynamicSphere* c_pMet = nullptr;
+                                for (int j = 1; j <= c_iPushSweepSteps && !c_pMet; ++j)
                                 {
                                     rSphere.v3Position =
                                         c_kPlaced.v3Position + v3Offset * (float(j) / float(c_iPushSweepSteps));
-                                    if (const SDynamicSphere* c_pMet = FirstMet(rSphere, c_rTheirs))
-                                    {
-                                        isColliding = MovesInto(rSphere, *c_pMet);
-                                        isDecided = true;
-                                    }
+                                    c_pMet = FirstMet(rSphere, c_rTheirs);
                                 }
+                                if (c_pMet)
+                                    isMovingInto = MovesInto(rSphere, *c_pMet);
                                 rSphere = c_kPlaced;
-                                return isDecided;
+                                return c_pMet != nullptr;
                             });
-    return isColliding;
+    return isMovingInto;
 }
 
 bool CActorInstance::TestRayWithHitSpheres() const
