@@ -100,12 +100,10 @@ bool CActorInstance::AvoidActorCollision(const CGraphicObjectInstance& c_rVictim
     if (rv3Movement == c_v3Zero)
         return true;
     ClampLength(rv3Movement, c_fMaxCorrectedMovement);
-    actorspheres::AnySphere(rEnd.m_BodyPointInstanceList,
-                            [&](SDynamicSphere& rSphere)
-                            {
-                                ApplyPushOut(c_rVictim.GetPushOutVector(rSphere), rv3Movement, rSphere);
-                                return false;
-                            });
+    for (SCollisionPointInstance& rGroup : rEnd.m_BodyPointInstanceList)
+        for (SDynamicSphere* pSphere : rGroup.SphereInstanceVector)
+            if (pSphere)
+                ApplyPushOut(c_rVictim.GetPushOutVector(*pSphere), rv3Movement, *pSphere);
     return true;
 }
 
@@ -132,22 +130,23 @@ void CActorInstance::__AdjustCollisionMovement(const CActorInstance* pkOther)
 
     D3DXVECTOR3& rv3Movement = rEnd.m_v3Movement;
     ClampLength(rv3Movement, c_fMaxCorrectedMovement);
-    actorspheres::AnySphere(rEnd.m_BodyPointInstanceList,
-                            [&](SDynamicSphere& rSphere)
-                            {
-                                for (const SCollisionPointInstance& c_rGroup : pkOther->m_BodyPointInstanceList)
-                                {
-                                    // A group may come without spheres; it has nothing to push with.
-                                    if (c_rGroup.SphereInstanceVector.empty() || !c_rGroup.SphereInstanceVector[0])
-                                        continue;
-                                    const SDynamicSphere& c_rFirst = *c_rGroup.SphereInstanceVector[0];
-                                    CSphereCollisionInstance kSphere;
-                                    kSphere.GetAttribute().v3Position = c_rFirst.v3Position;
-                                    kSphere.GetAttribute().fRadius = c_rFirst.fRadius;
-                                    ApplyPushOut(kSphere.GetPushOutVector(rSphere), rv3Movement, rSphere);
-                                }
-                                return false;
-                            });
+    for (SCollisionPointInstance& rGroup : rEnd.m_BodyPointInstanceList)
+        for (SDynamicSphere* pSphere : rGroup.SphereInstanceVector)
+        {
+            if (!pSphere)
+                continue;
+            for (const SCollisionPointInstance& c_rOtherGroup : pkOther->m_BodyPointInstanceList)
+            {
+                // A group may come without spheres; it has nothing to push with.
+                if (c_rOtherGroup.SphereInstanceVector.empty() || !c_rOtherGroup.SphereInstanceVector[0])
+                    continue;
+                const SDynamicSphere& c_rFirst = *c_rOtherGroup.SphereInstanceVector[0];
+                CSphereCollisionInstance kSphere;
+                kSphere.GetAttribute().v3Position = c_rFirst.v3Position;
+                kSphere.GetAttribute().fRadius = c_rFirst.fRadius;
+                ApplyPushOut(kSphere.GetPushOutVector(*pSphere), rv3Movement, *pSphere);
+            }
+        }
 }
 
 const CActorInstance::TCollisionPointInstanceList& CActorInstance::__GetMoveTestSpheres(bool isHitSpheres) const
@@ -187,25 +186,25 @@ bool CActorInstance::TestPhysicsCollisionWithActor(const CActorInstance& c_rOthe
     // Each sphere sweeps along the push from where it is, and is put back afterwards.
     const bool isHitSpheres = __IsTestingHitSpheres();
     const TCollisionPointInstanceList& c_rTheirs = c_rOther.__GetMoveTestSpheres(isHitSpheres);
-    bool isMovingInto = false;
-    actorspheres::AnySphere(__GetMoveTestSpheres(isHitSpheres),
-                            [&](SDynamicSphere& rSphere)
-                            {
-                                const SDynamicSphere c_kPlaced = rSphere;
-                                rSphere.v3LastPosition = c_kPlaced.v3Position;
-                                const SDynamicSphere* c_pMet = nullptr;
-                                for (int j = 1; j <= c_iPushSweepSteps && !c_pMet; ++j)
-                                {
-                                    rSphere.v3Position =
-                                        c_kPlaced.v3Position + v3Offset * (float(j) / float(c_iPushSweepSteps));
-                                    c_pMet = FirstMet(rSphere, c_rTheirs);
-                                }
-                                if (c_pMet)
-                                    isMovingInto = MovesInto(rSphere, *c_pMet);
-                                rSphere = c_kPlaced;
-                                return c_pMet != nullptr;
-                            });
-    return isMovingInto;
+    for (const SCollisionPointInstance& c_rGroup : __GetMoveTestSpheres(isHitSpheres))
+        for (SDynamicSphere* pSphere : c_rGroup.SphereInstanceVector)
+        {
+            if (!pSphere)
+                continue;
+            const SDynamicSphere c_kPlaced = *pSphere;
+            pSphere->v3LastPosition = c_kPlaced.v3Position;
+            const SDynamicSphere* c_pMet = nullptr;
+            for (int j = 1; j <= c_iPushSweepSteps && !c_pMet; ++j)
+            {
+                pSphere->v3Position = c_kPlaced.v3Position + v3Offset * (float(j) / float(c_iPushSweepSteps));
+                c_pMet = FirstMet(*pSphere, c_rTheirs);
+            }
+            const bool isMovingInto = c_pMet && MovesInto(*pSphere, *c_pMet);
+            *pSphere = c_kPlaced;
+            if (c_pMet)
+                return isMovingInto;
+        }
+    return false;
 }
 
 bool CActorInstance::TestRayWithHitSpheres() const
