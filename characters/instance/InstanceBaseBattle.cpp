@@ -9,27 +9,6 @@
 
 namespace
 {
-// The walk of the movement part; until the instance has it, a blocked neighbour only stops the move.
-template <typename TInstance>
-void RestartWalkToDestination(TInstance& rkInst)
-{
-    if constexpr (requires { rkInst.MoveToDestPixelPosition(rkInst.GetDestinationPixelPositionRef()); })
-    {
-        const TPixelPosition kPPosDst = rkInst.GetDestinationPixelPositionRef();
-        rkInst.MoveToDestPixelPosition(kPPosDst);
-    }
-}
-
-// The movement part's reset; the actor's block is what it does to the pending move.
-template <typename TInstance>
-void ResetMovementOf(TInstance& rkInst)
-{
-    if constexpr (requires { rkInst.ResetMovement(); })
-        rkInst.ResetMovement();
-    else
-        rkInst.GetActorInstancePtr()->BlockMovement();
-}
-
 // Squared: no attack of an actor reaches a victim this far (its attack events test 1000 units).
 constexpr float c_fHitReachSquared = 1000.0f * 1000.0f;
 
@@ -309,7 +288,9 @@ bool CInstanceBase::__CheckAdvancingAgainstInstances()
                 isBlocked = true;
                 return false;
             }
-            RestartWalkToDestination(*this);
+            // The copy: the walk rewrites the destination it starts from.
+            const TPixelPosition kPPosDst = GetDestinationPixelPositionRef();
+            MoveToDestPixelPosition(kPPosDst);
             return true;
         });
     return isBlocked;
@@ -331,12 +312,12 @@ bool CInstanceBase::__CheckAdvancingOnTerrain()
         {
             v3Check += v3Step;
             if (IsBlockedGround(v3Check))
-                ResetMovementOf(*this);
+                ResetMovement();
         }
     }
     if (IsBlockedGround(v3Position + v3Movement))
     {
-        ResetMovementOf(*this);
+        ResetMovement();
         return true;
     }
     return false;
