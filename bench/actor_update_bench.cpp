@@ -2,16 +2,8 @@
 // transform with its model update) against 500 bare thing instances of the same model and motion, updated and
 // transformed.
 #include "actors/actor/ActorInstance.h"
-#include "actors/race/RaceManager.h"
-#include "bench/BenchFigure.h"
-#include "bench/BenchTempFile.h"
-#include "foundation/timer/Timer.h"
-#include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
-#include "graphics/resource/ResourceManager.h"
-#include "models/thing/GraphicThing.h"
+#include "bench/BenchActorScene.h"
 #include "models/thing/GraphicThingInstance.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,43 +14,13 @@
 namespace
 {
 constexpr int c_iActors = 500;
-constexpr DWORD c_dwRace = 1;
+constexpr DWORD c_dwRace = benchscene::SActorScene::c_dwRace;
 
-struct SActorScene
-{
-    SActorScene()
-    {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
-        timer.UseFixedStepTime();
-        cameras.GetCurrentCamera()->SetViewParams(D3DXVECTOR3(0, -800, 400), D3DXVECTOR3(0, 0, 0),
-                                                  D3DXVECTOR3(0, 0, 1));
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(benchfigure::ChainFigure(12, {300}, 4, 0.05f));
-        thing = std::make_unique<CGraphicThing>("bench\\actor.gr2");
-        thing->AddReferenceOnly();
-        thing->OnLoad(int(bytes.size()), bytes.data());
-
-        races.CreateRace(c_dwRace);
-        races.SelectRace(c_dwRace);
-        CRaceData* pRace = races.GetSelectedRaceData();
-        pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
-        pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_WAIT, motionScript.Name());
-    }
-    ~SActorScene() { thing.reset(); }
-
-    CGraphicDevice device;
-    CResourceManager manager;
-    CTimer timer;
-    CCameraManager cameras;
-    std::unique_ptr<CGraphicThing> thing;
-    benchsupport::CTempFile motionScript{"MotionFileName \"bench/actor.gr2\"\nMotionDuration 1\n", ".tsa"};
-    CRaceManager races;
-};
+using benchscene::SActorScene;
 
 SActorScene& Scene()
 {
-    static SActorScene s_scene;
-    return s_scene;
+    return benchscene::ActorScene();
 }
 
 D3DXVECTOR3 PlaceOf(int i)
