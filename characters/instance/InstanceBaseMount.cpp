@@ -13,7 +13,6 @@ constexpr const char* c_szSaddleBoneName = "saddle";
 constexpr float c_fStopBlendTime = 0.15f;
 constexpr float c_fFadeInTime = 0.5f;
 constexpr float c_fRiderRotatingSpeed = 300.0f;
-constexpr float c_fWalkerRotatingSpeed = 1200.0f;
 // The rider's level from which a horse allows attacking, and the one above which it allows skills.
 constexpr UINT c_uAttackLevel = 2;
 constexpr UINT c_uSkillLevel = 2;
@@ -160,7 +159,7 @@ void CInstanceBase::DismountHorse()
     // The rider must not keep following a horse that is about to go.
     m_GraphicThingInstance.SetLinkedInstance(nullptr);
     m_kHorse.Destroy();
-    SetBaseRotatingSpeed(c_fWalkerRotatingSpeed);
+    // The riding turn rate stays until the instance is reset: a re-announced character comes back through Create.
     m_GraphicThingInstance.SetMotionMode(ChooseMotionMode());
 }
 

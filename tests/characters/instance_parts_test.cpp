@@ -442,12 +442,12 @@ TEST_F(InstancePartsTest, MountingLinksTheRiderAndDismountingLetsGo)
     EXPECT_FLOAT_EQ(pkHorse->GetMoveSpeed(), 2.0f);
     EXPECT_FLOAT_EQ(pkHorse->GetAttackSpeed(), 0.5f);
 
-    // Off the horse the rider turns and moves on foot again, and follows no horse.
+    // Off the horse the rider moves on foot again and follows no horse; it keeps the riding turn rate until reset.
     pkInst->DismountHorse();
     EXPECT_FALSE(pkInst->IsMountingHorse());
     EXPECT_EQ(pkInst->GetHorseActorPtr(), nullptr);
     EXPECT_EQ(pkInst->GetActorInstance().GetLinkedInstance(), nullptr);
-    EXPECT_FLOAT_EQ(pkInst->GetBaseRotatingSpeed(), 1200.0f);
+    EXPECT_FLOAT_EQ(pkInst->GetBaseRotatingSpeed(), 300.0f);
     EXPECT_EQ(ModeOf(*pkInst), MOTION_MODE_ONEHAND_SWORD);
     pkInst->Update();
     pkInst->Transform();
@@ -456,7 +456,7 @@ TEST_F(InstancePartsTest, MountingLinksTheRiderAndDismountingLetsGo)
     pkInst->MountHorse(c_dwNoDataRace);
     EXPECT_FALSE(pkInst->IsMountingHorse());
     EXPECT_EQ(pkInst->GetActorInstance().GetLinkedInstance(), nullptr);
-    EXPECT_FLOAT_EQ(pkInst->GetBaseRotatingSpeed(), 1200.0f);
+    EXPECT_FLOAT_EQ(pkInst->GetBaseRotatingSpeed(), 300.0f);
     EXPECT_EQ(ModeOf(*pkInst), MOTION_MODE_ONEHAND_SWORD);
 
     // A mounted instance that goes back to the pool takes its horse along.
