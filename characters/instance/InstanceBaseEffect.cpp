@@ -150,8 +150,7 @@ void CInstanceBase::AttachEmpireEffect(DWORD dwEmpireID)
     if (!pkMain->IsGameMaster())
     {
         // The main instance's own empire and the hidden (affect 18) show no marker.
-        const bool isSameEmpire = m_dwEmpireID == 0 || IsGameMaster() || pkMain->GetEmpireID() == m_dwEmpireID;
-        if (isSameEmpire || IsAffect(AFFECT_EUNHYEONG))
+        if (pkMain->IsSameEmpire(*this) || IsAffect(AFFECT_EUNHYEONG))
             return;
     }
     if (IsGameMaster())

@@ -409,6 +409,10 @@ TEST_F(InstanceEffectTest, WalkingTrailAffectsWaitForWalking)
     pkInst->ApplyAffectFlags(Flags({17, 24}));
     EXPECT_TRUE(pkInst->IsAffect(17));
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{}) << "standing: nothing now";
+    pkInst->StartWalking();
+    EXPECT_EQ(LiveTypes(), std::vector<UINT>{44}) << "walking: the first affect's trail";
+    pkInst->EndWalking();
+    EXPECT_EQ(LiveTypes(), std::vector<UINT>{});
     pkInst->ApplyAffectFlags(Flags({}));
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{});
 }
