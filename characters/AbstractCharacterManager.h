@@ -23,4 +23,15 @@ public:
         (void)pdwVirtualNumber;
         return false;
     }
+
+    // The main instance (the local player's character). Setting it answers whether the VID names a live instance.
+    virtual bool SetMainInstance(DWORD dwVID)
+    {
+        (void)dwVID;
+        return false;
+    }
+    virtual CInstanceBase* GetMainInstancePtr() { return nullptr; }
+    virtual void ClearMainInstance() {}
+    // The instance goes back to the pool: the main, pick and selected slots that name it are cleared.
+    virtual void ForgetInstance(CInstanceBase* pInstance) { (void)pInstance; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The local player as the lower layers and the protocol see it; the local player implements it. The item slots
 // join with the item records they carry.
+#include "characters/ItemData.h"
 #include "foundation/base/Singleton.h"
 #include "platform/Types.h"
 
@@ -23,6 +24,17 @@ public:
     virtual bool IsPartyMemberByVID(DWORD dwVID) = 0;
     virtual bool PartyMemberVIDToPID(DWORD dwVID, DWORD* pdwPID) = 0;
     virtual bool IsSamePartyMember(DWORD dwVID1, DWORD dwVID2) = 0;
+    virtual void SetItemData(TItemPos itemPos, const TItemData& c_rkItemInst) = 0;
+    virtual void SetItemCount(TItemPos itemPos, BYTE byCount) = 0;
+    // Socket 0-2.
+    virtual void SetItemTesraSocket(TItemPos itemPos, DWORD dwSocketIndex, DWORD dwValue) = 0;
+    // Attribute 0-14.
+    virtual void SetItemAttribute(TItemPos itemPos, DWORD dwAttrIndex, BYTE byType, short sValue) = 0;
+    // 0 for an empty or invalid position.
+    virtual DWORD GetItemIndex(TItemPos itemPos) = 0;
+    virtual DWORD GetItemFlags(TItemPos itemPos) = 0;
+    virtual DWORD GetItemCount(TItemPos itemPos) = 0;
+    virtual bool IsEquipItem(TItemPos itemPos) = 0;
     virtual void SetQuickSlot(DWORD dwQuickSlot, DWORD dwSlotType, DWORD dwPosition) = 0;
     virtual void DelQuickSlot(DWORD dwQuickSlot) = 0;
     virtual void MoveQuickSlot(DWORD dwSource, DWORD dwTarget) = 0;

@@ -26,6 +26,14 @@ public:
     bool IsPartyMemberByVID(DWORD) override { return false; }
     bool PartyMemberVIDToPID(DWORD, DWORD*) override { return false; }
     bool IsSamePartyMember(DWORD, DWORD) override { return false; }
+    void SetItemData(TItemPos, const TItemData&) override {}
+    void SetItemCount(TItemPos, BYTE) override {}
+    void SetItemTesraSocket(TItemPos, DWORD, DWORD) override {}
+    void SetItemAttribute(TItemPos, DWORD, BYTE, short) override {}
+    DWORD GetItemIndex(TItemPos) override { return 0; }
+    DWORD GetItemFlags(TItemPos) override { return 0; }
+    DWORD GetItemCount(TItemPos) override { return 0; }
+    bool IsEquipItem(TItemPos) override { return false; }
     void SetQuickSlot(DWORD, DWORD, DWORD) override {}
     void DelQuickSlot(DWORD) override {}
     void MoveQuickSlot(DWORD, DWORD) override {}

@@ -1,0 +1,551 @@
+#pragma once
+// One character as the game sees it: a player, monster, NPC, portal, building, mount or placed object that the
+// server announced under a virtual id. It owns the animated actor that draws, moves and fights, and adds the game's
+// notions on top: race and type, empire, guild, level, alignment, worn items, a mount, affects, name and labels, the
+// server's movement states and the combat rules between characters. Instances come from a pool and go back to it.
+#include "actors/actor/ActorInstance.h"
+#include "characters/instance/AffectFlagContainer.h"
+#include "foundation/base/Pool.h"
+#include "platform/Types.h"
+#include "platform/d3d/D3DX8Math.h"
+
+#include <array>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CGraphicObjectInstance;
+class CItemData;
+
+// A character position in pixels, y negated for the scene.
+using TPixelPosition = D3DXVECTOR3;
+
+class CInstanceBase
+{
+public:
+    // The character creation record: what the server (or a script) announces about a character.
+    struct SCreateData
+    {
+        BYTE m_bType = 0;         // actor type (EInstanceType)
+        DWORD m_dwStateFlags = 0; // STATE_DEAD, STATE_SPAWN, STATE_PK, STATE_PARTY
+        DWORD m_dwEmpireID = 0;   // 0 none, 1 to 3
+        DWORD m_dwGuildID = 0;    // 0 none
+        DWORD m_dwLevel = 0;      // shown level (a monster's comes from the monster table)
+        DWORD m_dwVID = 0;        // the server's virtual id
+        DWORD m_dwRace = 0;       // race, also the virtual number
+        DWORD m_dwMovSpd = 0;     // percent, 100 normal
+        DWORD m_dwAtkSpd = 0;     // percent, 100 normal
+        LONG m_lPosX = 0;         // pixel (server) coordinates
+        LONG m_lPosY = 0;
+        float m_fRot = 0.0f;     // degrees
+        DWORD m_dwArmor = 0;     // armour item number
+        DWORD m_dwWeapon = 0;    // weapon item number
+        DWORD m_dwHair = 0;      // hair number
+        DWORD m_dwAcce = 0;      // accessory number; above 100 with the extra effect
+        DWORD m_dwMountVnum = 0; // race of the mount, 0 not mounted
+        short m_sAlignment = 0;
+        BYTE m_byPKMode = 0;
+        CAffectFlagContainer m_kAffectFlags;
+        std::string m_stName;
+        bool m_isMain = false; // the local player's character
+    };
+
+    // The actor's type word.
+    enum EInstanceType : BYTE
+    {
+        INSTANCE_TYPE_ENEMY = 0,
+        INSTANCE_TYPE_NPC = 1,
+        INSTANCE_TYPE_2 = 2,
+        INSTANCE_TYPE_WARP = 3,
+        INSTANCE_TYPE_4 = 4,
+        INSTANCE_TYPE_BUILDING = 5,
+        INSTANCE_TYPE_PLAYER = 6,
+        INSTANCE_TYPE_POLY = 7,
+        INSTANCE_TYPE_9 = 9,
+        INSTANCE_TYPE_OBJECT = 10,
+    };
+
+    // Bits of the creation record's state flags.
+    enum EStateFlag : DWORD
+    {
+        STATE_DEAD = 1u << 0,
+        STATE_SPAWN = 1u << 1,
+        STATE_PK = 1u << 3,
+        STATE_PARTY = 1u << 4,
+    };
+
+    // Part item slots.
+    enum EPart : DWORD
+    {
+        PART_MAIN = 0,
+        PART_WEAPON = 1,
+        PART_HEAD = 2,
+        PART_WEAPON_LEFT = 3,
+        PART_HAIR = 4,
+        PART_ACCE = 5,
+        PART_MAX_NUM = 6,
+    };
+
+    // Affect flags this layer reads by number.
+    enum EAffect : UINT
+    {
+        AFFECT_YMIR = 0,
+        AFFECT_INVISIBILITY = 1,
+        AFFECT_SPAWN = 2,
+        AFFECT_POISON = 3,
+        AFFECT_SLOW = 4,
+        AFFECT_STUN = 5,
+        AFFECT_DUNGEON_READY = 6,
+        AFFECT_SHOW_ALWAYS = 7,
+        AFFECT_GEOMGYEONG = 15,
+        AFFECT_EUNHYEONG = 18,
+        AFFECT_REVIVE_INVISIBILITY = 27,
+        AFFECT_NUM = 64,
+    };
+
+    // Effect types of the class-wide registry.
+    enum EEffect : UINT
+    {
+        EFFECT_DUST = 0,
+        EFFECT_STUN = 1,
+        EFFECT_HIT = 2,
+        EFFECT_SPAWN_APPEAR = 9,
+        EFFECT_SPAWN_DISAPPEAR = 10,
+        EFFECT_LEVELUP = 11,
+        EFFECT_SKILLUP = 12,
+        EFFECT_AFFECT = 27,
+        EFFECT_EMOTICON = 92,
+        EFFECT_MONSTER = 221,
+        EFFECT_SHINSOO = 222,
+        EFFECT_CHUNJO = 223,
+        EFFECT_JINNOS = 224,
+        EFFECT_TARGET_SHINSOO = 225,
+        EFFECT_TARGET_JINNOS = 226,
+        EFFECT_TARGET_CHUNJO = 227,
+        EFFECT_TARGET_MONSTER = 228,
+        EFFECT_EMPIRE = 231,
+        EFFECT_HORSE_DUST = 236,
+        EFFECT_ACCE = 258,
+        EFFECT_NUM = 283,
+    };
+
+    // Shapes and races this layer treats specially.
+    enum ESpecial : DWORD
+    {
+        SHAPE_WEDDING_DRESS = 201,
+        RACE_GUILD_BUILDING = 14200,
+        RACE_ANCHORED_FIRST = 14201,
+        RACE_ANCHORED_LAST = 14204,
+        WEAPON_WEDDING_FIRST = 50201,
+        SPEED_MAX = 1100, // a move or attack speed above this counts as 0
+        BOW_RANGE_BASE = 2400,
+        SHADOW_DISTANCE = 2500,
+        POINT_BOW_DISTANCE = 34,
+    };
+
+    // A registered effect type: the bone it hangs on and the effect's id (0: not registered).
+    struct SEffectContainer
+    {
+        std::string strBoneName;
+        DWORD dwID = 0;
+    };
+
+    // A server state waiting for its time (movement and state queue).
+    struct SCommand
+    {
+        DWORD m_dwChkTime = 0; // apply time
+        DWORD m_dwCmdTime = 0; // the server's time stamp
+        float m_fDstRot = 0.0f;
+        UINT m_eFunc = 0;
+        UINT m_uArg = 0;
+        UINT m_uTargetVID = 0;
+        TPixelPosition m_kPPosDst{0.0f, 0.0f, 0.0f};
+    };
+
+    // A damage number waiting to be shown.
+    struct SEffectDamage
+    {
+        DWORD damage = 0;
+        DWORD flag = 0;
+        bool bSelf = false;
+        bool bTarget = false;
+    };
+
+    // ---- Worn parts and mount -----------------------------------------------------------------------------------
+    // The horse a rider sits on: owned by the rider's instance.
+    struct SMountState
+    {
+        SMountState() = default;
+        ~SMountState() = default;
+        SMountState(const SMountState&) = delete;
+        SMountState& operator=(const SMountState&) = delete;
+
+        // Makes the horse actor; a race without race data leaves it unmounted.
+        void Create(const TPixelPosition& c_rkPPosCur, UINT eRace, UINT eHitEffect);
+        void Destroy();
+        // 1 to 3 by the horse's race, 0 when not mounted or for a race in no level row.
+        UINT GetLevel() const;
+        bool IsRestrictedRace() const;
+        bool CanUseSkill() const;
+        bool CanAttack() const;
+        void SetMoveSpeed(UINT uMovSpd);
+        void SetAttackSpeed(UINT uAtkSpd);
+        void Deform();
+        void Render();
+        bool IsMounting() const { return m_isMounting; }
+        CActorInstance* GetActorPtr() const { return m_pkActor.get(); }
+
+        static UINT GetLevelOfRace(DWORD dwRace);
+        static bool IsRestrictedRaceNumber(DWORD dwRace);
+
+        bool m_isMounting = false;
+        std::unique_ptr<CActorInstance> m_pkActor;
+    };
+
+    void SetArmor(DWORD dwArmor);
+    bool SetWeapon(DWORD dwWeapon);
+    bool SetHair(DWORD dwHair);
+    bool SetAcce(DWORD dwAcce);
+    void SetShape(DWORD eShape, float fSpecular = 0.0f);
+    bool ChangeArmor(DWORD dwArmor);
+    void ChangeWeapon(DWORD dwWeapon);
+    void ChangeHair(DWORD dwHair);
+    void ChangeAcce(DWORD dwAcce);
+    void RefreshMotionForWeapon(DWORD dwMotion, bool isLoop);
+    void MountHorse(UINT eRace);
+    void DismountHorse();
+    void AttachRiderToSaddle();
+    void AttachRiderToHorse();
+    DWORD GetWeaponType() const;
+    // The armour's shape: the item's value 3 with the specular switch on and the item known, else the number.
+    static DWORD GetArmorShape(DWORD dwArmor, float* pfSpecular);
+    // The motion mode that the weapon item (0: none) and the mount choose.
+    WORD ChooseMotionMode() const;
+    // ---- end of worn parts and mount ----------------------------------------------------------------------------
+
+public:
+    CInstanceBase();
+    virtual ~CInstanceBase();
+    CInstanceBase(const CInstanceBase&) = delete;
+    CInstanceBase& operator=(const CInstanceBase&) = delete;
+
+    // The pool.
+    static CInstanceBase* New();
+    static void Delete(CInstanceBase* pkInst);
+    static void DestroyPool();
+    static size_t GetPoolSize();
+
+    bool Create(const SCreateData& c_rkCreateData);
+    void Destroy();
+    void ResetMembers();
+
+    // Setters.
+    bool SetRace(DWORD dwRaceIndex);
+    void SetVirtualID(DWORD dwVirtualID);
+    void SetVirtualNumber(DWORD dwVirtualNumber);
+    void SetInstanceType(int iInstanceType);
+    void SetNameString(const char* c_szName, int len);
+    void SetMainInstance();
+    void ChangeGuild(DWORD dwGuildID);
+    void SetAlignment(short sAlignment);
+    void SetPKMode(BYTE byPKMode);
+    void SetStateFlags(DWORD dwStateFlags);
+    void SetOwner(DWORD dwOwnerVID);
+    void SetPKFlag(bool isPK);
+    void SetPartyMemberFlag(bool isParty);
+    void SetLevel(DWORD dwLevel) { m_dwLevel = dwLevel; }
+    void SetEmpireID(DWORD dwEmpireID) { m_dwEmpireID = dwEmpireID; }
+    void SetDuelMode(DWORD dwDuelMode) { m_dwDuelMode = dwDuelMode; }
+
+    // Per frame.
+    void Update();
+    void Transform();
+    void Deform();
+    void Render();
+    void RenderTrace();
+    void RenderToShadowMap();
+    void RenderCollision();
+    bool IsRenderedBefore(const CInstanceBase& c_rkOther) const;
+    // The level-of-detail byte of the body part's model, 0 without a controller.
+    BYTE GetLODLevel() const;
+
+    // Fading out.
+    void DeleteBlendOut();
+    bool UpdateDeleting();
+    void SetBlendRenderModeAlpha(float fAlpha);
+
+    // Life and death.
+    void Die();
+    void Stun();
+    void Revive();
+
+    // Queries.
+    DWORD GetVirtualID() const;
+    DWORD GetRace() const { return m_dwRace; }
+    DWORD GetVirtualNumber() const { return m_dwVirtualNumber; }
+    DWORD GetShape() const { return m_eShape; }
+    const char* GetNameString() const { return m_stName.c_str(); }
+    DWORD GetLevel() const { return m_dwLevel; }
+    DWORD GetEmpireID() const { return m_dwEmpireID; }
+    DWORD GetGuildID() const { return m_dwGuildID; }
+    short GetAlignment() const { return m_sAlignment; }
+    BYTE GetPKMode() const { return m_byPKMode; }
+    bool IsPKMarked() const { return m_isPKFlag; }
+    bool IsPartyMemberFlag() const { return m_isPartyMemberFlag; }
+    DWORD GetPartItemID(DWORD dwPartIndex) const;
+    const CAffectFlagContainer& GetAffectFlags() const { return m_kAffectFlagContainer; }
+    DWORD GetDuelMode() const { return m_dwDuelMode; }
+
+    int GetInstanceType() const;
+    bool IsPC() const;
+    bool IsNPC() const;
+    bool IsEnemy() const;
+    bool IsType2() const;
+    bool IsWarp() const;
+    bool IsType4() const;
+    bool IsBuilding() const;
+    bool IsType9() const;
+    bool IsObject() const;
+    bool IsPoly() const;
+    bool IsAttackableType4() const;
+    bool IsMarkerlessType4() const;
+    bool IsAnchoredObject() const { return IsAnchoredObjectRace(m_dwRace); }
+    static bool IsAnchoredObjectRace(DWORD dwRace);
+    bool IsEmpireLessRace() const;
+    bool IsCloseRangeTargetNumber() const;
+    bool IsHorseRiderRace() const;
+    bool IsWearingDress() const;
+    bool IsWeaponlessShape() const;
+    bool IsStaticInstance() const;
+    bool IsMountingHorse() const;
+    bool IsMountingRestrictedHorse() const;
+    bool IsMainInstance() const;
+    bool IsShow() const;
+    bool IsVisible() const;
+    bool IsDead() const;
+    bool IsWillBeDead() const;
+    bool IsDeadOrPushing() const;
+    bool CanAct() const;
+    bool CanMove() const;
+    bool CanFishing() const;
+    bool IsFishing() const;
+    bool IsFishingMode() const;
+    bool IsBowMode() const;
+    bool IsHandMode() const;
+    bool IsAttacking() const;
+    bool CanAttack() const;
+    bool CanUseSkill() const;
+    bool CanPickInstance() const;
+    static bool CanPickInstanceStatic(const CInstanceBase& c_rkInstance) { return c_rkInstance.CanPickInstance(); }
+    bool IsInSafeArea();
+    bool IsGameMaster() const;
+    bool IsStun() const;
+    bool IsActing() const;
+    bool IsWaiting() const;
+    bool IsWalking() const;
+    bool IsPushing() const;
+    bool IsInHitReaction() const;
+    bool IsKissEmotion() const;
+    bool IsMotionWithoutTargetEvent() const;
+    bool HasAffectFlag1() const;
+    bool ShowsHPOnTargetBoard() const;
+
+    void GetPixelPosition(TPixelPosition* pPixelPosition);
+    float GetRotation() const;
+    float GetDistanceTo(CInstanceBase* pkTargetInst);
+    float GetDistanceToPosition(const TPixelPosition& c_rPixelPosition);
+    float GetDistanceSquared(const TPixelPosition& c_rPixelPosition);
+    void GetBoundBox(D3DXVECTOR3* vtMin, D3DXVECTOR3* vtMax);
+    bool IntersectBoundBox();
+    bool IntersectDefendingSphere();
+    float GetBowRange();
+    CActorInstance* GetActorInstancePtr() { return &m_GraphicThingInstance; }
+    const CActorInstance& GetActorInstance() const { return m_GraphicThingInstance; }
+    CActorInstance* GetHorseActorPtr() const { return m_kHorse.GetActorPtr(); }
+
+    // Drawing.
+    void Show();
+    void Hide();
+    void SetAlpha(float fAlpha);
+    float GetAlpha() const;
+    void SetBlendRenderMode();
+    void SetAddRenderMode();
+    void SetModulateRenderMode();
+    void SetAddColor(const D3DXCOLOR& c_rColor);
+    void RestoreRenderMode();
+    void Refresh(DWORD dwMotIndex, bool isLoop);
+    void RegisterBoundingSphere();
+
+    void SetComboType(UINT uComboType);
+    CActorInstance::IEventHandler* GetEventHandler() const;
+    void SetEventHandler(CActorInstance::IEventHandler* pkEventHandler);
+    bool TestActorCollision(const CGraphicObjectInstance& c_rkObject);
+    bool AvoidActorCollision(const CGraphicObjectInstance& c_rkObject);
+
+    // Movement source, destination and position.
+    void SetSourcePixelPosition(const TPixelPosition& c_rPixelPosition);
+    void SetDestinationPixelPosition(const TPixelPosition& c_rPixelPosition);
+    void SetDestinationHeight(float fz);
+    const TPixelPosition& GetMovementSourceRef() const;
+    const TPixelPosition& GetDestinationPixelPositionRef() const;
+    const TPixelPosition& GetPixelPositionRef();
+
+    // The terrain.
+    static bool IsWaterAtPosition(const TPixelPosition& c_rkPPos);
+    static float GetBackgroundHeight(float fx, float fy);
+
+    // The character manager's main instance.
+    static CInstanceBase* __GetMainInstancePtr();
+    static bool HasMainInstance();
+    static void ClearMainInstance();
+
+    static D3DXCOLOR ConvertColorBytes(BYTE byRed, BYTE byGreen, BYTE byBlue);
+
+    // Frame counters.
+    static void ResetPerformanceCounter();
+    static void GetInfo(std::string* pstInfo);
+    static int GetUpdatedCount() { return ms_iUpdatedCount; }
+    static int GetRenderedCount() { return ms_iRenderedCount; }
+    static int GetDeformedCount() { return ms_iDeformedCount; }
+
+    // The registered effect types (the effect part fills and attaches them).
+    static const SEffectContainer& GetEffectContainer(UINT eEftType);
+    static void SetEffectContainer(UINT eEftType, const char* c_szBoneName, DWORD dwEffectID);
+
+    // ---- Movement and the server state queue --------------------------------------------------------------------
+    void PushTCPState(DWORD dwCmdTime, const TPixelPosition& c_rkPPosDst, float fDstRot, UINT eFunc, UINT uArg);
+    void ProcessStateQueue();
+    void ProcessMovement();
+    void SetPixelPosition(const TPixelPosition& c_rPixelPosition);
+    void SetPixelPositionOnGround(float fx, float fy);
+    void SetRotation(float fRotation);
+    void SetAdvancingRotation(float fRotation);
+    float GetAdvancingRotation() const;
+    // Percent, 100 normal; above 1100 counts as 0.
+    void SetMoveSpeed(UINT uMovSpd);
+    void SetAttackSpeed(UINT uAtkSpd);
+    UINT GetMoveSpeed() const { return m_uMovSpd; }
+    UINT GetAttackSpeed() const { return m_uAtkSpd; }
+    void StartWalking();
+    void EndWalking(float fBlendingTime = 0.15f);
+    void EndWalkingWithoutBlend();
+    void StopWalkingAndNotify();
+    void ClearStateQueue() { m_kQue_kCmdNew.clear(); }
+    size_t GetStateQueueSize() const { return m_kQue_kCmdNew.size(); }
+    float GetRotatingSpeed() const { return m_fRotSpd; }
+    float GetBaseRotatingSpeed() const { return m_fMaxRotSpd; }
+    void SetBaseRotatingSpeed(float fMaxRotSpd) { m_fMaxRotSpd = fMaxRotSpd; }
+
+    // ---- Battle --------------------------------------------------------------------------------------------------
+    void ProcessAttackHits();
+
+    // ---- Effects and affects -------------------------------------------------------------------------------------
+    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void ClearAllAffects();
+    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
+    DWORD AttachEffect(UINT eEftType);
+    void DetachEffect(DWORD dwEID);
+    DWORD AttachStateEffect(UINT eEftType);
+    void DetachStateEffect(UINT eEftType);
+    void ClearStateEffects();
+    void AttachEmpireEffect(DWORD dwEmpireID);
+    void DetachSmokeEffect();
+    void OnSelected();
+    void OnUnselected();
+    void OnTargeted();
+    void OnUntargeted();
+    void ProcessDamage();
+    size_t GetDamageQueueSize() const { return m_DamageQueue.size(); }
+
+    // ---- Names, colours and titles -------------------------------------------------------------------------------
+    void AttachTextTail();
+    void DetachTextTail();
+    void RefreshTextTail();
+    bool IsTextTailAttached() const { return m_isTextTail; }
+
+protected:
+    // The shown name of the record: empty for type 9, a portal's monster-table name up to its first blank.
+    std::string __MakeShownName(const SCreateData& c_rkCreateData) const;
+    DWORD __MakeShownLevel(const SCreateData& c_rkCreateData) const;
+    void __PlaceAtCreation(const SCreateData& c_rkCreateData);
+    void __ApplyMonsterColor();
+    void __ChangeGuildSymbolMaterial();
+    void __DetachSmokeEffect();
+    void __ClearMainInstance();
+    static float __SpeedToFactor(UINT uSpeed);
+
+    // Worn parts and the mount.
+    SMountState m_kHorse;
+
+    bool m_isTextTail = false;
+    std::string m_stName;
+    std::array<DWORD, PART_MAX_NUM> m_awPart{};
+
+    DWORD m_dwLevel = 0;
+    DWORD m_dwEmpireID = 0;
+    DWORD m_dwGuildID = 0;
+
+    // Effects and affects.
+    CAffectFlagContainer m_kAffectFlagContainer;
+    std::array<DWORD, AFFECT_NUM> m_adwCRCAffectEffect{};
+    std::map<UINT, DWORD> m_kMap_dwEffectByType; // state effects by effect type
+    DWORD m_dwSmokeEffect = 0;
+
+    DWORD m_eShape = 0;
+    DWORD m_dwRace = 0;
+    DWORD m_dwVirtualNumber = 0;
+    short m_sAlignment = 0;
+    BYTE m_byPKMode = 0;
+    bool m_isPKFlag = false;
+    bool m_isPartyMemberFlag = false;
+
+    // Movement.
+    UINT m_eRotDir = 0;
+    LONG m_nAverageNetworkDelay = 0;
+    bool m_isGoing = false;
+    TPixelPosition m_kPPosDust{0.0f, 0.0f, 0.0f};
+    UINT m_eFunc = 0;
+    UINT m_uArg = 0;
+    UINT m_uTargetVID = 0;
+    TPixelPosition m_kPPosFunc{0.0f, 0.0f, 0.0f};
+    float m_fDstRot = 0.0f;
+    float m_fRotSpd = 1200.0f;
+    float m_fMaxRotSpd = 1200.0f;
+    bool m_bEnableTCPState = true;
+    UINT m_uMovSpd = 100;
+    UINT m_uAtkSpd = 100;
+
+    // Refine effects.
+    std::array<DWORD, 2> m_adwWeaponRefineEffect{};
+    DWORD m_dwArmorRefineEffect = 0;
+    bool m_isAcceEffect = false;
+
+    // The actor, embedded.
+    CActorInstance m_GraphicThingInstance;
+
+    std::list<SCommand> m_kQue_kCmdNew;
+    std::list<SEffectDamage> m_DamageQueue;
+
+    DWORD m_dwWeaponLengthEffect = 0;
+    DWORD m_dwDuelMode = 0;
+    DWORD m_dwEmoticonTime = 0;
+    bool m_bDamageEffectType = false;
+
+    // Class-wide.
+    static CDynamicPool<CInstanceBase> ms_kPool;
+    static int ms_iUpdatedCount;
+    static int ms_iRenderedCount;
+    static int ms_iDeformedCount;
+    static std::array<SEffectContainer, EFFECT_NUM> ms_astEffect;
+    static std::set<DWORD> ms_kSet_dwVictim;
+    static std::set<DWORD> ms_kSet_dwPVPKey;
+    static std::set<DWORD> ms_kSet_dwGVGKey;
+    static std::set<DWORD> ms_kSet_dwDUELKey;
+    // Names, colours and titles.
+    static std::array<D3DXCOLOR, 41> ms_akNameColor;
+    static std::array<D3DXCOLOR, 9> ms_akTitleColor;
+    static std::map<int, std::string> ms_kMap_stTitle;
+};
