@@ -1,22 +1,8 @@
 // The actors' push against static objects, and the instance operations of the background's collision check.
 #include "actors/actor/ActorInstance.h"
 #include "characters/instance/InstanceBase.h"
+#include "characters/manager/InstanceOperations.h"
 #include "characters/manager/PythonCharacterManager.h"
-
-namespace
-{
-// The actor's swept push test, in whichever form the actor offers it; an actor without one stops at nothing.
-template <typename TActor>
-bool TestPushCollision(TActor& rActor, TActor& rOther)
-{
-    if constexpr (requires { rActor.TestPhysicsCollisionWithActor(rOther); })
-        return rActor.TestPhysicsCollisionWithActor(rOther);
-    else if constexpr (requires { rActor.TestPhysicsCollisionWithActor(&rOther); })
-        return rActor.TestPhysicsCollisionWithActor(&rOther);
-    else
-        return false;
-}
-} // namespace
 
 void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pActor)
 {
@@ -30,7 +16,7 @@ void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pA
         CActorInstance* pOther = pInstance->GetActorInstancePtr();
         if (!pOther || pOther == pActor || pOther->IsPC() || pOther->IsNPC() || pOther->IsEnemy())
             continue;
-        if (!TestPushCollision(*pActor, *pOther))
+        if (!characterops::TestPhysicsCollisionWithActor(*pActor, *pOther))
             continue;
         // The push gives way to a blend to where the actor already stands.
         const D3DXVECTOR3 v3Position = pActor->GetPosition();
@@ -51,17 +37,17 @@ CGraphicObjectInstance* CPythonCharacterManager::GetActorInstancePtr(CInstanceBa
 
 bool CPythonCharacterManager::AvoidActorCollision(CInstanceBase* pInstance, const CGraphicObjectInstance* c_pObject)
 {
-    return pInstance->AvoidActorCollision(c_pObject);
+    return c_pObject && pInstance->AvoidActorCollision(*c_pObject);
 }
 
 bool CPythonCharacterManager::TestActorCollision(CInstanceBase* pInstance, const CGraphicObjectInstance* c_pObject)
 {
-    return pInstance->TestActorCollision(c_pObject);
+    return c_pObject && pInstance->TestActorCollision(*c_pObject);
 }
 
 void CPythonCharacterManager::ResetMovement(CInstanceBase* pInstance)
 {
-    pInstance->ResetMovement();
+    characterops::ResetMovement(*pInstance);
 }
 
 const TPixelPosition& CPythonCharacterManager::GetDestinationPixelPositionRef(CInstanceBase* pInstance)
@@ -71,5 +57,5 @@ const TPixelPosition& CPythonCharacterManager::GetDestinationPixelPositionRef(CI
 
 void CPythonCharacterManager::MoveToDestPixelPosition(CInstanceBase* pInstance, const TPixelPosition& c_rDestination)
 {
-    pInstance->MoveToDestPixelPosition(c_rDestination);
+    characterops::MoveToDestPixelPosition(*pInstance, c_rDestination);
 }

@@ -1,5 +1,6 @@
 // Name-label refreshes after PVP, guild-war, guild-mark and display changes; the point effects; the state text.
 #include "characters/instance/InstanceBase.h"
+#include "characters/manager/InstanceOperations.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "effects/manager/EffectManager.h"
 
@@ -8,7 +9,7 @@
 void CPythonCharacterManager::InsertPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 {
     CCallScope kScope(*this);
-    CInstanceBase::InsertPVPKey(dwVIDSrc, dwVIDDst);
+    characterops::InsertPVPKey(dwVIDSrc, dwVIDDst);
     if (CInstanceBase* pInstance = __FindAlive(dwVIDSrc))
         pInstance->RefreshTextTail();
     if (CInstanceBase* pInstance = __FindAlive(dwVIDDst))
@@ -18,7 +19,7 @@ void CPythonCharacterManager::InsertPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 void CPythonCharacterManager::RemovePVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 {
     CCallScope kScope(*this);
-    CInstanceBase::RemovePVPKey(dwVIDSrc, dwVIDDst);
+    characterops::RemovePVPKey(dwVIDSrc, dwVIDDst);
     if (CInstanceBase* pInstance = __FindAlive(dwVIDSrc))
         pInstance->RefreshTextTail();
     if (CInstanceBase* pInstance = __FindAlive(dwVIDDst))
@@ -76,10 +77,10 @@ void CPythonCharacterManager::ShowPointEffect(DWORD dwPointType, DWORD dwVID)
     switch (dwPointType)
     {
     case 1:
-        pInstance->AttachSpecialEffect(CInstanceBase::EFFECT_LEVELUP);
+        characterops::AttachSpecialEffect(*pInstance, CInstanceBase::EFFECT_LEVELUP);
         break;
     case 25:
-        pInstance->AttachSpecialEffect(CInstanceBase::EFFECT_SKILLUP);
+        characterops::AttachSpecialEffect(*pInstance, CInstanceBase::EFFECT_SKILLUP);
         break;
     default:
         break;

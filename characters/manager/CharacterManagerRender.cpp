@@ -51,7 +51,7 @@ void CPythonCharacterManager::Render()
 
     if (m_pkInstPick)
     {
-        const D3DXVECTOR3& c_rv3Position = m_pkInstPick->GetGraphicThingInstanceRef().GetPosition();
+        const D3DXVECTOR3& c_rv3Position = m_pkInstPick->GetActorInstancePtr()->GetPosition();
         CScreen::ProjectPositionXY(c_rv3Position.x, c_rv3Position.y, c_rv3Position.z, &m_fPickedX, &m_fPickedY);
     }
 }

@@ -90,7 +90,7 @@ void CPythonCharacterManager::__EraseAlive(TAliveInstanceMap::iterator it)
     ++m_dwRemovalCount;
 }
 
-void CPythonCharacterManager::__ReturnToPool(CInstanceBase* pInstance)
+void CPythonCharacterManager::ForgetInstance(CInstanceBase* pInstance)
 {
     if (m_pkInstMain == pInstance)
         m_pkInstMain = nullptr;
@@ -98,6 +98,11 @@ void CPythonCharacterManager::__ReturnToPool(CInstanceBase* pInstance)
         m_pkInstPick = nullptr;
     if (m_pkInstSelected == pInstance)
         m_pkInstSelected = nullptr;
+}
+
+void CPythonCharacterManager::__ReturnToPool(CInstanceBase* pInstance)
+{
+    ForgetInstance(pInstance);
     m_kVct_pkPendingDelete.push_back(pInstance);
 }
 

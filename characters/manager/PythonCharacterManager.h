@@ -71,9 +71,11 @@ public:
     bool IsRegisteredVID(DWORD dwVID) const;
     bool IsAliveVID(DWORD dwVID) const;
     bool IsDeadVID(DWORD dwVID) const;
-    bool SetMainInstance(DWORD dwVID);
-    void ClearMainInstance() { m_pkInstMain = nullptr; }
-    CInstanceBase* GetMainInstancePtr() const { return m_pkInstMain; }
+    bool SetMainInstance(DWORD dwVID) override;
+    void ClearMainInstance() override { m_pkInstMain = nullptr; }
+    CInstanceBase* GetMainInstancePtr() override { return m_pkInstMain; }
+    // The special slots naming it are cleared (it is on its way back to the pool).
+    void ForgetInstance(CInstanceBase* pInstance) override;
     void SelectCharacterInstance(DWORD dwVID);
     CInstanceBase* GetSelectedInstancePtr() const { return m_pkInstSelected; }
     CInstanceBase* GetPickedInstancePtr() const { return m_pkInstPick; }
