@@ -376,6 +376,8 @@ public:
     void SetModulateRenderMode();
     void SetAddColor(const D3DXCOLOR& c_rColor);
     void RestoreRenderMode();
+    void Refresh();
+    // The motion again, through the weapon's motion mode.
     void Refresh(DWORD dwMotIndex, bool isLoop);
     void RegisterBoundingSphere();
 
@@ -433,6 +435,7 @@ public:
     void EndWalking(float fBlendingTime = 0.15f);
     void EndWalkingWithoutBlend();
     void StopWalkingAndNotify();
+    void EndWalkingIfNotWaiting();
     void ClearStateQueue() { m_kQue_kCmdNew.clear(); }
     size_t GetStateQueueSize() const { return m_kQue_kCmdNew.size(); }
     float GetRotatingSpeed() const { return m_fRotSpd; }

@@ -1,5 +1,6 @@
 #pragma once
 // The monster table: one record for every non-player race, by vnum, read from "mob_proto" in the locale folder.
+#include "characters/MonsterTable.h"
 #include "features/nonplayer/MobTable.h"
 #include "foundation/base/Singleton.h"
 
@@ -8,7 +9,8 @@
 #include <span>
 #include <string>
 
-class CPythonNonPlayer : public CSingleton<CPythonNonPlayer>
+// Also the character layer's monster table.
+class CPythonNonPlayer : public CSingleton<CPythonNonPlayer>, public IMonsterTable
 {
 public:
     enum EClickEvent
@@ -32,6 +34,10 @@ public:
     CPythonNonPlayer() = default;
     ~CPythonNonPlayer() override;
 
+    // The table itself, not the interface it also registers as.
+    static CPythonNonPlayer* InstancePtr() { return CSingleton<CPythonNonPlayer>::InstancePtr(); }
+    static CPythonNonPlayer& Instance() { return CSingleton<CPythonNonPlayer>::Instance(); }
+
     // Adds the file's records to the tables; on any failure the tables keep what they held.
     bool LoadNonPlayerData(const char* c_szFileName);
     // The same on the file's bytes (tests and fuzzing).
@@ -41,13 +47,13 @@ public:
     // Valid until Destroy.
     const TMobTable* GetTable(DWORD dwVnum) const;
     // Valid until Destroy.
-    bool GetName(DWORD dwVnum, const char** c_pszName) const;
+    bool GetName(DWORD dwVnum, const char** c_pszName) const override;
     bool GetInstanceType(DWORD dwVnum, BYTE* pbType) const;
-    BYTE GetEventType(DWORD dwVnum) const;
+    BYTE GetEventType(DWORD dwVnum) const override;
     BYTE GetEventTypeByVID(DWORD dwVID) const;
     std::string GetMonsterName(DWORD dwVnum) const;
-    DWORD GetMonsterColor(DWORD dwVnum) const;
-    BYTE GetMonsterLevel(DWORD dwVnum) const;
+    DWORD GetMonsterColor(DWORD dwVnum) const override;
+    BYTE GetMonsterLevel(DWORD dwVnum) const override;
 
     // The record of the race of the live character with that VID, or null (the race taken as 16 bits).
     const TMobTable* GetTableByVID(DWORD dwVID) const;

@@ -50,6 +50,14 @@ TEST_F(NonPlayerTest, RecordsFromTheWriter)
     EXPECT_FALSE(m_nonPlayer.GetInstanceType(7, &bType));
     ASSERT_NE(m_nonPlayer.GetTable(101), nullptr);
     EXPECT_EQ(m_nonPlayer.GetTable(101)->GetRank(), CPythonNonPlayer::MOB_RANK_BOSS);
+    // The character layer reaches the same table through its interface.
+    const IMonsterTable* pkTable = IMonsterTable::InstancePtr();
+    ASSERT_EQ(pkTable, static_cast<const IMonsterTable*>(&m_nonPlayer));
+    const char* c_szName = nullptr;
+    EXPECT_TRUE(pkTable->GetName(101, &c_szName));
+    EXPECT_STREQ(c_szName, "Wild Dog");
+    EXPECT_EQ(pkTable->GetMonsterLevel(101), 5);
+    EXPECT_EQ(pkTable->GetMonsterColor(101), 0xFF00FF00u);
     m_nonPlayer.Destroy();
     EXPECT_EQ(m_nonPlayer.GetTable(101), nullptr);
     EXPECT_EQ(m_nonPlayer.GetMonsterLevel(101), 0);

@@ -1,0 +1,218 @@
+#pragma once
+// The character layer's test world: a headless device, packs and resources on the test's folder, a small mapmaker
+// map loaded into the background, tiny races (a root bone and a few motions each), and fakes of the layers the
+// instances call upwards: the application clock, the character manager's main slot and the monster table.
+#include "actors/actor/ActorInstance.h"
+#include "actors/race/RaceManager.h"
+#include "characters/AbstractCharacterManager.h"
+#include "characters/MonsterTable.h"
+#include "characters/instance/InstanceBase.h"
+#include "graphics/camera/CameraManager.h"
+#include "models/thing/GraphicThing.h"
+#include "tests/support/StubApplication.h"
+#include "tests/world/MapMakerMap.h"
+#include "tests/world/WorldFixture.h"
+#include "tools/modelmaker/ModelBuilder.h"
+#include "world/area/Area.h"
+#include "world/background/PythonBackground.h"
+#include "world/map/MapOutdoor.h"
+#include "world/terrain/Terrain.h"
+#include "world/terrain/TerrainPatch.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace chartest
+{
+// The clock the fades read: the seconds since the last frame are whatever the test sets.
+class CTestApplication : public testsupport::CStubApplication
+{
+public:
+    float GetGlobalElapsedTime() override { return fElapsed; }
+    void DelayFarClipAdjust(DWORD dwMilliseconds) override { adwFarClipDelays.push_back(dwMilliseconds); }
+
+    float fElapsed = 0.0f;
+    std::vector<DWORD> adwFarClipDelays;
+};
+
+// The manager's special slots, and the instances handed back to the pool.
+class CFakeCharacterManager : public IAbstractCharacterManager
+{
+public:
+    void Destroy() override {}
+    CInstanceBase* GetInstancePtr(DWORD dwVID) override
+    {
+        auto it = instances.find(dwVID);
+        return it == instances.end() ? nullptr : it->second;
+    }
+    bool SetMainInstance(DWORD dwVID) override
+    {
+        pkMain = GetInstancePtr(dwVID);
+        return pkMain != nullptr;
+    }
+    CInstanceBase* GetMainInstancePtr() override { return pkMain; }
+    void ClearMainInstance() override { pkMain = nullptr; }
+    void ForgetInstance(CInstanceBase* pInstance) override
+    {
+        forgotten.push_back(pInstance);
+        if (pkMain == pInstance)
+            pkMain = nullptr;
+    }
+
+    std::map<DWORD, CInstanceBase*> instances;
+    CInstanceBase* pkMain = nullptr;
+    std::vector<CInstanceBase*> forgotten;
+};
+
+class CFakeMonsterTable : public IMonsterTable
+{
+public:
+    struct SMonster
+    {
+        std::string name;
+        BYTE level = 0;
+        DWORD color = 0;
+        BYTE eventType = 0;
+    };
+
+    bool GetName(DWORD dwVnum, const char** c_pszName) const override
+    {
+        auto it = monsters.find(dwVnum);
+        if (it == monsters.end())
+            return false;
+        *c_pszName = it->second.name.c_str();
+        return true;
+    }
+    BYTE GetMonsterLevel(DWORD dwVnum) const override
+    {
+        auto it = monsters.find(dwVnum);
+        return it == monsters.end() ? 0 : it->second.level;
+    }
+    DWORD GetMonsterColor(DWORD dwVnum) const override
+    {
+        auto it = monsters.find(dwVnum);
+        return it == monsters.end() ? 0 : it->second.color;
+    }
+    BYTE GetEventType(DWORD dwVnum) const override
+    {
+        auto it = monsters.find(dwVnum);
+        return it == monsters.end() ? 0 : it->second.eventType;
+    }
+
+    std::map<DWORD, SMonster> monsters;
+};
+
+// Deletes pooled instances at the end of a test, so that no pool object outlives the world it was made in.
+struct SInstanceDeleter
+{
+    void operator()(CInstanceBase* pkInst) const { CInstanceBase::Delete(pkInst); }
+};
+using TInstancePtr = std::unique_ptr<CInstanceBase, SInstanceDeleter>;
+
+class CharacterFixture : public worldtest::WorldFixture
+{
+public:
+    static constexpr const char* c_szMapName = "chrmap";
+
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        CreateWindowed();
+        CMapOutdoor::ResetReleaseStamp();
+        CPythonBackground::ResetPropertyRegistration();
+        m_manager->RegisterResourceCreator("gr2", [](const char* c_szName)
+                                           { return std::make_unique<CGraphicThing>(c_szName); });
+        m_cameras = std::make_unique<CCameraManager>();
+        m_races = std::make_unique<CRaceManager>();
+        m_background = std::make_unique<CPythonBackground>();
+    }
+
+    void TearDown() override
+    {
+        CInstanceBase::DestroyPool();
+        m_background.reset();
+        m_races.reset();
+        m_cameras.reset();
+        CMapOutdoor::ResetReleaseStamp();
+        CTerrain::DestroySystem();
+        CArea::DestroySystem();
+        CTerrainPatch::SOFTWARE_TRANSFORM_PATCH_ENABLE = false;
+        WorldFixture::TearDown();
+    }
+
+    // A one-terrain map with its environment where the map's name resolves, loaded around its middle.
+    void LoadMap()
+    {
+        worldtest::WriteMapmakerMap(c_szMapName, 1, 1,
+                                    [](mapmaker::TFileMap& files)
+                                    {
+                                        files[std::string("quor work/environment/") + c_szMapName + ".tsenv"] =
+                                            files[std::string("environment/") + c_szMapName + ".tsenv"];
+                                    });
+        m_background->Create();
+        ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
+    }
+
+    // A race of a root bone, with the motions of the general mode lasting the seconds each.
+    void MakeRace(DWORD dwRace, const std::vector<WORD>& c_rMotions = {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD},
+                  float fDuration = 1.0f)
+    {
+        m_races->CreateRace(dwRace);
+        m_races->SelectRace(dwRace);
+        CRaceData* pRace = m_races->GetSelectedRaceData();
+        ASSERT_NE(pRace, nullptr);
+        pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
+        for (WORD wMotion : c_rMotions)
+        {
+            const std::string name = "race" + std::to_string(dwRace) + "_" + std::to_string(wMotion);
+            modelmaker::SModelFile file;
+            file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+            file.animations.push_back({"a", fDuration, false, {{"root", {}, {}}}});
+            const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+            Write(name + ".gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+            WriteText(name + ".tsa",
+                      "MotionFileName \"" + name + ".gr2\"\nMotionDuration " + std::to_string(fDuration) + "\n");
+            ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, (name + ".tsa").c_str()), nullptr);
+        }
+    }
+
+    // A record of the type and race at the pixel position.
+    static CInstanceBase::SCreateData Record(BYTE bType, DWORD dwRace, DWORD dwVID, LONG lx = 12800, LONG ly = 12800)
+    {
+        CInstanceBase::SCreateData kData;
+        kData.m_bType = bType;
+        kData.m_dwRace = dwRace;
+        kData.m_dwVID = dwVID;
+        kData.m_lPosX = lx;
+        kData.m_lPosY = ly;
+        kData.m_dwMovSpd = 100;
+        kData.m_dwAtkSpd = 100;
+        kData.m_stName = "name";
+        return kData;
+    }
+
+    // A pooled instance made from the record; null when Create refuses it.
+    TInstancePtr Create(const CInstanceBase::SCreateData& c_rkData)
+    {
+        TInstancePtr pkInst(CInstanceBase::New());
+        m_characters.instances[c_rkData.m_dwVID] = pkInst.get();
+        if (!pkInst->Create(c_rkData))
+        {
+            m_characters.instances.erase(c_rkData.m_dwVID);
+            return nullptr;
+        }
+        return pkInst;
+    }
+
+    CTestApplication m_app;
+    CFakeCharacterManager m_characters;
+    CFakeMonsterTable m_monsters;
+    std::unique_ptr<CCameraManager> m_cameras;
+    std::unique_ptr<CRaceManager> m_races;
+    std::unique_ptr<CPythonBackground> m_background;
+};
+} // namespace chartest
