@@ -9,8 +9,8 @@
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (CInstanceBase* pInstance = rManager.GetInstancePtr(VIDOf(kReader.Byte())))
             {
                 pInstance->SetEventHandler(&rHandler);
-                pInstance->StartWalking();
+                pInstance->GetActorInstancePtr()->SetWalkMode();
             }
             break;
         }

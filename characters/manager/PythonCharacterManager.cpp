@@ -118,7 +118,8 @@ CInstanceBase* CPythonCharacterManager::CreateInstance(const CInstanceBase::SCre
     }
     if (!pInstance->Create(c_rkCreateData))
     {
-        TraceError("CPythonCharacterManager::CreateInstance VID[%d] Race[%d]", int(dwVID), int(c_rkCreateData.m_dwRace));
+        TraceError("CPythonCharacterManager::CreateInstance VID[%d] Race[%d]", int(dwVID),
+                   int(c_rkCreateData.m_dwRace));
         DeleteCharacterInstance(dwVID);
         return nullptr;
     }
