@@ -8,6 +8,8 @@
 #include "foundation/base/AbstractApplication.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
+#include "graphics/device/GraphicDevice.h"
+#include "platform/d3d/headless/HeadlessMachine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -105,11 +107,14 @@ struct SWorld
 {
     SWorld()
     {
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
+        device.Create(nullptr, 320, 240, true);
         for (DWORD dwRace : c_adwRaces)
             if (dwRace != 2)
                 races.CreateRace(dwRace);
     }
 
+    CGraphicDevice device;
     CFuzzApplication application;
     CCameraManager cameras;
     CRaceManager races;
@@ -217,8 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The special slots only ever name live or fading instances.
         for (CInstanceBase* pInstance :
              {rManager.GetMainInstancePtr(), rManager.GetPickedInstancePtr(), rManager.GetSelectedInstancePtr()})
-            if (pInstance && !rManager.IsAliveVID(pInstance->GetVirtualID()) &&
-                !rManager.IsDeadVID(pInstance->GetVirtualID()))
+            if (pInstance && !rManager.IsManagedInstance(pInstance))
                 std::abort();
     }
     rManager.Destroy();

@@ -4,6 +4,7 @@
 #include "characters/instance/InstanceBase.h"
 #include "foundation/log/Debug.h"
 
+#include <algorithm>
 #include <utility>
 
 CPythonCharacterManager::CCallScope::CCallScope(CPythonCharacterManager& rManager) : m_rManager(rManager)
@@ -77,9 +78,21 @@ CInstanceBase* CPythonCharacterManager::__FindAlive(DWORD dwVID) const
     return it == m_kAliveInstMap.end() ? nullptr : it->second;
 }
 
-bool CPythonCharacterManager::__IsAlive(CInstanceBase* pInstance) const
+bool CPythonCharacterManager::__IsAlive(const CInstanceBase* c_pInstance) const
 {
-    return pInstance && __FindAlive(pInstance->GetVirtualID()) == pInstance;
+    if (!c_pInstance)
+        return false;
+    if (__FindAlive(c_pInstance->GetVirtualID()) == c_pInstance)
+        return true;
+    // Its actor may carry another VID than its key (a record of another VID created on it).
+    return std::any_of(m_kAliveInstMap.begin(), m_kAliveInstMap.end(),
+                       [c_pInstance](const auto& c_rPair) { return c_rPair.second == c_pInstance; });
+}
+
+bool CPythonCharacterManager::IsManagedInstance(const CInstanceBase* c_pInstance) const
+{
+    return __IsAlive(c_pInstance) || (c_pInstance && std::find(m_kDeadInstList.begin(), m_kDeadInstList.end(),
+                                                               c_pInstance) != m_kDeadInstList.end());
 }
 
 void CPythonCharacterManager::__EraseAlive(TAliveInstanceMap::iterator it)
@@ -142,6 +155,8 @@ CInstanceBase* CPythonCharacterManager::RegisterInstance(DWORD dwVID)
         --m_uAliveHoles;
     }
     it->second = CInstanceBase::New();
+    // Registered under its VID before Create runs, if it ever does.
+    it->second->SetVirtualID(dwVID);
     ++m_uAliveCount;
     return it->second;
 }

@@ -71,6 +71,8 @@ public:
     bool IsRegisteredVID(DWORD dwVID) const;
     bool IsAliveVID(DWORD dwVID) const;
     bool IsDeadVID(DWORD dwVID) const;
+    // Whether the instance is live or fading here (not on its way back to the pool).
+    bool IsManagedInstance(const CInstanceBase* c_pInstance) const;
     bool SetMainInstance(DWORD dwVID) override;
     void ClearMainInstance() override { m_pkInstMain = nullptr; }
     CInstanceBase* GetMainInstancePtr() override { return m_pkInstMain; }
@@ -129,7 +131,7 @@ private:
 
     void __Initialize();
     CInstanceBase* __FindAlive(DWORD dwVID) const;
-    bool __IsAlive(CInstanceBase* pInstance) const;
+    bool __IsAlive(const CInstanceBase* c_pInstance) const;
     // Takes the entry out of the live map.
     void __EraseAlive(TAliveInstanceMap::iterator it);
     void __DeleteBlendOutInstance(TAliveInstanceMap::iterator it);

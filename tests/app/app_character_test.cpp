@@ -6,7 +6,15 @@
 
 namespace
 {
-using AppCharacterTest = testsupport::ApplicationTest;
+class AppCharacterTest : public testsupport::ApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        Run("import app");
+    }
+};
 
 TEST_F(AppCharacterTest, TheManagerJoinsTheGamePassesAndTheStateText)
 {
