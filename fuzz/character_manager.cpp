@@ -5,11 +5,11 @@
 #include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
-#include "foundation/base/AbstractApplication.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/device/GraphicDevice.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/support/StubApplication.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,29 +20,11 @@ namespace
 // Races with data; 2 has none, so its creation fails.
 constexpr DWORD c_adwRaces[] = {1, 2, 3, 101, 14201, 20205};
 
-class CFuzzApplication : public IAbstractApplication
+// The frame length is whatever the input says.
+class CFuzzApplication : public testsupport::CStubApplication
 {
 public:
-    void GetMousePosition(POINT* ppt) override { *ppt = POINT{}; }
-    float GetGlobalTime() override { return m_fTime; }
     float GetGlobalElapsedTime() override { return m_fElapsed; }
-    void DelayFarClipAdjust(DWORD) override {}
-    void SetServerTime(DWORD) override {}
-    void SetCenterPosition(float, float, float) override {}
-    void SetCameraSetting(const SCameraSetting&) override {}
-    void BlendCameraSetting(const SCameraSetting&, float) override {}
-    void SetDefaultCamera() override {}
-    void RunIMEUpdate() override {}
-    bool RunIMETabEvent() override { return false; }
-    bool RunIMEReturnEvent() override { return false; }
-    void RunIMEChangeCodePage() override {}
-    void RunOpenCandidate() override {}
-    void RunCloseCandidate() override {}
-    void RunOpenReading() override {}
-    void RunCloseReading() override {}
-    DWORD GetGlobalTimeStamp() const override { return 0; }
-
-    float m_fTime = 0.0f;
     float m_fElapsed = 0.0f;
 };
 
@@ -206,7 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Up to about 4 s a frame.
             const uint8_t byElapsed = kReader.Byte();
             s_pWorld->application.m_fElapsed = float(byElapsed) / 64.0f;
-            s_pWorld->application.m_fTime += s_pWorld->application.m_fElapsed;
             rManager.Update();
             rManager.Deform();
             rManager.Render();

@@ -10,20 +10,21 @@ void CPythonCharacterManager::InsertPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 {
     CCallScope kScope(*this);
     characterops::InsertPVPKey(dwVIDSrc, dwVIDDst);
-    if (CInstanceBase* pInstance = __FindAlive(dwVIDSrc))
-        pInstance->RefreshTextTail();
-    if (CInstanceBase* pInstance = __FindAlive(dwVIDDst))
-        pInstance->RefreshTextTail();
+    __RefreshTextTails(dwVIDSrc, dwVIDDst);
 }
 
 void CPythonCharacterManager::RemovePVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 {
     CCallScope kScope(*this);
     characterops::RemovePVPKey(dwVIDSrc, dwVIDDst);
-    if (CInstanceBase* pInstance = __FindAlive(dwVIDSrc))
-        pInstance->RefreshTextTail();
-    if (CInstanceBase* pInstance = __FindAlive(dwVIDDst))
-        pInstance->RefreshTextTail();
+    __RefreshTextTails(dwVIDSrc, dwVIDDst);
+}
+
+void CPythonCharacterManager::__RefreshTextTails(DWORD dwVIDSrc, DWORD dwVIDDst)
+{
+    for (DWORD dwVID : {dwVIDSrc, dwVIDDst})
+        if (CInstanceBase* pInstance = __FindAlive(dwVID))
+            pInstance->RefreshTextTail();
 }
 
 void CPythonCharacterManager::ChangeGVG(DWORD dwSrcGuildID, DWORD dwDstGuildID)

@@ -149,6 +149,8 @@ private:
     bool __TryPick(CInstanceBase* pInstance);
     void __RenderSortedAliveActorList();
     void __RenderSortedDeadActorList();
+    // The name labels of both, where they live.
+    void __RefreshTextTails(DWORD dwVIDSrc, DWORD dwVIDDst);
 
     CInstanceBase* m_pkInstMain = nullptr;
     CInstanceBase* m_pkInstPick = nullptr;
