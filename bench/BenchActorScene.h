@@ -1,7 +1,6 @@
 #pragma once
-// What the actor benchmarks share: a headless device that keeps no calls, a fixed-step timer, a camera, one figure
-// of 12 bones and 300 vertices with a looping animation, and a race whose general wait motion is that figure's.
-#include "actors/actor/ActorInstance.h"
+// The actor benchmarks' scene, one per program: the headless device with a camera on a fixed-step clock, one
+// chain-figure model, and race 1 whose wait motion plays that model.
 #include "actors/race/RaceManager.h"
 #include "bench/BenchFigure.h"
 #include "bench/BenchTempFile.h"
@@ -15,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace benchactor
+namespace benchscene
 {
 struct SActorScene
 {
@@ -41,15 +40,6 @@ struct SActorScene
     }
     ~SActorScene() { thing.reset(); }
 
-    // The figure and its wait motion on an actor that has taken the race, standing.
-    void Dress(CActorInstance& rActor) const
-    {
-        rActor.RegisterModelThing(0, thing.get());
-        rActor.SetModelInstance(0, 0, 0);
-        rActor.RegisterMotionThing(MakeMotionKey(MOTION_MODE_GENERAL, MOTION_WAIT), thing.get());
-        rActor.Stop();
-    }
-
     CGraphicDevice device;
     CResourceManager manager;
     CTimer timer;
@@ -59,9 +49,9 @@ struct SActorScene
     CRaceManager races;
 };
 
-inline SActorScene& Scene()
+inline SActorScene& ActorScene()
 {
     static SActorScene s_scene;
     return s_scene;
 }
-} // namespace benchactor
+} // namespace benchscene

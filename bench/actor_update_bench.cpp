@@ -1,6 +1,7 @@
 // One frame of 500 waiting actors (motion update: frames, loop end and the wait queued again each cycle; then the
 // transform with its model update) against 500 bare thing instances of the same model and motion, updated and
 // transformed.
+#include "actors/actor/ActorInstance.h"
 #include "bench/BenchActorScene.h"
 #include "models/thing/GraphicThingInstance.h"
 
@@ -13,8 +14,14 @@
 namespace
 {
 constexpr int c_iActors = 500;
-using benchactor::SActorScene;
-using benchactor::Scene;
+constexpr DWORD c_dwRace = benchscene::SActorScene::c_dwRace;
+
+using benchscene::SActorScene;
+
+SActorScene& Scene()
+{
+    return benchscene::ActorScene();
+}
 
 D3DXVECTOR3 PlaceOf(int i)
 {
@@ -30,10 +37,13 @@ void BM_ActorMotionUpdateAndTransform(benchmark::State& state)
     {
         auto pActor = std::make_unique<CActorInstance>();
         pActor->SetActorType(CActorInstance::TYPE_ENEMY);
-        pActor->SetRace(SActorScene::c_dwRace);
-        scene.Dress(*pActor);
+        pActor->SetRace(c_dwRace);
+        pActor->RegisterModelThing(0, scene.thing.get());
+        pActor->SetModelInstance(0, 0, 0);
+        pActor->RegisterMotionThing(MakeMotionKey(MOTION_MODE_GENERAL, MOTION_WAIT), scene.thing.get());
         const D3DXVECTOR3 v3Place = PlaceOf(i);
         pActor->SetPixelPosition(D3DXVECTOR3(v3Place.x, -v3Place.y, v3Place.z));
+        pActor->Stop();
         actors.push_back(std::move(pActor));
     }
     for (auto _ : state)

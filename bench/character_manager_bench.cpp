@@ -1,6 +1,8 @@
-// One frame of 1,000 waiting characters through the character manager (update with far check, advancing, transform
-// and pick; deform; sorted render) against the same frame as bare calls on 1,000 actors of the same model and
-// motion: what the manager and the instance layer add.
+// One frame of 1,000 waiting characters through the character manager: the update pass (far check, advancing,
+// transform, dead list, pick), the deform pass and the sorted render. Its yardstick is BM_BareActorFrame
+// (character_instance_bench.cpp): the same frame as bare calls on 1,000 actors of the same race, model and motion.
+// Run both: --benchmark_filter='CharacterManagerFrame|BareActorFrame'.
+#include "actors/actor/ActorInstance.h"
 #include "bench/BenchActorScene.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
@@ -9,14 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace
 {
 constexpr int c_iCharacters = 1000;
-using benchactor::SActorScene;
-using benchactor::Scene;
 
 // Each frame lasts a 60th of a second.
 class CFrameApplication : public testsupport::CStubApplication
@@ -25,15 +23,9 @@ public:
     float GetGlobalElapsedTime() override { return 1.0f / 60.0f; }
 };
 
-D3DXVECTOR3 PixelPlaceOf(int i)
-{
-    const float fAngle = float(i) * 0.00625f;
-    return {std::cos(fAngle) * 600.0f, std::sin(fAngle) * 600.0f, 0.0f};
-}
-
 void BM_CharacterManagerFrame(benchmark::State& state)
 {
-    SActorScene& scene = Scene();
+    benchscene::SActorScene& scene = benchscene::ActorScene();
     CFrameApplication application;
     CPythonCharacterManager manager;
     for (int i = 0; i < c_iCharacters; ++i)
@@ -41,12 +33,13 @@ void BM_CharacterManagerFrame(benchmark::State& state)
         CInstanceBase::SCreateData kData;
         kData.m_bType = CInstanceBase::INSTANCE_TYPE_ENEMY;
         kData.m_dwVID = DWORD(i + 1);
-        kData.m_dwRace = SActorScene::c_dwRace;
+        kData.m_dwRace = benchscene::SActorScene::c_dwRace;
         kData.m_dwMovSpd = 100;
         kData.m_dwAtkSpd = 100;
-        const D3DXVECTOR3 v3Place = PixelPlaceOf(i);
-        kData.m_lPosX = LONG(v3Place.x);
-        kData.m_lPosY = LONG(v3Place.y);
+        // On a ring round the first, the main instance: nobody is far.
+        const float fAngle = float(i) * 0.00625f;
+        kData.m_lPosX = LONG(std::cos(fAngle) * 300.0f);
+        kData.m_lPosY = LONG(std::sin(fAngle) * 300.0f);
         kData.m_isMain = i == 0;
         CInstanceBase* pInstance = manager.CreateInstance(kData);
         if (!pInstance)
@@ -54,8 +47,14 @@ void BM_CharacterManagerFrame(benchmark::State& state)
             state.SkipWithError("a character was not created");
             return;
         }
-        scene.Dress(*pInstance->GetActorInstancePtr());
-        pInstance->GetActorInstancePtr()->SetAlphaValue(1.0f);
+        // The scene's model and wait motion, opaque at once as on the yardstick's side.
+        CActorInstance& rActor = *pInstance->GetActorInstancePtr();
+        rActor.RegisterModelThing(0, scene.thing.get());
+        rActor.SetModelInstance(0, 0, 0);
+        rActor.RegisterMotionThing(MakeMotionKey(MOTION_MODE_GENERAL, MOTION_WAIT), scene.thing.get());
+        rActor.BlendAlphaValue(1.0f, 0.0f);
+        rActor.SetAlphaValue(1.0f);
+        rActor.Stop();
     }
     for (auto _ : state)
     {
@@ -67,42 +66,5 @@ void BM_CharacterManagerFrame(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * c_iCharacters);
 }
 
-// The yardstick: the actor calls one character's frame makes, on bare actors.
-void BM_BareActorFrame(benchmark::State& state)
-{
-    SActorScene& scene = Scene();
-    std::vector<std::unique_ptr<CActorInstance>> actors;
-    for (int i = 0; i < c_iCharacters; ++i)
-    {
-        auto pActor = std::make_unique<CActorInstance>();
-        pActor->SetActorType(CActorInstance::TYPE_ENEMY);
-        pActor->SetRace(SActorScene::c_dwRace);
-        pActor->SetPixelPosition(PixelPlaceOf(i));
-        scene.Dress(*pActor);
-        pActor->SetAlphaValue(1.0f);
-        actors.push_back(std::move(pActor));
-    }
-    for (auto _ : state)
-    {
-        scene.timer.Advance();
-        for (const auto& pActor : actors)
-        {
-            pActor->UpdatePhysics();
-            pActor->UpdateRotation();
-            pActor->UpdateModelRotation();
-            pActor->UpdateAdvancingPointInstance();
-            pActor->UpdateMotion();
-        }
-        for (const auto& pActor : actors)
-            pActor->Transform();
-        for (const auto& pActor : actors)
-            pActor->Deform();
-        for (const auto& pActor : actors)
-            pActor->Render();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * c_iCharacters);
-}
-
 BENCHMARK(BM_CharacterManagerFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareActorFrame)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -120,8 +120,8 @@ void CInstanceBase::RenderCollision()
 
 BYTE CInstanceBase::GetLODLevel() const
 {
-    // The actor does not open its level-of-detail controllers; every model counts as level 0.
-    return 0;
+    const CGrannyLODController* c_pkLOD = m_GraphicThingInstance.GetLODControllerPointer(CActorInstance::PART_BODY);
+    return c_pkLOD ? c_pkLOD->GetLODLevel() : 0;
 }
 
 bool CInstanceBase::IsRenderedBefore(const CInstanceBase& c_rkOther) const
@@ -229,21 +229,26 @@ void CInstanceBase::Refresh(DWORD dwMotIndex, bool isLoop)
 
 void CInstanceBase::RegisterBoundingSphere()
 {
+    // The skeleton's pose gives the sphere its place; type 2 instances skip it.
+    if (!IsType2())
+        m_GraphicThingInstance.DeformNoSkin();
     m_GraphicThingInstance.RegisterBoundingSphere();
 }
 
 void CInstanceBase::GetBoundBox(D3DXVECTOR3* vtMin, D3DXVECTOR3* vtMax)
 {
+    D3DXVECTOR3 v3Min, v3Max;
+    m_GraphicThingInstance.GetBoundBox(&v3Min, &v3Max);
     if (vtMin)
-        *vtMin = m_GraphicThingInstance.GetWorldBoundBoxMin();
+        *vtMin = v3Min;
     if (vtMax)
-        *vtMax = m_GraphicThingInstance.GetWorldBoundBoxMax();
+        *vtMax = v3Max;
 }
 
 bool CInstanceBase::IntersectBoundBox()
 {
-    // The actor opens no bound-box picking yet.
-    return false;
+    float fu = 0.0f, fv = 0.0f, ft = 0.0f;
+    return m_GraphicThingInstance.Intersect(&fu, &fv, &ft);
 }
 
 bool CInstanceBase::IntersectDefendingSphere()
