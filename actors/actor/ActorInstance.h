@@ -19,8 +19,9 @@ class CWeaponTrace;
 class IFlyEventHandler;
 namespace NMotionEvent
 {
+struct SMotionEventData;
 struct SMotionEventDataAttack;
-}
+} // namespace NMotionEvent
 struct SDynamicSphere;
 
 // How the map and the projectiles see an actor.
@@ -144,10 +145,11 @@ public:
         std::map<CActorInstance*, float> VictimNextHitTime;
     };
 
+    // What the current swing did to one victim: index of the motion's hit data -> local time from which that hit
+    // data may hit the victim again.
     struct SHitData
     {
-        float fNextHitTime = 0.0f;
-        std::vector<DWORD> HitEventIndices;
+        std::map<DWORD, float> NextHitTimes;
     };
 
     struct SAttachingEffect
@@ -445,6 +447,46 @@ public:
     bool IsAttacking() const;
     BOOL IsInAttack() const { return IsAttacking() ? TRUE : FALSE; }
 
+    // Attacks, combos and hits
+    static constexpr DWORD c_dwHugeRace = 2493;
+    // A normal attack from waiting or from the end of the last one; false when none started.
+    bool InputNormalAttackCommand(float fDirRot);
+    // The next combo step now, later (reserved within the pre-input window) or not at all; true when it was run now.
+    bool InputComboAttackCommand(float fDirRot);
+    bool NormalAttack(float fDirRot, float fBlendTime = 0.1f);
+    bool ComboAttack(DWORD dwMotion, float fDirRot, float fBlendTime = 0.1f);
+    // Per frame: a reserved combo step at its direct-input time, a reserved bow shot once the combo is over.
+    void UpdateComboAttack();
+    DWORD GetComboIndex() const { return m_dwcurComboIndex; }
+    // Whether this actor hits the victim now, by the open attack event or by the weapon; a hit is applied to both.
+    bool ProcessAttackOn(CActorInstance* pkVictim);
+    // Hit stop, knock-back, no-hit time, hit effect and the victim's reaction, then the handler hears of the hit.
+    void ProcessSucceedingAttacking(const NRaceData::SAttackingData& c_rAttackingData, CActorInstance* pkVictim,
+                                    const D3DXVECTOR3& c_rv3HitPosition, UINT uAttackType, BOOL isSendPacket);
+    // Never knocked back, reached from further away, hit at its hit spheres.
+    bool IsHugeRace() const { return m_eRace == c_dwHugeRace; }
+    // Frame-clock second until which no attack hits this actor.
+    float GetNoHitEndTime() const { return m_fInvisibleTime; }
+
+protected:
+    // Seconds of motion played: the local time since the start, scaled by the speed.
+    float __GetMotionElapsedTime() const;
+    // 0 in bow and hand modes and when mounted, else the stored combo type.
+    WORD __GetComboType() const;
+    void __RunNextCombo();
+    // Turns to the direction, plays the attack once and reports its start.
+    bool __StartAttackMotion(DWORD dwMotion, float fDirRot, float fTurnTime, float fBlendTime);
+    bool __ProcessAttackInstanceHit(CActorInstance* pkVictim);
+    bool __ProcessWeaponHit(CActorInstance* pkVictim);
+    bool __CanBePushedBy(const CActorInstance& c_rAttacker) const;
+    // cos(attacker rotation - this rotation): 0 or more when the attacker stands behind.
+    float __GetFacingValue(const CActorInstance& c_rAttacker) const;
+    void __CreateHitEffect(const CActorInstance& c_rVictim, const D3DXVECTOR3& c_rv3Position) const;
+    bool __PlayReactionMotion(WORD wMotion);
+    void __ReactStiffen();
+    void __ReactDamage(const CActorInstance& c_rAttacker);
+    void __ReactKnockDown(const CActorInstance& c_rAttacker);
+
 protected:
     void __InitializeActor();
     // Shape, weapons and attached effects.
@@ -487,6 +529,19 @@ protected:
     void __ProcessMotionQueue();
     void __ProcessMotionEvents(DWORD dwFrame);
     void __PlayFrameSounds(int iSoundFlag);
+    // Motion events
+    void __ProcessMotionEvent(DWORD dwFrame, const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessEffectEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessScreenWavingEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessAttackEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessSoundEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessFlyEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessWarpEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ProcessEffectToTargetEvent(const NMotionEvent::SMotionEventData& c_rData);
+    void __ShowEvent();
+    void __HideEvent();
+    // The bone's matrix in the body part; null when the bone or its matrix is missing.
+    const D3DXMATRIX* __GetBodyBoneMatrix(const std::string& c_rstrBoneName) const;
     bool __HasTargetEvent() const;
     bool __CanAttack() const;
     bool __CanNextComboAttack() const;

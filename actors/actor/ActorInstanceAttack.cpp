@@ -1,14 +1,8 @@
-// What the motion code asks of attacks: whether the current motion swings, can be chained into a combo, and how a
-// projectile hit is taken.
+// What the motion code asks of attacks: whether the current motion swings and whether it can be chained into a combo.
 #include "actors/actor/ActorInstance.h"
 
 #include "actors/motion/RaceMotionData.h"
 #include "foundation/log/Debug.h"
-
-namespace
-{
-constexpr DWORD c_dwHitShakeMilliseconds = 100;
-}
 
 bool CActorInstance::IsAttacking() const
 {
@@ -36,18 +30,4 @@ bool CActorInstance::__CanNextComboAttack() const
         return false;
     }
     return m_pkCurRaceMotionData->m_isComboMotion != FALSE;
-}
-
-void CActorInstance::OnShootDamage()
-{
-    if (IsWillBeDead())
-    {
-        Die();
-        return;
-    }
-    Stiffen(c_dwHitShakeMilliseconds);
-    if (IsActing() || IsKnockDown() || __GetMotionType() == MOTION_TYPE_STAND_UP)
-        return;
-    if (InterceptOnceMotion(MOTION_DAMAGE, 0.1f, 0, 1.0f))
-        PushLoopMotion(MOTION_WAIT, 0.1f, 1.0f);
 }

@@ -5,7 +5,6 @@
 #include "actors/motion/RaceMotionData.h"
 #include "foundation/base/Saturate.h"
 #include "foundation/log/Debug.h"
-#include "sound/manager/SoundManager.h"
 
 #include <limits>
 
@@ -125,20 +124,6 @@ void CActorInstance::__ProcessMotionFrames(int iSoundFlag)
     __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
     __PlayFrameSounds(iSoundFlag);
     ++m_kCurMotNode.dwcurFrame;
-}
-
-void CActorInstance::__ProcessMotionEvents(DWORD)
-{
-    // The events of the frame (effects, attack windows, projectiles, warps) are fired by the motion event code.
-}
-
-void CActorInstance::__PlayFrameSounds(int iSoundFlag)
-{
-    CSoundManager* pSoundManager = CSoundManager::InstancePtr();
-    if (!pSoundManager || !m_pkCurRaceMotionData)
-        return;
-    pSoundManager->PlayFrameSounds(m_v3Pos.x, m_v3Pos.y, m_v3Pos.z, m_kCurMotNode.dwcurFrame,
-                                   *m_pkCurRaceMotionData->GetSoundInstanceVectorPointer(), iSoundFlag == 0);
 }
 
 void CActorInstance::__RestartLoopFrames()

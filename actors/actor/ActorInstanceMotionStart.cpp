@@ -129,10 +129,7 @@ DWORD CActorInstance::__StartMotion(DWORD dwMotionKey, float fSpeedRatio, float 
         __GetEventHandler()->OnMoveStart(kState);
 
     if (m_isHiding)
-    {
-        m_isHiding = FALSE;
-        Show();
-    }
+        __ShowEvent();
 
     if (m_dwTargetEffectInstance != c_dwNoTargetEffect)
     {

@@ -53,6 +53,9 @@ public:
     // The launching actor: its own projectile never hits it.
     void SetOwner(IActorInstance* pOwner) { m_pOwner = pOwner; }
     void SetSkillIndex(DWORD dwSkillIndex) { m_dwSkillIndex = dwSkillIndex; }
+    IFlyEventHandler* GetEventHandler() const { return m_pHandler; }
+    IActorInstance* GetOwner() const { return m_pOwner; }
+    DWORD GetSkillIndex() const { return m_dwSkillIndex; }
 
     bool IsAlive() const { return m_bAlive; }
     const D3DXVECTOR3& GetPosition() const { return m_v3Position; }

@@ -24,6 +24,11 @@ void CRaceMotionData::Delete(CRaceMotionData* pData)
     if (!pData)
         return;
     pData->Destroy();
+    // What Clear keeps goes too: a motion taken from the pool again must not swing with another script's attack.
+    pData->m_MotionAttackData = NRaceData::SMotionAttackData();
+    pData->m_fPreInputTime = pData->m_fDirectInputTime = pData->m_fInputLimitTime = 0.0f;
+    pData->m_strMotionFileName.clear();
+    pData->m_strSoundScriptDataFileName.clear();
     s_kPool.Free(pData);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one application object: the main window, the keyboard listener and the owner of the game's managers, which it
 // builds in a fixed order and tears down in the reverse order. The scripts drive it through the module "app".
+#include "actors/background/ActorInstanceBackground.h"
 #include "actors/events/GameEventManager.h"
 #include "actors/flying/FlyingManager.h"
 #include "actors/item/ItemManager.h"
@@ -349,6 +350,8 @@ private:
     CNetworkDevice m_netDevice;
     CPythonSystem m_pySystem;
     CPythonBackground m_pyBackground;
+    // The actors' terrain queries go to the background.
+    CActorInstanceBackground m_kActorInstanceBackground{m_pyBackground};
 
     CPythonObjectRef m_poMouseHandler;
     D3DXVECTOR3 m_v3CenterPosition{};

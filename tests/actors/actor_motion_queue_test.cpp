@@ -4,15 +4,9 @@
 #include "actors/actor/ActorInstance.h"
 #include "actors/flytarget/FlyEventHandler.h"
 #include "actors/motion/RaceMotionData.h"
-#include "actors/race/RaceManager.h"
 #include "foundation/base/Random.h"
-#include "foundation/pack/VeskPackManager.h"
 #include "foundation/timer/Timer.h"
-#include "graphics/resource/ResourceManager.h"
-#include "models/thing/GraphicThing.h"
-#include "platform/Clock.h"
-#include "tests/actors/ActorScriptFixture.h"
-#include "tools/modelmaker/ModelBuilder.h"
+#include "tests/actors/MotionFixture.h"
 
 #include <limits>
 #include <string>
@@ -20,8 +14,6 @@
 
 namespace
 {
-constexpr DWORD c_dwRace = 1;
-
 // Opens the actor's motion and target state to the tests.
 struct ActorProbe : CActorInstance
 {
@@ -39,43 +31,9 @@ public:
     int m_iSetTargets = 0;
 };
 
-std::string MotionFile(float fDuration)
-{
-    modelmaker::SModelFile file;
-    file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-    file.animations.push_back({"a", fDuration, false, {{"root", {}, {}}}});
-    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class MotionQueueTest : public ActorScriptFixture
+class MotionQueueTest : public MotionFixture
 {
 protected:
-    MotionQueueTest()
-    {
-        m_log.reset();
-        m_log = std::make_unique<testsupport::SyserrCapture>(true);
-        m_resources.RegisterResourceCreator("gr2", [](const char* c_szName)
-                                            { return std::make_unique<CGraphicThing>(c_szName); });
-        m_races.CreateRace(c_dwRace);
-        m_races.SelectRace(c_dwRace);
-        m_pRace = m_races.GetSelectedRaceData();
-        m_pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
-        platform::SetTimeSource([] { return 1000u; });
-    }
-    ~MotionQueueTest() override { platform::SetTimeSource({}); }
-
-    // Adds a variant of the motion that lasts the seconds; the body adds groups to its script.
-    void AddMotion(WORD wMotion, float fDuration, const std::string& body = "", BYTE byPercentage = 0)
-    {
-        const std::string name = "m" + std::to_string(m_iFiles++);
-        WriteText(name + ".gr2", MotionFile(fDuration));
-        WriteText(name + ".tsa",
-                  "MotionFileName \"" + name + ".gr2\"\nMotionDuration " + std::to_string(fDuration) + "\n" + body);
-        ASSERT_NE(m_pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, (name + ".tsa").c_str(), byPercentage),
-                  nullptr);
-    }
-
     // An actor of the race, waiting from local time 0.
     std::unique_ptr<ActorProbe> MakeActor()
     {
@@ -84,12 +42,6 @@ protected:
         pActor->SetLocalTime(0.0f);
         pActor->Stop();
         return pActor;
-    }
-
-    static void UpdateAt(CActorInstance& rActor, float fTime)
-    {
-        rActor.SetLocalTime(fTime);
-        rActor.UpdateMotion();
     }
 
     // Seeds the generator so that its next draw modulo 100 is the value.
@@ -105,12 +57,6 @@ protected:
             }
         }
     }
-
-    CVeskPackManager m_packs;
-    CResourceManager m_resources;
-    CRaceManager m_races;
-    CRaceData* m_pRace = nullptr;
-    int m_iFiles = 0;
 };
 
 DWORD MotionOf(const CActorInstance& c_rActor)
@@ -121,8 +67,6 @@ DWORD MotionOf(const CActorInstance& c_rActor)
 const char* const c_szLoop2 = "Group LoopData\n{\nMotionLoopCount 2\nLoopStartTime 0.2\nLoopEndTime 0.6\n}\n";
 const char* const c_szEndlessLoop = "Group LoopData\n{\nLoopStartTime 0.2\nLoopEndTime 0.6\n}\n";
 const char* const c_szOnceLoop = "Group LoopData\n{\nMotionLoopCount 1\nLoopStartTime 0.2\nLoopEndTime 0.6\n}\n";
-const char* const c_szSwing = "Group AttackingData\n{\nAttackingType 1\nHittingType 1\nStiffenTime 0\n"
-                              "InvisibleTime 0\nExternalForce 0\nAttackingStartTime 0\nAttackingEndTime 1\n}\n";
 const char* const c_szComboInput = "Group ComboInputData\n{\nPreInputTime 0.1\nDirectInputTime 0.2\n"
                                    "InputLimitTime 0.3\n}\n";
 const char* const c_szWarpEvent = "Group MotionEventData\n{\nMotionEventDataCount 1\n"
@@ -418,13 +362,13 @@ TEST_F(MotionQueueTest, StartingASwingClearsItsVictimsAndAnUnchainableMotionEnds
     EXPECT_FALSE(pActor->IsAttacking());
 
     ActorProbe victim;
-    pActor->m_HitDataMap[&victim].fNextHitTime = 5.0f;
+    pActor->m_HitDataMap[&victim].NextHitTimes[0] = 5.0f;
     pActor->m_dwcurComboIndex = 2;
     ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_COMBO_ATTACK_1));
     EXPECT_TRUE(pActor->m_HitDataMap.empty());
     EXPECT_EQ(pActor->m_dwcurComboIndex, 2u);
 
-    pActor->m_HitDataMap[&victim].fNextHitTime = 5.0f;
+    pActor->m_HitDataMap[&victim].NextHitTimes[0] = 5.0f;
     ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_SPECIAL_1));
     EXPECT_EQ(pActor->m_HitDataMap.size(), 1u);
     EXPECT_EQ(pActor->m_dwcurComboIndex, 0u);

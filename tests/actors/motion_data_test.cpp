@@ -102,6 +102,22 @@ TEST_F(MotionDataTest, AccumulationNeedsThreeValues)
     EXPECT_FALSE(m_pData->m_isAccumulationMotion);
 }
 
+TEST_F(MotionDataTest, AMotionTakenFromThePoolAgainKeepsNoAttackOfItsLastScript)
+{
+    ASSERT_TRUE(Load("Group AttackingData\n{\nAttackingType 1\nHittingType 1\nStiffenTime 0\nInvisibleTime 0\n"
+                     "ExternalForce 0\nAttackingStartTime 0\nAttackingEndTime 1\n}\n"
+                     "Group ComboInputData\n{\nPreInputTime 0.1\nDirectInputTime 0.2\nInputLimitTime 0.3\n}\n"));
+    ASSERT_EQ(m_pData->GetMotionAttackDataPointer()->iMotionType, 1);
+    const CRaceMotionData* c_pOld = m_pData;
+    CRaceMotionData::Delete(m_pData);
+    m_pData = CRaceMotionData::New();
+    ASSERT_EQ(m_pData, c_pOld);
+    ASSERT_TRUE(Load(""));
+    EXPECT_EQ(m_pData->GetMotionAttackDataPointer()->iMotionType, 0);
+    EXPECT_EQ(m_pData->GetMotionAttackDataPointer()->iHittingType, 0);
+    EXPECT_EQ(m_pData->GetInputLimitTime(), 0.0f);
+}
+
 TEST_F(MotionDataTest, LoopDataDefaultsAndFailure)
 {
     ASSERT_TRUE(Load("Group LoopData\n{\nLoopStartTime 0.1\nLoopEndTime 0.2\n}\n"));
