@@ -75,10 +75,7 @@ void CPythonCharacterManager::__UpdateDeadList()
         // Taken away meanwhile (a Destroy in a callback) or still fading.
         if (rpInstance != pInstance || isFading)
             continue;
-        rpInstance = nullptr;
-        ++m_uDeadHoles;
-        --m_uDeadCount;
-        ++m_dwRemovalCount;
+        __EraseDead(rpInstance);
         __ReturnToPool(pInstance);
     }
 }

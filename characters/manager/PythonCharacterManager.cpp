@@ -5,7 +5,6 @@
 #include "foundation/log/Debug.h"
 
 #include <algorithm>
-#include <utility>
 
 CPythonCharacterManager::CCallScope::CCallScope(CPythonCharacterManager& rManager) : m_rManager(rManager)
 {
@@ -51,8 +50,10 @@ void CPythonCharacterManager::__ReleasePending()
     {
         std::vector<CInstanceBase*> kVct_pkDelete;
         kVct_pkDelete.swap(m_kVct_pkPendingDelete);
+        m_isReleasing = true;
         for (CInstanceBase* pInstance : kVct_pkDelete)
             CInstanceBase::Delete(pInstance);
+        m_isReleasing = false;
     }
     if (m_uAliveHoles)
     {
@@ -105,17 +106,40 @@ void CPythonCharacterManager::__EraseAlive(TAliveInstanceMap::iterator it)
 
 void CPythonCharacterManager::ForgetInstance(CInstanceBase* pInstance)
 {
-    if (m_pkInstMain == pInstance)
+    __ForgetSlots(pInstance);
+    if (m_isReleasing || !pInstance)
+        return;
+    // Given back to the pool by someone else while still held here: let go of it too.
+    CCallScope kScope(*this);
+    for (auto it = m_kAliveInstMap.begin(); it != m_kAliveInstMap.end(); ++it)
+        if (it->second == pInstance)
+            __EraseAlive(it);
+    for (CInstanceBase*& rpInstance : m_kDeadInstList)
+        if (rpInstance == pInstance)
+            __EraseDead(rpInstance);
+}
+
+void CPythonCharacterManager::__ForgetSlots(const CInstanceBase* c_pInstance)
+{
+    if (m_pkInstMain == c_pInstance)
         m_pkInstMain = nullptr;
-    if (m_pkInstPick == pInstance)
+    if (m_pkInstPick == c_pInstance)
         m_pkInstPick = nullptr;
-    if (m_pkInstSelected == pInstance)
+    if (m_pkInstSelected == c_pInstance)
         m_pkInstSelected = nullptr;
+}
+
+void CPythonCharacterManager::__EraseDead(CInstanceBase*& rpInstance)
+{
+    rpInstance = nullptr;
+    ++m_uDeadHoles;
+    --m_uDeadCount;
+    ++m_dwRemovalCount;
 }
 
 void CPythonCharacterManager::__ReturnToPool(CInstanceBase* pInstance)
 {
-    ForgetInstance(pInstance);
+    __ForgetSlots(pInstance);
     m_kVct_pkPendingDelete.push_back(pInstance);
 }
 
@@ -233,10 +257,8 @@ void CPythonCharacterManager::__DeleteAllDeadInstances()
     {
         if (!rpInstance)
             continue;
-        CInstanceBase* pInstance = std::exchange(rpInstance, nullptr);
-        ++m_uDeadHoles;
-        --m_uDeadCount;
-        ++m_dwRemovalCount;
+        CInstanceBase* pInstance = rpInstance;
+        __EraseDead(rpInstance);
         __ReturnToPool(pInstance);
     }
 }

@@ -134,6 +134,8 @@ private:
     bool __IsAlive(const CInstanceBase* c_pInstance) const;
     // Takes the entry out of the live map.
     void __EraseAlive(TAliveInstanceMap::iterator it);
+    void __EraseDead(CInstanceBase*& rpInstance);
+    void __ForgetSlots(const CInstanceBase* c_pInstance);
     void __DeleteBlendOutInstance(TAliveInstanceMap::iterator it);
     // Clears the special slots naming it and queues it for the pool.
     void __ReturnToPool(CInstanceBase* pInstance);
@@ -170,6 +172,8 @@ private:
     int m_iCallDepth = 0;
     std::vector<CInstanceBase*> m_kVct_pkPendingDelete;
     bool m_isPoolDestroyPending = false;
+    // Inside the pool returns this manager makes (CInstanceBase::Delete calls ForgetInstance back).
+    bool m_isReleasing = false;
     size_t m_uAliveCount = 0;
     size_t m_uDeadCount = 0;
     size_t m_uAliveHoles = 0;

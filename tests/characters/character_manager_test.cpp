@@ -207,6 +207,15 @@ TEST_F(CharacterManagerTest, SlotsNeverNameAnInstanceBackInThePool)
     DWORD dwPicked = 0;
     EXPECT_FALSE(m_manager->GetPickedVID(&dwPicked));
 
+    // Given back to the pool behind the manager's back: the manager lets go of it as well.
+    ASSERT_NE(Make(4), nullptr);
+    m_manager->SelectCharacterInstance(4);
+    CInstanceBase::Delete(m_manager->GetInstancePtr(4));
+    EXPECT_EQ(m_manager->GetInstancePtr(4), nullptr);
+    EXPECT_EQ(m_manager->GetSelectedInstancePtr(), nullptr);
+    EXPECT_EQ(m_manager->GetAliveCount(), 1u);
+    Frames(1);
+
     // Destroy empties everything and the pool.
     m_manager->SelectCharacterInstance(3);
     m_manager->Destroy();
