@@ -6,11 +6,21 @@
 
 #include <algorithm>
 
+bool CPythonCharacterManager::__IsOnPickingRay(CInstanceBase* pInstance)
+{
+    return pInstance->IntersectDefendingSphere();
+}
+
+bool CPythonCharacterManager::__IsBoundBoxOnPickingRay(CInstanceBase* pInstance)
+{
+    return pInstance->IntersectBoundBox();
+}
+
 void CPythonCharacterManager::__SortPickCandidates()
 {
     m_kVct_pkInstPicked.clear();
     for (auto& [dwVID, pInstance] : m_kAliveInstMap)
-        if (pInstance && pInstance->CanPickInstance() && pInstance->IntersectDefendingSphere())
+        if (pInstance && pInstance->CanPickInstance() && __IsOnPickingRay(pInstance))
             m_kVct_pkInstPicked.push_back(pInstance);
 
     D3DXVECTOR3 v3Eye(0.0f, 0.0f, 0.0f);
@@ -45,7 +55,8 @@ void CPythonCharacterManager::__UpdatePick()
     { return m_dwRemovalCount != dwRemovalCount && !__IsAlive(pInstance); };
 
     for (CInstanceBase* pInstance : m_kVct_pkInstPicked)
-        if (pInstance != m_pkInstMain && !IsGone(pInstance) && pInstance->IntersectBoundBox() && __TryPick(pInstance))
+        if (pInstance != m_pkInstMain && !IsGone(pInstance) && __IsBoundBoxOnPickingRay(pInstance) &&
+            __TryPick(pInstance))
             return;
     for (CInstanceBase* pInstance : m_kVct_pkInstPicked)
         if (pInstance != m_pkInstMain && !IsGone(pInstance) && __TryPick(pInstance))
@@ -77,7 +88,7 @@ DWORD CPythonCharacterManager::PickAll()
 {
     CCallScope kScope(*this);
     for (auto& [dwVID, pInstance] : m_kAliveInstMap)
-        if (pInstance && pInstance->IntersectDefendingSphere())
+        if (pInstance && __IsOnPickingRay(pInstance))
             return dwVID;
     return c_dwNoVID;
 }

@@ -123,6 +123,11 @@ public:
     const TPixelPosition& GetDestinationPixelPositionRef(CInstanceBase* pInstance) override;
     void MoveToDestPixelPosition(CInstanceBase* pInstance, const TPixelPosition& c_rDestination) override;
 
+protected:
+    // The picking ray against an instance's hit spheres and against its model's bound box.
+    virtual bool __IsOnPickingRay(CInstanceBase* pInstance);
+    virtual bool __IsBoundBoxOnPickingRay(CInstanceBase* pInstance);
+
 private:
     // A live entry whose instance was deleted during a walk keeps its key with null until the walk ends; the dead
     // list does the same. Neither container loses a node while a call is running.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,21 @@ public:
     std::function<void()> act;
 };
 
+// The picking ray meets the hit spheres and the bound boxes of the instances the test names.
+class CRayManager : public CPythonCharacterManager
+{
+public:
+    std::set<DWORD> spheres;
+    std::set<DWORD> boxes;
+
+protected:
+    bool __IsOnPickingRay(CInstanceBase* pInstance) override { return spheres.count(pInstance->GetVirtualID()) != 0; }
+    bool __IsBoundBoxOnPickingRay(CInstanceBase* pInstance) override
+    {
+        return boxes.count(pInstance->GetVirtualID()) != 0;
+    }
+};
+
 class CharacterManagerTest : public chartest::CharacterWorldFixture
 {
 public:
@@ -43,7 +59,7 @@ public:
         CharacterWorldFixture::SetUp();
         m_log = std::make_unique<testsupport::SyserrCapture>(true);
         MakeRace(c_dwRace);
-        m_manager = std::make_unique<CPythonCharacterManager>();
+        m_manager = std::make_unique<CRayManager>();
     }
     void TearDown() override
     {
@@ -84,7 +100,7 @@ public:
     }
 
     std::unique_ptr<testsupport::SyserrCapture> m_log;
-    std::unique_ptr<CPythonCharacterManager> m_manager;
+    std::unique_ptr<CRayManager> m_manager;
     CNotifiedPlayer m_player;
 };
 
@@ -222,6 +238,48 @@ TEST_F(CharacterManagerTest, SlotsNeverNameAnInstanceBackInThePool)
     EXPECT_EQ(m_manager->GetSelectedInstancePtr(), nullptr);
     EXPECT_EQ(m_manager->GetAliveCount() + m_manager->GetDeadCount(), 0u);
     EXPECT_EQ(CInstanceBase::GetPoolSize(), 0u);
+}
+
+TEST_F(CharacterManagerTest, PickPrefersABoundBoxThenTheNearestAndTheMainInstanceOnlyAlone)
+{
+    // The eye stands next to the main instance: it is the nearest, then 2, then 3.
+    m_cameras->GetCurrentCamera()->SetViewParams(D3DXVECTOR3(12700.0f, -12800.0f, 100.0f),
+                                                 D3DXVECTOR3(12800.0f, -12800.0f, 0.0f), D3DXVECTOR3(0, 0, 1));
+    ASSERT_NE(Make(1, c_bPlayer, 12800, 12800, true), nullptr);
+    ASSERT_NE(Make(2, c_bEnemy, 13000, 12800), nullptr);
+    ASSERT_NE(Make(3, c_bEnemy, 13400, 12800), nullptr);
+    struct SCase
+    {
+        std::set<DWORD> spheres;
+        std::set<DWORD> boxes;
+        DWORD dwPicked; // 0: none
+    } cases[] = {
+        {{1}, {}, 1}, {{1, 2, 3}, {}, 2}, {{1, 2, 3}, {3}, 3}, {{1, 2, 3}, {1}, 2}, {{3}, {2}, 3}, {{}, {}, 0},
+    };
+    for (const SCase& c_rCase : cases)
+    {
+        m_manager->spheres = c_rCase.spheres;
+        m_manager->boxes = c_rCase.boxes;
+        Frames(1);
+        DWORD dwPicked = 0;
+        EXPECT_EQ(m_manager->GetPickedVID(&dwPicked), c_rCase.dwPicked != 0);
+        EXPECT_EQ(c_rCase.dwPicked != 0 ? dwPicked : 0, c_rCase.dwPicked);
+    }
+    m_manager->spheres = {2, 3};
+    EXPECT_EQ(m_manager->PickAll(), 2u);
+    m_manager->spheres.clear();
+    EXPECT_EQ(m_manager->PickAll(), CPythonCharacterManager::c_dwNoVID);
+
+    // A selected, picked instance fades out in one long frame: no slot keeps it, and nothing is picked.
+    m_manager->spheres = {3};
+    Frames(1);
+    ASSERT_EQ(m_manager->GetPickedInstancePtr(), m_manager->GetInstancePtr(3));
+    m_manager->SelectCharacterInstance(3);
+    m_manager->DeleteInstanceByFade(3);
+    Frames(1, 1.0f);
+    EXPECT_EQ(m_manager->GetPickedInstancePtr(), nullptr);
+    EXPECT_EQ(m_manager->GetSelectedInstancePtr(), nullptr);
+    EXPECT_FALSE(m_manager->IsDeadVID(3));
 }
 
 TEST_F(CharacterManagerTest, HandlersMayDeleteInstancesTheirOwnAndAllDuringTheTransformPass)
