@@ -1,6 +1,7 @@
 // The character manager: the registry and its logs, far removal, fading, the special slots, instances deleted from
 // inside their own callbacks, and the state text.
 #include "characters/manager/PythonCharacterManager.h"
+#include "graphics/culling/CullingManager.h"
 #include "tests/characters/CharacterFixture.h"
 #include "tests/features/FakePlayer.h"
 #include "tests/support/SyserrCapture.h"
@@ -42,6 +43,14 @@ class CRayManager : public CPythonCharacterManager
 public:
     std::set<DWORD> spheres;
     std::set<DWORD> boxes;
+    // The background's collision check asks for the actor first.
+    int iActorLookups = 0;
+
+    CGraphicObjectInstance* GetActorInstancePtr(CInstanceBase* pInstance) override
+    {
+        ++iActorLookups;
+        return CPythonCharacterManager::GetActorInstancePtr(pInstance);
+    }
 
 protected:
     bool __IsOnPickingRay(CInstanceBase* pInstance) override { return spheres.count(pInstance->GetVirtualID()) != 0; }
@@ -168,6 +177,24 @@ TEST_F(CharacterManagerTest, FarInstancesFadeOnlyAroundAMainInstance)
     }
     EXPECT_FALSE(m_manager->IsAliveVID(2));
     EXPECT_EQ(m_player.deleting, (std::vector<DWORD>{2, 11, 12}));
+}
+
+TEST_F(CharacterManagerTest, TheBackgroundChecksCollisionsOnlyAroundAMainInstance)
+{
+    CCullingManager kCulling;
+    LoadMap();
+    // 2 is pushed: each frame the background checks it, and the main instance, but only while there is one.
+    CInstanceBase* pPushed = Make(2);
+    ASSERT_NE(pPushed, nullptr);
+    CActorInstance* pActor = pPushed->GetActorInstancePtr();
+    pActor->BlendPositionTo(pActor->GetPosition() + D3DXVECTOR3(300.0f, 0.0f, 0.0f), 1.0f);
+    ASSERT_TRUE(pPushed->IsPushing());
+    Frames(2);
+    EXPECT_EQ(m_manager->iActorLookups, 0);
+    ASSERT_NE(Make(1, c_bPlayer, 12800, 12800, true), nullptr);
+    Frames(2);
+    EXPECT_TRUE(pPushed->IsPushing());
+    EXPECT_EQ(m_manager->iActorLookups, 4);
 }
 
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)
