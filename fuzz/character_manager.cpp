@@ -1,7 +1,7 @@
 // What packets and scripts do to the character manager: bytes drive creation from any record (existing and
 // unknown VIDs, races with and without data, any type, flags, position and speed), deletion at once and by fade,
-// selection, the main instance, event handlers that delete and destroy from inside the passes, and frames of any
-// length. Every sequence must run clean and leave the manager consistent.
+// selection, the main instance, what the picking ray meets, event handlers that delete and destroy from inside the
+// passes, and frames of any length. Every sequence must run clean and leave the manager consistent.
 #include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
@@ -85,6 +85,25 @@ public:
     DWORD m_dwVID = 0;
 };
 
+// The picking ray meets the instances whose VID bit the input sets (hit spheres, then bound boxes).
+class CRayManager : public CPythonCharacterManager
+{
+public:
+    uint8_t bySpheres = 0;
+    uint8_t byBoxes = 0;
+
+protected:
+    bool __IsOnPickingRay(CInstanceBase* pInstance) override { return IsMarked(bySpheres, pInstance); }
+    bool __IsBoundBoxOnPickingRay(CInstanceBase* pInstance) override { return IsMarked(byBoxes, pInstance); }
+
+private:
+    static bool IsMarked(uint8_t byMarks, CInstanceBase* pInstance)
+    {
+        const DWORD dwVID = pInstance->GetVirtualID();
+        return dwVID < 8 && (byMarks >> dwVID & 1) != 0;
+    }
+};
+
 struct SWorld
 {
     SWorld()
@@ -100,7 +119,7 @@ struct SWorld
     CFuzzApplication application;
     CCameraManager cameras;
     CRaceManager races;
-    CPythonCharacterManager manager;
+    CRayManager manager;
     CDeletingHandler handlers[4];
 };
 
@@ -145,12 +164,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static auto s_pWorld = std::make_unique<SWorld>();
-    CPythonCharacterManager& rManager = s_pWorld->manager;
+    CRayManager& rManager = s_pWorld->manager;
     CReader kReader(data, size);
 
     while (!kReader.IsEnd())
     {
-        switch (kReader.Byte() % 10)
+        switch (kReader.Byte() % 11)
         {
         case 0:
         case 1:
@@ -193,6 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             rManager.Render();
             break;
         }
+        case 9:
+            rManager.bySpheres = kReader.Byte();
+            rManager.byBoxes = kReader.Byte();
+            break;
         default:
             if (kReader.Byte() & 1)
                 rManager.Destroy();
