@@ -401,6 +401,30 @@ public:
     // Body spheres span from where they are to where the pending move takes them.
     void UpdateAdvancingPointInstance();
 
+    // Collision with other actors, movement and root motion
+    // Whether the moving body spheres meet a collision instance of the object (never the actor itself).
+    bool TestActorCollision(const CGraphicObjectInstance& c_rVictim);
+    // As TestActorCollision; on a touch, the object pushes the pending movement out of itself.
+    bool AvoidActorCollision(const CGraphicObjectInstance& c_rVictim);
+    // Pushes the pending movement out of the other actor's body spheres; the static kinds block it instead.
+    void __AdjustCollisionMovement(const CActorInstance* pkOther);
+    void BlockMovement();
+    // The movement of the end of the linked chain (the mount when riding).
+    D3DXVECTOR3& GetMovementVectorRef();
+    // The spheres a move is tested with: the hit spheres while attacking or waiting, else the body spheres.
+    const TCollisionPointInstanceList& __GetMoveTestSpheres(bool isHitSpheres) const;
+    bool __IsTestingHitSpheres() const;
+    // Whether this frame's move runs into the other actor rather than away from it.
+    bool TestActorCollisionOnMove(const CActorInstance& c_rOther) const;
+    // The same along the pending knock-back; the spheres are back in place afterwards.
+    bool TestPhysicsCollisionWithActor(const CActorInstance& c_rOther);
+    // Whether the picking line meets a hit sphere.
+    bool TestRayWithHitSpheres() const;
+    bool IsWithinHitSphereRange(const CActorInstance& c_rOther, float fRange) const;
+    // The server's correction of the position (pixel coordinates): a glide there unless the way is blocked, and a
+    // fall when it jumps far.
+    void SyncPixelPosition(long lx, long ly);
+
     // Fly targets.
     void SetFlyTarget(const CFlyTarget& c_rFlyTarget);
     void AddFlyTarget(const CFlyTarget& c_rFlyTarget);

@@ -224,6 +224,11 @@ public:
     static DWORD GetArmorShape(DWORD dwArmor, float* pfSpecular);
     // The motion mode that the weapon item (0: none) and the mount choose.
     WORD ChooseMotionMode() const;
+    // Refine glows of the worn weapon and armour, and the accessory's effect.
+    void AttachRefineEffects(CItemData* pItemData);
+    void DetachWeaponRefineEffects();
+    void DetachArmorRefineEffect();
+    void DetachAcceEffect();
     // ---- end of worn parts and mount ----------------------------------------------------------------------------
 
 public:

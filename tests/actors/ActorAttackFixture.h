@@ -11,7 +11,7 @@
 #include "models/thing/GraphicThing.h"
 #include "platform/Clock.h"
 #include "tests/actors/ActorScriptFixture.h"
-#include "tools/modelmaker/ModelBuilder.h"
+#include "tests/actors/MotionFile.h"
 
 #include <memory>
 #include <string>
@@ -73,14 +73,7 @@ public:
     std::vector<SHit> m_hits;
 };
 
-inline std::string MotionFile(float fDuration)
-{
-    modelmaker::SModelFile file;
-    file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-    file.animations.push_back({"a", fDuration, false, {{"root", {}, {}}}});
-    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-    return std::string(bytes.begin(), bytes.end());
-}
+using actortest::MotionFile;
 
 // An attacking-data group: the attack keys, then one hit data per hit-position list ("time nx ny nz fx fy fz ...",
 // the weapon's near point before its far point).

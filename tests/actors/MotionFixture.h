@@ -8,7 +8,7 @@
 #include "models/thing/GraphicThing.h"
 #include "platform/Clock.h"
 #include "tests/actors/ActorScriptFixture.h"
-#include "tools/modelmaker/ModelBuilder.h"
+#include "tests/actors/MotionFile.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ protected:
     void AddMotion(WORD wMotion, float fDuration, const std::string& body = "", BYTE byPercentage = 0)
     {
         const std::string name = "m" + std::to_string(m_iFiles++);
-        WriteText(name + ".gr2", MotionFile(fDuration));
+        WriteText(name + ".gr2", actortest::MotionFile(fDuration));
         WriteText(name + ".tsa",
                   "MotionFileName \"" + name + ".gr2\"\nMotionDuration " + std::to_string(fDuration) + "\n" + body);
         ASSERT_NE(m_pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, (name + ".tsa").c_str(), byPercentage),
@@ -58,15 +58,4 @@ protected:
     CRaceManager m_races;
     CRaceData* m_pRace = nullptr;
     int m_iFiles = 0;
-
-private:
-    // A model file holding one animation of that length.
-    static std::string MotionFile(float fDuration)
-    {
-        modelmaker::SModelFile file;
-        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-        file.animations.push_back({"a", fDuration, false, {{"root", {}, {}}}});
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-        return std::string(bytes.begin(), bytes.end());
-    }
 };

@@ -3,7 +3,7 @@
 #include "actors/objects/ObjectManager.h"
 #include "actors/physics/EaseOutInterpolation.h"
 #include "actors/physics/PhysicsObject.h"
-#include "world/map/PhysicsWorld.h"
+#include "tests/actors/BlockedGround.h"
 
 #include <gtest/gtest.h>
 
@@ -53,17 +53,7 @@ TEST(EaseOutInterpolationTest, TinyDurationsBecomeAHundredthOfASecond)
 
 namespace
 {
-// Ground blocked from x = fBlockedFrom on; the points asked are kept.
-struct Ground : IPhysicsWorld
-{
-    bool isPhysicalCollision(const D3DXVECTOR3& c_rv3Position) override
-    {
-        asked.push_back(c_rv3Position.x);
-        return c_rv3Position.x >= fBlockedFrom;
-    }
-    float fBlockedFrom = 1e9f;
-    std::vector<float> asked;
-};
+using actortest::Ground;
 
 struct Objects : IObjectManager
 {
