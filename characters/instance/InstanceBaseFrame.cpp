@@ -19,6 +19,7 @@ void CInstanceBase::Update()
 
     m_GraphicThingInstance.UpdatePhysics();
     m_GraphicThingInstance.UpdateRotation();
+    m_GraphicThingInstance.UpdateComboAttack();
     m_GraphicThingInstance.UpdateModelRotation();
 
     if (m_GraphicThingInstance.IsPushing())
@@ -253,17 +254,15 @@ bool CInstanceBase::IntersectBoundBox()
 
 bool CInstanceBase::IntersectDefendingSphere()
 {
-    // The actor opens no hit-sphere picking yet.
-    return false;
+    return m_GraphicThingInstance.TestRayWithHitSpheres();
 }
 
 bool CInstanceBase::TestActorCollision(const CGraphicObjectInstance& c_rkObject)
 {
-    // The actor opens no object collision test yet.
-    return false;
+    return m_GraphicThingInstance.TestActorCollision(c_rkObject);
 }
 
 bool CInstanceBase::AvoidActorCollision(const CGraphicObjectInstance& c_rkObject)
 {
-    return false;
+    return m_GraphicThingInstance.AvoidActorCollision(c_rkObject);
 }
