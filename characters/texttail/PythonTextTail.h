@@ -44,6 +44,7 @@ public:
         float yEnd = 0.0f;
         DWORD dwStartTime = 0; // chat and info tails: when the text was (re)started, milliseconds
         float fHeight = 0.0f;
+        bool isShowing = false; // in its showing list
     };
 
     using TTextTailMap = std::map<DWORD, STextTail*>;
@@ -123,6 +124,7 @@ private:
     // Takes the record out of both showing lists, then back to the pool.
     void __RemoveTextTail(STextTail* pTextTail);
     void __ResetBox(STextTail* pTextTail);
+    void __ResetRecord(STextTail* pTextTail);
     void __UpdateScreenPosition(STextTail* pTextTail);
     void __ArrangeItemTextTail(STextTail* pTextTail);
     void __ArrangeCharacterTextTail(STextTail* pTextTail);
