@@ -62,6 +62,10 @@ public:
         kData.m_dwStateFlags = dwStateFlags;
         TInstancePtr pkInst = Create(kData);
         EXPECT_TRUE(pkInst);
+        if (!pkInst)
+            return nullptr;
+        // The tests register the tails they look at themselves: the instance's own name label goes.
+        pkInst->DetachTextTail();
         // The actor's own position follows its pixel position from the first update on.
         pkInst->Update();
         pkInst->Transform();

@@ -58,7 +58,8 @@ TEST_F(TextTailModuleTest, BadArgumentsGiveNoneAndChangeNothing)
                          "textTail.RegisterCharacterTextTail(0)", "textTail.RegisterChatTail(7)",
                          "textTail.RegisterChatTail('7', 'x')", "textTail.RegisterInfoTail(7, 3)",
                          "textTail.AttachTitle(7, 'T', 1.0, 1.0)", "textTail.RegisterCharacterTextTail(0, 2**40)"});
-    EXPECT_EQ(Info(), "TextTail: ChatTail 0, ChrTail (Map 0, List 0), ItemTail (Map 0, List 0), Pool 0");
+    // The one record made is the spawned character's own name label, which the fixture removed.
+    EXPECT_EQ(Info(), "TextTail: ChatTail 0, ChrTail (Map 0, List 0), ItemTail (Map 0, List 0), Pool 1");
     EXPECT_TRUE(CPythonTextTail::IsPKTitleEnabled());
 }
 
