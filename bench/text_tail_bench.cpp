@@ -1,0 +1,160 @@
+// One frame of the text-tail steps (distances, show, screen positions, layout, drawing) for 300 character names and
+// 100 item names, against the same text instances placed, laid out and drawn in a plain loop: what the tail
+// bookkeeping adds to the texts it draws.
+#include "bench/BenchActorScene.h"
+#include "characters/instance/InstanceBase.h"
+#include "characters/texttail/PythonTextTail.h"
+#include "foundation/codepage/CodePage.h"
+#include "graphics/font/DefaultFont.h"
+#include "graphics/font/GraphicText.h"
+#include "graphics/text/GraphicTextInstance.h"
+#include "tests/characters/FakeCharacterLayers.h"
+#include "tests/support/SphereObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int c_iCharacters = 300;
+constexpr int c_iItems = 100;
+constexpr DWORD c_dwItemBaseVID = 100000;
+
+class CBenchFontSource : public IDefaultFontSource
+{
+public:
+    explicit CBenchFontSource(CGraphicText& rFont) : m_rFont(rFont) {}
+    CGraphicText* GetFontResource(const char*) override { return &m_rFont; }
+    void AddReference(CGraphicText*) override {}
+    void Release(CGraphicText*) override {}
+
+private:
+    CGraphicText& m_rFont;
+};
+
+std::string CharacterName(int i)
+{
+    return "Wanderer" + std::to_string(i);
+}
+
+std::string ItemName(int i)
+{
+    return "Long Sword +" + std::to_string(i % 10);
+}
+
+// Characters in a 20 x 15 grid around the first one, items in a 10 x 10 grid between them: all within the show
+// distance, the item names apart from each other.
+struct STextTailScene
+{
+    STextTailScene() : scene(benchscene::ActorScene())
+    {
+        SetDefaultCodePage(1252);
+        font.AddReference();
+        default_font::Reset();
+        SetDefaultFontName("dejavu sans:12");
+        CPythonTextTail::Initialize();
+        for (int i = 0; i < c_iCharacters; ++i)
+        {
+            CInstanceBase* pkInst = CInstanceBase::New();
+            CInstanceBase::SCreateData kData;
+            kData.m_bType = CInstanceBase::INSTANCE_TYPE_ENEMY;
+            kData.m_dwRace = benchscene::SActorScene::c_dwRace;
+            kData.m_dwVID = DWORD(i + 1);
+            kData.m_dwMovSpd = 100;
+            kData.m_dwAtkSpd = 100;
+            kData.m_lPosX = (i % 20) * 120 - 1200;
+            kData.m_lPosY = (i / 20) * 120 - 900;
+            kData.m_stName = CharacterName(i);
+            pkInst->Create(kData);
+            pkInst->Update();
+            pkInst->Transform();
+            characters.instances[kData.m_dwVID] = pkInst;
+        }
+        characters.SetMainInstance(1);
+        for (int i = 0; i < c_iItems; ++i)
+        {
+            items.emplace_back(10.0f);
+            items.back().SetPosition(float((i % 10) * 240 - 1200), -float((i / 10) * 180 - 900), 0.0f);
+        }
+    }
+    ~STextTailScene()
+    {
+        for (auto& [dwVID, pkInst] : characters.instances)
+            CInstanceBase::Delete(pkInst);
+        CInstanceBase::DestroyPool();
+        default_font::Reset();
+        font.Release();
+    }
+
+    benchscene::SActorScene& scene;
+    CGraphicText font{"dejavu sans:12.fnt"};
+    CBenchFontSource fontSource{font};
+    chartest::CFakeCharacterManager characters;
+    std::deque<testsupport::CSphereObject> items;
+};
+
+void BM_TextTailFrame(benchmark::State& state)
+{
+    STextTailScene world;
+    CPythonTextTail tails;
+    for (int i = 0; i < c_iCharacters; ++i)
+        tails.RegisterCharacterTextTail(0, DWORD(i + 1), D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    for (int i = 0; i < c_iItems; ++i)
+        tails.RegisterItemTextTail(c_dwItemBaseVID + DWORD(i), ItemName(i).c_str(), &world.items[size_t(i)]);
+    for (auto _ : state)
+    {
+        tails.UpdateAllTextTail();
+        tails.HideAllTextTail();
+        tails.ShowAllTextTail();
+        tails.UpdateShowingTextTail();
+        tails.ArrangeTextTail();
+        tails.Render();
+    }
+    if (tails.GetCharacterShowingList().size() != size_t(c_iCharacters) ||
+        tails.GetItemShowingList().size() != size_t(c_iItems))
+        state.SkipWithError("not every tail was shown");
+    tails.Destroy();
+    state.SetItemsProcessed(int64_t(state.iterations()) * (c_iCharacters + c_iItems));
+}
+
+// The yardstick: the same texts, each placed, laid out and drawn in a plain loop.
+void BM_PlainTextFrame(benchmark::State& state)
+{
+    STextTailScene world;
+    std::vector<std::unique_ptr<CGraphicTextInstance>> texts;
+    auto add = [&](const std::string& c_rText)
+    {
+        auto pText = std::make_unique<CGraphicTextInstance>();
+        pText->SetTextPointer(&world.font);
+        pText->SetHorizontalAlign(CGraphicTextInstance::HORIZONTAL_ALIGN_CENTER);
+        pText->SetValueString(c_rText);
+        pText->Update();
+        texts.push_back(std::move(pText));
+    };
+    for (int i = 0; i < c_iCharacters; ++i)
+        add(CharacterName(i));
+    for (int i = 0; i < c_iItems; ++i)
+        add(ItemName(i));
+    float fShift = 0.0f;
+    for (auto _ : state)
+    {
+        fShift = fShift > 0.5f ? 0.0f : fShift + 1.0f;
+        int i = 0;
+        for (const auto& pText : texts)
+        {
+            pText->SetPosition(float(i % 40) * 20.0f + fShift, float(i / 40) * 20.0f, 0.0f);
+            pText->Update();
+            pText->Render();
+            ++i;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * (c_iCharacters + c_iItems));
+}
+
+BENCHMARK(BM_TextTailFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextFrame)->Unit(benchmark::kMillisecond);
+} // namespace
