@@ -1,6 +1,6 @@
 // One frame of the text-tail steps (distances, show, screen positions, layout, drawing) for 300 character names and
 // 100 item names, against the same text instances placed, laid out and drawn in a plain loop: what the tail
-// bookkeeping adds to the texts it draws.
+// bookkeeping (and the item boxes) add to the texts it draws.
 #include "bench/BenchActorScene.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/texttail/PythonTextTail.h"
@@ -97,14 +97,19 @@ struct STextTailScene
     std::deque<testsupport::CSphereObject> items;
 };
 
+void Register(STextTailScene& rWorld, CPythonTextTail& rTails)
+{
+    for (int i = 0; i < c_iCharacters; ++i)
+        rTails.RegisterCharacterTextTail(0, DWORD(i + 1), D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    for (int i = 0; i < c_iItems; ++i)
+        rTails.RegisterItemTextTail(c_dwItemBaseVID + DWORD(i), ItemName(i).c_str(), &rWorld.items[size_t(i)]);
+}
+
 void BM_TextTailFrame(benchmark::State& state)
 {
     STextTailScene world;
     CPythonTextTail tails;
-    for (int i = 0; i < c_iCharacters; ++i)
-        tails.RegisterCharacterTextTail(0, DWORD(i + 1), D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
-    for (int i = 0; i < c_iItems; ++i)
-        tails.RegisterItemTextTail(c_dwItemBaseVID + DWORD(i), ItemName(i).c_str(), &world.items[size_t(i)]);
+    Register(world, tails);
     for (auto _ : state)
     {
         tails.UpdateAllTextTail();
@@ -121,30 +126,24 @@ void BM_TextTailFrame(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * (c_iCharacters + c_iItems));
 }
 
-// The yardstick: the same texts, each placed, laid out and drawn in a plain loop.
+// The yardstick: the tails' own text instances (outlined names, item names), each placed, laid out and drawn in a
+// plain loop.
 void BM_PlainTextFrame(benchmark::State& state)
 {
     STextTailScene world;
-    std::vector<std::unique_ptr<CGraphicTextInstance>> texts;
-    auto add = [&](const std::string& c_rText)
-    {
-        auto pText = std::make_unique<CGraphicTextInstance>();
-        pText->SetTextPointer(&world.font);
-        pText->SetHorizontalAlign(CGraphicTextInstance::HORIZONTAL_ALIGN_CENTER);
-        pText->SetValueString(c_rText);
-        pText->Update();
-        texts.push_back(std::move(pText));
-    };
+    CPythonTextTail tails;
+    Register(world, tails);
+    std::vector<CGraphicTextInstance*> texts;
     for (int i = 0; i < c_iCharacters; ++i)
-        add(CharacterName(i));
+        texts.push_back(tails.FindCharacterTextTail(DWORD(i + 1))->pTextInstance);
     for (int i = 0; i < c_iItems; ++i)
-        add(ItemName(i));
+        texts.push_back(tails.FindItemTextTail(c_dwItemBaseVID + DWORD(i))->pTextInstance);
     float fShift = 0.0f;
     for (auto _ : state)
     {
         fShift = fShift > 0.5f ? 0.0f : fShift + 1.0f;
         int i = 0;
-        for (const auto& pText : texts)
+        for (CGraphicTextInstance* pText : texts)
         {
             pText->SetPosition(float(i % 40) * 20.0f + fShift, float(i / 40) * 20.0f, 0.0f);
             pText->Update();
@@ -152,6 +151,7 @@ void BM_PlainTextFrame(benchmark::State& state)
             ++i;
         }
     }
+    tails.Destroy();
     state.SetItemsProcessed(int64_t(state.iterations()) * (c_iCharacters + c_iItems));
 }
 

@@ -428,6 +428,8 @@ void CPythonTextTail::Destroy()
 {
     __ReleaseAll();
     m_TextTailPool.Destroy();
+    // The default font goes with the device; tails made after this come without one until Initialize.
+    ms_pFont = nullptr;
 }
 
 bool CPythonTextTail::GetPosition(DWORD dwVirtualID, float* pfx, float* pfy, float* pfz) const
