@@ -9,6 +9,7 @@
 #include "graphics/font/GraphicText.h"
 #include "graphics/text/GraphicTextInstance.h"
 #include "tests/characters/FakeCharacterLayers.h"
+#include "tests/support/SingleFontSource.h"
 #include "tests/support/SphereObject.h"
 
 #include <benchmark/benchmark.h>
@@ -23,18 +24,6 @@ namespace
 constexpr int c_iCharacters = 300;
 constexpr int c_iItems = 100;
 constexpr DWORD c_dwItemBaseVID = 100000;
-
-class CBenchFontSource : public IDefaultFontSource
-{
-public:
-    explicit CBenchFontSource(CGraphicText& rFont) : m_rFont(rFont) {}
-    CGraphicText* GetFontResource(const char*) override { return &m_rFont; }
-    void AddReference(CGraphicText*) override {}
-    void Release(CGraphicText*) override {}
-
-private:
-    CGraphicText& m_rFont;
-};
 
 std::string CharacterName(int i)
 {
@@ -92,7 +81,7 @@ struct STextTailScene
 
     benchscene::SActorScene& scene;
     CGraphicText font{"dejavu sans:12.fnt"};
-    CBenchFontSource fontSource{font};
+    testsupport::CSingleFontSource fontSource{font};
     chartest::CFakeCharacterManager characters;
     std::deque<testsupport::CSphereObject> items;
 };

@@ -18,6 +18,7 @@
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "platform/gdi/FixedMetricsRasterizer.h"
 #include "tests/characters/FakeCharacterLayers.h"
+#include "tests/support/SingleFontSource.h"
 #include "tests/support/SphereObject.h"
 #include "tools/modelmaker/ModelBuilder.h"
 
@@ -33,18 +34,6 @@ namespace
 constexpr DWORD c_dwRace = 101;
 constexpr size_t c_uCharacters = 4;
 constexpr size_t c_uItems = 4;
-
-class CFontSource : public IDefaultFontSource
-{
-public:
-    explicit CFontSource(CGraphicText& rFont) : m_rFont(rFont) {}
-    CGraphicText* GetFontResource(const char*) override { return &m_rFont; }
-    void AddReference(CGraphicText*) override {}
-    void Release(CGraphicText*) override {}
-
-private:
-    CGraphicText& m_rFont;
-};
 
 struct SWorld
 {
@@ -118,7 +107,7 @@ struct SWorld
     CRaceManager races;
     CTimer timer;
     CGraphicText font{"gulim:12.fnt"};
-    CFontSource fontSource{font};
+    testsupport::CSingleFontSource fontSource{font};
     chartest::CFakeCharacterManager characters;
     std::array<CInstanceBase*, c_uCharacters> apkInstances{};
     std::array<testsupport::CSphereObject, c_uItems> aItems;
