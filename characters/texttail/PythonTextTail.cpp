@@ -330,16 +330,7 @@ void CPythonTextTail::SetCharacterTextTailColor(DWORD dwVirtualID, const D3DXCOL
 
 void CPythonTextTail::AttachTitle(DWORD dwVirtualID, const char* c_szName, const D3DXCOLOR& c_rColor)
 {
-    if (!ms_isPKTitle)
-        return;
-    STextTail* pTextTail = Find(m_CharacterTextTailMap, dwVirtualID);
-    if (!pTextTail)
-        return;
-    if (!pTextTail->pTitleTextInstance)
-        pTextTail->pTitleTextInstance = NewLabelText(ms_pFont);
-    pTextTail->pTitleTextInstance->SetValue(c_szName ? c_szName : "");
-    pTextTail->pTitleTextInstance->SetColorRGBA(c_rColor.r, c_rColor.g, c_rColor.b, 1.0f);
-    pTextTail->pTitleTextInstance->Update();
+    __AttachLabel(dwVirtualID, &STextTail::pTitleTextInstance, c_szName, c_rColor);
 }
 
 void CPythonTextTail::DetachTitle(DWORD dwVirtualID)
@@ -352,16 +343,25 @@ void CPythonTextTail::DetachTitle(DWORD dwVirtualID)
 
 void CPythonTextTail::AttachLevel(DWORD dwVirtualID, const char* c_szText)
 {
+    // The level text carries its own colour tags; this is the colour of what they leave plain.
+    __AttachLabel(dwVirtualID, &STextTail::pLevelTextInstance, c_szText,
+                  D3DXCOLOR(152.0f / 255.0f, 255.0f / 255.0f, 51.0f / 255.0f, 1.0f));
+}
+
+void CPythonTextTail::__AttachLabel(DWORD dwVirtualID, CGraphicTextInstance* STextTail::*pLabel, const char* c_szText,
+                                    const D3DXCOLOR& c_rColor)
+{
     if (!ms_isPKTitle)
         return;
     STextTail* pTextTail = Find(m_CharacterTextTailMap, dwVirtualID);
     if (!pTextTail)
         return;
-    if (!pTextTail->pLevelTextInstance)
-        pTextTail->pLevelTextInstance = NewLabelText(ms_pFont);
-    pTextTail->pLevelTextInstance->SetValue(c_szText ? c_szText : "");
-    pTextTail->pLevelTextInstance->SetColorRGBA(152.0f / 255.0f, 255.0f / 255.0f, 51.0f / 255.0f, 1.0f);
-    pTextTail->pLevelTextInstance->Update();
+    CGraphicTextInstance*& rpText = pTextTail->*pLabel;
+    if (!rpText)
+        rpText = NewLabelText(ms_pFont);
+    rpText->SetValue(c_szText ? c_szText : "");
+    rpText->SetColorRGBA(c_rColor.r, c_rColor.g, c_rColor.b, 1.0f);
+    rpText->Update();
 }
 
 void CPythonTextTail::SelectItemName(DWORD dwVirtualID)
@@ -428,6 +428,8 @@ void CPythonTextTail::Destroy()
 {
     __ReleaseAll();
     m_TextTailPool.Destroy();
+    // The default font goes with the device; tails made after this come without one until Initialize.
+    ms_pFont = nullptr;
 }
 
 bool CPythonTextTail::GetPosition(DWORD dwVirtualID, float* pfx, float* pfy, float* pfz) const

@@ -125,6 +125,9 @@ private:
     void __RemoveTextTail(STextTail* pTextTail);
     void __ResetBox(STextTail* pTextTail);
     void __ResetRecord(STextTail* pTextTail);
+    // Title and level texts: made on first use, while the title switch is on.
+    void __AttachLabel(DWORD dwVirtualID, CGraphicTextInstance* STextTail::*pLabel, const char* c_szText,
+                       const D3DXCOLOR& c_rColor);
     void __UpdateScreenPosition(STextTail* pTextTail);
     void __ArrangeItemTextTail(STextTail* pTextTail);
     void __ArrangeCharacterTextTail(STextTail* pTextTail);
