@@ -3,6 +3,7 @@
 #include "actors/events/EventManagerModule.h"
 #include "actors/flying/FlyModule.h"
 #include "app/module/AppModule.h"
+#include "characters/texttail/TextTailModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
 #include "features/exchange/ExchangeModule.h"
@@ -51,6 +52,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"nonplayer", initnonplayer},                   //
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //
+        {"textTail", inittextTail},                     //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"fly", initfly},                               //
