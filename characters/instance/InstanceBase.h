@@ -558,8 +558,125 @@ protected:
 
 public:
     // ---- Battle --------------------------------------------------------------------------------------------------
-    void ProcessAttackHits();
+    // The player-kill mode as the attack rules read it.
+    enum EPKMode : BYTE
+    {
+        PK_MODE_PEACE = 0,
+        PK_MODE_REVENGE = 1, // attacks players of the opposite alignment
+        PK_MODE_FREE = 2,    // attacks anyone outside the party
+        PK_MODE_PROTECT = 3, // attacks nobody by mode and is spared by the other modes
+        PK_MODE_GUILD = 4,   // attacks anyone outside the party and the guild
+    };
+    enum EAlignmentType : int
+    {
+        ALIGNMENT_TYPE_GOOD = 0,
+        ALIGNMENT_TYPE_NORMAL = 1,
+        ALIGNMENT_TYPE_DARK = 2,
+    };
+    enum EDuelMode : DWORD
+    {
+        DUEL_NONE = 0,
+        DUEL_CANNOTATTACK = 1, // attacks no player
+        DUEL_START = 2,        // attacks only its duel partners
+    };
+    enum EBattle : DWORD
+    {
+        CLOSE_RANGE_TARGET_RANGE = 100,
+        NPC_TARGET_RANGE = 500,
+        DEFAULT_ATTACK_RANGE = 150,
+        PICKUP_REACH = 150,
+        RANDOM_POINT_DISTANCE = 8000,
+        ADVANCING_STEP = 10, // the terrain is tested every this many units of a move
+    };
 
+    // Whether the local player only watches: its main instance attacks nobody then. Null answers no.
+    using TObserverModeQuery = bool (*)();
+    static void SetObserverModeQuery(TObserverModeQuery pfnIsObserverMode) { ms_pfnIsObserverMode = pfnIsObserverMode; }
+
+    bool CanAttackInstance(CInstanceBase& rkInstVictim);
+    bool IsOppositeAlignment(const CInstanceBase& c_rkInstVictim) const;
+    bool IsSameEmpire(const CInstanceBase& c_rkInstOther) const;
+    // Grades 0 (above 11999) to 8 (below -11999); the alignment type groups them good, neutral and evil.
+    static UINT GetAlignmentGradeOf(short sAlignment);
+    UINT GetAlignmentGrade() const { return GetAlignmentGradeOf(m_sAlignment); }
+    int GetAlignmentType() const;
+    // The duel mode, a PVP pair or a guild war with the other.
+    bool IsPVPOrWarTarget(const CInstanceBase& c_rkInstOther) const;
+
+    bool IsInAttackRange(CInstanceBase& rkInstVictim);
+    bool IsWithinReach(const TPixelPosition& c_rkPPos);
+
+    // The local player's attack key and click attack.
+    bool InputAttack();
+    bool InputAttackInDirection(float fDirRot);
+    bool InputAttackToPosition(const TPixelPosition& c_rkPPosDst);
+    bool InputAttackToInstance(CInstanceBase& rkInstDst);
+    // The server's attack states.
+    void NormalAttack(float fDirRot);
+    void ComboAttack(float fDirRot, DWORD dwMotion);
+
+    // Per frame: the hits of an attacking actor on everyone it may attack.
+    void ProcessAttackHits();
+    // Per frame, before the transform: keeps a moving instance out of other instances and off blocked ground.
+    // True when its move was blocked.
+    bool CheckAdvancing();
+
+    // Skill targeting.
+    bool FindNearestVictimInFront(float fRange, CInstanceBase** ppkInstVictim);
+    bool FindVictimsInFront(float fRange, std::vector<CInstanceBase*>* pkVct_pkInstVictim);
+    bool FindVictimsInRange(float fRange, std::vector<CInstanceBase*>* pkVct_pkInstVictim);
+    void GetRandomPointBeyond(CInstanceBase& rkInstOther, TPixelPosition* pkPPosDst);
+
+    // Fly targets; positions in pixels.
+    void SetFlyTargetInstance(CInstanceBase& rkInstDst);
+    void AddFlyTargetInstance(CInstanceBase& rkInstDst);
+    void AddFlyTargetPosition(const TPixelPosition& c_rkPPosDst);
+    void ClearFlyTarget();
+    bool IsFlyTargetObject() const;
+
+    // 2D distances in pixels; signed angles in (-180, 180], 0 towards pixel +y, positive towards +x.
+    float GetDistanceToInstance(CInstanceBase& rkInstOther) { return GetDistanceTo(&rkInstOther); }
+    float GetDistanceToPixelPosition(const TPixelPosition& c_rkPPos) { return GetDistanceToPosition(c_rkPPos); }
+    float GetSignedRotation() const { return NormalizeDegree180(GetRotation()); }
+    float GetSignedDegreeToPosition(const TPixelPosition& c_rkPPosDst);
+    float GetSignedDegreeToInstance(CInstanceBase& rkInstDst);
+    // A zero vector answers 0.
+    static float GetSignedDegreeFromDirection(float fx, float fy);
+    static float NormalizeDegree180(float fDegree);
+
+    // The pairs at war, keyed by the two ids in either order.
+    static DWORD __GetPVPKey(DWORD dwSrc, DWORD dwDst);
+    static void InsertPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static void RemovePVPKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static bool FindPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static void InsertGVGKey(DWORD dwSrcGuildID, DWORD dwDstGuildID);
+    static void RemoveGVGKey(DWORD dwSrcGuildID, DWORD dwDstGuildID);
+    static bool FindGVGKey(DWORD dwSrcGuildID, DWORD dwDstGuildID);
+    static void InsertDUELKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static bool FindDUELKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static void ClearPVPKeySystem();
+
+    bool IsUsingSkill() const;
+    bool IsInSkill137Motion() const;
+    bool IsKnockDown() const;
+    bool CanAttackOnHorse() const;
+    DWORD GetComboIndex() const;
+
+private:
+    bool __IsSamePartyMember(const CInstanceBase& c_rkInstOther) const;
+    bool __IsObserverMode() const;
+    // The player-against-player rules: duel, guild, PK flag and modes, empire, war, alignment.
+    bool __CanAttackPlayer(const CInstanceBase& c_rkInstVictim) const;
+    bool __CheckAdvancingAgainstInstances();
+    bool __CheckAdvancingOnTerrain();
+    // The attackable live instances other than this one, nearest first (equal distances as found), that pass the
+    // test.
+    template <typename FAccept>
+    void __CollectVictims(FAccept fnAccept, std::vector<CInstanceBase*>* pkVct_pkInstVictim);
+
+    static inline TObserverModeQuery ms_pfnIsObserverMode = nullptr;
+
+public:
     // ---- Effects and affects -------------------------------------------------------------------------------------
     // Effect types and limits this part reads by number.
     enum EEffectNumber : UINT
