@@ -782,6 +782,19 @@ public:
     void RefreshTextTail();
     bool IsTextTailAttached() const { return m_isTextTail; }
 
+    // ---- Added for the script module chrmgr (the name tables' owner fills in their use) -------------------------
+    // False, changing nothing, for an index above the table.
+    static bool RegisterNameColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static bool RegisterTitleColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static void RegisterTitleName(int iIndex, const char* c_szTitleName);
+    // Fills the colour slots 0 to 5 from the per-empire colours (on) or the plain ones (off).
+    static void SetEmpireNameMode(bool isEnable);
+    static const D3DXCOLOR& GetIndexedNameColor(UINT uIndex);
+    static const D3DXCOLOR& GetIndexedTitleColor(UINT uIndex);
+    // Null when no text is registered for the grade.
+    static const char* GetTitleName(int iIndex);
+    // ---- end of the additions for chrmgr --------------------------------------------------------------------------
+
 protected:
     // The shown name of the record: empty for type 9, a portal's monster-table name up to its first blank.
     std::string __MakeShownName(const SCreateData& c_rkCreateData) const;
