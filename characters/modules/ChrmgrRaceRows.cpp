@@ -23,6 +23,17 @@ PyObject* NoSelectedRace()
     return Py_BuildException("RaceData has not selected!");
 }
 
+// Runs fn on the selected race; without one, the script error.
+template <typename F>
+PyObject* OnSelectedRace(F&& fn)
+{
+    CRaceData* pkRace = SelectedRace();
+    if (!pkRace)
+        return NoSelectedRace();
+    fn(*pkRace);
+    return Py_BuildNone();
+}
+
 // Reads the integers in order; false at the first that is missing or of another kind.
 template <typename... T>
 bool GetIntegers(PyObject* poArgs, T*... pValues)
@@ -139,11 +150,7 @@ PyObject* SetShapeModel(PyObject*, PyObject* poArgs)
     std::string strModel;
     if (!PyTuple_GetInteger(poArgs, 0, &iShape) || !PyTuple_GetString(poArgs, 1, &strModel))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->SetShapeModel(DWORD(iShape), strModel.c_str());
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace) { rkRace.SetShapeModel(DWORD(iShape), strModel.c_str()); });
 }
 
 PyObject* AppendShapeSkin(PyObject*, PyObject* poArgs)
@@ -155,11 +162,9 @@ PyObject* AppendShapeSkin(PyObject*, PyObject* poArgs)
     if (!GetIntegers(poArgs, &iShape, &iPart) || !PyTuple_GetString(poArgs, 2, &strSrcSkin) ||
         !PyTuple_GetString(poArgs, 3, &strDstSkin))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->AppendShapeSkin(DWORD(iShape), DWORD(iPart), strSrcSkin.c_str(), strDstSkin.c_str());
-    return Py_BuildNone();
+    return OnSelectedRace(
+        [&](CRaceData& rkRace)
+        { rkRace.AppendShapeSkin(DWORD(iShape), DWORD(iPart), strSrcSkin.c_str(), strDstSkin.c_str()); });
 }
 
 PyObject* RegisterAttachingBoneName(PyObject*, PyObject* poArgs)
@@ -168,11 +173,7 @@ PyObject* RegisterAttachingBoneName(PyObject*, PyObject* poArgs)
     std::string strBone;
     if (!PyTuple_GetInteger(poArgs, 0, &iPart) || !PyTuple_GetString(poArgs, 1, &strBone))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->RegisterAttachingBoneName(DWORD(iPart), strBone.c_str());
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace) { rkRace.RegisterAttachingBoneName(DWORD(iPart), strBone.c_str()); });
 }
 
 PyObject* RegisterMotionMode(PyObject*, PyObject* poArgs)
@@ -180,11 +181,7 @@ PyObject* RegisterMotionMode(PyObject*, PyObject* poArgs)
     int iMode = 0;
     if (!PyTuple_GetInteger(poArgs, 0, &iMode))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->RegisterMotionMode(WORD(iMode));
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace) { rkRace.RegisterMotionMode(WORD(iMode)); });
 }
 
 PyObject* RegisterMotionData(PyObject*, PyObject* poArgs)
@@ -219,11 +216,7 @@ PyObject* RegisterNormalAttack(PyObject*, PyObject* poArgs)
     int iMotion = 0;
     if (!GetIntegers(poArgs, &iMode, &iMotion))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->RegisterNormalAttack(WORD(iMode), WORD(iMotion));
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace) { rkRace.RegisterNormalAttack(WORD(iMode), WORD(iMotion)); });
 }
 
 PyObject* ReserveComboAttack(PyObject*, PyObject* poArgs)
@@ -232,11 +225,7 @@ PyObject* ReserveComboAttack(PyObject*, PyObject* poArgs)
     int iCount = 0;
     if (!GetIntegers(poArgs, &iMode, &iCount))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->ReserveComboAttack(WORD(iMode), 0, DWORD(iCount));
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace) { rkRace.ReserveComboAttack(WORD(iMode), 0, DWORD(iCount)); });
 }
 
 PyObject* RegisterComboAttack(PyObject*, PyObject* poArgs)
@@ -246,11 +235,8 @@ PyObject* RegisterComboAttack(PyObject*, PyObject* poArgs)
     int iMotion = 0;
     if (!GetIntegers(poArgs, &iMode, &iIndex, &iMotion))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->RegisterCombo(WORD(iMode), 0, DWORD(iIndex), WORD(iMotion));
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace)
+                          { rkRace.RegisterCombo(WORD(iMode), 0, DWORD(iIndex), WORD(iMotion)); });
 }
 
 PyObject* ReserveComboAttackNew(PyObject*, PyObject* poArgs)
@@ -260,11 +246,8 @@ PyObject* ReserveComboAttackNew(PyObject*, PyObject* poArgs)
     int iCount = 0;
     if (!GetIntegers(poArgs, &iMode, &iComboType, &iCount))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->ReserveComboAttack(WORD(iMode), WORD(iComboType), DWORD(iCount));
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace)
+                          { rkRace.ReserveComboAttack(WORD(iMode), WORD(iComboType), DWORD(iCount)); });
 }
 
 PyObject* RegisterComboAttackNew(PyObject*, PyObject* poArgs)
@@ -275,10 +258,7 @@ PyObject* RegisterComboAttackNew(PyObject*, PyObject* poArgs)
     int iMotion = 0;
     if (!GetIntegers(poArgs, &iMode, &iComboType, &iIndex, &iMotion))
         return Py_BadArgument();
-    CRaceData* pkRace = SelectedRace();
-    if (!pkRace)
-        return NoSelectedRace();
-    pkRace->RegisterCombo(WORD(iMode), WORD(iComboType), DWORD(iIndex), WORD(iMotion));
-    return Py_BuildNone();
+    return OnSelectedRace([&](CRaceData& rkRace)
+                          { rkRace.RegisterCombo(WORD(iMode), WORD(iComboType), DWORD(iIndex), WORD(iMotion)); });
 }
 } // namespace chrmgrrows
