@@ -16,7 +16,7 @@ void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pA
         CActorInstance* pOther = pInstance->GetActorInstancePtr();
         if (!pOther || pOther == pActor || pOther->IsPC() || pOther->IsNPC() || pOther->IsEnemy())
             continue;
-        if (!characterops::TestPhysicsCollisionWithActor(*pActor, *pOther))
+        if (!pActor->TestPhysicsCollisionWithActor(*pOther))
             continue;
         // The push gives way to a blend to where the actor already stands.
         const D3DXVECTOR3 v3Position = pActor->GetPosition();

@@ -1,8 +1,7 @@
 #pragma once
-// Instance and actor operations the manager calls that the movement, battle and effect work of the instance and the
-// actor's push test bring: each is called when the class has it, and does nothing (answers false) until then.
-// Once they all exist these become plain calls.
-#include "actors/actor/ActorInstance.h"
+// Instance operations the manager calls that the movement, battle and effect work of the instance bring: each is
+// called when the class has it, and does nothing (answers false) until then. Once they all exist these become plain
+// calls.
 #include "characters/instance/InstanceBase.h"
 
 namespace characterops
@@ -56,15 +55,4 @@ void RemovePVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
         TInstance::RemovePVPKey(dwVIDSrc, dwVIDDst);
 }
 
-// The actor's push swept against another actor's spheres.
-template <typename TActor>
-bool TestPhysicsCollisionWithActor(TActor& rActor, TActor& rOther)
-{
-    if constexpr (requires { rActor.TestPhysicsCollisionWithActor(rOther); })
-        return rActor.TestPhysicsCollisionWithActor(rOther);
-    else if constexpr (requires { rActor.TestPhysicsCollisionWithActor(&rOther); })
-        return rActor.TestPhysicsCollisionWithActor(&rOther);
-    else
-        return false;
-}
 } // namespace characterops

@@ -4,6 +4,7 @@
 #include "graphics/culling/CullingManager.h"
 #include "tests/characters/CharacterFixture.h"
 #include "tests/features/FakePlayer.h"
+#include "tests/models/LODFixture.h"
 #include "tests/support/SyserrCapture.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,50 @@ TEST_F(CharacterManagerTest, TheBackgroundChecksCollisionsOnlyAroundAMainInstanc
     Frames(2);
     EXPECT_TRUE(pPushed->IsPushing());
     EXPECT_EQ(m_manager->iActorLookups, 4);
+}
+
+TEST_F(CharacterManagerTest, APushedPlayerStopsAtAStaticObjectOnly)
+{
+    // Race 20: a figure with a body sphere and a hit sphere (a waiting actor tests its hit spheres), radius 60 each,
+    // on its origin.
+    MakeRace(20);
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(modeltest::Figure({6}));
+    Write("body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+    std::string strShape = "BaseModelFileName \"body.gr2\"\nGroup AttachingData\n{\nAttachingDataCount 2\n";
+    for (int iType : {1, 3})
+        strShape +=
+            "Group AttachingData0" + std::to_string(iType / 2) +
+            "\n{\nAttachingDataType 1\nIsAttaching 0\nAttachingModelIndex 0\nAttachingBoneName \"\"\nCollisionType " +
+            std::to_string(iType) + "\nSphereDataCount 1\nGroup SphereData00\n{\nRadius 60\nPosition 0 0 0\n}\n}\n";
+    WriteText("race20.tsm", strShape + "}\n");
+    m_races->SelectRace(20);
+    ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("race20.tsm"));
+
+    const auto Place = [&](DWORD dwVID, BYTE bType, LONG lx)
+    {
+        CInstanceBase::SCreateData kData = Record(bType, 20, dwVID, lx, 12800);
+        kData.m_isMain = dwVID == 1;
+        return m_manager->CreateInstance(kData);
+    };
+    CInstanceBase* pPlayer = Place(1, c_bPlayer, 12800);
+    ASSERT_NE(pPlayer, nullptr);
+    Frames(2);
+    CActorInstance* pActor = pPlayer->GetActorInstancePtr();
+    const auto PushedX = [&]
+    {
+        pActor->BlendPositionTo(pActor->GetPosition() + D3DXVECTOR3(300.0f, 0.0f, 0.0f), 1.0f);
+        m_manager->AdjustCollisionWithOtherObjects(pActor);
+        return pActor->GetPushedPixelPositionRef().x;
+    };
+    // 200 ahead, an enemy lets the push through, and so does an object out of the way; an object in it stops it.
+    ASSERT_NE(Place(2, c_bEnemy, 13000), nullptr);
+    ASSERT_NE(Place(3, CInstanceBase::INSTANCE_TYPE_OBJECT, 14500), nullptr);
+    Frames(2);
+    EXPECT_FLOAT_EQ(PushedX(), 12800.0f + 300.0f);
+    m_manager->DeleteCharacterInstance(2);
+    ASSERT_NE(Place(4, CInstanceBase::INSTANCE_TYPE_OBJECT, 13000), nullptr);
+    Frames(2);
+    EXPECT_FLOAT_EQ(PushedX(), pActor->GetPixelPosition().x);
 }
 
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)
