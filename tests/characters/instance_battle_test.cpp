@@ -327,7 +327,7 @@ TEST_F(InstanceBattleTest, SignedAnglesPointToPixelYAndNeverAnswerNaN)
     EXPECT_EQ(rkInst.GetSignedDegreeToPosition(rkInst.GetPixelPositionRef()), 0.0f);
 }
 
-TEST_F(InstanceBattleTest, NearestVictimInFrontLiesInACornThatNarrowsWithDistance)
+TEST_F(InstanceBattleTest, NearestVictimInFrontLiesInAConeThatNarrowsWithDistance)
 {
     CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
     // (rotation, victim offset, expected): the cone is 50 - 0.04 x distance wide on each side, 10 from 1000 on.
