@@ -68,7 +68,7 @@ public:
     {
         CharacterWorldFixture::SetUp();
         m_log = std::make_unique<testsupport::SyserrCapture>(true);
-        MakeRace(c_dwRace);
+        MakeRace(c_dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD, MOTION_WALK});
         m_manager = std::make_unique<CRayManager>();
     }
     void TearDown() override
@@ -364,6 +364,8 @@ TEST_F(CharacterManagerTest, HandlersMayDeleteInstancesTheirOwnAndAllDuringTheTr
         CInstanceBase* pInstance = m_manager->GetInstancePtr(dwVID);
         pInstance->SetEventHandler(&rHandler);
         pInstance->GetActorInstancePtr()->SetWalkMode();
+        // A character walks while its motion is a move motion.
+        pInstance->StartWalking();
     };
 
     // 2 deletes 3 (still to come in the pass) and itself; 4 starts the fade of 5 and of the main instance.
