@@ -542,6 +542,9 @@ protected:
     bool __IsStateQueueClosedFor(UINT eFunc) const;
     void __ApplyState(const SCommand& c_rkCmd);
     void __WalkToState(const SCommand& c_rkCmd);
+    // An action is taken where the command stands: from afar the instance walks there first (false), near it
+    // stops and is placed on the spot (true).
+    bool __StandForAction(const SCommand& c_rkCmd, float fDistance);
     void __ArriveAtDestination();
     void __StopAtDestination();
     void __ProcessTurning();
