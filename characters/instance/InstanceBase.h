@@ -423,30 +423,140 @@ public:
     static void SetEffectContainer(UINT eEftType, const char* c_szBoneName, DWORD dwEffectID);
 
     // ---- Movement and the server state queue --------------------------------------------------------------------
+    // The server's function numbers of a queued state.
+    enum EFunc : UINT
+    {
+        FUNC_WAIT = 0,
+        FUNC_MOVE = 1,
+        FUNC_ATTACK = 2,
+        FUNC_COMBO = 3,
+        FUNC_MOB_SKILL = 4,
+        FUNC_EMOTION = 5,
+        FUNC_SKILL = 0x80,
+    };
+
+    // Direction indices of the scripts.
+    enum EDirection : UINT
+    {
+        DIR_NORTH,
+        DIR_NORTHEAST,
+        DIR_EAST,
+        DIR_SOUTHEAST,
+        DIR_SOUTH,
+        DIR_SOUTHWEST,
+        DIR_WEST,
+        DIR_NORTHWEST,
+        DIR_MAX_NUM,
+    };
+
+    // A queue holds at most this many states; one more drops the oldest.
+    static constexpr size_t STATE_QUEUE_MAX = 128;
+
     void PushTCPState(DWORD dwCmdTime, const TPixelPosition& c_rkPPosDst, float fDstRot, UINT eFunc, UINT uArg);
+    // A two-person emotion state made here: applied 100 ms after the time, the delay untouched.
+    void PushLocalState(DWORD dwCmdTime, const TPixelPosition& c_rkPPosDst, float fDstRot, UINT uArg, UINT uTargetVID);
     void ProcessStateQueue();
     void ProcessMovement();
     void SetPixelPosition(const TPixelPosition& c_rPixelPosition);
     void SetPixelPositionOnGround(float fx, float fy);
+    // The server's correction: the actor glides there.
+    void SyncPixelPosition(long lx, long ly);
     void SetRotation(float fRotation);
+    void BlendRotation(float fRotation, float fBlendTime = 0.1f);
+    // Turns at the base speed for more than 45 degrees, else at 5/12 of it.
     void SetAdvancingRotation(float fRotation);
+    void SetAdvancingRotationFromPosition(const TPixelPosition& c_rkPPosSrc, const TPixelPosition& c_rkPPosDst);
     float GetAdvancingRotation() const;
+    void SetDirection(UINT eDir);
+    void LookAt(CInstanceBase* pkInstance);
+    void LookAtPosition(const TPixelPosition& c_rkPPos);
+    void LookAtFlyTarget();
     // Percent, 100 normal; above 1100 counts as 0.
     void SetMoveSpeed(UINT uMovSpd);
     void SetAttackSpeed(UINT uAtkSpd);
     UINT GetMoveSpeed() const { return m_uMovSpd; }
     UINT GetAttackSpeed() const { return m_uAtkSpd; }
+    void SetRunMode();
+    void SetWalkMode();
+    bool MoveToDestPixelPosition(const TPixelPosition& c_rkPPosDst);
+    void MoveToInstance(CInstanceBase* pkInstance);
+    bool MoveInDirection(float fRotation);
     void StartWalking();
     void EndWalking(float fBlendingTime = 0.15f);
     void EndWalkingWithoutBlend();
     void StopWalkingAndNotify();
     void EndWalkingIfNotWaiting();
-    void ClearStateQueue() { m_kQue_kCmdNew.clear(); }
+    // Zeroes the actor's pending move of this frame.
+    void ResetMovement();
+    void ClearStateQueue()
+    {
+        m_kQue_kCmdNew.clear();
+        m_isStateQueueOverflowLogged = false;
+    }
     size_t GetStateQueueSize() const { return m_kQue_kCmdNew.size(); }
+    const std::list<SCommand>& GetStateQueue() const { return m_kQue_kCmdNew; }
+    LONG GetAverageNetworkDelay() const { return m_nAverageNetworkDelay; }
+    bool IsGoing() const { return m_isGoing; }
+    bool IsStateQueueOpen() const { return m_bEnableTCPState; }
+    UINT GetPendingFunction() const { return m_eFunc; }
+    UINT GetRotatingDirection() const { return m_eRotDir; }
     float GetRotatingSpeed() const { return m_fRotSpd; }
     float GetBaseRotatingSpeed() const { return m_fMaxRotSpd; }
     void SetBaseRotatingSpeed(float fMaxRotSpd) { m_fMaxRotSpd = fMaxRotSpd; }
+    // Dust is shown only near the local player's character.
+    bool IsNearMainInstance();
 
+    // Motions.
+    bool PushOnceMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeed = 1.0f);
+    bool PushLoopMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeed = 1.0f);
+    void SetLoopMotion(DWORD dwMotion, float fBlendTime = 0.1f, float fSpeed = 1.0f);
+    void SetMotionMode(WORD wMotionMode);
+    void ActEmotion(DWORD dwMotion);
+    void ActDualEmotion(CInstanceBase& rkDstInst, WORD wDstMotion, WORD wMotion);
+    void PlayDualEmotion(UINT uArg, UINT uTargetVID, const TPixelPosition& c_rkPPos);
+    void StartFishing(float frot);
+    void StopFishing();
+    void ReactFishing();
+    void CatchFishSuccess();
+    void CatchFishFail();
+    // The first direction from the rotation, 10 degrees at a time to either side, whose point 600 away is water.
+    bool FindWaterDirection(float* pfRotation);
+    bool NEW_UseSkill(UINT uSkill, UINT uMot, UINT uMotLoopCount, bool isMovingSkill);
+
+    // 0 towards pixel +y, 90 towards +x; coincident points give 0.
+    static float GetDegreeFromPosition(const TPixelPosition& c_rkPPosSrc, const TPixelPosition& c_rkPPosDst);
+    static TPixelPosition GetPointInDirection(float fx, float fy, float fDistance, float fRotation);
+    // The rotation of a direction index; 0 for any other index.
+    static float GetDegreeFromDirection(UINT eDir);
+    static void SetDustGap(float fDustGap) { ms_fDustGap = fDustGap; }
+    static void SetHorseDustGap(float fDustGap) { ms_fHorseDustGap = fDustGap; }
+    static float GetDustGap() { return ms_fDustGap; }
+    static float GetHorseDustGap() { return ms_fHorseDustGap; }
+
+protected:
+    void __PushState(const SCommand& c_rkCmd);
+    // Due when the apply time is not after the frame's server time, across the 32-bit wrap.
+    static bool __IsDue(DWORD dwChkTime, DWORD dwServerTime);
+    // Not while dead, knocked down or in a skill that may not be cancelled.
+    bool __CanProcessNetworkStatePacket() const;
+    bool __IsStateQueueClosedFor(UINT eFunc) const;
+    void __ApplyState(const SCommand& c_rkCmd);
+    void __WalkToState(const SCommand& c_rkCmd);
+    void __ArriveAtDestination();
+    void __StopAtDestination();
+    void __ProcessTurning();
+    void __ProcessDust();
+    void __EnableSkipCollision();
+    void __DisableSkipCollision();
+    void __StartMobSkillMotion(UINT uArg);
+    // The trails that StartWalking attaches for affects 17 and 24.
+    void __DetachWalkEffects();
+
+    bool m_isStateQueueOverflowLogged = false;
+    static float ms_fDustGap;
+    static float ms_fHorseDustGap;
+
+public:
     // ---- Battle --------------------------------------------------------------------------------------------------
     void ProcessAttackHits();
 

@@ -50,6 +50,7 @@ void CInstanceBase::EndWalking(float fBlendingTime)
     if (!IsWalking() && IsInHitReaction())
         return;
     m_GraphicThingInstance.Stop(fBlendingTime);
+    __DetachWalkEffects();
 }
 
 void CInstanceBase::EndWalkingWithoutBlend()

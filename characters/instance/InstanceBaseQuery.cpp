@@ -281,7 +281,7 @@ bool CInstanceBase::IsWaiting() const
 
 bool CInstanceBase::IsWalking() const
 {
-    return m_GraphicThingInstance.IsWalking();
+    return m_GraphicThingInstance.IsWalkingMotion();
 }
 
 bool CInstanceBase::IsPushing() const
