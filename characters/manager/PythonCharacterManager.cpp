@@ -34,6 +34,7 @@ void CPythonCharacterManager::__Initialize()
     m_pkInstSelected = nullptr;
     m_fPickedX = 0.0f;
     m_fPickedY = 0.0f;
+    m_kMap_dwFailedRace.clear();
 }
 
 void CPythonCharacterManager::__LeaveCall()
@@ -155,11 +156,19 @@ CInstanceBase* CPythonCharacterManager::CreateInstance(const CInstanceBase::SCre
     }
     if (!pInstance->Create(c_rkCreateData))
     {
-        TraceError("CPythonCharacterManager::CreateInstance VID[%d] Race[%d]", int(dwVID),
-                   int(c_rkCreateData.m_dwRace));
+        // A record the server keeps is tried again every step: its failure is logged once until a creation of the
+        // VID succeeds or the race changes.
+        const auto [itFailed, isNewFailure] = m_kMap_dwFailedRace.try_emplace(dwVID, c_rkCreateData.m_dwRace);
+        if (isNewFailure || itFailed->second != c_rkCreateData.m_dwRace)
+        {
+            itFailed->second = c_rkCreateData.m_dwRace;
+            TraceError("CPythonCharacterManager::CreateInstance VID[%d] Race[%d]", int(dwVID),
+                       int(c_rkCreateData.m_dwRace));
+        }
         DeleteCharacterInstance(dwVID);
         return nullptr;
     }
+    m_kMap_dwFailedRace.erase(dwVID);
     // What Create called back into may have deleted it again.
     if (__FindAlive(dwVID) != pInstance)
         return nullptr;

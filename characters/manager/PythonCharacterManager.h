@@ -168,6 +168,8 @@ private:
     TDeadInstanceList m_kDeadInstList;
     std::vector<CInstanceBase*> m_kVct_pkInstPicked;
     std::array<DWORD, c_dwPointEffectCount> m_adwPointEffect{};
+    // The race whose failed creation was last logged, by VID, until a creation of the VID succeeds.
+    std::map<DWORD, DWORD> m_kMap_dwFailedRace;
 
     // Render scratch, kept from frame to frame.
     std::vector<CInstanceBase*> m_kVct_pkAliveSorted;
