@@ -277,6 +277,13 @@ CInstanceBase* CPythonCharacterManager::GetInstancePtr(DWORD dwVID)
     return __FindAlive(dwVID);
 }
 
+void CPythonCharacterManager::GetAliveVIDs(std::vector<DWORD>* pkVct_dwVID) const
+{
+    for (const auto& [dwVID, pInstance] : m_kAliveInstMap)
+        if (pInstance)
+            pkVct_dwVID->push_back(dwVID);
+}
+
 bool CPythonCharacterManager::GetVirtualNumber(DWORD dwVID, DWORD* pdwVirtualNumber)
 {
     CInstanceBase* pInstance = __FindAlive(dwVID);

@@ -86,6 +86,8 @@ public:
     // The first live instance (VID order) whose hit spheres the picking ray meets; c_dwNoVID without one.
     DWORD PickAll();
     size_t GetAliveCount() const { return m_uAliveCount; }
+    // The VIDs of the live instances, ascending, appended.
+    void GetAliveVIDs(std::vector<DWORD>* pkVct_dwVID) const;
     size_t GetDeadCount() const { return m_uDeadCount; }
 
     // Every live instance in VID order; deletions made by fn are skipped as the walk goes on.

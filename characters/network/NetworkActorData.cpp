@@ -21,20 +21,10 @@ void SNetworkActorData::AdvancePosition()
     AdvancePosition(GetRunningMSec());
 }
 
-void SNetworkActorData::AdvancePosition(DWORD dwNow)
+void SNetworkActorData::__Interpolate(float t)
 {
-    const DWORD dwElapsed = GetElapsedMoveTime(dwNow);
-    if (dwElapsed < m_dwDuration)
-    {
-        const float t = float(dwElapsed) / float(m_dwDuration);
-        m_lCurX = networkactor::Interpolate(m_lSrcX, m_lDstX, t);
-        m_lCurY = networkactor::Interpolate(m_lSrcY, m_lDstY, t);
-    }
-    else
-    {
-        m_lCurX = m_lDstX;
-        m_lCurY = m_lDstY;
-    }
+    m_lCurX = networkactor::Interpolate(m_lSrcX, m_lDstX, t);
+    m_lCurY = networkactor::Interpolate(m_lSrcY, m_lDstY, t);
 }
 
 void SNetworkActorData::StartMoveTo(DWORD dwServerTime, LONG lDstX, LONG lDstY, DWORD dwDuration)

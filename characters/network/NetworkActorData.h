@@ -49,11 +49,24 @@ struct SNetworkActorData
     void SetPosition(LONG lx, LONG ly);
     // The current position along the move, by the running clock (or the given reading of it).
     void AdvancePosition();
-    void AdvancePosition(DWORD dwNow);
+    void AdvancePosition(DWORD dwNow)
+    {
+        const DWORD dwElapsed = GetElapsedMoveTime(dwNow);
+        if (dwElapsed < m_dwDuration)
+            __Interpolate(float(dwElapsed) / float(m_dwDuration));
+        else
+        {
+            m_lCurX = m_lDstX;
+            m_lCurY = m_lDstY;
+        }
+    }
     void StartMoveTo(DWORD dwServerTime, LONG lDstX, LONG lDstY, DWORD dwDuration);
 
     // Milliseconds since the move arrived, on the wrapping 32-bit clock.
     DWORD GetElapsedMoveTime(DWORD dwNow) const { return dwNow - m_dwClientSrcTime; }
+
+private:
+    void __Interpolate(float t);
 };
 
 struct SNetworkUpdateActorData

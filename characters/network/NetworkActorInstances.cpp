@@ -110,9 +110,9 @@ CInstanceBase* CNetworkActorManager::__AppendCharacterManagerActor(CPythonCharac
 void CNetworkActorManager::DropCharacterActors(CPythonCharacterManager& rkChrMgr)
 {
     std::vector<DWORD> kVct_dwVID;
-    kVct_dwVID.reserve(rkChrMgr.GetAliveCount());
-    rkChrMgr.ForEachInstance([&](CInstanceBase* pkInst) { kVct_dwVID.push_back(pkInst->GetVirtualID()); });
+    rkChrMgr.GetAliveVIDs(&kVct_dwVID);
 
+    std::vector<DWORD> kVct_dwDroppedVID;
     for (DWORD dwVID : kVct_dwVID)
     {
         CInstanceBase* pkInstEach = rkChrMgr.GetInstancePtr(dwVID);
@@ -122,8 +122,10 @@ void CNetworkActorManager::DropCharacterActors(CPythonCharacterManager& rkChrMgr
         if (!c_pkActor->IsPC() && !c_pkActor->IsNPC() && !c_pkActor->IsEnemy())
             continue;
         rkChrMgr.DeleteCharacterInstance(dwVID);
-        m_kNetActorDict.erase(dwVID);
+        kVct_dwDroppedVID.push_back(dwVID);
     }
+    // The VIDs came in ascending order.
+    m_kNetActorDict.EraseSorted(kVct_dwDroppedVID);
     rkChrMgr.__DeleteAllDeadInstances();
 }
 

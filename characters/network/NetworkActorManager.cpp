@@ -5,9 +5,6 @@
 #include "characters/manager/PythonCharacterManager.h"
 #include "foundation/timer/Timer.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 namespace
 {
 TPixelPosition PixelPoint(LONG lx, LONG ly)
@@ -21,12 +18,12 @@ void CNetworkActorManager::SetMainActor(DWORD dwVID)
     m_dwMainVID = dwVID;
     m_lMainPosX = 0;
     m_lMainPosY = 0;
-    m_kNetActorDict.clear();
+    m_kNetActorDict.Clear();
 }
 
 void CNetworkActorManager::Destroy()
 {
-    m_kNetActorDict.clear();
+    m_kNetActorDict.Clear();
     m_dwMainVID = 0;
     m_lMainPosX = 0;
     m_lMainPosY = 0;
@@ -34,30 +31,7 @@ void CNetworkActorManager::Destroy()
 
 const SNetworkActorData* CNetworkActorManager::FindActor(DWORD dwVID) const
 {
-    const auto it = m_kNetActorDict.find(dwVID);
-    return it == m_kNetActorDict.end() ? nullptr : &it->second;
-}
-
-// Exact for any two 32-bit points: far on one axis is far, and within the square the squares fit easily.
-bool CNetworkActorManager::IsNearMainPosition(LONG lPosX, LONG lPosY) const
-{
-    const int64_t nx = std::llabs(int64_t(lPosX) - int64_t(m_lMainPosX));
-    const int64_t ny = std::llabs(int64_t(lPosY) - int64_t(m_lMainPosY));
-    if (nx >= c_iShowDistance || ny >= c_iShowDistance)
-        return false;
-    // The truncated root is below the distance exactly when the square is.
-    return nx * nx + ny * ny < int64_t(c_iShowDistance) * c_iShowDistance;
-}
-
-bool CNetworkActorManager::ShouldShowActor(const SNetworkActorData& c_rkNetActorData) const
-{
-    if (IsMainVID(c_rkNetActorData.m_dwVID))
-        return true;
-    if (c_rkNetActorData.m_kAffectFlags.IsSet(CInstanceBase::AFFECT_SHOW_ALWAYS))
-        return true;
-    if (IsNearMainPosition(c_rkNetActorData.m_lCurX, c_rkNetActorData.m_lCurY))
-        return true;
-    return CInstanceBase::IsAnchoredObjectRace(c_rkNetActorData.m_dwRace);
+    return m_kNetActorDict.Find(dwVID);
 }
 
 void CNetworkActorManager::Update()
@@ -65,19 +39,30 @@ void CNetworkActorManager::Update()
     CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr();
     if (!pkChrMgr)
     {
-        for (auto& [dwVID, rkNetActorData] : m_kNetActorDict)
+        for (SNetworkActorData& rkNetActorData : m_kNetActorDict)
             rkNetActorData.AdvancePosition();
         return;
     }
     CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
     RefreshMainPosition(*pkChrMgr);
 
+    // Both lists ascend by VID: one walk along the live VIDs tells which records have an instance.
+    m_kVct_dwLiveVID.clear();
+    pkChrMgr->GetAliveVIDs(&m_kVct_dwLiveVID);
+    auto itLive = m_kVct_dwLiveVID.cbegin();
+    const auto itLiveEnd = m_kVct_dwLiveVID.cend();
+
     const DWORD dwNow = GetRunningMSec();
-    for (auto& [dwVID, rkNetActorData] : m_kNetActorDict)
+    for (SNetworkActorData& rkNetActorData : m_kNetActorDict)
     {
         rkNetActorData.AdvancePosition(dwNow);
+        const DWORD dwVID = rkNetActorData.m_dwVID;
+        if (!ShouldShowActor(rkNetActorData))
+            continue;
+        while (itLive != itLiveEnd && *itLive < dwVID)
+            ++itLive;
         // A creation that fails leaves the record, to be tried again next step.
-        if (ShouldShowActor(rkNetActorData) && !pkChrMgr->GetInstancePtr(dwVID))
+        if (itLive == itLiveEnd || *itLive != dwVID)
             __AppendCharacterManagerActor(*pkChrMgr, rkNetActorData);
     }
 }
@@ -87,7 +72,7 @@ void CNetworkActorManager::AppendActor(const SNetworkActorData& c_rkNetActorData
     CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr();
     if (!pkChrMgr)
     {
-        m_kNetActorDict.insert_or_assign(c_rkNetActorData.m_dwVID, c_rkNetActorData);
+        m_kNetActorDict.InsertOrAssign(c_rkNetActorData);
         return;
     }
     CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
@@ -105,36 +90,36 @@ void CNetworkActorManager::AppendActor(const SNetworkActorData& c_rkNetActorData
     }
 
     const DWORD dwVID = c_rkNetActorData.m_dwVID;
-    const auto [it, isNew] = m_kNetActorDict.insert_or_assign(dwVID, c_rkNetActorData);
-    if (!ShouldShowActor(it->second))
+    const SNetworkActorData& c_rkStored = m_kNetActorDict.InsertOrAssign(c_rkNetActorData);
+    if (!ShouldShowActor(c_rkStored))
         return;
-    if (!__AppendCharacterManagerActor(*pkChrMgr, it->second))
-        m_kNetActorDict.erase(dwVID);
+    if (!__AppendCharacterManagerActor(*pkChrMgr, c_rkStored))
+        m_kNetActorDict.Erase(dwVID);
 }
 
 void CNetworkActorManager::RemoveActor(DWORD dwVID)
 {
-    const auto it = m_kNetActorDict.find(dwVID);
-    if (it == m_kNetActorDict.end())
+    const SNetworkActorData* c_pkNetActorData = m_kNetActorDict.Find(dwVID);
+    if (!c_pkNetActorData)
         return;
     if (CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr())
     {
         CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
-        DeleteActorInstance(*pkChrMgr, it->second);
+        DeleteActorInstance(*pkChrMgr, *c_pkNetActorData);
     }
-    m_kNetActorDict.erase(dwVID);
+    m_kNetActorDict.Erase(dwVID);
 }
 
 void CNetworkActorManager::UpdateActor(const SNetworkUpdateActorData& c_rkNetUpdateActorData)
 {
-    const auto it = m_kNetActorDict.find(c_rkNetUpdateActorData.m_dwVID);
-    if (it == m_kNetActorDict.end())
+    const SNetworkActorData* c_pkNetActorData = m_kNetActorDict.Find(c_rkNetUpdateActorData.m_dwVID);
+    if (!c_pkNetActorData)
         return;
 
     if (CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr())
     {
         CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
-        if (CInstanceBase* pkInstFind = ObtainInstance(*pkChrMgr, it->second))
+        if (CInstanceBase* pkInstFind = ObtainInstance(*pkChrMgr, *c_pkNetActorData))
         {
             pkInstFind->ChangeArmor(c_rkNetUpdateActorData.m_dwArmor);
             pkInstFind->ChangeWeapon(c_rkNetUpdateActorData.m_dwWeapon);
@@ -151,10 +136,10 @@ void CNetworkActorManager::UpdateActor(const SNetworkUpdateActorData& c_rkNetUpd
     }
 
     // What the instance calls back must not have taken the record away; find it again.
-    const auto itRecord = m_kNetActorDict.find(c_rkNetUpdateActorData.m_dwVID);
-    if (itRecord == m_kNetActorDict.end())
+    SNetworkActorData* pkNetActorData = m_kNetActorDict.Find(c_rkNetUpdateActorData.m_dwVID);
+    if (!pkNetActorData)
         return;
-    SNetworkActorData& rkNetActorData = itRecord->second;
+    SNetworkActorData& rkNetActorData = *pkNetActorData;
     rkNetActorData.m_kAffectFlags = c_rkNetUpdateActorData.m_kAffectFlags;
     rkNetActorData.m_dwGuildID = c_rkNetUpdateActorData.m_dwGuildID;
     rkNetActorData.m_dwMovSpd = c_rkNetUpdateActorData.m_dwMovSpd;
@@ -171,56 +156,57 @@ void CNetworkActorManager::UpdateActor(const SNetworkUpdateActorData& c_rkNetUpd
 void CNetworkActorManager::MoveActor(const SNetworkMoveActorData& c_rkNetMoveActorData)
 {
     const DWORD dwVID = c_rkNetMoveActorData.m_dwVID;
-    if (!m_kNetActorDict.count(dwVID))
+    const SNetworkActorData* c_pkNetActorData = m_kNetActorDict.Find(dwVID);
+    if (!c_pkNetActorData)
         return;
 
     if (CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr())
     {
         CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
-        CInstanceBase* pkInstFind = ObtainInstanceAt(*pkChrMgr, m_kNetActorDict.at(dwVID), c_rkNetMoveActorData.m_lPosX,
-                                                     c_rkNetMoveActorData.m_lPosY);
+        CInstanceBase* pkInstFind =
+            ObtainInstanceAt(*pkChrMgr, *c_pkNetActorData, c_rkNetMoveActorData.m_lPosX, c_rkNetMoveActorData.m_lPosY);
         if (pkInstFind)
             pkInstFind->PushTCPState(
                 c_rkNetMoveActorData.m_dwTime, PixelPoint(c_rkNetMoveActorData.m_lPosX, c_rkNetMoveActorData.m_lPosY),
                 c_rkNetMoveActorData.m_fRot, c_rkNetMoveActorData.m_dwFunc, c_rkNetMoveActorData.m_dwArg);
     }
 
-    const auto it = m_kNetActorDict.find(dwVID);
-    if (it == m_kNetActorDict.end())
+    SNetworkActorData* pkNetActorData = m_kNetActorDict.Find(dwVID);
+    if (!pkNetActorData)
         return;
-    it->second.StartMoveTo(c_rkNetMoveActorData.m_dwTime, c_rkNetMoveActorData.m_lPosX, c_rkNetMoveActorData.m_lPosY,
-                           c_rkNetMoveActorData.m_dwDuration);
-    it->second.m_fRot = c_rkNetMoveActorData.m_fRot;
+    pkNetActorData->StartMoveTo(c_rkNetMoveActorData.m_dwTime, c_rkNetMoveActorData.m_lPosX,
+                                c_rkNetMoveActorData.m_lPosY, c_rkNetMoveActorData.m_dwDuration);
+    pkNetActorData->m_fRot = c_rkNetMoveActorData.m_fRot;
 }
 
 void CNetworkActorManager::SyncActor(DWORD dwVID, LONG lPosX, LONG lPosY)
 {
-    if (!m_kNetActorDict.count(dwVID))
+    const SNetworkActorData* c_pkNetActorData = m_kNetActorDict.Find(dwVID);
+    if (!c_pkNetActorData)
         return;
 
     if (CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr())
     {
         CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
-        if (CInstanceBase* pkInstFind = ObtainInstance(*pkChrMgr, m_kNetActorDict.at(dwVID)))
+        if (CInstanceBase* pkInstFind = ObtainInstance(*pkChrMgr, *c_pkNetActorData))
             pkInstFind->SyncPixelPosition(lPosX, lPosY);
     }
 
-    const auto it = m_kNetActorDict.find(dwVID);
-    if (it != m_kNetActorDict.end())
-        it->second.SetPosition(lPosX, lPosY);
+    if (SNetworkActorData* pkNetActorData = m_kNetActorDict.Find(dwVID))
+        pkNetActorData->SetPosition(lPosX, lPosY);
 }
 
 void CNetworkActorManager::SetActorOwner(DWORD dwOwnerVID, DWORD dwVID)
 {
-    const auto it = m_kNetActorDict.find(dwVID);
-    if (it == m_kNetActorDict.end())
+    SNetworkActorData* pkNetActorData = m_kNetActorDict.Find(dwVID);
+    if (!pkNetActorData)
         return;
-    it->second.m_dwOwnerVID = dwOwnerVID;
+    pkNetActorData->m_dwOwnerVID = dwOwnerVID;
 
     if (CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr())
     {
         CPythonCharacterManager::CCallScope kScope(*pkChrMgr);
-        if (CInstanceBase* pkInstFind = ObtainInstance(*pkChrMgr, it->second))
+        if (CInstanceBase* pkInstFind = ObtainInstance(*pkChrMgr, *pkNetActorData))
             pkInstFind->SetOwner(dwOwnerVID);
     }
 }

@@ -3,13 +3,15 @@
 // Records of actors near the main character (or always shown) get an instance of the character manager; one that
 // the character manager faded out for distance comes back from its record, where its last move has brought it and
 // wearing what its last update said. The game stream owns the manager and feeds it from its receivers.
+#include "characters/instance/InstanceBase.h"
 #include "characters/network/NetworkActorData.h"
+#include "characters/network/NetworkActorDict.h"
 #include "graphics/resource/ReferenceObject.h"
 #include "platform/Types.h"
 
-#include <map>
+#include <cstdint>
+#include <vector>
 
-class CInstanceBase;
 class CPythonCharacterManager;
 
 class CNetworkActorManager : public CReferenceObject
@@ -39,14 +41,27 @@ public:
     LONG GetMainPositionY() const { return m_lMainPosY; }
     // The record of the VID, or null.
     const SNetworkActorData* FindActor(DWORD dwVID) const;
-    size_t GetActorCount() const { return m_kNetActorDict.size(); }
+    size_t GetActorCount() const { return m_kNetActorDict.Size(); }
 
-    bool IsNearMainPosition(LONG lPosX, LONG lPosY) const;
-    bool ShouldShowActor(const SNetworkActorData& c_rkNetActorData) const;
+    // Exact for any two 32-bit points: far on one axis is far, and within the square the squares fit easily. The
+    // truncated root is below the distance exactly when the square is.
+    bool IsNearMainPosition(LONG lPosX, LONG lPosY) const
+    {
+        const int64_t nx = int64_t(lPosX) - int64_t(m_lMainPosX);
+        const int64_t ny = int64_t(lPosY) - int64_t(m_lMainPosY);
+        if (nx <= -c_iShowDistance || nx >= c_iShowDistance || ny <= -c_iShowDistance || ny >= c_iShowDistance)
+            return false;
+        return nx * nx + ny * ny < int64_t(c_iShowDistance) * c_iShowDistance;
+    }
+    bool ShouldShowActor(const SNetworkActorData& c_rkNetActorData) const
+    {
+        return IsMainVID(c_rkNetActorData.m_dwVID) ||
+               c_rkNetActorData.m_kAffectFlags.IsSet(CInstanceBase::AFFECT_SHOW_ALWAYS) ||
+               IsNearMainPosition(c_rkNetActorData.m_lCurX, c_rkNetActorData.m_lCurY) ||
+               CInstanceBase::IsAnchoredObjectRace(c_rkNetActorData.m_dwRace);
+    }
 
 private:
-    using TNetActorDataDict = std::map<DWORD, SNetworkActorData>;
-
     CInstanceBase* __AppendCharacterManagerActor(CPythonCharacterManager& rkChrMgr,
                                                  const SNetworkActorData& c_rkNetActorData);
     CInstanceBase* ObtainInstance(CPythonCharacterManager& rkChrMgr, const SNetworkActorData& c_rkNetActorData);
@@ -61,5 +76,7 @@ private:
     DWORD m_dwMainVID = 0;
     LONG m_lMainPosX = 0;
     LONG m_lMainPosY = 0;
-    TNetActorDataDict m_kNetActorDict;
+    CNetworkActorDict m_kNetActorDict;
+    // The character manager's live VIDs in ascending order, gathered each step; kept for its capacity.
+    std::vector<DWORD> m_kVct_dwLiveVID;
 };
