@@ -1,5 +1,6 @@
 #pragma once
 // The character manager as the lower layers and the protocol see it; the character manager implements it.
+#include "foundation/base/FunctionRef.h"
 #include "foundation/base/Singleton.h"
 #include "platform/Types.h"
 
@@ -34,4 +35,7 @@ public:
     virtual void ClearMainInstance() {}
     // The instance goes back to the pool: the main, pick and selected slots that name it are cleared.
     virtual void ForgetInstance(CInstanceBase* pInstance) { (void)pInstance; }
+    // Calls the visitor for every live instance in VID order until it answers false; instances deleted meanwhile
+    // are skipped. The battle rules walk the characters through it; the default knows no instances.
+    virtual void VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit) { (void)fnVisit; }
 };

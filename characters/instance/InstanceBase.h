@@ -561,26 +561,224 @@ protected:
 
 public:
     // ---- Battle --------------------------------------------------------------------------------------------------
-    void ProcessAttackHits();
+    // The player-kill mode as the attack rules read it.
+    enum EPKMode : BYTE
+    {
+        PK_MODE_PEACE = 0,
+        PK_MODE_REVENGE = 1, // attacks players of the opposite alignment
+        PK_MODE_FREE = 2,    // attacks anyone outside the party
+        PK_MODE_PROTECT = 3, // attacks nobody by mode and is spared by the other modes
+        PK_MODE_GUILD = 4,   // attacks anyone outside the party and the guild
+    };
+    enum EAlignmentType : int
+    {
+        ALIGNMENT_TYPE_GOOD = 0,
+        ALIGNMENT_TYPE_NORMAL = 1,
+        ALIGNMENT_TYPE_DARK = 2,
+    };
+    enum EDuelMode : DWORD
+    {
+        DUEL_NONE = 0,
+        DUEL_CANNOTATTACK = 1, // attacks no player
+        DUEL_START = 2,        // attacks only its duel partners
+    };
+    enum EBattle : DWORD
+    {
+        CLOSE_RANGE_TARGET_RANGE = 100,
+        NPC_TARGET_RANGE = 500,
+        DEFAULT_ATTACK_RANGE = 150,
+        PICKUP_REACH = 150,
+        RANDOM_POINT_DISTANCE = 8000,
+        ADVANCING_STEP = 10, // the terrain is tested every this many units of a move
+    };
 
+    // Whether the local player only watches: its main instance attacks nobody then. Null answers no.
+    using TObserverModeQuery = bool (*)();
+    static void SetObserverModeQuery(TObserverModeQuery pfnIsObserverMode) { ms_pfnIsObserverMode = pfnIsObserverMode; }
+
+    bool CanAttackInstance(CInstanceBase& rkInstVictim);
+    bool IsOppositeAlignment(const CInstanceBase& c_rkInstVictim) const;
+    bool IsSameEmpire(const CInstanceBase& c_rkInstOther) const;
+    // Grades 0 (above 11999) to 8 (below -11999); the alignment type groups them good, neutral and evil.
+    static UINT GetAlignmentGradeOf(short sAlignment);
+    UINT GetAlignmentGrade() const { return GetAlignmentGradeOf(m_sAlignment); }
+    int GetAlignmentType() const;
+    // The duel mode, a PVP pair or a guild war with the other.
+    bool IsPVPOrWarTarget(const CInstanceBase& c_rkInstOther) const;
+
+    bool IsInAttackRange(CInstanceBase& rkInstVictim);
+    bool IsWithinReach(const TPixelPosition& c_rkPPos);
+
+    // The local player's attack key and click attack.
+    bool InputAttack();
+    bool InputAttackInDirection(float fDirRot);
+    bool InputAttackToPosition(const TPixelPosition& c_rkPPosDst);
+    bool InputAttackToInstance(CInstanceBase& rkInstDst);
+    // The server's attack states.
+    void NormalAttack(float fDirRot);
+    void ComboAttack(float fDirRot, DWORD dwMotion);
+
+    // Per frame: the hits of an attacking actor on everyone it may attack.
+    void ProcessAttackHits();
+    // Per frame, before the transform: keeps a moving instance out of other instances and off blocked ground.
+    // True when its move was blocked.
+    bool CheckAdvancing();
+
+    // Skill targeting.
+    bool FindNearestVictimInFront(float fRange, CInstanceBase** ppkInstVictim);
+    bool FindVictimsInFront(float fRange, std::vector<CInstanceBase*>* pkVct_pkInstVictim);
+    bool FindVictimsInRange(float fRange, std::vector<CInstanceBase*>* pkVct_pkInstVictim);
+    void GetRandomPointBeyond(CInstanceBase& rkInstOther, TPixelPosition* pkPPosDst);
+
+    // Fly targets; positions in pixels.
+    void SetFlyTargetInstance(CInstanceBase& rkInstDst);
+    void AddFlyTargetInstance(CInstanceBase& rkInstDst);
+    void AddFlyTargetPosition(const TPixelPosition& c_rkPPosDst);
+    void ClearFlyTarget();
+    bool IsFlyTargetObject() const;
+
+    // 2D distances in pixels; signed angles in (-180, 180], 0 towards pixel +y, positive towards +x.
+    float GetDistanceToInstance(CInstanceBase& rkInstOther) { return GetDistanceTo(&rkInstOther); }
+    float GetDistanceToPixelPosition(const TPixelPosition& c_rkPPos) { return GetDistanceToPosition(c_rkPPos); }
+    float GetSignedRotation() const { return NormalizeDegree180(GetRotation()); }
+    float GetSignedDegreeToPosition(const TPixelPosition& c_rkPPosDst);
+    float GetSignedDegreeToInstance(CInstanceBase& rkInstDst);
+    // A zero vector answers 0.
+    static float GetSignedDegreeFromDirection(float fx, float fy);
+    static float NormalizeDegree180(float fDegree);
+
+    // The pairs at war, keyed by the two ids in either order.
+    static DWORD __GetPVPKey(DWORD dwSrc, DWORD dwDst);
+    static void InsertPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static void RemovePVPKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static bool FindPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static void InsertGVGKey(DWORD dwSrcGuildID, DWORD dwDstGuildID);
+    static void RemoveGVGKey(DWORD dwSrcGuildID, DWORD dwDstGuildID);
+    static bool FindGVGKey(DWORD dwSrcGuildID, DWORD dwDstGuildID);
+    static void InsertDUELKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static bool FindDUELKey(DWORD dwVIDSrc, DWORD dwVIDDst);
+    static void ClearPVPKeySystem();
+
+    bool IsUsingSkill() const;
+    bool IsInSkill137Motion() const;
+    bool IsKnockDown() const;
+    bool CanAttackOnHorse() const;
+    DWORD GetComboIndex() const;
+
+private:
+    bool __IsSamePartyMember(const CInstanceBase& c_rkInstOther) const;
+    bool __IsObserverMode() const;
+    // The player-against-player rules: duel, guild, PK flag and modes, empire, war, alignment.
+    bool __CanAttackPlayer(const CInstanceBase& c_rkInstVictim) const;
+    bool __CheckAdvancingAgainstInstances();
+    bool __CheckAdvancingOnTerrain();
+    // The attackable live instances other than this one, nearest first (equal distances as found), that pass the
+    // test.
+    template <typename FAccept>
+    void __CollectVictims(FAccept fnAccept, std::vector<CInstanceBase*>* pkVct_pkInstVictim);
+
+    static inline TObserverModeQuery ms_pfnIsObserverMode = nullptr;
+
+public:
     // ---- Effects and affects -------------------------------------------------------------------------------------
-    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
-    void ClearAllAffects();
-    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
-    DWORD AttachEffect(UINT eEftType);
-    void DetachEffect(DWORD dwEID);
+    // Effect types and limits this part reads by number.
+    enum EEffectNumber : UINT
+    {
+        EFFECT_WEAPON_LENGTH_ONEHAND = 24,
+        EFFECT_WEAPON_LENGTH_TWOHAND = 25,
+        EFFECT_AFFECT_GYEONGGONG_WALK = 44, // the walking trail of affect 17
+        EFFECT_AFFECT_KWAESOK_WALK = 51,    // the walking trail of affect 24
+        EFFECT_SPECIAL_ARMOR_FIRST = 256,
+        EFFECT_SPECIAL_ARMOR_SECOND = 257,
+        EFFECT_DAMAGE_TARGET = 260,
+        EFFECT_DAMAGE_SELFDAMAGE = 262,
+        EFFECT_DAMAGE_SELFDAMAGE2 = 263,
+        EFFECT_DAMAGE_MISS = 265,
+        EFFECT_DAMAGE_TARGETMISS = 266,
+        EMOTICON_NUM = 128,
+        EMOTICON_FISH = 11,
+        EMOTICON_INTERVAL_MS = 1000, // the least time between two emoticons of one instance
+        DAMAGE_QUEUE_MAX = 128,      // pending damage numbers; one more drops the oldest
+        DAMAGE_DIGIT_WIDTH = 30,     // the sideways step between the digits of one number
+        DAMAGE_DIGIT_MAX = 8,
+    };
+    // Affect numbers with a rule of their own.
+    enum EAffectNumber : UINT
+    {
+        AFFECT_CHEONGEUN = 16,
+        AFFECT_GYEONGGONG = 17,
+        AFFECT_KWAESOK = 24,
+    };
+    // Bits of a damage record's flags.
+    enum EDamageFlag : DWORD
+    {
+        DAMAGE_BLOCK = 1u << 2,
+        DAMAGE_DODGE = 1u << 3,
+    };
+
+    // The registry: false for a type above 282 (silently) or a file the effect manager refuses (logged, id 0).
+    static bool RegisterEffect(UINT eEftType, const char* c_szEftAttachBone, const char* c_szEftName, bool isCache);
+
+    // Effects by type: nothing while invisible (affect 1) or for an unknown type; 0 is "no handle".
+    DWORD AttachTypedEffect(UINT eEftType);
+    void DetachTypedEffect(DWORD dwEID);
+    DWORD AttachEffect(UINT eEftType) { return AttachTypedEffect(eEftType); }
+    void DetachEffect(DWORD dwEID) { DetachTypedEffect(dwEID); }
+    // Effects switched on and off by type; one per type.
     DWORD AttachStateEffect(UINT eEftType);
     void DetachStateEffect(UINT eEftType);
     void ClearStateEffects();
+    // Empties the map without detaching: for when the actor's effects are gone already.
+    void ForgetStateEffects();
+    bool HasStateEffect(UINT eEftType) const { return m_kMap_dwEffectByType.count(eEftType) != 0; }
+    DWORD GetStateEffect(UINT eEftType) const;
+    void AttachSpecialEffect(UINT eEftType);
+    // A free effect at the instance's transform, not attached.
+    void CreateSpecialEffect(UINT eEftType);
+    void AttachLevelUpEffect();
+    void AttachSkillUpEffect();
+
+    // Markers.
     void AttachEmpireEffect(DWORD dwEmpireID);
-    void DetachSmokeEffect();
     void OnSelected();
     void OnUnselected();
     void OnTargeted();
     void OnUntargeted();
+
+    // Affects. SetAffect switches only the effect side; the flags change through ApplyAffectFlags.
+    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void SetAffect(UINT eAffect, bool isVisible);
+    void ClearAllAffects();
+    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
+    DWORD GetAffectEffect(UINT eAffect) const { return eAffect < AFFECT_NUM ? m_adwCRCAffectEffect[eAffect] : 0; }
+    void SetSeeThrough(bool isVisible);
+    void SetWeaponLengthEffect(bool isVisible);
+    DWORD GetWeaponLengthEffect() const { return m_dwWeaponLengthEffect; }
+    void DetachSmokeEffect();
+    DWORD GetSmokeEffect() const { return m_dwSmokeEffect; }
+
+    // Damage numbers: queued by the damage packet, one shown per frame.
+    void AddDamageEffect(DWORD dwDamage, DWORD dwFlag, bool bSelf, bool bTarget);
     void ProcessDamage();
     size_t GetDamageQueueSize() const { return m_DamageQueue.size(); }
 
+    // Emoticons over the head.
+    void SetEmoticon(UINT eEmoticon);
+    void SetFishEmoticon();
+    bool IsPossibleEmoticon() const;
+
+private:
+    void __AttachSelectEffect(bool isTarget);
+    void __DetachSelectEffect(bool isTarget);
+    void __SetCommonAffect(UINT eAffect, bool isVisible);
+    void __SetInvisibility(bool isVisible);
+    void __ApplySmokeFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void __ShowDamageDigits(const SEffectDamage& c_rkDamage);
+
+    // Set while a full damage queue has dropped records: one log line until the queue empties.
+    bool m_isDamageQueueOverflowLogged = false;
+
+public:
     // ---- Names, colours and titles -------------------------------------------------------------------------------
     void AttachTextTail();
     void DetachTextTail();

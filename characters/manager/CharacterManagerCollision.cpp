@@ -1,7 +1,6 @@
 // The actors' push against static objects, and the instance operations of the background's collision check.
 #include "actors/actor/ActorInstance.h"
 #include "characters/instance/InstanceBase.h"
-#include "characters/manager/InstanceOperations.h"
 #include "characters/manager/PythonCharacterManager.h"
 
 void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pActor)
@@ -16,7 +15,7 @@ void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pA
         CActorInstance* pOther = pInstance->GetActorInstancePtr();
         if (!pOther || pOther == pActor || pOther->IsPC() || pOther->IsNPC() || pOther->IsEnemy())
             continue;
-        if (!characterops::TestPhysicsCollisionWithActor(*pActor, *pOther))
+        if (!pActor->TestPhysicsCollisionWithActor(*pOther))
             continue;
         // The push gives way to a blend to where the actor already stands.
         const D3DXVECTOR3 v3Position = pActor->GetPosition();
@@ -47,7 +46,7 @@ bool CPythonCharacterManager::TestActorCollision(CInstanceBase* pInstance, const
 
 void CPythonCharacterManager::ResetMovement(CInstanceBase* pInstance)
 {
-    characterops::ResetMovement(*pInstance);
+    pInstance->ResetMovement();
 }
 
 const TPixelPosition& CPythonCharacterManager::GetDestinationPixelPositionRef(CInstanceBase* pInstance)
@@ -57,5 +56,5 @@ const TPixelPosition& CPythonCharacterManager::GetDestinationPixelPositionRef(CI
 
 void CPythonCharacterManager::MoveToDestPixelPosition(CInstanceBase* pInstance, const TPixelPosition& c_rDestination)
 {
-    characterops::MoveToDestPixelPosition(*pInstance, c_rDestination);
+    pInstance->MoveToDestPixelPosition(c_rDestination);
 }

@@ -34,6 +34,13 @@ public:
             pkMain = nullptr;
     }
 
+    void VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit) override
+    {
+        for (auto& [dwVID, pkInst] : instances)
+            if (pkInst && !fnVisit(*pkInst))
+                return;
+    }
+
     std::map<DWORD, CInstanceBase*> instances;
     CInstanceBase* pkMain = nullptr;
     std::vector<CInstanceBase*> forgotten;

@@ -4,6 +4,7 @@
 #include "graphics/culling/CullingManager.h"
 #include "tests/characters/CharacterFixture.h"
 #include "tests/features/FakePlayer.h"
+#include "tests/models/LODFixture.h"
 #include "tests/support/SyserrCapture.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ public:
     {
         CharacterWorldFixture::SetUp();
         m_log = std::make_unique<testsupport::SyserrCapture>(true);
-        MakeRace(c_dwRace);
+        MakeRace(c_dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD, MOTION_WALK, MOTION_RUN});
         m_manager = std::make_unique<CRayManager>();
     }
     void TearDown() override
@@ -197,6 +198,50 @@ TEST_F(CharacterManagerTest, TheBackgroundChecksCollisionsOnlyAroundAMainInstanc
     EXPECT_EQ(m_manager->iActorLookups, 4);
 }
 
+TEST_F(CharacterManagerTest, APushedPlayerStopsAtAStaticObjectOnly)
+{
+    // Race 20: a figure with a body sphere and a hit sphere (a waiting actor tests its hit spheres), radius 60 each,
+    // on its origin.
+    MakeRace(20);
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(modeltest::Figure({6}));
+    Write("body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+    std::string strShape = "BaseModelFileName \"body.gr2\"\nGroup AttachingData\n{\nAttachingDataCount 2\n";
+    for (int iType : {1, 3})
+        strShape +=
+            "Group AttachingData0" + std::to_string(iType / 2) +
+            "\n{\nAttachingDataType 1\nIsAttaching 0\nAttachingModelIndex 0\nAttachingBoneName \"\"\nCollisionType " +
+            std::to_string(iType) + "\nSphereDataCount 1\nGroup SphereData00\n{\nRadius 60\nPosition 0 0 0\n}\n}\n";
+    WriteText("race20.tsm", strShape + "}\n");
+    m_races->SelectRace(20);
+    ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("race20.tsm"));
+
+    const auto Place = [&](DWORD dwVID, BYTE bType, LONG lx)
+    {
+        CInstanceBase::SCreateData kData = Record(bType, 20, dwVID, lx, 12800);
+        kData.m_isMain = dwVID == 1;
+        return m_manager->CreateInstance(kData);
+    };
+    CInstanceBase* pPlayer = Place(1, c_bPlayer, 12800);
+    ASSERT_NE(pPlayer, nullptr);
+    Frames(2);
+    CActorInstance* pActor = pPlayer->GetActorInstancePtr();
+    const auto PushedX = [&]
+    {
+        pActor->BlendPositionTo(pActor->GetPosition() + D3DXVECTOR3(300.0f, 0.0f, 0.0f), 1.0f);
+        m_manager->AdjustCollisionWithOtherObjects(pActor);
+        return pActor->GetPushedPixelPositionRef().x;
+    };
+    // 200 ahead, an enemy lets the push through, and so does an object out of the way; an object in it stops it.
+    ASSERT_NE(Place(2, c_bEnemy, 13000), nullptr);
+    ASSERT_NE(Place(3, CInstanceBase::INSTANCE_TYPE_OBJECT, 14500), nullptr);
+    Frames(2);
+    EXPECT_FLOAT_EQ(PushedX(), 12800.0f + 300.0f);
+    m_manager->DeleteCharacterInstance(2);
+    ASSERT_NE(Place(4, CInstanceBase::INSTANCE_TYPE_OBJECT, 13000), nullptr);
+    Frames(2);
+    EXPECT_FLOAT_EQ(PushedX(), pActor->GetPixelPosition().x);
+}
+
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)
 {
     ASSERT_NE(Make(1, c_bPlayer, 12800, 12800, true), nullptr);
@@ -318,7 +363,7 @@ TEST_F(CharacterManagerTest, HandlersMayDeleteInstancesTheirOwnAndAllDuringTheTr
     {
         CInstanceBase* pInstance = m_manager->GetInstancePtr(dwVID);
         pInstance->SetEventHandler(&rHandler);
-        pInstance->GetActorInstancePtr()->SetWalkMode();
+        pInstance->StartWalking();
     };
 
     // 2 deletes 3 (still to come in the pass) and itself; 4 starts the fade of 5 and of the main instance.
@@ -397,3 +442,20 @@ TEST_F(CharacterManagerTest, PointEffectsAndStateText)
     EXPECT_EQ(Info(), "Actor: Inst - UC 2, RC 2 Pool - 2 Container - Live 1, Dead 1");
 }
 } // namespace
+
+TEST_F(CharacterManagerTest, BattleWalkVisitsLiveInstancesInOrderSkippingTheDeletedAndStopsWhenAsked)
+{
+    for (DWORD dwVID : {5u, 3u, 9u, 7u})
+        ASSERT_NE(Make(dwVID), nullptr);
+    std::vector<DWORD> visited;
+    IAbstractCharacterManager& rManager = *m_manager;
+    rManager.VisitLiveInstances(
+        [&](CInstanceBase& rInstance)
+        {
+            visited.push_back(rInstance.GetVirtualID());
+            if (rInstance.GetVirtualID() == 3)
+                m_manager->DeleteCharacterInstance(5);
+            return rInstance.GetVirtualID() != 7;
+        });
+    EXPECT_EQ(visited, (std::vector<DWORD>{3, 7}));
+}
