@@ -7,6 +7,7 @@
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/network/NetworkActorManager.h"
 #include "foundation/timer/Timer.h"
+#include "fuzz/support/ByteReader.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/device/GraphicDevice.h"
@@ -39,25 +40,7 @@ public:
     void DeleteAllItems() override {}
 };
 
-class CReader
-{
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool IsEnd() const { return m_pos >= m_size; }
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    DWORD Dword()
-    {
-        DWORD dw = 0;
-        for (int i = 0; i < 4; ++i)
-            dw |= DWORD(Byte()) << (8 * i);
-        return dw;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-};
+using CReader = fuzzsupport::CByteReader;
 
 // A few VIDs, so that operations meet the records and instances made before them.
 DWORD VIDOf(uint8_t by)
