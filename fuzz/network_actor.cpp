@@ -8,11 +8,10 @@
 #include "characters/network/NetworkActorManager.h"
 #include "foundation/timer/Timer.h"
 #include "fuzz/support/ByteReader.h"
+#include "fuzz/support/HeadlessDevice.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
 #include "platform/Clock.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 #include "tests/support/StubApplication.h"
 
 #include <algorithm>
@@ -74,12 +73,10 @@ DWORD DurationOf(CReader& rReader)
     }
 }
 
-struct SWorld
+struct SWorld : fuzzsupport::SHeadlessDevice
 {
     SWorld()
     {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
         platform::SetTimeSource([this] { return dwNow; });
         StartRunningTimer();
         for (DWORD dwRace : c_adwRaces)
@@ -88,7 +85,6 @@ struct SWorld
     }
 
     DWORD dwNow = 0;
-    CGraphicDevice device;
     CFuzzApplication application;
     CCameraManager cameras;
     CRaceManager races;

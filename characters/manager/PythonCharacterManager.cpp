@@ -166,6 +166,10 @@ CInstanceBase* CPythonCharacterManager::CreateInstance(const CInstanceBase::SCre
     {
         // A record the server keeps is tried again every step: its failure is logged once until a creation of the
         // VID succeeds or the race changes.
+        // Bounded: a server that names ever new VIDs makes the memory start afresh now and then.
+        constexpr size_t c_uFailedRaceMemory = 4096;
+        if (m_kMap_dwFailedRace.size() >= c_uFailedRaceMemory && !m_kMap_dwFailedRace.count(dwVID))
+            m_kMap_dwFailedRace.clear();
         const auto [itFailed, isNewFailure] = m_kMap_dwFailedRace.try_emplace(dwVID, c_rkCreateData.m_dwRace);
         if (isNewFailure || itFailed->second != c_rkCreateData.m_dwRace)
         {
