@@ -228,6 +228,7 @@ void CPythonApplication::Destroy()
     CArea::DestroySystem();
     CBaseCollisionInstance::DestroySystem();
     m_pyChat.Destroy();
+    m_kChrMgr.Destroy();
     m_kRaceManager.Destroy();
     m_kItemMgr.Destroy();
     m_kEftMgr.Destroy();
@@ -272,8 +273,10 @@ void CPythonApplication::SetMouseHandler(PyObject* poMouseHandler)
 
 void CPythonApplication::GetInfo(UINT eInfo, std::string* pstInfo)
 {
-    // The character, item and text-tail managers answer here once they exist; until then the text stays.
-    if (eInfo == INFO_EFFECT)
+    // The item and text-tail managers answer here once they exist; until then the text stays.
+    if (eInfo == INFO_ACTOR)
+        m_kChrMgr.GetInfo(pstInfo);
+    else if (eInfo == INFO_EFFECT)
         m_kEftMgr.GetInfo(pstInfo);
 }
 

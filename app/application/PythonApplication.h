@@ -9,6 +9,7 @@
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
 #include "app/resource/PythonResource.h"
+#include "characters/manager/PythonCharacterManager.h"
 #include "effects/manager/EffectManager.h"
 #include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
@@ -264,6 +265,7 @@ public:
     CPythonNetworkStream& GetNetworkStream() { return m_pyNetworkStream; }
     CMovieMan& GetMovieMan() { return m_kMovieMan; }
     CPythonBackground& GetBackground() { return m_pyBackground; }
+    CPythonCharacterManager& GetCharacterManager() { return m_kChrMgr; }
 
     // The web page in a rectangle of the window (client coordinates); one at a time.
     bool IsWebPageMode() const;
@@ -324,6 +326,7 @@ private:
     CMovieMan m_kMovieMan;
     UI::CWindowManager m_kWndMgr;
     CEffectManager m_kEftMgr;
+    CPythonCharacterManager m_kChrMgr;
     CServerStateChecker m_kServerStateChecker;
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;

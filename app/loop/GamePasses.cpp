@@ -12,8 +12,8 @@ namespace
 constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
 constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
 
-// Steps of the world passes as the timing files name them. The characters, ground items and the
-// player join these passes with their managers; until then their steps take no time.
+// Steps of the world passes as the timing files name them. The ground items and the player join these passes
+// with their managers; until then their steps take no time.
 enum EUpdateStep
 {
     UPDATE_MOUSE,
@@ -112,6 +112,8 @@ void CPythonApplication::UpdateGame()
     kTimer.End(UPDATE_BACKGROUND);
     m_kGameEventManager.SetCenterPosition(v3Position.x, v3Position.y, v3Position.z);
     kTimer.End(UPDATE_GAME_EVENTS);
+    m_kChrMgr.Update();
+    kTimer.End(UPDATE_CHARACTERS);
 
     m_kEftMgr.UpdateSound();
     kTimer.End(UPDATE_EFFECT_SOUND);
@@ -135,6 +137,7 @@ void CPythonApplication::RenderGame()
         CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
         if (pCulling)
             pCulling->Process();
+        m_kChrMgr.Deform();
         m_kEftMgr.Update();
         m_pyBackground.RenderCharacterShadowToTexture();
         m_pyGraphic.SetGameRenderState();
@@ -146,6 +149,7 @@ void CPythonApplication::RenderGame()
         m_pyBackground.BeginEnvironment();
         m_pyBackground.Render();
         m_pyBackground.SetCharacterDirLight();
+        m_kChrMgr.Render();
         m_pyBackground.SetBackgroundDirLight();
         m_pyBackground.RenderWater();
         m_pyBackground.RenderSnow();
@@ -162,6 +166,7 @@ void CPythonApplication::RenderGame()
 
     // Timed, each step apart; snow is not drawn here.
     CStepTimer<RENDER_STEP_COUNT> kTimer;
+    m_kChrMgr.Deform();
     kTimer.End(RENDER_DEFORM);
     m_kEftMgr.Update();
     kTimer.End(RENDER_EFFECT_UPDATE);
@@ -189,6 +194,7 @@ void CPythonApplication::RenderGame()
     m_pyBackground.Render();
     m_pyBackground.SetCharacterDirLight();
     kTimer.End(RENDER_BACKGROUND);
+    m_kChrMgr.Render();
     kTimer.End(RENDER_CHARACTERS);
     m_pyBackground.SetBackgroundDirLight();
     m_pyBackground.RenderWater();

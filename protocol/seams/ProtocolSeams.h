@@ -48,12 +48,12 @@ public:
 };
 using EffectManagerSeam = TSeam<IEffectManagerSeam>;
 
-// CPythonCharacterManager: the characters on screen.
+// CPythonCharacterManager: the characters on screen. Built: the default calls the manager; tests install a fake.
 class ICharacterManagerSeam
 {
 public:
     virtual ~ICharacterManagerSeam() = default;
     // Every character's name tail takes its guild's mark again.
-    virtual void RefreshAllGuildMark() {}
+    virtual void RefreshAllGuildMark();
 };
 using CharacterManagerSeam = TSeam<ICharacterManagerSeam>;

@@ -45,7 +45,8 @@ struct SInstanceDeleter
 };
 using TInstancePtr = std::unique_ptr<CInstanceBase, SInstanceDeleter>;
 
-class CharacterFixture : public worldtest::WorldFixture
+// The world without a character manager: for tests that bring the real one.
+class CharacterWorldFixture : public worldtest::WorldFixture
 {
 public:
     static constexpr const char* c_szMapName = "chrmap";
@@ -127,6 +128,17 @@ public:
         return kData;
     }
 
+    CTestApplication m_app;
+    CFakeMonsterTable m_monsters;
+    std::unique_ptr<CCameraManager> m_cameras;
+    std::unique_ptr<CRaceManager> m_races;
+    std::unique_ptr<CPythonBackground> m_background;
+};
+
+// The world with a fake of the manager's slots.
+class CharacterFixture : public CharacterWorldFixture
+{
+public:
     // A pooled instance made from the record; null when Create refuses it.
     TInstancePtr Create(const CInstanceBase::SCreateData& c_rkData)
     {
@@ -140,11 +152,6 @@ public:
         return pkInst;
     }
 
-    CTestApplication m_app;
     CFakeCharacterManager m_characters;
-    CFakeMonsterTable m_monsters;
-    std::unique_ptr<CCameraManager> m_cameras;
-    std::unique_ptr<CRaceManager> m_races;
-    std::unique_ptr<CPythonBackground> m_background;
 };
 } // namespace chartest

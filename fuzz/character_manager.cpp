@@ -1,0 +1,234 @@
+// What packets and scripts do to the character manager: bytes drive creation from any record (existing and
+// unknown VIDs, races with and without data, any type, flags, position and speed), deletion at once and by fade,
+// selection, the main instance, what the picking ray meets, event handlers that delete and destroy from inside the
+// passes, and frames of any length. Every sequence must run clean and leave the manager consistent.
+#include "actors/race/RaceManager.h"
+#include "characters/instance/InstanceBase.h"
+#include "characters/manager/PythonCharacterManager.h"
+#include "fuzz/support/QuietStderr.h"
+#include "graphics/camera/CameraManager.h"
+#include "graphics/device/GraphicDevice.h"
+#include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/support/StubApplication.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// Races with data; 2 has none, so its creation fails.
+constexpr DWORD c_adwRaces[] = {1, 2, 3, 101, 14201, 20205};
+
+// The frame length is whatever the input says.
+class CFuzzApplication : public testsupport::CStubApplication
+{
+public:
+    float GetGlobalElapsedTime() override { return m_fElapsed; }
+    float m_fElapsed = 0.0f;
+};
+
+// Reads the input a byte or a word at a time; zeros once it runs out.
+class CReader
+{
+public:
+    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool IsEnd() const { return m_pos >= m_size; }
+    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    DWORD Dword()
+    {
+        DWORD dw = 0;
+        for (int i = 0; i < 4; ++i)
+            dw |= DWORD(Byte()) << (8 * i);
+        return dw;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+// A few VIDs, so that operations meet the instances made before them.
+DWORD VIDOf(uint8_t by)
+{
+    return by < 240 ? DWORD(by % 8) : DWORD(0xFFFFFFF0u + by % 16);
+}
+
+// Deletes, fades or destroys from inside the transform pass, each frame it is called.
+class CDeletingHandler : public CActorInstance::IEventHandler
+{
+public:
+    void OnWaitingUpdate(const SEventState&) override { Act(); }
+    void OnMovingUpdate(const SEventState&) override { Act(); }
+    void Act()
+    {
+        CPythonCharacterManager& rManager = CPythonCharacterManager::Instance();
+        switch (m_byAction % 4)
+        {
+        case 0:
+            rManager.DeleteCharacterInstance(m_dwVID);
+            break;
+        case 1:
+            rManager.DeleteInstanceByFade(m_dwVID);
+            break;
+        case 2:
+            rManager.Destroy();
+            break;
+        default:
+            rManager.SelectCharacterInstance(m_dwVID);
+            break;
+        }
+    }
+
+    uint8_t m_byAction = 0;
+    DWORD m_dwVID = 0;
+};
+
+// The picking ray meets the instances whose VID bit the input sets (hit spheres, then bound boxes).
+class CRayManager : public CPythonCharacterManager
+{
+public:
+    uint8_t bySpheres = 0;
+    uint8_t byBoxes = 0;
+
+protected:
+    bool __IsOnPickingRay(CInstanceBase* pInstance) override { return IsMarked(bySpheres, pInstance); }
+    bool __IsBoundBoxOnPickingRay(CInstanceBase* pInstance) override { return IsMarked(byBoxes, pInstance); }
+
+private:
+    static bool IsMarked(uint8_t byMarks, CInstanceBase* pInstance)
+    {
+        const DWORD dwVID = pInstance->GetVirtualID();
+        return dwVID < 8 && (byMarks >> dwVID & 1) != 0;
+    }
+};
+
+struct SWorld
+{
+    SWorld()
+    {
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
+        device.Create(nullptr, 320, 240, true);
+        for (DWORD dwRace : c_adwRaces)
+            if (dwRace != 2)
+                races.CreateRace(dwRace);
+    }
+
+    CGraphicDevice device;
+    CFuzzApplication application;
+    CCameraManager cameras;
+    CRaceManager races;
+    CRayManager manager;
+    CDeletingHandler handlers[4];
+};
+
+CInstanceBase::SCreateData ReadRecord(CReader& rReader)
+{
+    CInstanceBase::SCreateData kData;
+    kData.m_bType = rReader.Byte() % 12;
+    kData.m_dwStateFlags = rReader.Byte();
+    kData.m_dwEmpireID = rReader.Byte() % 5;
+    kData.m_dwGuildID = rReader.Byte();
+    kData.m_dwLevel = rReader.Byte();
+    kData.m_dwVID = VIDOf(rReader.Byte());
+    kData.m_dwRace = c_adwRaces[rReader.Byte() % std::size(c_adwRaces)];
+    kData.m_dwMovSpd = rReader.Dword();
+    kData.m_dwAtkSpd = rReader.Dword();
+    kData.m_lPosX = LONG(rReader.Dword());
+    kData.m_lPosY = LONG(rReader.Dword());
+    const DWORD dwRot = rReader.Dword();
+    std::memcpy(&kData.m_fRot, &dwRot, sizeof(dwRot));
+    kData.m_dwArmor = rReader.Dword();
+    kData.m_dwWeapon = rReader.Dword();
+    kData.m_dwHair = rReader.Byte();
+    kData.m_dwAcce = rReader.Byte();
+    const uint8_t byMount = rReader.Byte();
+    kData.m_dwMountVnum = byMount & 1 ? c_adwRaces[byMount / 2 % std::size(c_adwRaces)] : 0;
+    kData.m_sAlignment = short(rReader.Dword());
+    kData.m_byPKMode = rReader.Byte();
+    for (UINT uAffect = 0; uAffect < 8; ++uAffect)
+        kData.m_kAffectFlags.Set(uAffect * 8 + (rReader.Byte() % 8), rReader.Byte() & 1);
+    kData.m_stName = "fuzz";
+    kData.m_isMain = rReader.Byte() & 1;
+    return kData;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzsupport::SilenceTargetStderr(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static auto s_pWorld = std::make_unique<SWorld>();
+    CRayManager& rManager = s_pWorld->manager;
+    CReader kReader(data, size);
+
+    while (!kReader.IsEnd())
+    {
+        switch (kReader.Byte() % 11)
+        {
+        case 0:
+        case 1:
+            rManager.CreateInstance(ReadRecord(kReader));
+            break;
+        case 2:
+            rManager.DeleteCharacterInstance(VIDOf(kReader.Byte()));
+            break;
+        case 3:
+            rManager.DeleteInstanceByFade(VIDOf(kReader.Byte()));
+            break;
+        case 4:
+            rManager.SelectCharacterInstance(VIDOf(kReader.Byte()));
+            break;
+        case 5:
+            rManager.SetMainInstance(VIDOf(kReader.Byte()));
+            break;
+        case 6:
+            rManager.RegisterInstance(VIDOf(kReader.Byte()));
+            break;
+        case 7:
+        {
+            CDeletingHandler& rHandler = s_pWorld->handlers[kReader.Byte() % 4];
+            rHandler.m_byAction = kReader.Byte();
+            rHandler.m_dwVID = VIDOf(kReader.Byte());
+            if (CInstanceBase* pInstance = rManager.GetInstancePtr(VIDOf(kReader.Byte())))
+            {
+                pInstance->SetEventHandler(&rHandler);
+                pInstance->GetActorInstancePtr()->SetWalkMode();
+            }
+            break;
+        }
+        case 8:
+        {
+            // Up to about 4 s a frame.
+            const uint8_t byElapsed = kReader.Byte();
+            s_pWorld->application.m_fElapsed = float(byElapsed) / 64.0f;
+            rManager.Update();
+            rManager.Deform();
+            rManager.Render();
+            break;
+        }
+        case 9:
+            rManager.bySpheres = kReader.Byte();
+            rManager.byBoxes = kReader.Byte();
+            break;
+        default:
+            if (kReader.Byte() & 1)
+                rManager.Destroy();
+            else if (CInstanceBase* pMain = rManager.GetMainInstancePtr())
+                rManager.DeleteInstanceByFade(pMain->GetVirtualID());
+            break;
+        }
+        // The special slots only ever name live or fading instances.
+        for (CInstanceBase* pInstance :
+             {rManager.GetMainInstancePtr(), rManager.GetPickedInstancePtr(), rManager.GetSelectedInstancePtr()})
+            if (pInstance && !rManager.IsManagedInstance(pInstance))
+                std::abort();
+    }
+    rManager.Destroy();
+    return 0;
+}
