@@ -32,19 +32,9 @@ float ElapsedSeconds()
 }
 } // namespace
 
-void CPythonPlayer::ClearPendingAction()
-{
-    __ClearReservedAction();
-}
-
 void CPythonPlayer::__ClearReservedAction()
 {
     m_kPendingAction.eType = MODE_NONE;
-}
-
-void CPythonPlayer::ClearAutoAttackTarget()
-{
-    m_dwAutoAttackTargetVID = 0;
 }
 
 void CPythonPlayer::__ReserveClickGround(const D3DXVECTOR3& c_rkPPosPickedGround)
