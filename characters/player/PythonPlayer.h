@@ -181,6 +181,10 @@ public:
         float fDelay = 0.0f; // the ground retry's wait, seconds
     };
 
+    // The player itself, not its interface's slot (both bases have one).
+    using CSingleton<CPythonPlayer>::Instance;
+    using CSingleton<CPythonPlayer>::InstancePtr;
+
     CPythonPlayer();
     ~CPythonPlayer() override;
     CPythonPlayer(const CPythonPlayer&) = delete;
@@ -330,6 +334,9 @@ public:
 
     // Death.
     void NotifyDeadMainCharacter();
+
+    // The actor stopped an action: the four direction keys count as released.
+    void ClearDirectionKeys();
 
     // ---------------------------------------------------------------------------------------------------------------
     // Input and skill use (PlayerInput*.cpp, PlayerSkill*.cpp)
