@@ -202,7 +202,8 @@ void CPythonPlayer::NEW_GetMouseDirRotation(float fScrX, float fScrY, float* pfD
     float fDegree = D3DXToDegree(std::acos(std::clamp(-v3Dir.y, -1.0f, 1.0f)));
     if (v3Dir.x < 0.0f)
         fDegree = 360.0f - fDegree;
-    *pfDirRot = 360.0f - fDegree;
+    // Straight up is 0, not 360.
+    *pfDirRot = std::fmod(360.0f - fDegree, 360.0f);
 }
 
 void CPythonPlayer::NEW_MoveToMouseScreenDirection()

@@ -14,6 +14,7 @@
 #include "foundation/python/PythonModules.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/timer/Timer.h"
+#include "platform/Clock.h"
 #include "tests/characters/CharacterFixture.h"
 #include "tests/characters/RecordingPlayerSender.h"
 #include "tests/foundation/PythonFixture.h"
@@ -178,7 +179,10 @@ public:
 class CFakeChat : public IAbstractChat
 {
 public:
-    void AppendChat(int iType, const char* c_szChat) override { lines.push_back(std::to_string(iType) + " " + c_szChat); }
+    void AppendChat(int iType, const char* c_szChat) override
+    {
+        lines.push_back(std::to_string(iType) + " " + c_szChat);
+    }
     std::vector<std::string> lines;
 };
 
@@ -203,15 +207,17 @@ public:
     void SetUp() override
     {
         CharacterFixture::SetUp();
+        platform::SetTimeSource([this] { return m_dwNow; });
         m_timer = std::make_unique<CTimer>();
         CPythonPlayer::ResetInputThrottles();
         CPythonPlayerEventHandler::GetSingleton().Reset();
 
         LoadMap();
         const std::vector<WORD> motions = {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_SPAWN, MOTION_DEAD};
-        MakeRace(c_dwPlayerRace, motions);
-        MakeRace(c_dwMonsterRace, motions);
-        MakeRace(c_dwNPCRace, motions);
+        // Bodies with hit spheres: the click and attack distances reach them.
+        MakeBodyRace(c_dwPlayerRace, motions);
+        MakeBodyRace(c_dwMonsterRace, motions);
+        MakeBodyRace(c_dwNPCRace, motions);
 
         ASSERT_TRUE(m_launcher.Create("vesk.python"));
         python::InitializeModules();
@@ -241,6 +247,7 @@ public:
         m_others.clear();
         m_pkMain.reset();
         m_timer.reset();
+        platform::SetTimeSource({});
         CharacterFixture::TearDown();
     }
 
@@ -248,7 +255,17 @@ public:
     {
         CInstanceBase::SCreateData kData = Record(bType, dwRace, dwVID, lx, ly);
         kData.m_stName = c_szName;
-        return Create(kData);
+        chartest::TInstancePtr pkInst = Create(kData);
+        if (pkInst)
+            Place(*pkInst, float(lx), float(ly));
+        return pkInst;
+    }
+    // Puts the character there with its hit spheres.
+    static void Place(CInstanceBase& rkInst, float fx, float fy)
+    {
+        rkInst.SetPixelPosition(TPixelPosition(fx, fy, rkInst.GetPixelPositionRef().z));
+        rkInst.Transform();
+        rkInst.GetActorInstancePtr()->UpdateAdvancingPointInstance();
     }
     // Another character, kept until the test ends.
     CInstanceBase& Other(DWORD dwVID, BYTE bType, DWORD dwRace, LONG lx, LONG ly, const char* c_szName = "name")
@@ -265,7 +282,7 @@ public:
     // The running clock moves, and the frame clock with it.
     void Step(DWORD dwMilliseconds)
     {
-        Advance(dwMilliseconds);
+        m_dwNow += dwMilliseconds;
         m_timer->Advance();
     }
 
@@ -295,6 +312,7 @@ public:
         return strPackets;
     }
 
+    DWORD m_dwNow = 100000;
     std::unique_ptr<CTimer> m_timer;
     CPythonLauncher m_launcher;
     testsupport::ScriptEval m_eval{m_launcher};

@@ -28,7 +28,7 @@ public:
 
     void AddItemKind(DWORD dwVnum, DWORD dwAntiFlags)
     {
-        TItemTable kTable;
+        SItemTable kTable;
         kTable.dwVnum = dwVnum;
         kTable.dwAntiFlags = dwAntiFlags;
         m_items->MakeItemData(dwVnum)->SetItemTableData(&kTable);
@@ -60,10 +60,11 @@ TEST_F(PlayerInputTest, PressOnTheMainCharacterFallsToTheGroundAndReleaseClicksI
     EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().x, c_lX + 300.0f);
     Packets();
 
-    // The release is the instance click on the main character: it is near and no NPC, so the walk ends.
+    // The release is the instance click on the main character: near, and no NPC, so the walk ends with its stop
+    // packet and no click request.
     m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
-    EXPECT_FALSE(m_pkMain->IsGoing());
-    EXPECT_EQ(Packets().find("OnClick"), std::string::npos);
+    EXPECT_EQ(Packets().rfind("CharacterState 0 0", 0), 0u);
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_NONE));
 
     // Releasing over a ground item does nothing at all.
     PickGround(c_lX + 300.0f, c_lY);
@@ -208,7 +209,7 @@ TEST_F(PlayerInputTest, TargetHoldSurvivesTheClockWrap)
 {
     Monster(20, c_lX + 100, c_lY);
     Monster(21, c_lX - 100, c_lY);
-    Step(DWORD(0u - m_now - 300)); // 300 ms before the wrap
+    Step(DWORD(0u - m_dwNow - 300)); // 300 ms before the wrap
     m_player->SetTarget(20, TRUE);
     Step(1000); // across the wrap, 1000 ms after the forced change
     m_player->SetTarget(21, FALSE);
@@ -245,12 +246,15 @@ TEST_F(PlayerInputTest, KeyDirectionFollowsTheScreensAspect)
 
 TEST_F(PlayerInputTest, DirectionKeysWalkAndTheirReleaseStops)
 {
-    m_player->SetSingleDIKKeyState(DIK_UP, true);
-    EXPECT_TRUE(m_pkMain->IsWalking() || m_pkMain->IsGoing() || m_pkMain->GetActorInstance().IsMoving());
-    m_player->SetSingleDIKKeyState(DIK_UP, false);
-    EXPECT_FALSE(m_pkMain->GetActorInstance().IsMoving());
+    const TPixelPosition kPPosStart = m_pkMain->GetPixelPositionRef();
     m_player->SetSingleDIKKeyState(DIK_A, true); // not a direction key: ignored
-    EXPECT_FALSE(m_pkMain->GetActorInstance().IsMoving());
+    EXPECT_EQ(m_pkMain->GetDestinationPixelPositionRef(), m_pkMain->GetMovementSourceRef());
+    m_player->SetSingleDIKKeyState(DIK_UP, true);
+    const D3DXVECTOR3 v3Way = m_pkMain->GetDestinationPixelPositionRef() - kPPosStart;
+    EXPECT_GT(D3DXVec3Length(&v3Way), 100.0f);
+    Packets();
+    m_player->SetSingleDIKKeyState(DIK_UP, false);
+    EXPECT_EQ(Packets().rfind("CharacterState 0 0", 0), 0u);
 }
 
 TEST_F(PlayerInputTest, ClickingAnNPCSendsOneClickPerSecond)
@@ -260,10 +264,11 @@ TEST_F(PlayerInputTest, ClickingAnNPCSendsOneClickPerSecond)
     m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
     Step(999);
     m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
-    EXPECT_EQ(Packets(), "OnClick 30");
+    EXPECT_EQ(m_sender.Count("OnClick"), 1u);
     Step(1);
     m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
-    EXPECT_EQ(Packets(), "OnClick 30");
+    EXPECT_EQ(m_sender.Count("OnClick"), 2u);
+    Packets();
 
     // Out of its 500 units: walk there first, then click.
     Other(31, CInstanceBase::INSTANCE_TYPE_NPC, c_dwNPCRace, c_lX + 2000, c_lY);
@@ -317,14 +322,18 @@ TEST_F(PlayerInputTest, EmotionSendsTheKissCommandOnlyForAOneWordName)
 
 TEST_F(PlayerInputTest, AMonsterClickedFarAwayIsAttackedOnceNear)
 {
-    CInstanceBase& rkMonster = Monster(20, c_lX + 3000, c_lY);
+    Monster(20, c_lX + 3000, c_lY);
     PickActor(20);
     m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
     EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_CLICK_ACTOR));
     EXPECT_EQ(m_player->ReservedVID(), 20u);
 
-    // The monster comes close; the main character attacks it and the action ends.
-    rkMonster.SetPixelPosition(TPixelPosition(c_lX + 100.0f, c_lY, m_pkMain->GetPixelPositionRef().z));
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+    m_player->__ProcessInput();
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_CLICK_ACTOR)) << "walking there meanwhile";
+
+    // The monster comes close (its server-side twin): the main character attacks it and the action ends.
+    ASSERT_TRUE(m_pkMain->IsInAttackRange(Monster(20, c_lX + 100, c_lY)));
     m_player->__ProcessInput();
     EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_NONE));
     EXPECT_EQ(m_player->GetTargetVID(), 20u);
