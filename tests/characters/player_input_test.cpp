@@ -367,3 +367,99 @@ TEST_F(PlayerInputTest, MouseFunctionsRefuseAButtonOutOfRange)
     EXPECT_EQ(m_player->GetMouseFunc(CPythonPlayer::MBT_MIDDLE), int(CPythonPlayer::MBF_SKILL));
 }
 } // namespace
+
+namespace
+{
+// The main character walks by the keys, attacks and uses a skill over real frames: the actor's events reach the
+// recording sender through the player's event handler, throttled and in order.
+class PlayerPacketsTest : public PlayerInputFixture
+{
+public:
+    void SetUp() override
+    {
+        PlayerInputFixture::SetUp();
+        // The player race's combo: one swing.
+        m_races->SelectRace(c_dwPlayerRace);
+        CRaceData* pRace = m_races->GetSelectedRaceData();
+        MakeMotionFile("swing", 0.5f);
+        ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_COMBO_ATTACK_1, "swing.tsa"), nullptr);
+        pRace->ReserveComboAttack(MOTION_MODE_GENERAL, 0, 1);
+        pRace->RegisterCombo(MOTION_MODE_GENERAL, 0, 0, MOTION_COMBO_ATTACK_1);
+    }
+    void MakeMotionFile(const std::string& c_rstrName, float fDuration)
+    {
+        modelmaker::SModelFile file;
+        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+        file.animations.push_back({"a", fDuration, false, {{"root", {}, {}}}});
+        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+        Write(c_rstrName + ".gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+        WriteText(c_rstrName + ".tsa",
+                  "MotionFileName \"" + c_rstrName + ".gr2\"\nMotionDuration " + std::to_string(fDuration) + "\n");
+    }
+
+    // One 50 ms frame; a walking main character moves 5 units of it (the test motions carry no root motion).
+    void Frame()
+    {
+        Step(50);
+        m_pkMain->Update();
+        if (m_pkMain->IsWalking())
+            m_pkMain->GetActorInstancePtr()->GetMovementVectorRef() = D3DXVECTOR3(5.0f, 0.0f, 0.0f);
+        m_pkMain->Transform();
+        m_player->Update();
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const auto& c_rkCall : m_sender.calls)
+            names.push_back(c_rkCall.strName + " " + std::to_string(c_rkCall.alArgs.empty() ? -1 : c_rkCall.alArgs[0]));
+        m_sender.Reset();
+        return names;
+    }
+};
+
+TEST_F(PlayerPacketsTest, WalkAttackAndSkillLeaveThrottledAndInOrder)
+{
+    // Walking: one start packet, then at most one moving update every 300 ms, then the stop.
+    m_player->SetSingleDIKKeyState(DIK_RIGHT, true);
+    for (int i = 0; i < 20; ++i) // one second
+        Frame();
+    std::vector<std::string> names = Names();
+    // The start, then moving updates at 300, 600 and 900 ms.
+    EXPECT_EQ(names, std::vector<std::string>(4, "CharacterState 1"));
+    m_player->SetSingleDIKKeyState(DIK_RIGHT, false);
+    names = Names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "CharacterState 0");
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_TRUE(Names().empty()) << "standing still sends nothing more";
+
+    // The attack key held for a frame: one swing, reported as function 3.
+    m_player->SetAttackKeyState(true);
+    Frame();
+    m_player->SetAttackKeyState(false);
+    EXPECT_EQ(Names(), std::vector<std::string>{"CharacterState 3"});
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    Names();
+
+    // Targeting a monster, then a skill on it: the target, the skill motion's state, then the use.
+    m_skillTable.skills[40].kProperties.byType = 1;
+    m_skillTable.skills[40].kProperties.canUse = true;
+    m_skillTable.skills[40].kProperties.needTarget = true;
+    m_skillTable.skills[40].kProperties.isAttack = true;
+    m_skillTable.skills[40].kProperties.dwTargetRange = 500;
+    m_player->MapSkill(5, 40, 1);
+    m_player->SetPoint(CPythonPlayer::POINT_SP, 100);
+    m_player->SetPoint(CPythonPlayer::POINT_CASTING_SPEED, 100);
+    TPixelPosition kPPosMain = m_pkMain->GetPixelPositionRef();
+    Monster(20, LONG(kPPosMain.x) + 100, LONG(kPPosMain.y));
+    m_player->SetTarget(20, TRUE);
+    ASSERT_TRUE(m_player->ClickSkillSlot(5));
+    names = Names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "Target 20");
+    EXPECT_EQ(names[1], "CharacterState 129");
+    EXPECT_EQ(names[2], "UseSkill 40");
+}
+} // namespace
