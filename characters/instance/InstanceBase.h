@@ -678,23 +678,104 @@ private:
 
 public:
     // ---- Effects and affects -------------------------------------------------------------------------------------
-    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
-    void ClearAllAffects();
-    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
-    DWORD AttachEffect(UINT eEftType);
-    void DetachEffect(DWORD dwEID);
+    // Effect types and limits this part reads by number.
+    enum EEffectNumber : UINT
+    {
+        EFFECT_WEAPON_LENGTH_ONEHAND = 24,
+        EFFECT_WEAPON_LENGTH_TWOHAND = 25,
+        EFFECT_AFFECT_GYEONGGONG_WALK = 44, // the walking trail of affect 17
+        EFFECT_AFFECT_KWAESOK_WALK = 51,    // the walking trail of affect 24
+        EFFECT_SPECIAL_ARMOR_FIRST = 256,
+        EFFECT_SPECIAL_ARMOR_SECOND = 257,
+        EFFECT_DAMAGE_TARGET = 260,
+        EFFECT_DAMAGE_SELFDAMAGE = 262,
+        EFFECT_DAMAGE_SELFDAMAGE2 = 263,
+        EFFECT_DAMAGE_MISS = 265,
+        EFFECT_DAMAGE_TARGETMISS = 266,
+        EMOTICON_NUM = 128,
+        EMOTICON_FISH = 11,
+        EMOTICON_INTERVAL_MS = 1000, // the least time between two emoticons of one instance
+        DAMAGE_QUEUE_MAX = 128,      // pending damage numbers; one more drops the oldest
+        DAMAGE_DIGIT_WIDTH = 30,     // the sideways step between the digits of one number
+        DAMAGE_DIGIT_MAX = 8,
+    };
+    // Affect numbers with a rule of their own.
+    enum EAffectNumber : UINT
+    {
+        AFFECT_CHEONGEUN = 16,
+        AFFECT_GYEONGGONG = 17,
+        AFFECT_KWAESOK = 24,
+    };
+    // Bits of a damage record's flags.
+    enum EDamageFlag : DWORD
+    {
+        DAMAGE_BLOCK = 1u << 2,
+        DAMAGE_DODGE = 1u << 3,
+    };
+
+    // The registry: false for a type above 282 (silently) or a file the effect manager refuses (logged, id 0).
+    static bool RegisterEffect(UINT eEftType, const char* c_szEftAttachBone, const char* c_szEftName, bool isCache);
+
+    // Effects by type: nothing while invisible (affect 1) or for an unknown type; 0 is "no handle".
+    DWORD AttachTypedEffect(UINT eEftType);
+    void DetachTypedEffect(DWORD dwEID);
+    DWORD AttachEffect(UINT eEftType) { return AttachTypedEffect(eEftType); }
+    void DetachEffect(DWORD dwEID) { DetachTypedEffect(dwEID); }
+    // Effects switched on and off by type; one per type.
     DWORD AttachStateEffect(UINT eEftType);
     void DetachStateEffect(UINT eEftType);
     void ClearStateEffects();
+    // Empties the map without detaching: for when the actor's effects are gone already.
+    void ForgetStateEffects();
+    bool HasStateEffect(UINT eEftType) const { return m_kMap_dwEffectByType.count(eEftType) != 0; }
+    DWORD GetStateEffect(UINT eEftType) const;
+    void AttachSpecialEffect(UINT eEftType);
+    // A free effect at the instance's transform, not attached.
+    void CreateSpecialEffect(UINT eEftType);
+    void AttachLevelUpEffect();
+    void AttachSkillUpEffect();
+
+    // Markers.
     void AttachEmpireEffect(DWORD dwEmpireID);
-    void DetachSmokeEffect();
     void OnSelected();
     void OnUnselected();
     void OnTargeted();
     void OnUntargeted();
+
+    // Affects. SetAffect switches only the effect side; the flags change through ApplyAffectFlags.
+    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void SetAffect(UINT eAffect, bool isVisible);
+    void ClearAllAffects();
+    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
+    DWORD GetAffectEffect(UINT eAffect) const { return eAffect < AFFECT_NUM ? m_adwCRCAffectEffect[eAffect] : 0; }
+    void SetSeeThrough(bool isVisible);
+    void SetWeaponLengthEffect(bool isVisible);
+    DWORD GetWeaponLengthEffect() const { return m_dwWeaponLengthEffect; }
+    void DetachSmokeEffect();
+    DWORD GetSmokeEffect() const { return m_dwSmokeEffect; }
+
+    // Damage numbers: queued by the damage packet, one shown per frame.
+    void AddDamageEffect(DWORD dwDamage, DWORD dwFlag, bool bSelf, bool bTarget);
     void ProcessDamage();
     size_t GetDamageQueueSize() const { return m_DamageQueue.size(); }
 
+    // Emoticons over the head.
+    void SetEmoticon(UINT eEmoticon);
+    void SetFishEmoticon();
+    bool IsPossibleEmoticon() const;
+
+private:
+    void __AttachSelectEffect(bool isTarget);
+    void __DetachSelectEffect(bool isTarget);
+    void __SetCommonAffect(UINT eAffect, bool isVisible);
+    void __SetInvisibility(bool isVisible);
+    void __ApplySmokeFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void __ShowDamageDigits(const SEffectDamage& c_rkDamage);
+
+    // Set while a full damage queue has dropped records: one log line until the queue empties.
+    bool m_isDamageQueueOverflowLogged = false;
+
+public:
     // ---- Names, colours and titles -------------------------------------------------------------------------------
     void AttachTextTail();
     void DetachTextTail();
