@@ -23,3 +23,16 @@ void CPythonPlayer::__ProcessInput()
 void CPythonPlayer::__Update_AutoAttack()
 {
 }
+
+bool CPythonPlayer::SetMouseFunc(int eMBType, int eMBFunc)
+{
+    if (eMBType < 0 || eMBType >= MBT_NUM)
+        return false;
+    m_aeMBFButton[eMBType] = eMBFunc;
+    return true;
+}
+
+int CPythonPlayer::GetMouseFunc(int eMBType)
+{
+    return eMBType >= 0 && eMBType < MBT_NUM ? m_aeMBFButton[eMBType] : 0;
+}
