@@ -25,4 +25,10 @@ public:
     virtual void SetCursorVisible(bool bFlag, bool bLiarCursorOn) = 0;
     // Whether the game map is loaded.
     virtual bool IsMapReady() = 0;
+    // Whether the keyboard holds the key (a DIK code) down.
+    virtual bool IsKeyPressed(int iKey)
+    {
+        (void)iKey;
+        return false;
+    }
 };

@@ -381,6 +381,15 @@ public:
     void __Update_AutoAttack();
     bool __UseSkill(DWORD dwSlotIndex);
 
+    // The pick-up, click and reel throttles are shared by the process; a new run (and a test) opens them again.
+    static void ResetInputThrottles();
+
+    enum
+    {
+        AFFECT_CHARGE = 31, // a charge runs: the next skill and attack wait for it
+        SKILL_TYPE_GUILD = 3,
+    };
+
 protected:
     // Input.
     bool __CanAttack();
@@ -436,6 +445,20 @@ protected:
     DWORD __GetSkillRange(DWORD dwSkillIndex, const SPlayerSkillProperties& c_rkSkillData);
     bool __HasItem(DWORD dwItemVnum);
     void __RunCoolTime(DWORD dwSkillSlotIndex);
+    void __RefreshSkillSlotByAffect(UINT uAffect, bool isActive);
+    // Targeting: false when the use ends here (refused, or reserved until the target is in range).
+    bool __ChooseSkillTarget(CInstanceBase& rkInstMain, DWORD dwSlotIndex, const SPlayerSkillProperties& c_rkSkill,
+                             CInstanceBase** ppkInstTarget);
+    void __TurnToSkillDirection(CInstanceBase& rkInstMain, CInstanceBase* pkInstTarget, DWORD dwSkillIndex);
+    void __SendAreaSkillTargets(CInstanceBase& rkInstMain, CInstanceBase* pkInstTarget,
+                                const SSkillInstance& c_rkSkillInst, const SPlayerSkillProperties& c_rkSkill);
+
+    // What lies under the cursor and which keys are held: the item layer's pick, the character manager's pick, the
+    // background's picking point (pixel coordinates) and the application's keyboard. Tests answer them.
+    virtual bool __GetPickedItemID(DWORD* pdwItemID);
+    virtual bool __GetPickedActorID(DWORD* pdwVID);
+    virtual bool __GetPickedGroundPosition(D3DXVECTOR3* pv3Position);
+    virtual bool __IsKeyPressed(int iKey);
 
     // Shared by the Parts of this class.
     void __ShowPickedEffect(const D3DXVECTOR3& c_rkPPosPickedGround);

@@ -113,6 +113,35 @@ public:
         }
     }
 
+    // A race whose shape 0 is a small model carrying one body sphere and one hit sphere at its origin.
+    void MakeBodyRace(DWORD dwRace,
+                      const std::vector<WORD>& c_rMotions = {MOTION_WAIT, MOTION_RUN, MOTION_SPAWN, MOTION_DEAD})
+    {
+        MakeRace(dwRace, c_rMotions);
+        modelmaker::SModelFile file;
+        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+        file.models.push_back({"body", 0, {}});
+        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+        Write("battle/body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+        const auto group = [](const std::string& name, const std::string& body)
+        { return "Group " + name + "\n{\n" + body + "}\n"; };
+        const auto sphere = [&](const std::string& name, int iType, float fRadius)
+        {
+            return group(name, "AttachingDataType 1\nIsAttaching 0\nAttachingModelIndex 0\nAttachingBoneName \"\"\n"
+                               "CollisionType " +
+                                   std::to_string(iType) + "\nSphereDataCount 1\n" +
+                                   group("SphereData00", "Radius " + std::to_string(fRadius) + "\nPosition 0 0 0\n"));
+        };
+        WriteText("battle/race.tsm",
+                  "BaseModelFileName \"battle/body.gr2\"\n" +
+                      group("ShapeData", "PathName \"battle/\"\nShapeDataCount 1\n" +
+                                             group("ShapeData00", "ShapeIndex 0\nModel \"body.gr2\"\n")) +
+                      group("AttachingData", "AttachingDataCount 2\n" + sphere("AttachingData00", 1, 20.0f) +
+                                                 sphere("AttachingData01", 3, 10.0f)));
+        m_races->SelectRace(dwRace);
+        ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("battle/race.tsm"));
+    }
+
     // A record of the type and race at the pixel position.
     static CInstanceBase::SCreateData Record(BYTE bType, DWORD dwRace, DWORD dwVID, LONG lx = 12800, LONG ly = 12800)
     {
