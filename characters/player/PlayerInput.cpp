@@ -325,16 +325,3 @@ void CPythonPlayer::NEW_SetMouseCameraState(int eMBState)
     if (__GetPickedActorID(&dwPickedVID))
         OpenCharacterMenu(dwPickedVID);
 }
-
-bool CPythonPlayer::SetMouseFunc(int eMBType, int eMBFunc)
-{
-    if (eMBType < 0 || eMBType >= MBT_NUM)
-        return false;
-    m_aeMBFButton[eMBType] = eMBFunc;
-    return true;
-}
-
-int CPythonPlayer::GetMouseFunc(int eMBType)
-{
-    return eMBType >= 0 && eMBType < MBT_NUM ? m_aeMBFButton[eMBType] : 0;
-}
