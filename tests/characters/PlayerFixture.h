@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace playertest
+namespace playerstatetest
 {
 class CFakeSkillTable : public IPlayerSkillTable
 {
@@ -253,4 +253,4 @@ public:
     std::vector<chartest::TInstancePtr> m_instances;
     bool m_madeRace = false;
 };
-} // namespace playertest
+} // namespace playerstatetest

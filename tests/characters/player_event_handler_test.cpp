@@ -4,7 +4,7 @@
 
 namespace
 {
-using playertest::PlayerFixture;
+using playerstatetest::PlayerFixture;
 using SEventState = CActorInstance::IEventHandler::SEventState;
 
 class PlayerEventHandlerTest : public PlayerFixture

@@ -7,7 +7,7 @@
 
 namespace
 {
-using playertest::PlayerFixture;
+using playerstatetest::PlayerFixture;
 
 class PlayerStateTest : public PlayerFixture
 {
