@@ -160,7 +160,7 @@ void CPythonPlayerEventHandler::OnHitVictim(UINT uMotAttack, CActorInstance* pkA
     const long lx = static_cast<long>(c_rkPPosPushed.x);
     const long ly = static_cast<long>(c_rkPPosPushed.y);
     pkActorVictim->SyncPixelPosition(lx, ly);
-    m_kVct_kSyncPosition.push_back({dwVIDVictim, lx, ly});
+    AppendSyncPosition(dwVIDVictim, lx, ly);
 }
 
 void CPythonPlayerEventHandler::OnStopAction()

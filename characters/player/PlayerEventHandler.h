@@ -81,6 +81,8 @@ public:
     // Kept for the slot after the actor interface's; nothing uses it.
     virtual void OnChangeShape() {}
 
+    // Queues one pushed victim's synced position for the next flush.
+    void AppendSyncPosition(DWORD dwVID, long lx, long ly) { m_kVct_kSyncPosition.push_back({dwVID, lx, ly}); }
     // Sends the frame's push-backs: several packets when one cannot hold them all.
     void FlushSyncPositions();
     size_t GetSyncPositionCount() const { return m_kVct_kSyncPosition.size(); }
