@@ -357,6 +357,29 @@ TEST_F(PlayerInputTest, AutoAttackReservesEachFrameUntilTheTargetDies)
     EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_NONE));
 }
 
+TEST_F(PlayerInputTest, ACameraClickWithoutDragTargetsAndOpensThePlayersMenu)
+{
+    Other(40, CInstanceBase::INSTANCE_TYPE_PLAYER, c_dwPlayerRace, c_lX + 100, c_lY, "Juliet");
+    PickActor(40);
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_PRESS);
+    EXPECT_EQ(m_application.cursors, std::vector<int>{11});
+    EXPECT_EQ(m_application.visibility, std::vector<bool>{false});
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_CLICK);
+    EXPECT_EQ(m_application.cursors, (std::vector<int>{11, 0}));
+    EXPECT_EQ(m_application.visibility, (std::vector<bool>{false, true}));
+    EXPECT_EQ(m_player->GetTargetVID(), 40u);
+    EXPECT_EQ(Calls(), "SetPCTargetBoard(40, 'Juliet')");
+
+    // A monster gets the target but no menu.
+    Monster(20, c_lX - 100, c_lY);
+    PickActor(20);
+    Step(3000);
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_PRESS);
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_CLICK);
+    EXPECT_EQ(m_player->GetTargetVID(), 20u);
+    EXPECT_EQ(Calls(), "");
+}
+
 TEST_F(PlayerInputTest, MouseFunctionsRefuseAButtonOutOfRange)
 {
     EXPECT_FALSE(m_player->SetMouseFunc(3, CPythonPlayer::MBF_ATTACK));
