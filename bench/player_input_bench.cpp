@@ -112,14 +112,15 @@ struct SPlayerScene
         for (CInstanceBase* pkInst : manager.Instances())
             if (pkInst->GetVirtualID() != c_dwMainVID && pkInst->IntersectDefendingSphere())
                 return pkInst->GetVirtualID();
-        // Nothing under the ray in this scene: the cursor goes round the monsters.
-        dwRound = dwRound % c_iInstances + 1;
-        return dwRound + 1;
+        // Nothing under the ray in this scene: the cursor rests on a monster for half a second (30 frames), then
+        // moves on to the next.
+        ++dwFrame;
+        return DWORD((dwFrame / 30) % c_iInstances) + 2;
     }
 
     CBenchCharacterManager manager;
     CBenchPlayer player;
-    DWORD dwRound = 0;
+    DWORD dwFrame = 0;
 };
 
 void BM_PlayerInputUpdate(benchmark::State& state)
