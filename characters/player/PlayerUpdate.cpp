@@ -64,9 +64,12 @@ void CPythonPlayer::__Update_Stamina()
     if (!m_isConsumingStamina)
         return;
     m_fCurrentStamina -= m_fConsumeStaminaPerSec * ElapsedSecond();
-    // Draining runs below 0 in normal play; a negative float has no unsigned value.
+    // Draining runs below 0 in normal play; a negative float (or one of 2^32 and more) has no unsigned value.
+    constexpr float c_fMaxStamina = 4294967040.0f; // the largest float below 2^32
     if (!(m_fCurrentStamina > 0.0f))
         m_fCurrentStamina = 0.0f;
+    else if (m_fCurrentStamina > c_fMaxStamina)
+        m_fCurrentStamina = c_fMaxStamina;
     SetStatus(POINT_STAMINA, static_cast<long>(static_cast<DWORD>(m_fCurrentStamina)));
     if (GetGameWindow())
         __CallGameWindow("RefreshStamina", Py_BuildValue("()"));
