@@ -59,6 +59,11 @@ bool CPlayerApplicationBinding::IsMapReady()
     return pBackground && pBackground->IsMapReady();
 }
 
+bool CPlayerApplicationBinding::IsKeyPressed(int iKey)
+{
+    return m_rApp.IsPressed(iKey);
+}
+
 bool CPlayerSkillTableBinding::GetSkillProperties(DWORD dwSkillIndex, SPlayerSkillProperties* pProperties)
 {
     CPythonSkill::SSkillData* pData = nullptr;

@@ -21,6 +21,7 @@ public:
     void SetCursorNum(int iCursorNum) override;
     void SetCursorVisible(bool bFlag, bool bLiarCursorOn) override;
     bool IsMapReady() override;
+    bool IsKeyPressed(int iKey) override;
 
 private:
     CPythonApplication& m_rApp;

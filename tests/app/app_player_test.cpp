@@ -36,5 +36,13 @@ TEST_F(AppPlayerTest, ThePlayerIsBoundAndUpdatedByTheGamePass)
     EXPECT_EQ(kSender.Count("Sequence"), 1u);
     EXPECT_EQ(rPlayer.GetStatus(CPythonPlayer::POINT_STAMINA), 40);
     rPlayer.StopStaminaConsume(0);
+
+    // Held keys reach the player through the application's keyboard.
+    IPlayerApplication& rApp = *IPlayerApplication::InstancePtr();
+    m_app->KeyDown(DIK_LCONTROL);
+    EXPECT_TRUE(rApp.IsKeyPressed(DIK_LCONTROL));
+    m_app->KeyUp(DIK_LCONTROL);
+    EXPECT_FALSE(rApp.IsKeyPressed(DIK_LCONTROL));
+    EXPECT_FALSE(rApp.IsKeyPressed(-1));
 }
 } // namespace
