@@ -17,6 +17,7 @@
 #include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
 #include "features/messenger/PythonMessenger.h"
+#include "features/minimap/PythonMiniMap.h"
 #include "features/nonplayer/PythonNonPlayer.h"
 #include "features/quest/PythonQuest.h"
 #include "features/safebox/PythonSafeBox.h"
@@ -337,6 +338,7 @@ private:
     CPythonChat m_pyChat;
     CPythonTextTail m_pyTextTail;
     CPythonNonPlayer m_pyNonPlayer;
+    CPythonMiniMap m_pyMiniMap;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
     CPythonQuest m_pyQuest;
