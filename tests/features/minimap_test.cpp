@@ -47,6 +47,17 @@ public:
         return offsets;
     }
 
+    // A monster right, a player left, an NPC below, a warp above and a party member below right, 1,000 units off.
+    void AddOneOfEachKind()
+    {
+        m_player.party.insert(6);
+        Add(c_bEnemy, 2, c_lMiddle + 1000, c_lMiddle);
+        Add(c_bPlayer, 3, c_lMiddle - 1000, c_lMiddle);
+        Add(c_bNPC, 4, c_lMiddle, c_lMiddle + 1000);
+        Add(c_bWarp, 5, c_lMiddle, c_lMiddle - 1000);
+        Add(c_bPlayer, 6, c_lMiddle + 1000, c_lMiddle + 1000);
+    }
+
     DWORD m_dwNow = 100000;
     CInstanceBase* m_pMain = nullptr;
 };
@@ -84,12 +95,7 @@ TEST_F(MiniMapTest, ScaleStepsStopAtTheLimitsAndSetTheRadius)
 
 TEST_F(MiniMapTest, DotsGoToTheirListsInsideTheCircle)
 {
-    m_player.party.insert(6);
-    Add(c_bEnemy, 2, c_lMiddle + 1000, c_lMiddle);
-    Add(c_bPlayer, 3, c_lMiddle - 1000, c_lMiddle);
-    Add(c_bNPC, 4, c_lMiddle, c_lMiddle + 1000);
-    Add(c_bWarp, 5, c_lMiddle, c_lMiddle - 1000);
-    Add(c_bPlayer, 6, c_lMiddle + 2000, c_lMiddle + 2000);
+    AddOneOfEachKind();
     Add(c_bPlayer, 7, c_lMiddle + 500, c_lMiddle, false, true); // invisible
     Add(c_bEnemy, 8, c_lMiddle + 6300, c_lMiddle);              // 63 pixels: inside
     Add(c_bEnemy, 9, c_lMiddle + 6400, c_lMiddle);              // 64 pixels: the radius itself is out
@@ -104,7 +110,7 @@ TEST_F(MiniMapTest, DotsGoToTheirListsInsideTheCircle)
     EXPECT_EQ(Offsets(CPythonMiniMap::MARK_OTHER_PC), (std::vector<V>{{-10, 0}}));
     EXPECT_EQ(Offsets(CPythonMiniMap::MARK_NPC), (std::vector<V>{{0, 10}}));
     EXPECT_EQ(Offsets(CPythonMiniMap::MARK_WARP), (std::vector<V>{{0, -10}}));
-    EXPECT_EQ(Offsets(CPythonMiniMap::MARK_PARTY), (std::vector<V>{{20, 20}}));
+    EXPECT_EQ(Offsets(CPythonMiniMap::MARK_PARTY), (std::vector<V>{{10, 10}}));
     EXPECT_EQ(m_miniMap->GetMarkList(CPythonMiniMap::MARK_PARTY)[0].m_eNameColor, CInstanceBase::NAMECOLOR_PARTY);
 
     // Without a main character the lists stay empty.
@@ -116,12 +122,7 @@ TEST_F(MiniMapTest, DotsGoToTheirListsInsideTheCircle)
 
 TEST_F(MiniMapTest, BelowScaleTwoOnlyNPCAndWarpDotsAreDrawn)
 {
-    m_player.party.insert(6);
-    Add(c_bEnemy, 2, c_lMiddle + 1000, c_lMiddle);
-    Add(c_bPlayer, 3, c_lMiddle - 1000, c_lMiddle);
-    Add(c_bNPC, 4, c_lMiddle, c_lMiddle + 1000);
-    Add(c_bWarp, 5, c_lMiddle, c_lMiddle - 1000);
-    Add(c_bPlayer, 6, c_lMiddle + 1000, c_lMiddle + 1000);
+    AddOneOfEachKind();
     m_miniMap->Show();
 
     const auto Drawn = [this](float fScale)
