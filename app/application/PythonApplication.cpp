@@ -225,6 +225,7 @@ void CPythonApplication::Destroy()
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
     m_kFlyingManager.Destroy();
+    m_pyMiniMap.Destroy();
     // The map's areas and terrains hold models, effects and images: they go before those managers.
     m_pyBackground.Destroy();
     CArea::DestroySystem();

@@ -19,6 +19,7 @@
 #include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
 #include "features/messenger/PythonMessenger.h"
+#include "features/minimap/PythonMiniMap.h"
 #include "features/nonplayer/PythonNonPlayer.h"
 #include "features/quest/PythonQuest.h"
 #include "features/safebox/PythonSafeBox.h"
@@ -341,6 +342,7 @@ private:
     CPythonChat m_pyChat;
     CPythonTextTail m_pyTextTail;
     CPythonNonPlayer m_pyNonPlayer;
+    CPythonMiniMap m_pyMiniMap;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
     CPythonQuest m_pyQuest;

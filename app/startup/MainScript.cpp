@@ -11,6 +11,7 @@
 #include "features/exchange/ExchangeModule.h"
 #include "features/guild/GuildModule.h"
 #include "features/messenger/MessengerModule.h"
+#include "features/minimap/MiniMapModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
 #include "features/quest/QuestModule.h"
 #include "features/safebox/SafeBoxModule.h"
@@ -57,6 +58,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //
         {"textTail", inittextTail},                     //
+        {"miniMap", initminiMap},                       //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"fly", initfly},                               //

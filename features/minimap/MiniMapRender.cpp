@@ -1,0 +1,154 @@
+// Drawing the minimap: the block pictures cut to a circle by the filter, the dots, the player's arrow, the targets'
+// pins and the camera's direction.
+#include "characters/instance/InstanceBase.h"
+#include "characters/manager/PythonCharacterManager.h"
+#include "features/minimap/MiniMapImages.h"
+#include "features/minimap/PythonMiniMap.h"
+#include "foundation/timer/Timer.h"
+#include "graphics/camera/CameraManager.h"
+#include "graphics/state/StateManager.h"
+#include "world/background/PythonBackground.h"
+
+#include <cmath>
+
+namespace
+{
+// Into 0 .. 360; anything not finite gives 0.
+float WrapDegree(float fDegree)
+{
+    if (!std::isfinite(fDegree))
+        return 0.0f;
+    const float fWrapped = std::fmod(fDegree, 360.0f);
+    return fWrapped < 0.0f ? fWrapped + 360.0f : fWrapped;
+}
+} // namespace
+
+float CPythonMiniMap::PlayerMarkRotation(float fCharacterRotation)
+{
+    return WrapDegree(540.0f - fCharacterRotation);
+}
+
+void CPythonMiniMap::Render(float fScreenX, float fScreenY)
+{
+    CPythonBackground* pBackground = CPythonBackground::InstancePtr();
+    CPythonCharacterManager* pManager = CPythonCharacterManager::InstancePtr();
+    CInstanceBase* pMainInstance = pManager ? pManager->GetMainInstancePtr() : nullptr;
+    if (!pBackground || !pBackground->IsMapReady() || !m_bShow || !pMainInstance || !CStateManager::InstancePtr())
+        return;
+    if (std::isfinite(fScreenX) && std::isfinite(fScreenY) && (fScreenX != m_fScreenX || fScreenY != m_fScreenY))
+    {
+        m_fScreenX = fScreenX;
+        m_fScreenY = fScreenY;
+        __UpdateTransform();
+    }
+
+    __RenderCells();
+
+    if (m_fScale >= 2.0f)
+    {
+        __RenderDots(m_akMarkList[MARK_MONSTER],
+                     CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_NORMAL_MOB));
+        for (const SMarkPosition& c_rMark : m_akMarkList[MARK_OTHER_PC])
+            __RenderDot(c_rMark, CInstanceBase::GetIndexedNameColor(c_rMark.m_eNameColor));
+        // Party members pulse between 0.6 and 1.0 of their colour.
+        const float fPulse =
+            (std::sin(CTimer::InstancePtr() ? CTimer::Instance().GetCurrentSecond() * 6.0f : 0.0f) + 1.0f) / 5.0f +
+            0.6f;
+        const D3DXCOLOR& c_rParty = CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_PARTY);
+        __RenderDots(m_akMarkList[MARK_PARTY],
+                     D3DXCOLOR(c_rParty.r * fPulse, c_rParty.g * fPulse, c_rParty.b * fPulse, c_rParty.a));
+    }
+    __RenderDots(m_akMarkList[MARK_NPC], CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_NORMAL_NPC));
+    __RenderDots(m_akMarkList[MARK_WARP], CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_WARP));
+
+    m_PlayerMark.SetRotation(PlayerMarkRotation(pMainInstance->GetRotation()));
+    m_PlayerMark.Render();
+
+    for (const SAtlasMarkInfo& c_rInfo : m_AtlasWayPointInfoVector)
+        if (c_rInfo.m_byType == TYPE_TARGET && c_rInfo.m_fMiniMapX > 0.0f && c_rInfo.m_fMiniMapY > 0.0f)
+            __RenderTargetMark(c_rInfo.m_fMiniMapX, c_rInfo.m_fMiniMapY);
+
+    const CCameraManager* c_pCameras = CCameraManager::InstancePtr();
+    const CCamera* c_pCamera = c_pCameras ? c_pCameras->GetCurrentCamera() : nullptr;
+    m_MiniMapCameraraphicImageInstance.SetRotation(c_pCamera ? c_pCamera->GetRoll() : 0.0f);
+    m_MiniMapCameraraphicImageInstance.Render();
+}
+
+void CPythonMiniMap::__RenderDot(const SMarkPosition& c_rMark, const D3DXCOLOR& c_rColor)
+{
+    m_WhiteMark.SetDiffuseColor(c_rColor.r, c_rColor.g, c_rColor.b, c_rColor.a);
+    m_WhiteMark.SetPosition(c_rMark.m_fX, c_rMark.m_fY);
+    m_WhiteMark.Render();
+}
+
+void CPythonMiniMap::__RenderDots(const TMarkPositionVector& c_rList, const D3DXCOLOR& c_rColor)
+{
+    for (const SMarkPosition& c_rMark : c_rList)
+        __RenderDot(c_rMark, c_rColor);
+}
+
+void CPythonMiniMap::__RenderTargetMark(float fx, float fy)
+{
+    CGraphicExpandedImageInstance& rMark = m_TargetMarkGraphicImageInstances[(GetRunningMSec() / 80) % 2];
+    minimapimages::RenderCentred(rMark, fx, fy);
+}
+
+void CPythonMiniMap::__RenderCells()
+{
+    if (m_VertexBuffer.IsEmpty() || m_IndexBuffer.IsEmpty())
+        return;
+    const CGraphicTexture* c_pFilter = m_MiniMapFilterGraphicImageInstance.IsEmpty()
+                                           ? nullptr
+                                           : m_MiniMapFilterGraphicImageInstance.GetTexturePointer();
+
+    CStateManager& rState = STATEMANAGER;
+    rState.SaveTransform(D3DTS_WORLD, &m_matWorld);
+    rState.SaveTransform(D3DTS_TEXTURE1, &m_matMiniMapCover);
+    rState.SaveRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    rState.SaveRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000);
+    rState.SaveTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    rState.SaveTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    rState.SaveTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    rState.SaveTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    rState.SaveTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    // The filter's colour multiplies the picture and its alpha cuts the circle; its coordinates follow the screen.
+    rState.SaveTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    rState.SaveTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    rState.SaveTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    rState.SaveTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    rState.SaveTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    rState.SaveTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    rState.SaveTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    rState.SaveTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    rState.SaveTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    rState.SaveTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    rState.SaveVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
+    rState.SetTexture(1, c_pFilter ? c_pFilter->GetD3DTexture() : nullptr);
+    rState.SetStreamSource(0, m_VertexBuffer.GetD3DVertexBuffer(), m_VertexBuffer.GetVertexStride());
+    rState.SetIndices(m_IndexBuffer.GetD3DIndexBuffer(), 0);
+
+    for (UINT i = 0; i < c_uCellCount; ++i)
+    {
+        // An empty cell is opaque black under the filter.
+        IDirect3DTexture8* pTexture = m_lpMiniMapTexture[i].Get();
+        rState.SetTexture(0, pTexture);
+        rState.SetTextureStageState(0, D3DTSS_COLORARG1, pTexture ? D3DTA_TEXTURE : D3DTA_TFACTOR);
+        rState.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, i * 4, 4, i * 6, 2);
+    }
+
+    rState.SetTexture(0, nullptr);
+    rState.SetTexture(1, nullptr);
+    rState.RestoreVertexShader();
+    rState.RestoreTextureStageState(2, D3DTSS_COLOROP);
+    for (D3DTEXTURESTAGESTATETYPE eType :
+         {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_TEXCOORDINDEX,
+          D3DTSS_TEXTURETRANSFORMFLAGS, D3DTSS_ADDRESSU, D3DTSS_ADDRESSV})
+        rState.RestoreTextureStageState(1, eType);
+    for (D3DTEXTURESTAGESTATETYPE eType :
+         {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_TEXCOORDINDEX})
+        rState.RestoreTextureStageState(0, eType);
+    rState.RestoreRenderState(D3DRS_TEXTUREFACTOR);
+    rState.RestoreRenderState(D3DRS_CULLMODE);
+    rState.RestoreTransform(D3DTS_TEXTURE1);
+    rState.RestoreTransform(D3DTS_WORLD);
+}
