@@ -777,11 +777,90 @@ private:
 
 public:
     // ---- Names, colours and titles -------------------------------------------------------------------------------
+    // Name colour slots. The choice reads 0 to 5 (monster, NPC, players of empire 0 to 3), which the empire name
+    // mode fills from the registered ones.
+    enum ENameColor : UINT
+    {
+        NAMECOLOR_NORMAL_MOB = 0,
+        NAMECOLOR_NORMAL_NPC = 1,
+        NAMECOLOR_NORMAL_PC = 2, // + empire 0 to 3
+        NAMECOLOR_MOB = 7,
+        NAMECOLOR_NPC = 8,
+        NAMECOLOR_PC = 9,
+        NAMECOLOR_EMPIRE_MOB = 14,
+        NAMECOLOR_EMPIRE_NPC = 15,
+        NAMECOLOR_EMPIRE_PC = 16, // + empire 1 to 3
+        NAMECOLOR_FUNC = 21,
+        NAMECOLOR_PK = 22,
+        NAMECOLOR_PVP = 23,
+        NAMECOLOR_PARTY = 24,
+        NAMECOLOR_WARP = 25,
+        NAMECOLOR_WAYPOINT = 26,
+        NAMECOLOR_EXTRA = 31,
+        NAMECOLOR_NUM = 41,
+        NAMECOLOR_WHITE = 0xFFFFFFFF, // any index outside the table draws white
+    };
+    enum ETitle : UINT
+    {
+        TITLE_NUM = 9,        // one per alignment grade
+        TITLE_NONE_GRADE = 4, // the neutral grade shows no title
+    };
+    enum ETextTail : UINT
+    {
+        TEXT_TAIL_HEIGHT = 10, // above the model's height
+        TEXT_TAIL_MOUNT_HEIGHT = 110,
+        LEVEL_TEXT_SIZE = 256,
+    };
+
+    // The tables the scripts fill at start-up. Indexes are unsigned: a negative one from a script is refused like
+    // one past the end.
+    static bool RegisterNameColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static bool RegisterTitleColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static void RegisterTitleName(int iIndex, const char* c_szTitleName);
+    static void SetEmpireNameMode(bool isEnable);
+    static const D3DXCOLOR& GetIndexedNameColor(UINT uIndex);
+    // The printf format of the level's text ("[Lv %d]" in its colour); null for level 0.
+    static const char* GetLevelTextFormat(DWORD dwLevel);
+
+    // What this character is to the local player, as a name colour slot.
+    UINT GetNameColorIndex() const;
+    const D3DXCOLOR& GetNameColor() const;
+    const D3DXCOLOR& GetTitleColor() const;
+
+    // The name label: registered at creation, by the end of invisibility and a guild change; removed by
+    // destruction, invisibility, the fade-out and a guild change.
     void AttachTextTail();
     void DetachTextTail();
     void RefreshTextTail();
+    void SetLevelText(DWORD dwLevel);
     bool IsTextTailAttached() const { return m_isTextTail; }
 
+    // ---- Added for the script module chrmgr (the name tables' owner fills in their use) -------------------------
+    // False, changing nothing, for an index above the table.
+    static bool RegisterNameColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static bool RegisterTitleColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static void RegisterTitleName(int iIndex, const char* c_szTitleName);
+    // Fills the colour slots 0 to 5 from the per-empire colours (on) or the plain ones (off).
+    static void SetEmpireNameMode(bool isEnable);
+    static const D3DXCOLOR& GetIndexedNameColor(UINT uIndex);
+    static const D3DXCOLOR& GetIndexedTitleColor(UINT uIndex);
+    // Null when no text is registered for the grade.
+    static const char* GetTitleName(int iIndex);
+    // ---- end of the additions for chrmgr --------------------------------------------------------------------------
+
+protected:
+    // The label's height above the model's.
+    float __GetTextTailHeight() const;
+    // Removes the character and chat tails of the VID they were registered under, whether or not the label is
+    // registered now: a chat tail left behind would follow this actor back into the pool.
+    void __DeleteTextTails();
+
+    // The VID the tails were registered under (the label, and a chat tail of the same VID), while there may be
+    // some.
+    DWORD m_dwTextTailVID = 0;
+    bool m_hasTextTailVID = false;
+
+public:
 protected:
     // The shown name of the record: empty for type 9, a portal's monster-table name up to its first blank.
     std::string __MakeShownName(const SCreateData& c_rkCreateData) const;
