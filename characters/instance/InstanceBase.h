@@ -542,6 +542,9 @@ protected:
     bool __IsStateQueueClosedFor(UINT eFunc) const;
     void __ApplyState(const SCommand& c_rkCmd);
     void __WalkToState(const SCommand& c_rkCmd);
+    // An action is taken where the command stands: from afar the instance walks there first (false), near it
+    // stops and is placed on the spot (true).
+    bool __StandForAction(const SCommand& c_rkCmd, float fDistance);
     void __ArriveAtDestination();
     void __StopAtDestination();
     void __ProcessTurning();
@@ -819,6 +822,9 @@ public:
     static void RegisterTitleName(int iIndex, const char* c_szTitleName);
     static void SetEmpireNameMode(bool isEnable);
     static const D3DXCOLOR& GetIndexedNameColor(UINT uIndex);
+    static const D3DXCOLOR& GetIndexedTitleColor(UINT uIndex);
+    // Null when no text is registered for the grade.
+    static const char* GetTitleName(int iIndex);
     // The printf format of the level's text ("[Lv %d]" in its colour); null for level 0.
     static const char* GetLevelTextFormat(DWORD dwLevel);
 
@@ -835,18 +841,6 @@ public:
     void SetLevelText(DWORD dwLevel);
     bool IsTextTailAttached() const { return m_isTextTail; }
 
-    // ---- Added for the script module chrmgr (the name tables' owner fills in their use) -------------------------
-    // False, changing nothing, for an index above the table.
-    static bool RegisterNameColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
-    static bool RegisterTitleColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
-    static void RegisterTitleName(int iIndex, const char* c_szTitleName);
-    // Fills the colour slots 0 to 5 from the per-empire colours (on) or the plain ones (off).
-    static void SetEmpireNameMode(bool isEnable);
-    static const D3DXCOLOR& GetIndexedNameColor(UINT uIndex);
-    static const D3DXCOLOR& GetIndexedTitleColor(UINT uIndex);
-    // Null when no text is registered for the grade.
-    static const char* GetTitleName(int iIndex);
-    // ---- end of the additions for chrmgr --------------------------------------------------------------------------
 
 protected:
     // The label's height above the model's.

@@ -132,8 +132,18 @@ const D3DXCOLOR& CInstanceBase::GetNameColor() const
     return GetIndexedNameColor(GetNameColorIndex());
 }
 
+const D3DXCOLOR& CInstanceBase::GetIndexedTitleColor(UINT uIndex)
+{
+    return uIndex < ms_akTitleColor.size() ? ms_akTitleColor[uIndex] : c_kWhite;
+}
+
+const char* CInstanceBase::GetTitleName(int iIndex)
+{
+    auto it = ms_kMap_stTitle.find(iIndex);
+    return it == ms_kMap_stTitle.end() ? nullptr : it->second.c_str();
+}
+
 const D3DXCOLOR& CInstanceBase::GetTitleColor() const
 {
-    const UINT uGrade = GetAlignmentGrade();
-    return uGrade < ms_akTitleColor.size() ? ms_akTitleColor[uGrade] : c_kWhite;
+    return GetIndexedTitleColor(GetAlignmentGrade());
 }
