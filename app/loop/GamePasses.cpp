@@ -104,9 +104,8 @@ void CPythonApplication::UpdateGame()
     kScreen.BuildViewFrustum();
     kTimer.End(UPDATE_SCREEN);
 
-    // The camera follows the main character, so its centre stands for the character's position.
     D3DXVECTOR3 v3Position(0.0f, 0.0f, 0.0f);
-    GetCenterPosition(&v3Position);
+    m_pyPlayer.GetMainCharacterPosition(&v3Position);
     kTimer.End(UPDATE_MAIN_POSITION);
     m_pyBackground.Update(v3Position.x, v3Position.y, v3Position.z);
     kTimer.End(UPDATE_BACKGROUND);
@@ -119,6 +118,13 @@ void CPythonApplication::UpdateGame()
     kTimer.End(UPDATE_EFFECT_SOUND);
     m_kFlyingManager.Update();
     kTimer.End(UPDATE_FLYING);
+    kTimer.End(UPDATE_ITEMS);
+    m_pyPlayer.Update();
+    kTimer.End(UPDATE_PLAYER);
+    // The camera follows the main character.
+    m_pyPlayer.GetMainCharacterPosition(&v3Position);
+    SetCenterPosition(v3Position.x, v3Position.y, v3Position.z);
+    kTimer.End(UPDATE_CENTER);
 
     if (m_isPerformanceTime && kTimer.GetTotal() > c_dwSlowUpdate)
         WritePassTimes(m_pkUpdatePerfFile, c_szUpdateTimeFileName, "GU.Total", kTimer.GetStart(), kTimer.GetLast(),
