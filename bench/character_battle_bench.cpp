@@ -1,14 +1,13 @@
 // The per-frame battle passes of 1,000 character instances, 100 of them attacking or walking (ProcessAttackHits and
-// CheckAdvancing of every instance, through the character manager's walk), against the same actor collision calls
-// in a plain loop over bare actors: what the attack rules and the walk add to the actor's own tests.
+// CheckAdvancing of every instance, through the character manager's walk of its live instances), against the same actor
+// collision calls in a plain loop over bare actors: what the attack rules and the walk add to the actor's own tests.
 #include "actors/actor/ActorInstance.h"
 #include "bench/BenchActorScene.h"
-#include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
+#include "characters/manager/PythonCharacterManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,45 +19,6 @@ constexpr int c_iWalkers = 50;
 constexpr int c_iColumns = 32;
 constexpr float c_fSpacing = 60.0f;
 constexpr DWORD c_dwRace = 101;
-
-// The character manager's live instances in VID order: walked as a flat array, or as the tree the manager keeps
-// them in by VID.
-class CBenchCharacterManager : public IAbstractCharacterManager
-{
-public:
-    explicit CBenchCharacterManager(bool isTreeWalk) : m_isTreeWalk(isTreeWalk) {}
-
-    void Destroy() override {}
-    CInstanceBase* GetInstancePtr(DWORD dwVID) override
-    {
-        auto it = m_kMap_pkInst.find(dwVID);
-        return it == m_kMap_pkInst.end() ? nullptr : it->second;
-    }
-    void VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit) override
-    {
-        if (m_isTreeWalk)
-        {
-            for (auto& [dwVID, pkInst] : m_kMap_pkInst)
-                if (!fnVisit(*pkInst))
-                    return;
-            return;
-        }
-        for (CInstanceBase* pkInst : m_kVct_pkInst)
-            if (!fnVisit(*pkInst))
-                return;
-    }
-    // VIDs come in ascending order.
-    void Add(DWORD dwVID, CInstanceBase* pkInst)
-    {
-        m_kMap_pkInst[dwVID] = pkInst;
-        m_kVct_pkInst.push_back(pkInst);
-    }
-
-private:
-    bool m_isTreeWalk;
-    std::map<DWORD, CInstanceBase*> m_kMap_pkInst;
-    std::vector<CInstanceBase*> m_kVct_pkInst;
-};
 
 // What the i-th character is and does: attackers and walkers are players, every tenth of the rest a type-4 blocker,
 // the others monsters.
@@ -147,15 +107,13 @@ SBattleScene& Scene()
     return s_scene;
 }
 
-// Argument 0: the manager walks a flat array; 1: its tree.
 void BM_CharacterBattlePasses(benchmark::State& state)
 {
     SBattleScene& scene = Scene();
-    CBenchCharacterManager kManager(state.range(0) != 0);
+    CPythonCharacterManager kManager;
     std::vector<CInstanceBase*> instances;
     for (int i = 0; i < c_iInstances; ++i)
     {
-        CInstanceBase* pkInst = CInstanceBase::New();
         CInstanceBase::SCreateData kData;
         kData.m_bType = BYTE(ActorTypeOf(RoleOf(i)));
         kData.m_dwRace = c_dwRace;
@@ -163,10 +121,14 @@ void BM_CharacterBattlePasses(benchmark::State& state)
         kData.m_dwMovSpd = 100;
         kData.m_dwAtkSpd = 100;
         kData.m_dwEmpireID = 1;
-        pkInst->Create(kData);
+        CInstanceBase* pkInst = kManager.CreateInstance(kData);
+        if (!pkInst)
+        {
+            state.SkipWithError("the character manager refused an instance");
+            return;
+        }
         scene.Dress(*pkInst->GetActorInstancePtr(), i);
         instances.push_back(pkInst);
-        kManager.Add(kData.m_dwVID, pkInst);
     }
     int64_t iBlocked = 0;
     for (auto _ : state)
@@ -180,9 +142,8 @@ void BM_CharacterBattlePasses(benchmark::State& state)
             iBlocked += pkInst->CheckAdvancing() ? 1 : 0;
     }
     benchmark::DoNotOptimize(iBlocked);
-    for (CInstanceBase* pkInst : instances)
-        CInstanceBase::Delete(pkInst);
-    CInstanceBase::DestroyPool();
+    // The manager gives its instances back and empties the pool.
+    kManager.Destroy();
     state.SetItemsProcessed(int64_t(state.iterations()) * c_iInstances);
 }
 
@@ -232,6 +193,6 @@ void BM_BareActorBattleCalls(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * c_iInstances);
 }
 
-BENCHMARK(BM_CharacterBattlePasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterBattlePasses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareActorBattleCalls)->Unit(benchmark::kMillisecond);
 } // namespace

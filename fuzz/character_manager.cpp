@@ -1,7 +1,8 @@
 // What packets and scripts do to the character manager: bytes drive creation from any record (existing and
 // unknown VIDs, races with and without data, any type, flags, position and speed), deletion at once and by fade,
 // selection, the main instance, what the picking ray meets, event handlers that delete and destroy from inside the
-// passes, and frames of any length. Every sequence must run clean and leave the manager consistent.
+// passes, battle walks whose visitors do the same, and frames of any length. Every sequence must run clean and leave
+// the manager consistent.
 #include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     while (!kReader.IsEnd())
     {
-        switch (kReader.Byte() % 11)
+        switch (kReader.Byte() % 12)
         {
         case 0:
         case 1:
@@ -198,6 +199,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             rManager.bySpheres = kReader.Byte();
             rManager.byBoxes = kReader.Byte();
             break;
+        case 10:
+        {
+            // A battle walk whose visitor, at one instance, does what a handler does, makes one or walks again.
+            const DWORD dwAt = VIDOf(kReader.Byte());
+            CDeletingHandler kActing;
+            kActing.m_byAction = kReader.Byte() % 6;
+            kActing.m_dwVID = VIDOf(kReader.Byte());
+            const CInstanceBase::SCreateData kData =
+                kActing.m_byAction == 4 ? ReadRecord(kReader) : CInstanceBase::SCreateData{};
+            auto fnCheck = [&rManager](CInstanceBase& rInstance)
+            {
+                // Only live instances are visited: nothing deleted, nothing fading (here keys are the own VIDs).
+                if (rManager.GetInstancePtr(rInstance.GetVirtualID()) != &rInstance)
+                    std::abort();
+                return true;
+            };
+            rManager.VisitLiveInstances(
+                [&](CInstanceBase& rInstance)
+                {
+                    fnCheck(rInstance);
+                    if (rInstance.GetVirtualID() != dwAt)
+                        return true;
+                    if (kActing.m_byAction == 4)
+                        rManager.CreateInstance(kData);
+                    else if (kActing.m_byAction == 5)
+                        rManager.VisitLiveInstances(fnCheck);
+                    else
+                        kActing.Act();
+                    return true;
+                });
+            break;
+        }
         default:
             if (kReader.Byte() & 1)
                 rManager.Destroy();

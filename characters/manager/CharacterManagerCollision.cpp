@@ -7,21 +7,19 @@ void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pA
 {
     if (!pActor || !pActor->IsPC())
         return;
-    CCallScope kScope(*this);
-    for (auto& [dwVID, pInstance] : m_kAliveInstMap)
-    {
-        if (!pInstance)
-            continue;
-        CActorInstance* pOther = pInstance->GetActorInstancePtr();
-        if (!pOther || pOther == pActor || pOther->IsPC() || pOther->IsNPC() || pOther->IsEnemy())
-            continue;
-        if (!pActor->TestPhysicsCollisionWithActor(*pOther))
-            continue;
-        // The push gives way to a blend to where the actor already stands.
-        const D3DXVECTOR3 v3Position = pActor->GetPosition();
-        pActor->BlendPositionTo(v3Position, 1.0f);
-        return;
-    }
+    CPythonCharacterManager::VisitLiveInstances(
+        [pActor](CInstanceBase& rInstance)
+        {
+            CActorInstance* pOther = rInstance.GetActorInstancePtr();
+            if (!pOther || pOther == pActor || pOther->IsPC() || pOther->IsNPC() || pOther->IsEnemy())
+                return true;
+            if (!pActor->TestPhysicsCollisionWithActor(*pOther))
+                return true;
+            // The push gives way to a blend to where the actor already stands.
+            const D3DXVECTOR3 v3Position = pActor->GetPosition();
+            pActor->BlendPositionTo(v3Position, 1.0f);
+            return false;
+        });
 }
 
 void CPythonCharacterManager::GetPixelPosition(CInstanceBase* pInstance, TPixelPosition* pPixelPosition)

@@ -99,17 +99,53 @@ bool CPythonCharacterManager::IsManagedInstance(const CInstanceBase* c_pInstance
 
 void CPythonCharacterManager::__EraseAlive(TAliveInstanceMap::iterator it)
 {
+    __DropFromLiveWalk(it->first);
     it->second = nullptr;
     ++m_uAliveHoles;
     --m_uAliveCount;
     ++m_dwRemovalCount;
 }
 
+void CPythonCharacterManager::__RefreshLiveWalk()
+{
+    if (!m_isLiveWalkStale || m_iLiveWalkDepth)
+        return;
+    m_kVct_kLiveWalk.clear();
+    for (const auto& [dwVID, pInstance] : m_kAliveInstMap)
+        if (pInstance)
+            m_kVct_kLiveWalk.push_back({dwVID, pInstance});
+    m_isLiveWalkStale = false;
+}
+
+void CPythonCharacterManager::__DropFromLiveWalk(DWORD dwVID)
+{
+    m_isLiveWalkStale = true;
+    const auto it = std::lower_bound(m_kVct_kLiveWalk.begin(), m_kVct_kLiveWalk.end(), dwVID,
+                                     [](const SLiveEntry& c_rEntry, DWORD dwKey) { return c_rEntry.dwVID < dwKey; });
+    if (it != m_kVct_kLiveWalk.end() && it->dwVID == dwVID)
+        it->pInstance = nullptr;
+}
+
 void CPythonCharacterManager::VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit)
 {
     CCallScope kScope(*this);
-    for (auto& [dwVID, pInstance] : m_kAliveInstMap)
-        if (pInstance && !fnVisit(*pInstance))
+    __RefreshLiveWalk();
+    if (m_isLiveWalkStale)
+    {
+        // Made while an outer walk goes through the list: this one walks the map, which has them.
+        for (auto& [dwVID, pInstance] : m_kAliveInstMap)
+            if (pInstance && !fnVisit(*pInstance))
+                return;
+        return;
+    }
+    struct SWalkDepth
+    {
+        explicit SWalkDepth(int& riDepth) : m_riDepth(riDepth) { ++m_riDepth; }
+        ~SWalkDepth() { --m_riDepth; }
+        int& m_riDepth;
+    } kDepth(m_iLiveWalkDepth);
+    for (const SLiveEntry& c_rEntry : m_kVct_kLiveWalk)
+        if (c_rEntry.pInstance && !fnVisit(*c_rEntry.pInstance))
             return;
 }
 
@@ -200,6 +236,7 @@ CInstanceBase* CPythonCharacterManager::RegisterInstance(DWORD dwVID)
         --m_uAliveHoles;
     }
     it->second = CInstanceBase::New();
+    m_isLiveWalkStale = true;
     // Registered under its VID before Create runs, if it ever does.
     it->second->SetVirtualID(dwVID);
     ++m_uAliveCount;

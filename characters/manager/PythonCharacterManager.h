@@ -90,7 +90,8 @@ public:
     void GetAliveVIDs(std::vector<DWORD>* pkVct_dwVID) const;
     size_t GetDeadCount() const { return m_uDeadCount; }
 
-    // Every live instance in VID order; deletions made by fn are skipped as the walk goes on.
+    // Every live instance in VID order; deletions made by fn are skipped as the walk goes on, instances made by fn
+    // may be left out.
     template <typename F>
     void ForEachInstance(F&& fn);
     void VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit) override;
@@ -137,7 +138,17 @@ private:
     using TAliveInstanceMap = std::map<DWORD, CInstanceBase*>;
     using TDeadInstanceList = std::list<CInstanceBase*>;
 
+    // A live instance as the walks see it: its key and the instance, null once deleted.
+    struct SLiveEntry
+    {
+        DWORD dwVID;
+        CInstanceBase* pInstance;
+    };
+
     void __Initialize();
+    // The walk list, made again from the live map when the live set changed and no walk is going through it.
+    void __RefreshLiveWalk();
+    void __DropFromLiveWalk(DWORD dwVID);
     CInstanceBase* __FindAlive(DWORD dwVID) const;
     bool __IsAlive(const CInstanceBase* c_pInstance) const;
     // Takes the entry out of the live map.
@@ -168,6 +179,12 @@ private:
     float m_fPickedX = 0.0f;
     float m_fPickedY = 0.0f;
     TAliveInstanceMap m_kAliveInstMap;
+    // The live map flattened for the battle rules' walks, which visit every instance for each attacking or walking
+    // one: a tree walk cost several times the collision tests themselves. Entries of deleted instances turn null.
+    std::vector<SLiveEntry> m_kVct_kLiveWalk;
+    bool m_isLiveWalkStale = true;
+    // Walks going through m_kVct_kLiveWalk: while any runs, it is neither made again nor moved.
+    int m_iLiveWalkDepth = 0;
     TDeadInstanceList m_kDeadInstList;
     std::vector<CInstanceBase*> m_kVct_pkInstPicked;
     std::array<DWORD, c_dwPointEffectCount> m_adwPointEffect{};
@@ -195,8 +212,10 @@ private:
 template <typename F>
 void CPythonCharacterManager::ForEachInstance(F&& fn)
 {
-    CCallScope kScope(*this);
-    for (auto& [dwVID, pInstance] : m_kAliveInstMap)
-        if (pInstance)
-            fn(pInstance);
+    CPythonCharacterManager::VisitLiveInstances(
+        [&fn](CInstanceBase& rInstance)
+        {
+            fn(&rInstance);
+            return true;
+        });
 }

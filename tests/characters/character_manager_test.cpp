@@ -1,6 +1,9 @@
 // The character manager: the registry and its logs, far removal, fading, the special slots, instances deleted from
 // inside their own callbacks, and the state text.
 #include "characters/manager/PythonCharacterManager.h"
+#include "effects/data/EffectData.h"
+#include "effects/instance/EffectInstance.h"
+#include "effects/manager/EffectManager.h"
 #include "graphics/culling/CullingManager.h"
 #include "tests/characters/CharacterFixture.h"
 #include "tests/features/FakePlayer.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -458,4 +462,93 @@ TEST_F(CharacterManagerTest, BattleWalkVisitsLiveInstancesInOrderSkippingTheDele
             return rInstance.GetVirtualID() != 7;
         });
     EXPECT_EQ(visited, (std::vector<DWORD>{3, 7}));
+}
+
+TEST_F(CharacterManagerTest, WalksKeepTheirListWhileCallbacksMakeAndDeleteInstances)
+{
+    for (DWORD dwVID : {3u, 5u, 7u, 9u})
+        ASSERT_NE(Make(dwVID), nullptr);
+    std::vector<DWORD> outer;
+    std::vector<DWORD> nested;
+    IAbstractCharacterManager& rManager = *m_manager;
+    rManager.VisitLiveInstances(
+        [&](CInstanceBase& rInstance)
+        {
+            outer.push_back(rInstance.GetVirtualID());
+            if (rInstance.GetVirtualID() != 3)
+                return true;
+            // Made and deleted under the running walk; a walk started meanwhile sees the live set as it is now.
+            EXPECT_NE(Make(4), nullptr);
+            EXPECT_NE(Make(11), nullptr);
+            m_manager->DeleteCharacterInstance(7);
+            m_manager->DeleteCharacterInstance(9);
+            EXPECT_NE(Make(9), nullptr);
+            rManager.VisitLiveInstances(
+                [&](CInstanceBase& rOther)
+                {
+                    nested.push_back(rOther.GetVirtualID());
+                    if (rOther.GetVirtualID() == 4)
+                        m_manager->DeleteCharacterInstance(5);
+                    return true;
+                });
+            return true;
+        });
+    EXPECT_EQ(nested, (std::vector<DWORD>{3, 4, 9, 11}));
+    // The deleted 5, 7 and the 9 that was deleted are skipped; what was made meanwhile waits for the next walk.
+    EXPECT_EQ(outer, (std::vector<DWORD>{3}));
+
+    std::vector<DWORD> next;
+    m_manager->ForEachInstance([&](CInstanceBase* pInstance) { next.push_back(pInstance->GetVirtualID()); });
+    EXPECT_EQ(next, (std::vector<DWORD>{3, 4, 9, 11}));
+}
+
+TEST_F(CharacterManagerTest, PointEffectsAttachTheInstancesOwnLevelAndSkillUpEffects)
+{
+    CEffectManager::SetIndexCounter(1);
+    CEffectManager kEffects;
+    std::map<const CEffectData*, UINT> typeOfData;
+    for (UINT uType : {UINT(CInstanceBase::EFFECT_LEVELUP), UINT(CInstanceBase::EFFECT_SKILLUP)})
+    {
+        const std::string stName = "fx/t" + std::to_string(uType) + ".tse";
+        WriteText(stName, "BoundingSphereRadius 0\n");
+        ASSERT_TRUE(CInstanceBase::RegisterEffect(uType, "", stName.c_str(), false));
+        CEffectData* pData = nullptr;
+        ASSERT_TRUE(kEffects.GetEffectData(CInstanceBase::GetEffectContainer(uType).dwID, &pData));
+        typeOfData[pData] = uType;
+    }
+    auto liveTypes = [&]
+    {
+        std::vector<UINT> types;
+        for (DWORD dwIndex = 0; dwIndex < 256; ++dwIndex)
+            if (const CEffectInstance* pInst = kEffects.GetInstance(dwIndex))
+                types.push_back(
+                    typeOfData.count(pInst->GetEffectDataPointer()) ? typeOfData.at(pInst->GetEffectDataPointer()) : 0);
+        return types;
+    };
+
+    ASSERT_NE(Make(1, c_bPlayer, 12800, 12800, true), nullptr);
+    ASSERT_NE(Make(2), nullptr);
+    ASSERT_EQ(m_manager->GetMainInstancePtr(), m_manager->GetInstancePtr(1));
+    const DWORD c_dwMain = CPythonCharacterManager::c_dwMainVID;
+    struct SCase
+    {
+        DWORD dwPointType;
+        DWORD dwVID;
+        std::vector<UINT> live;
+    };
+    const SCase c_akCases[] = {
+        {25, c_dwMain, {12}}, {2, c_dwMain, {12}}, {2, 2, {12}}, {1, 2, {12, 11}}, {25, 77, {12, 11}},
+    };
+    for (const SCase& c_rCase : c_akCases)
+    {
+        m_manager->ShowPointEffect(c_rCase.dwPointType, c_rCase.dwVID);
+        EXPECT_EQ(liveTypes(), c_rCase.live) << c_rCase.dwPointType << " on " << c_rCase.dwVID;
+    }
+    // The skill-up effect went with the main instance, the level-up one stays with 2.
+    m_manager->DeleteCharacterInstance(1);
+    EXPECT_EQ(liveTypes(), (std::vector<UINT>{11}));
+
+    m_manager->Destroy();
+    for (UINT uType : {UINT(CInstanceBase::EFFECT_LEVELUP), UINT(CInstanceBase::EFFECT_SKILLUP)})
+        CInstanceBase::SetEffectContainer(uType, "", 0);
 }
