@@ -2,17 +2,9 @@
 // CheckAdvancing of every instance, through the character manager's walk), against the same actor collision calls
 // in a plain loop over bare actors: what the attack rules and the walk add to the actor's own tests.
 #include "actors/actor/ActorInstance.h"
-#include "actors/race/RaceManager.h"
-#include "bench/BenchFigure.h"
-#include "bench/BenchTempFile.h"
+#include "bench/BenchActorScene.h"
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
-#include "foundation/timer/Timer.h"
-#include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
-#include "graphics/resource/ResourceManager.h"
-#include "models/thing/GraphicThing.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,33 +96,13 @@ DWORD ActorTypeOf(ERole eRole)
 
 struct SBattleScene
 {
-    SBattleScene()
-    {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
-        timer.UseFixedStepTime();
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(benchfigure::ChainFigure(4, {30}, 2, 0.05f));
-        thing = std::make_unique<CGraphicThing>("bench\\battle.gr2");
-        thing->AddReferenceOnly();
-        thing->OnLoad(int(bytes.size()), bytes.data());
-
-        races.CreateRace(c_dwRace);
-        races.SelectRace(c_dwRace);
-        CRaceData* pRace = races.GetSelectedRaceData();
-        pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
-        pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_WAIT, waitScript.Name());
-        pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_WALK, waitScript.Name());
-        pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK, swingScript.Name());
-    }
-    ~SBattleScene() { thing.reset(); }
-
     // Gives the actor the scene's model and motions at the i-th place of the grid, doing what its role does.
     void Dress(CActorInstance& rActor, int i) const
     {
-        rActor.RegisterModelThing(0, thing.get());
+        rActor.RegisterModelThing(0, base.thing.get());
         rActor.SetModelInstance(0, 0, 0);
         for (WORD wMotion : {MOTION_WAIT, MOTION_WALK, MOTION_NORMAL_ATTACK})
-            rActor.RegisterMotionThing(MakeMotionKey(MOTION_MODE_GENERAL, wMotion), thing.get());
+            rActor.RegisterMotionThing(MakeMotionKey(MOTION_MODE_GENERAL, wMotion), base.thing.get());
         rActor.SetPixelPosition(
             D3DXVECTOR3(float(i % c_iColumns) * c_fSpacing, float(i / c_iColumns) * c_fSpacing, 0.0f));
         rActor.SetAlphaValue(1.0f);
@@ -158,18 +130,15 @@ struct SBattleScene
         rActor.UpdateAdvancingPointInstance();
     }
 
-    CGraphicDevice device;
-    CResourceManager manager;
-    CTimer timer;
-    CCameraManager cameras;
-    std::unique_ptr<CGraphicThing> thing;
-    benchsupport::CTempFile waitScript{"MotionFileName \"bench/battle.gr2\"\nMotionDuration 1\n", ".battle-wait.tsa"};
-    benchsupport::CTempFile swingScript{
-        "MotionFileName \"bench/battle.gr2\"\nMotionDuration 1\nGroup AttackingData\n{\nAttackingType 1\n"
-        "HittingType 2\nStiffenTime 0\nInvisibleTime 0.5\nExternalForce 0\nHitDataCount 1\nGroup HitData0\n{\n"
-        "AttackingStartTime 0\nAttackingEndTime 1\nHitPosition 0.5 0 0 0 400 0 0\n}\n}\n",
-        ".battle-swing.tsa"};
-    CRaceManager races;
+    benchscene::SActorScene base{
+        benchfigure::ChainFigure(4, {30}, 2, 0.05f),
+        "bench\\battle.gr2",
+        c_dwRace,
+        {{{MOTION_WAIT, MOTION_WALK}, ""},
+         {{MOTION_NORMAL_ATTACK},
+          "Group AttackingData\n{\nAttackingType 1\nHittingType 2\nStiffenTime 0\nInvisibleTime 0.5\n"
+          "ExternalForce 0\nHitDataCount 1\nGroup HitData0\n{\nAttackingStartTime 0\nAttackingEndTime 1\n"
+          "HitPosition 0.5 0 0 0 400 0 0\n}\n}\n"}}};
 };
 
 SBattleScene& Scene()
@@ -202,7 +171,7 @@ void BM_CharacterBattlePasses(benchmark::State& state)
     int64_t iBlocked = 0;
     for (auto _ : state)
     {
-        scene.timer.Advance();
+        scene.base.timer.Advance();
         for (int i = 0; i < c_iInstances; ++i)
             SBattleScene::Move(*instances[size_t(i)]->GetActorInstancePtr(), i);
         for (CInstanceBase* pkInst : instances)
@@ -233,7 +202,7 @@ void BM_BareActorBattleCalls(benchmark::State& state)
     int64_t iBlocked = 0;
     for (auto _ : state)
     {
-        scene.timer.Advance();
+        scene.base.timer.Advance();
         for (int i = 0; i < c_iInstances; ++i)
             SBattleScene::Move(*actors[size_t(i)], i);
         for (const auto& pActor : actors)

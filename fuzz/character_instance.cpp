@@ -1,65 +1,27 @@
 // Character instances driven by bytes on the headless device: records of any content are created (known races,
 // races without data, anchored objects, guild buildings), and the instances go through frames, death, stun,
 // revival, setters, fading out and deletion in any order, in the main slot or not.
-#include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
+#include "fuzz/support/CharacterFuzzWorld.h"
 #include "fuzz/support/QuietStderr.h"
-#include "fuzz/support/ScratchWorkingFolder.h"
-#include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
-#include "graphics/resource/ResourceManager.h"
-#include "models/thing/GraphicThing.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
-#include "tests/characters/FakeCharacterLayers.h"
-#include "tools/modelmaker/ModelBuilder.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace
 {
 constexpr std::array<DWORD, 6> c_adwRaces = {3, 101, 14201, 14200, 999, 20205};
 
-struct SWorld
+struct SWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : folder(fuzzsupport::MakeScratchFolder("character_instance"))
+    SWorld() : SCharacterFuzzWorld("character_instance", 0.5f)
     {
-        const fuzzsupport::CWorkingFolderScope scope(folder);
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
-        manager.RegisterResourceCreator("gr2",
-                                        [](const char* c_szName) { return std::make_unique<CGraphicThing>(c_szName); });
-        modelmaker::SModelFile file;
-        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-        file.animations.push_back({"a", 0.5f, false, {{"root", {}, {}}}});
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-        std::ofstream("motion.gr2", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::ofstream("motion.tsa") << "MotionFileName \"motion.gr2\"\nMotionDuration 0.5\n";
         for (DWORD dwRace : c_adwRaces)
-        {
-            if (dwRace == 999)
-                continue;
-            races.CreateRace(dwRace);
-            races.SelectRace(dwRace);
-            CRaceData* pRace = races.GetSelectedRaceData();
-            pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
-            for (WORD wMotion : {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD})
-                pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, "motion.tsa");
-        }
+            if (dwRace != 999)
+                MakeRace(dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD});
     }
-
-    std::filesystem::path folder;
-    CGraphicDevice device;
-    CResourceManager manager;
-    CCameraManager cameras;
-    CRaceManager races;
-    chartest::CFakeCharacterManager characters;
 };
 
 class CReader
@@ -127,65 +89,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static SWorld world;
     if (size > 4096)
         return 0;
-    const fuzzsupport::CWorkingFolderScope scope(world.folder);
-    world.characters.forgotten.clear();
     CReader reader(data, size);
-    std::array<CInstanceBase*, 4> apkSlots{};
+    fuzzsupport::CInstanceSlots<4> slots(world);
     std::array<bool, 4> aisFading{};
     auto release = [&](size_t i)
     {
-        if (!apkSlots[i])
-            return;
-        world.characters.instances.erase(apkSlots[i]->GetVirtualID());
-        CInstanceBase::Delete(apkSlots[i]);
-        apkSlots[i] = nullptr;
+        slots.Release(i);
         aisFading[i] = false;
     };
 
     for (int iStep = 0; iStep < 256 && reader.More(); ++iStep)
     {
         const uint8_t byOp = reader.Byte();
-        const size_t i = (byOp >> 4) % apkSlots.size();
-        CInstanceBase* pkInst = apkSlots[i];
+        const size_t i = (byOp >> 4) % slots.size();
+        CInstanceBase* pkInst = slots[i];
         switch (byOp % 8)
         {
         case 0:
-        {
             release(i);
-            const DWORD dwVID = DWORD(i + 1);
-            CInstanceBase::SCreateData kData = ReadRecord(reader, dwVID);
-            CInstanceBase* pkNew = CInstanceBase::New();
-            world.characters.instances[dwVID] = pkNew;
-            if (!pkNew->Create(kData))
-            {
-                world.characters.instances.erase(dwVID);
-                CInstanceBase::Delete(pkNew);
-                break;
-            }
-            apkSlots[i] = pkNew;
+            slots.Create(i, ReadRecord(reader, DWORD(i + 1)));
             break;
-        }
         case 1:
             release(i);
             break;
         case 2:
             CInstanceBase::ResetPerformanceCounter();
-            for (size_t s = 0; s < apkSlots.size(); ++s)
+            for (size_t s = 0; s < slots.size(); ++s)
             {
-                if (!apkSlots[s])
+                CInstanceBase* pkEach = slots[s];
+                if (!pkEach)
                     continue;
                 if (aisFading[s])
                 {
-                    if (!apkSlots[s]->UpdateDeleting())
+                    if (!pkEach->UpdateDeleting())
                         release(s);
                     continue;
                 }
-                apkSlots[s]->Update();
-                apkSlots[s]->Transform();
-                apkSlots[s]->Deform();
-                apkSlots[s]->Render();
-                apkSlots[s]->RenderTrace();
-                apkSlots[s]->RenderToShadowMap();
+                pkEach->Update();
+                pkEach->Transform();
+                pkEach->Deform();
+                pkEach->Render();
+                pkEach->RenderTrace();
+                pkEach->RenderToShadowMap();
             }
             break;
         case 3:
@@ -236,14 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 pkInst->CanAttack();
                 pkInst->CanUseSkill();
                 pkInst->GetBowRange();
-                for (CInstanceBase* pkOther : apkSlots)
+                for (CInstanceBase* pkOther : slots)
                     if (pkOther)
                         pkInst->IsRenderedBefore(*pkOther), pkInst->GetDistanceTo(pkOther);
             }
             break;
         }
     }
-    for (size_t i = 0; i < apkSlots.size(); ++i)
+    for (size_t i = 0; i < slots.size(); ++i)
         release(i);
     std::string stInfo;
     CInstanceBase::GetInfo(&stInfo);

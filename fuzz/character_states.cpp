@@ -1,86 +1,78 @@
-// Server states driven by bytes on a few character instances across frames: functions, arguments, time stamps and
-// positions as a move packet can carry them, on a clock that may jump or wrap, mixed with the local player's walking,
-// turning, two-person emotions, fishing and skills.
-#include "actors/race/RaceManager.h"
+// Server states, affects and damage driven by bytes on a few character instances across frames: functions,
+// arguments, time stamps and positions as a move packet can carry them, on a clock that may jump or wrap, mixed with
+// the local player's walking, turning, two-person emotions, fishing and skills; affect words as the server sends
+// them, single affects as the scripts switch them, markers, refine glows, damage records of any size and flags, and
+// emoticons.
+#include "actors/item/ItemManager.h"
 #include "characters/instance/InstanceBase.h"
+#include "foundation/config/PythonSystem.h"
 #include "foundation/timer/Timer.h"
+#include "fuzz/support/CharacterFuzzWorld.h"
 #include "fuzz/support/QuietStderr.h"
-#include "fuzz/support/ScratchWorkingFolder.h"
-#include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
-#include "graphics/resource/ResourceManager.h"
-#include "models/thing/GraphicThing.h"
+#include "graphics/image/GraphicImage.h"
 #include "platform/Clock.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
-#include "tests/characters/FakeCharacterLayers.h"
-#include "tools/modelmaker/ModelBuilder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace
 {
+// Players and monsters for the states; a player, a monster and a stone for the affects' records.
 constexpr std::array<DWORD, 3> c_adwRaces = {1, 101, 102};
+constexpr DWORD c_dwStoneRace = 8001;
+constexpr std::array<DWORD, 3> c_adwAffectRaces = {3, 101, c_dwStoneRace};
+constexpr std::array<BYTE, 6> c_abTypes = {0, 1, 2, 4, 5, 6};
 DWORD g_dwClock = 0;
 
-struct SWorld
+// One particle element, so that the damage digits change a real texture.
+constexpr const char* c_szDigitScript =
+    "Group particle\n{\n\tGroup EmitterProperty\n\t{\n\t\tMaxEmissionCount 4\n\t\tCycleLength 0.5\n"
+    "\t\tEmitterShape 0\n\t\tTimeEventEmissionCountPerSecond 0 4\n\t\tTimeEventLifeTime 0 0.5\n"
+    "\t\tTimeEventSizeX 0 10\n\t\tTimeEventSizeY 0 10\n\t}\n\tGroup ParticleProperty\n\t{\n\t\tBillboardType 0\n"
+    "\t\tRotationType 0\n\t\tRotationSpeed 0\n\t\tRotationRandomStartingBegin 0\n\t\tRotationRandomStartingEnd 0\n"
+    "\t\tStretchEnable 0\n\t\tTexAniType 0\n\t\tTexAniDelay 0.1\n\t\tTexAniRandomStartFrameEnable 0\n"
+    "\t\tTimeEventScaleX 0 1\n\t\tTimeEventScaleY 0 1\n\t\tTimeEventColorRed 0 1\n\t\tTimeEventColorGreen 0 1\n"
+    "\t\tTimeEventColorBlue 0 1\n\t\tTimeEventAlpha 0 1\n\t\tTimeEventRotation 0 0\n"
+    "\t\tList TextureFiles\n\t\t{\n\t\t\t\"digit.dds\"\n\t\t}\n\t}\n}\n";
+
+struct SWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : folder(fuzzsupport::MakeScratchFolder("character_states"))
+    SWorld() : SCharacterFuzzWorld("character_states", 0.25f)
     {
         const fuzzsupport::CWorkingFolderScope scope(folder);
         platform::SetTimeSource([] { return g_dwClock; });
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
         timer.UseFixedStepTime();
-        manager.RegisterResourceCreator("gr2",
-                                        [](const char* c_szName) { return std::make_unique<CGraphicThing>(c_szName); });
-        modelmaker::SModelFile file;
-        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-        file.animations.push_back({"a", 0.25f, false, {{"root", {}, {}}}});
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-        std::ofstream("motion.gr2", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::ofstream("motion.tsa") << "MotionFileName \"motion.gr2\"\nMotionDuration 0.25\n";
-        const std::vector<WORD> motions = {MOTION_WAIT,
-                                           MOTION_WALK,
-                                           MOTION_RUN,
-                                           MOTION_DEAD,
-                                           MOTION_DAMAGE_FLYING,
-                                           MOTION_STAND_UP,
-                                           MOTION_NORMAL_ATTACK,
-                                           MOTION_COMBO_ATTACK_1,
-                                           MOTION_SPECIAL_1,
-                                           MOTION_FISHING_THROW,
-                                           MOTION_FISHING_WAIT,
-                                           MOTION_FISHING_STOP,
-                                           WORD(MOTION_SKILL + 1),
-                                           WORD(MOTION_SKILL + 137),
-                                           MOTION_KISS_WITH_ASSASSIN,
-                                           MOTION_SLAP_HIT_WITH_SURA};
-        for (DWORD dwRace : c_adwRaces)
+        RegisterResource<CGraphicImage>("dds");
+        cameras.GetCurrentCamera()->SetViewParams(D3DXVECTOR3(0, -1000, 0), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1));
+        std::ofstream("fx.tse") << "BoundingSphereRadius 0\n";
+        std::ofstream("digit.tse") << c_szDigitScript;
+        std::ofstream("stone.tsm") << "SmokeFileName 0 \"fx.tse\" 1 \"fx.tse\" 2 \"fx.tse\" 3 \"fx.tse\"\n";
+
+        // Every type gets the plain effect, on a bone or a part word now and then; the damage digits their own.
+        for (UINT uType = 0; uType < CInstanceBase::EFFECT_NUM; ++uType)
+            CInstanceBase::RegisterEffect(uType, uType % 7 == 3 ? "PART_WEAPON" : (uType % 11 == 5 ? "root" : ""),
+                                          "fx.tse", false);
+        for (UINT uType : {260u, 262u, 263u})
+            CInstanceBase::RegisterEffect(uType, "", "digit.tse", false);
+
+        for (DWORD dwRace : {1u, 101u, 102u, 3u, c_dwStoneRace})
         {
-            races.CreateRace(dwRace);
-            races.SelectRace(dwRace);
-            CRaceData* pRace = races.GetSelectedRaceData();
-            pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
-            for (WORD wMotion : motions)
-                pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, "motion.tsa");
+            CRaceData& rRace = MakeRace(
+                dwRace, {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_DEAD, MOTION_SPAWN, MOTION_DAMAGE_FLYING,
+                         MOTION_STAND_UP, MOTION_NORMAL_ATTACK, MOTION_COMBO_ATTACK_1, MOTION_SPECIAL_1,
+                         MOTION_FISHING_THROW, MOTION_FISHING_WAIT, MOTION_FISHING_STOP, WORD(MOTION_SKILL + 1),
+                         WORD(MOTION_SKILL + 137), MOTION_KISS_WITH_ASSASSIN, MOTION_SLAP_HIT_WITH_SURA});
+            if (dwRace == c_dwStoneRace)
+                rRace.LoadRaceData("stone.tsm");
         }
     }
 
-    std::filesystem::path folder;
     CTimer timer;
-    CGraphicDevice device;
-    CResourceManager manager;
-    CCameraManager cameras;
-    CRaceManager races;
-    chartest::CFakeCharacterManager characters;
+    CItemManager items;
+    CPythonSystem system;
 };
 
 // A position near the others (where the rules are interesting) or anywhere a packet's 32-bit x and y reach.
@@ -98,16 +90,139 @@ UINT ReadFunction(FuzzedDataProvider& rData)
     return byFunc < 0x80 ? UINT(byFunc % 8) : UINT(byFunc);
 }
 
-void RunFrame(std::array<CInstanceBase*, 4>& rapkSlots)
+using TSlots = fuzzsupport::CInstanceSlots<4>;
+
+// A frame for everyone, effects included.
+void RunFrame(SWorld& rWorld, const TSlots& c_rSlots)
 {
     UpdateFrameMSec();
-    for (CInstanceBase* pkInst : rapkSlots)
+    for (CInstanceBase* pkInst : c_rSlots)
     {
         if (!pkInst)
             continue;
         pkInst->GetActorInstancePtr()->UpdateTime();
         pkInst->Update();
         pkInst->Transform();
+    }
+    rWorld.effects.Update();
+}
+
+CAffectFlagContainer ReadFlags(FuzzedDataProvider& rData)
+{
+    CAffectFlagContainer kFlags;
+    const DWORD dwLow = rData.ConsumeIntegral<DWORD>();
+    kFlags.SetParts(dwLow, rData.ConsumeIntegral<DWORD>());
+    return kFlags;
+}
+
+// A record as the affects come with it: any of the usual types, an empire, state flags, an armour and affect words.
+CInstanceBase::SCreateData ReadAffectRecord(FuzzedDataProvider& rData)
+{
+    CInstanceBase::SCreateData kRecord;
+    kRecord.m_bType = c_abTypes[rData.ConsumeIntegral<BYTE>() % c_abTypes.size()];
+    kRecord.m_dwRace = c_adwAffectRaces[rData.ConsumeIntegral<BYTE>() % c_adwAffectRaces.size()];
+    kRecord.m_dwEmpireID = rData.ConsumeIntegral<BYTE>() % 5;
+    kRecord.m_dwStateFlags = rData.ConsumeIntegral<BYTE>();
+    kRecord.m_dwArmor = rData.ConsumeIntegral<BYTE>() < 32 ? 201 : 0;
+    kRecord.m_dwMovSpd = 100;
+    kRecord.m_dwAtkSpd = 100;
+    kRecord.m_lPosX = 1000;
+    kRecord.m_lPosY = 1000;
+    kRecord.m_kAffectFlags = ReadFlags(rData);
+    kRecord.m_isMain = rData.ConsumeBool();
+    return kRecord;
+}
+
+CItemData* ReadItem(SWorld& rWorld, FuzzedDataProvider& rData)
+{
+    SItemTable table{};
+    table.dwVnum = rData.ConsumeIntegralInRange<DWORD>(1, 20000);
+    table.bType = rData.ConsumeIntegralInRange<BYTE>(0, 3);
+    table.bSubType = rData.ConsumeIntegral<BYTE>() % 9;
+    table.bExtraRefineLevel = rData.ConsumeIntegral<BYTE>();
+    CItemData* pItem = rWorld.items.MakeItemData(table.dwVnum);
+    pItem->SetItemTableData(&table);
+    return pItem;
+}
+
+// Affects, markers, refine glows, damage numbers and emoticons on the instance.
+void ShowAffects(SWorld& rWorld, CInstanceBase& rInst, BYTE byWhat, FuzzedDataProvider& rData)
+{
+    switch (byWhat % 11)
+    {
+    case 0:
+        rInst.ApplyAffectFlags(ReadFlags(rData));
+        break;
+    case 1:
+        rInst.SetAffect(rData.ConsumeIntegralInRange<UINT>(0, 70), rData.ConsumeBool());
+        break;
+    case 2:
+        rInst.ClearAllAffects();
+        break;
+    case 3:
+        rInst.AddDamageEffect(rData.ConsumeIntegral<DWORD>(), rData.ConsumeIntegral<BYTE>(), rData.ConsumeBool(),
+                              rData.ConsumeBool());
+        break;
+    case 4:
+        for (int iCount = rData.ConsumeIntegralInRange<int>(0, 160); iCount > 0; --iCount)
+            rInst.AddDamageEffect(DWORD(iCount) * 1234567u, 0, true, true);
+        break;
+    case 5:
+        rInst.SetEmoticon(rData.ConsumeIntegralInRange<UINT>(0, 130));
+        break;
+    case 6:
+        switch (rData.ConsumeIntegral<BYTE>() % 6)
+        {
+        case 0:
+            rInst.OnSelected();
+            break;
+        case 1:
+            rInst.OnUnselected();
+            break;
+        case 2:
+            rInst.OnTargeted();
+            break;
+        case 3:
+            rInst.OnUntargeted();
+            break;
+        case 4:
+            rInst.AttachEmpireEffect(rData.ConsumeIntegral<BYTE>());
+            break;
+        default:
+            rInst.SetMainInstance();
+            break;
+        }
+        break;
+    case 7:
+        rInst.AttachRefineEffects(ReadItem(rWorld, rData));
+        break;
+    case 8:
+    {
+        const UINT eType = rData.ConsumeIntegralInRange<UINT>(0, 300);
+        switch (rData.ConsumeIntegral<BYTE>() % 4)
+        {
+        case 0:
+            rInst.AttachStateEffect(eType);
+            break;
+        case 1:
+            rInst.DetachStateEffect(eType);
+            break;
+        case 2:
+            rInst.AttachSpecialEffect(eType);
+            break;
+        default:
+            rInst.CreateSpecialEffect(eType);
+            break;
+        }
+        break;
+    }
+    case 9:
+        rInst.Stun();
+        break;
+    default:
+        rInst.GetActorInstancePtr()->SetMotionMode(rData.ConsumeIntegral<BYTE>() % MOTION_MODE_MAX_NUM);
+        rInst.IsPossibleEmoticon();
+        break;
     }
 }
 } // namespace
@@ -123,57 +238,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static SWorld world;
     if (size > 4096)
         return 0;
-    const fuzzsupport::CWorkingFolderScope scope(world.folder);
     FuzzedDataProvider kData(data, size);
     g_dwClock = kData.ConsumeIntegral<DWORD>();
     StartRunningTimer();
     UpdateFrameMSec();
     SetServerTime(kData.ConsumeIntegral<DWORD>());
 
-    std::array<CInstanceBase*, 4> apkSlots{};
-    auto release = [&](size_t i)
-    {
-        if (!apkSlots[i])
-            return;
-        world.characters.instances.erase(apkSlots[i]->GetVirtualID());
-        CInstanceBase::Delete(apkSlots[i]);
-        apkSlots[i] = nullptr;
-    };
-
+    TSlots slots(world);
     for (int iStep = 0; iStep < 512 && kData.remaining_bytes() > 0; ++iStep)
     {
         const BYTE byOp = kData.ConsumeIntegral<BYTE>();
-        const size_t i = (byOp >> 4) % apkSlots.size();
-        CInstanceBase* pkInst = apkSlots[i];
-        CInstanceBase* pkOther = apkSlots[kData.ConsumeIntegral<BYTE>() % apkSlots.size()];
+        const size_t i = (byOp >> 4) % slots.size();
+        CInstanceBase* pkInst = slots[i];
+        CInstanceBase* pkOther = slots[kData.ConsumeIntegral<BYTE>() % slots.size()];
         switch (byOp % 12)
         {
         case 0:
         {
-            release(i);
             CInstanceBase::SCreateData kRecord;
             kRecord.m_bType =
                 kData.ConsumeBool() ? CInstanceBase::INSTANCE_TYPE_PLAYER : CInstanceBase::INSTANCE_TYPE_ENEMY;
-            kRecord.m_dwVID = DWORD(i + 1);
             kRecord.m_dwRace = c_adwRaces[kData.ConsumeIntegral<BYTE>() % c_adwRaces.size()];
             kRecord.m_dwMovSpd = kData.ConsumeIntegralInRange<DWORD>(0, 1200);
             kRecord.m_dwAtkSpd = 100;
             kRecord.m_lPosX = 1000;
             kRecord.m_lPosY = 1000;
             kRecord.m_isMain = kData.ConsumeIntegral<BYTE>() < 48;
-            CInstanceBase* pkNew = CInstanceBase::New();
-            world.characters.instances[kRecord.m_dwVID] = pkNew;
-            if (!pkNew->Create(kRecord))
-            {
-                world.characters.instances.erase(kRecord.m_dwVID);
-                CInstanceBase::Delete(pkNew);
-                break;
-            }
-            apkSlots[i] = pkNew;
+            slots.Create(i, kRecord);
             break;
         }
         case 1:
-            release(i);
+            slots.Release(i);
             break;
         case 2:
         case 3:
@@ -194,7 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             g_dwClock += kData.ConsumeBool() ? kData.ConsumeIntegral<WORD>() : kData.ConsumeIntegral<DWORD>();
             world.timer.Advance();
             for (int iFrame = kData.ConsumeIntegralInRange<int>(1, 8); iFrame > 0; --iFrame)
-                RunFrame(apkSlots);
+                RunFrame(world, slots);
             break;
         case 5:
             if (pkInst)
@@ -290,13 +385,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         default:
-            // Affect words, damage records and emoticons join here when the instances show them.
-            if (pkInst)
-                pkInst->SetMainInstance();
+        {
+            // 0 makes the slot's instance from a record as the affects come with it; the rest show affects on it.
+            const BYTE byWhat = kData.ConsumeIntegral<BYTE>();
+            if (byWhat == 0)
+                slots.Create(i, ReadAffectRecord(kData));
+            else if (pkInst)
+                ShowAffects(world, *pkInst, BYTE(byWhat - 1), kData);
             break;
         }
+        }
     }
-    for (size_t i = 0; i < apkSlots.size(); ++i)
-        release(i);
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots.Release(i);
+    world.effects.DeleteAllInstances();
+    world.items.Destroy();
     return 0;
 }

@@ -1,31 +1,23 @@
 // Model files from the packs through the model layer on the headless device: any bytes load or stay empty, and
 // every model that loads poses, plays its file's motions, skins, draws, measures and is picked without leaving
 // its buffers.
+#include "fuzz/support/HeadlessDevice.h"
 #include "fuzz/support/QuietStderr.h"
-#include "graphics/device/GraphicDevice.h"
 #include "graphics/image/GraphicImage.h"
-#include "graphics/resource/ResourceManager.h"
 #include "models/instance/GrannyModelInstance.h"
 #include "models/thing/GraphicThing.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace
 {
-struct SWorld
+struct SWorld : fuzzsupport::SHeadlessDevice
 {
     SWorld()
     {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
-        manager.RegisterResourceCreator("dds",
-                                        [](const char* c_szName) { return std::make_unique<CGraphicImage>(c_szName); });
+        RegisterResource<CGraphicImage>("dds");
         CGrannyModelInstance::CreateDeformVertexBufferCache();
     }
-    CGraphicDevice device;
-    CResourceManager manager;
 };
 } // namespace
 

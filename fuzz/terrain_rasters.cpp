@@ -1,11 +1,9 @@
 // A terrain built from arbitrary raster bytes on the headless device: the layer files load or are refused, then the
 // normals, the splat alpha textures, all 64 patches and the queries run without harm.
+#include "fuzz/support/HeadlessDevice.h"
 #include "fuzz/support/QuietStderr.h"
 #include "fuzz/support/ScratchFolder.h"
-#include "graphics/device/GraphicDevice.h"
 #include "graphics/image/GraphicImage.h"
-#include "graphics/resource/ResourceManager.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TextureSet.h"
 
@@ -18,14 +16,11 @@
 
 namespace
 {
-struct SWorld
+struct SWorld : fuzzsupport::SHeadlessDevice
 {
     SWorld()
     {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
-        manager.RegisterResourceCreator("tga",
-                                        [](const char* c_szName) { return std::make_unique<CGraphicImage>(c_szName); });
+        RegisterResource<CGraphicImage>("tga");
         // A 1 x 1 picture every entry of the sets shares.
         const uint8_t tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 0x99, 0x66, 0x33, 0xFF};
         folder.Write("ground/a.tga", tga, sizeof(tga));
@@ -38,8 +33,6 @@ struct SWorld
             sets[n].Load("set.txt", 1.0f / 3200.0f);
         }
     }
-    CGraphicDevice device;
-    CResourceManager manager;
     fuzzsupport::CScratchFolder folder;
     std::array<CTextureSet, 8> sets; // 1 to 8 entries
 };

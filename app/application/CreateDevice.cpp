@@ -1,7 +1,7 @@
 #include "app/application/CreateDeviceResult.h"
 #include "app/application/PythonApplication.h"
 #include "app/application/ScriptError.h"
-#include "app/locale/StartupStrings.h"
+#include "foundation/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
 #include "models/lod/GrannyLODController.h"
 

@@ -110,6 +110,7 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
     if (!CreateDevice(iConfigWidth, iConfigHeight, bWindowed, int(m_pySystem.GetBPP()), int(m_pySystem.GetFrequency())))
         return false;
     CGrannyModelInstance::CreateDeformVertexBufferCache();
+    CPythonTextTail::Initialize();
 
     Show(true);
     if (m_isWindowFullScreenEnable)
@@ -228,6 +229,7 @@ void CPythonApplication::Destroy()
     m_pyBackground.Destroy();
     CArea::DestroySystem();
     CBaseCollisionInstance::DestroySystem();
+    m_pyTextTail.Destroy();
     m_pyChat.Destroy();
     m_kChrMgr.Destroy();
     m_kRaceManager.Destroy();
@@ -274,11 +276,13 @@ void CPythonApplication::SetMouseHandler(PyObject* poMouseHandler)
 
 void CPythonApplication::GetInfo(UINT eInfo, std::string* pstInfo)
 {
-    // The item and text-tail managers answer here once they exist; until then the text stays.
+    // The item manager answers here once it exists; until then the text stays.
     if (eInfo == INFO_ACTOR)
         m_kChrMgr.GetInfo(pstInfo);
     else if (eInfo == INFO_EFFECT)
         m_kEftMgr.GetInfo(pstInfo);
+    else if (eInfo == INFO_TEXTTAIL)
+        m_pyTextTail.GetInfo(pstInfo);
 }
 
 void CPythonApplication::SetConnectData(const char* c_szIP, int iPort)

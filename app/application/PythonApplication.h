@@ -12,6 +12,7 @@
 #include "app/resource/PythonResource.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/player/PythonPlayer.h"
+#include "characters/texttail/PythonTextTail.h"
 #include "effects/manager/EffectManager.h"
 #include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
@@ -338,6 +339,7 @@ private:
     CPythonShop m_pyShop;
     CPythonExchange m_pyExchange;
     CPythonChat m_pyChat;
+    CPythonTextTail m_pyTextTail;
     CPythonNonPlayer m_pyNonPlayer;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;

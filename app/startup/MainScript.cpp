@@ -3,6 +3,9 @@
 #include "actors/events/EventManagerModule.h"
 #include "actors/flying/FlyModule.h"
 #include "app/module/AppModule.h"
+#include "characters/modules/ChrModule.h"
+#include "characters/modules/ChrmgrModule.h"
+#include "characters/texttail/TextTailModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
 #include "features/exchange/ExchangeModule.h"
@@ -48,9 +51,12 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"wndMgr", initwndMgr},                         //
         {"app", initapp},                               //
         {"systemSetting", initsystemSetting},           //
+        {"chr", initchr},                               //
+        {"chrmgr", initchrmgr},                         //
         {"nonplayer", initnonplayer},                   //
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //
+        {"textTail", inittextTail},                     //
         {"profiler", initprofiler},                     //
         {"effect", initeffect},                         //
         {"fly", initfly},                               //

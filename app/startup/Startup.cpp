@@ -1,7 +1,7 @@
 #include "app/startup/Startup.h"
 
 #include "app/application/PythonApplication.h"
-#include "app/locale/StartupStrings.h"
+#include "foundation/locale/StartupStrings.h"
 #include "app/startup/MainScript.h"
 #include "app/startup/PackInitialize.h"
 #include "app/startup/PythonExceptionSender.h"

@@ -1,6 +1,6 @@
 #include "app/startup/StartupOptions.h"
 
-#include "app/locale/StartupStrings.h"
+#include "foundation/locale/StartupStrings.h"
 #include "app/startup/BuildInfo.h"
 #include "foundation/locale/LocaleService.h"
 #include "platform/MessageBox.h"

@@ -3,7 +3,6 @@
 #include "platform/Types.h"
 
 #include <array>
-#include <cstring>
 
 class CAffectFlagContainer
 {
@@ -16,25 +15,19 @@ public:
 
     void Clear() { m_aElement.fill(0); }
 
-    // Positions at or beyond BIT_SIZE are ignored.
-    void Set(UINT uPos, bool isSet)
+    // Positions at or beyond BIT_SIZE are logged and ignored.
+    void Set(UINT uPos, bool isSet);
+    // Positions at or beyond BIT_SIZE are logged and read as clear.
+    bool IsSet(UINT uPos) const
     {
         if (uPos >= BIT_SIZE)
-            return;
-        BYTE& rElement = m_aElement[uPos / 8];
-        const BYTE bMask = BYTE(1u << (uPos % 8));
-        rElement = isSet ? BYTE(rElement | bMask) : BYTE(rElement & ~bMask);
+            return __LogIsSetOutOfRange(uPos);
+        return (m_aElement[uPos / 8] & (1u << (uPos % 8))) != 0;
     }
-    bool IsSet(UINT uPos) const { return uPos < BIT_SIZE && (m_aElement[uPos / 8] & (1u << (uPos % 8))) != 0; }
 
-    // Copies up to the end of the flags, starting at byte uPos.
-    void CopyData(UINT uPos, UINT uByteSize, const void* c_pvData)
-    {
-        if (uPos >= BYTE_SIZE || !c_pvData)
-            return;
-        const UINT uCount = uByteSize < BYTE_SIZE - uPos ? uByteSize : BYTE_SIZE - uPos;
-        std::memcpy(m_aElement.data() + uPos, c_pvData, uCount);
-    }
+    // The 32 flags from uPos on, from four bytes, the lowest bit of each byte first. The size is not read: the
+    // packets always hand over one 32-bit half.
+    void CopyData(UINT uPos, UINT uByteSize, const void* c_pvData);
 
     // The two 32-bit halves, low first, as the packets carry them.
     DWORD GetLowPart() const { return __GetPart(0); }
@@ -51,6 +44,8 @@ public:
     friend bool operator==(const CAffectFlagContainer&, const CAffectFlagContainer&) = default;
 
 private:
+    static bool __LogIsSetOutOfRange(UINT uPos);
+
     DWORD __GetPart(UINT uFirst) const
     {
         DWORD dwPart = 0;

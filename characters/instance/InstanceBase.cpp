@@ -213,7 +213,7 @@ void CInstanceBase::__ChangeGuildSymbolMaterial()
 
 void CInstanceBase::Destroy()
 {
-    DetachTextTail();
+    __DeleteTextTails();
     DismountHorse();
     m_kQue_kCmdNew.clear();
     ClearStateEffects();
@@ -319,6 +319,12 @@ void CInstanceBase::SetMainInstance()
 void CInstanceBase::ChangeGuild(DWORD dwGuildID)
 {
     m_dwGuildID = dwGuildID;
+    // The label carries the guild's mark and name: it is made again, unless it is away (invisibility).
+    if (m_isTextTail)
+    {
+        DetachTextTail();
+        AttachTextTail();
+    }
     RefreshTextTail();
 }
 

@@ -542,6 +542,9 @@ protected:
     bool __IsStateQueueClosedFor(UINT eFunc) const;
     void __ApplyState(const SCommand& c_rkCmd);
     void __WalkToState(const SCommand& c_rkCmd);
+    // An action is taken where the command stands: from afar the instance walks there first (false), near it
+    // stops and is placed on the spot (true).
+    bool __StandForAction(const SCommand& c_rkCmd, float fDistance);
     void __ArriveAtDestination();
     void __StopAtDestination();
     void __ProcessTurning();
@@ -678,29 +681,180 @@ private:
 
 public:
     // ---- Effects and affects -------------------------------------------------------------------------------------
-    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
-    void ClearAllAffects();
-    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
-    DWORD AttachEffect(UINT eEftType);
-    void DetachEffect(DWORD dwEID);
+    // Effect types and limits this part reads by number.
+    enum EEffectNumber : UINT
+    {
+        EFFECT_WEAPON_LENGTH_ONEHAND = 24,
+        EFFECT_WEAPON_LENGTH_TWOHAND = 25,
+        EFFECT_AFFECT_GYEONGGONG_WALK = 44, // the walking trail of affect 17
+        EFFECT_AFFECT_KWAESOK_WALK = 51,    // the walking trail of affect 24
+        EFFECT_SPECIAL_ARMOR_FIRST = 256,
+        EFFECT_SPECIAL_ARMOR_SECOND = 257,
+        EFFECT_DAMAGE_TARGET = 260,
+        EFFECT_DAMAGE_SELFDAMAGE = 262,
+        EFFECT_DAMAGE_SELFDAMAGE2 = 263,
+        EFFECT_DAMAGE_MISS = 265,
+        EFFECT_DAMAGE_TARGETMISS = 266,
+        EMOTICON_NUM = 128,
+        EMOTICON_FISH = 11,
+        EMOTICON_INTERVAL_MS = 1000, // the least time between two emoticons of one instance
+        DAMAGE_QUEUE_MAX = 128,      // pending damage numbers; one more drops the oldest
+        DAMAGE_DIGIT_WIDTH = 30,     // the sideways step between the digits of one number
+        DAMAGE_DIGIT_MAX = 8,
+    };
+    // Affect numbers with a rule of their own.
+    enum EAffectNumber : UINT
+    {
+        AFFECT_CHEONGEUN = 16,
+        AFFECT_GYEONGGONG = 17,
+        AFFECT_KWAESOK = 24,
+    };
+    // Bits of a damage record's flags.
+    enum EDamageFlag : DWORD
+    {
+        DAMAGE_BLOCK = 1u << 2,
+        DAMAGE_DODGE = 1u << 3,
+    };
+
+    // The registry: false for a type above 282 (silently) or a file the effect manager refuses (logged, id 0).
+    static bool RegisterEffect(UINT eEftType, const char* c_szEftAttachBone, const char* c_szEftName, bool isCache);
+
+    // Effects by type: nothing while invisible (affect 1) or for an unknown type; 0 is "no handle".
+    DWORD AttachTypedEffect(UINT eEftType);
+    void DetachTypedEffect(DWORD dwEID);
+    DWORD AttachEffect(UINT eEftType) { return AttachTypedEffect(eEftType); }
+    void DetachEffect(DWORD dwEID) { DetachTypedEffect(dwEID); }
+    // Effects switched on and off by type; one per type.
     DWORD AttachStateEffect(UINT eEftType);
     void DetachStateEffect(UINT eEftType);
     void ClearStateEffects();
+    // Empties the map without detaching: for when the actor's effects are gone already.
+    void ForgetStateEffects();
+    bool HasStateEffect(UINT eEftType) const { return m_kMap_dwEffectByType.count(eEftType) != 0; }
+    DWORD GetStateEffect(UINT eEftType) const;
+    void AttachSpecialEffect(UINT eEftType);
+    // A free effect at the instance's transform, not attached.
+    void CreateSpecialEffect(UINT eEftType);
+    void AttachLevelUpEffect();
+    void AttachSkillUpEffect();
+
+    // Markers.
     void AttachEmpireEffect(DWORD dwEmpireID);
-    void DetachSmokeEffect();
     void OnSelected();
     void OnUnselected();
     void OnTargeted();
     void OnUntargeted();
+
+    // Affects. SetAffect switches only the effect side; the flags change through ApplyAffectFlags.
+    void ApplyAffectFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void SetAffect(UINT eAffect, bool isVisible);
+    void ClearAllAffects();
+    bool IsAffect(UINT uAffect) const { return m_kAffectFlagContainer.IsSet(uAffect); }
+    DWORD GetAffectEffect(UINT eAffect) const { return eAffect < AFFECT_NUM ? m_adwCRCAffectEffect[eAffect] : 0; }
+    void SetSeeThrough(bool isVisible);
+    void SetWeaponLengthEffect(bool isVisible);
+    DWORD GetWeaponLengthEffect() const { return m_dwWeaponLengthEffect; }
+    void DetachSmokeEffect();
+    DWORD GetSmokeEffect() const { return m_dwSmokeEffect; }
+
+    // Damage numbers: queued by the damage packet, one shown per frame.
+    void AddDamageEffect(DWORD dwDamage, DWORD dwFlag, bool bSelf, bool bTarget);
     void ProcessDamage();
     size_t GetDamageQueueSize() const { return m_DamageQueue.size(); }
 
+    // Emoticons over the head.
+    void SetEmoticon(UINT eEmoticon);
+    void SetFishEmoticon();
+    bool IsPossibleEmoticon() const;
+
+private:
+    void __AttachSelectEffect(bool isTarget);
+    void __DetachSelectEffect(bool isTarget);
+    void __SetCommonAffect(UINT eAffect, bool isVisible);
+    void __SetInvisibility(bool isVisible);
+    void __ApplySmokeFlags(const CAffectFlagContainer& c_rkAffectFlags);
+    void __ShowDamageDigits(const SEffectDamage& c_rkDamage);
+
+    // Set while a full damage queue has dropped records: one log line until the queue empties.
+    bool m_isDamageQueueOverflowLogged = false;
+
+public:
     // ---- Names, colours and titles -------------------------------------------------------------------------------
+    // Name colour slots. The choice reads 0 to 5 (monster, NPC, players of empire 0 to 3), which the empire name
+    // mode fills from the registered ones.
+    enum ENameColor : UINT
+    {
+        NAMECOLOR_NORMAL_MOB = 0,
+        NAMECOLOR_NORMAL_NPC = 1,
+        NAMECOLOR_NORMAL_PC = 2, // + empire 0 to 3
+        NAMECOLOR_MOB = 7,
+        NAMECOLOR_NPC = 8,
+        NAMECOLOR_PC = 9,
+        NAMECOLOR_EMPIRE_MOB = 14,
+        NAMECOLOR_EMPIRE_NPC = 15,
+        NAMECOLOR_EMPIRE_PC = 16, // + empire 1 to 3
+        NAMECOLOR_FUNC = 21,
+        NAMECOLOR_PK = 22,
+        NAMECOLOR_PVP = 23,
+        NAMECOLOR_PARTY = 24,
+        NAMECOLOR_WARP = 25,
+        NAMECOLOR_WAYPOINT = 26,
+        NAMECOLOR_EXTRA = 31,
+        NAMECOLOR_NUM = 41,
+        NAMECOLOR_WHITE = 0xFFFFFFFF, // any index outside the table draws white
+    };
+    enum ETitle : UINT
+    {
+        TITLE_NUM = 9,        // one per alignment grade
+        TITLE_NONE_GRADE = 4, // the neutral grade shows no title
+    };
+    enum ETextTail : UINT
+    {
+        TEXT_TAIL_HEIGHT = 10, // above the model's height
+        TEXT_TAIL_MOUNT_HEIGHT = 110,
+        LEVEL_TEXT_SIZE = 256,
+    };
+
+    // The tables the scripts fill at start-up. Indexes are unsigned: a negative one from a script is refused like
+    // one past the end.
+    static bool RegisterNameColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static bool RegisterTitleColor(UINT uIndex, BYTE byRed, BYTE byGreen, BYTE byBlue);
+    static void RegisterTitleName(int iIndex, const char* c_szTitleName);
+    static void SetEmpireNameMode(bool isEnable);
+    static const D3DXCOLOR& GetIndexedNameColor(UINT uIndex);
+    static const D3DXCOLOR& GetIndexedTitleColor(UINT uIndex);
+    // Null when no text is registered for the grade.
+    static const char* GetTitleName(int iIndex);
+    // The printf format of the level's text ("[Lv %d]" in its colour); null for level 0.
+    static const char* GetLevelTextFormat(DWORD dwLevel);
+
+    // What this character is to the local player, as a name colour slot.
+    UINT GetNameColorIndex() const;
+    const D3DXCOLOR& GetNameColor() const;
+    const D3DXCOLOR& GetTitleColor() const;
+
+    // The name label: registered at creation, by the end of invisibility and a guild change; removed by
+    // destruction, invisibility, the fade-out and a guild change.
     void AttachTextTail();
     void DetachTextTail();
     void RefreshTextTail();
+    void SetLevelText(DWORD dwLevel);
     bool IsTextTailAttached() const { return m_isTextTail; }
 
+
+protected:
+    // The label's height above the model's.
+    float __GetTextTailHeight() const;
+    // Removes the character and chat tails of the VID they were registered under, whether or not the label is
+    // registered now: a chat tail left behind would follow this actor back into the pool.
+    void __DeleteTextTails();
+
+    // The VID the tails were registered under (the label, and a chat tail of the same VID), while there may be
+    // some.
+    DWORD m_dwTextTailVID = 0;
+    bool m_hasTextTailVID = false;
+
+public:
 protected:
     // The shown name of the record: empty for type 9, a portal's monster-table name up to its first blank.
     std::string __MakeShownName(const SCreateData& c_rkCreateData) const;

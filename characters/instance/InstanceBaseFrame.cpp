@@ -148,7 +148,7 @@ void CInstanceBase::DeleteBlendOut()
     m_GraphicThingInstance.SetAlphaValue(1.0f);
     // A fade-in still running would set its own alpha over the fade-out each frame: it ends at once, opaque.
     m_GraphicThingInstance.BlendAlphaValue(1.0f, 0.0f);
-    DetachTextTail();
+    __DeleteTextTails();
     if (IAbstractPlayer* pkPlayer = IAbstractPlayer::InstancePtr())
         pkPlayer->NotifyCharacterDead(GetVirtualID());
 }

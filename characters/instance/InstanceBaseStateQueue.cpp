@@ -157,6 +157,20 @@ void CInstanceBase::__WalkToState(const SCommand& c_rkCmd)
         StartWalking();
 }
 
+bool CInstanceBase::__StandForAction(const SCommand& c_rkCmd, float fDistance)
+{
+    if (fDistance >= c_fActInPlaceDistance)
+    {
+        __WalkToState(c_rkCmd);
+        return false;
+    }
+    m_isGoing = false;
+    if (IsWalking())
+        EndWalking();
+    SetPixelPositionOnGround(c_rkCmd.m_kPPosDst.x, c_rkCmd.m_kPPosDst.y);
+    return true;
+}
+
 void CInstanceBase::__StartMobSkillMotion(UINT uArg)
 {
     m_GraphicThingInstance.InterceptOnceMotion(c_wMobSkillMotionBase + uArg, 0.1f, 0, 1.0f);
@@ -170,15 +184,8 @@ void CInstanceBase::__ApplyState(const SCommand& c_rkCmd)
 
     if (IsSkillFunc(eFunc))
     {
-        if (fDistance >= c_fActInPlaceDistance)
-        {
-            __WalkToState(c_rkCmd);
+        if (!__StandForAction(c_rkCmd, fDistance))
             return;
-        }
-        m_isGoing = false;
-        if (IsWalking())
-            EndWalking();
-        SetPixelPositionOnGround(c_rkDst.x, c_rkDst.y);
         SetAdvancingRotation(c_rkCmd.m_fDstRot);
         SetRotation(c_rkCmd.m_fDstRot);
         NEW_UseSkill(0, eFunc & ~UINT(FUNC_SKILL), c_rkCmd.m_uArg & 0x0F, c_rkCmd.m_uArg > 0x0F);
@@ -207,15 +214,8 @@ void CInstanceBase::__ApplyState(const SCommand& c_rkCmd)
     case FUNC_ATTACK:
     case FUNC_COMBO:
     case FUNC_MOB_SKILL:
-        if (fDistance >= c_fActInPlaceDistance)
-        {
-            __WalkToState(c_rkCmd);
+        if (!__StandForAction(c_rkCmd, fDistance))
             return;
-        }
-        m_isGoing = false;
-        if (IsWalking())
-            EndWalking();
-        SetPixelPositionOnGround(c_rkDst.x, c_rkDst.y);
         if (eFunc == FUNC_ATTACK)
         {
             BlendRotation(c_rkCmd.m_fDstRot, 0.1f);

@@ -1,7 +1,6 @@
 // The actors' push against static objects, and the instance operations of the background's collision check.
 #include "actors/actor/ActorInstance.h"
 #include "characters/instance/InstanceBase.h"
-#include "characters/manager/InstanceOperations.h"
 #include "characters/manager/PythonCharacterManager.h"
 
 void CPythonCharacterManager::AdjustCollisionWithOtherObjects(CActorInstance* pActor)
@@ -47,7 +46,7 @@ bool CPythonCharacterManager::TestActorCollision(CInstanceBase* pInstance, const
 
 void CPythonCharacterManager::ResetMovement(CInstanceBase* pInstance)
 {
-    characterops::ResetMovement(*pInstance);
+    pInstance->ResetMovement();
 }
 
 const TPixelPosition& CPythonCharacterManager::GetDestinationPixelPositionRef(CInstanceBase* pInstance)
@@ -57,5 +56,5 @@ const TPixelPosition& CPythonCharacterManager::GetDestinationPixelPositionRef(CI
 
 void CPythonCharacterManager::MoveToDestPixelPosition(CInstanceBase* pInstance, const TPixelPosition& c_rDestination)
 {
-    characterops::MoveToDestPixelPosition(*pInstance, c_rDestination);
+    pInstance->MoveToDestPixelPosition(c_rDestination);
 }

@@ -1,6 +1,5 @@
 // Name-label refreshes after PVP, guild-war, guild-mark and display changes; the point effects; the state text.
 #include "characters/instance/InstanceBase.h"
-#include "characters/manager/InstanceOperations.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "effects/manager/EffectManager.h"
 
@@ -9,14 +8,14 @@
 void CPythonCharacterManager::InsertPVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 {
     CCallScope kScope(*this);
-    characterops::InsertPVPKey(dwVIDSrc, dwVIDDst);
+    CInstanceBase::InsertPVPKey(dwVIDSrc, dwVIDDst);
     __RefreshTextTails(dwVIDSrc, dwVIDDst);
 }
 
 void CPythonCharacterManager::RemovePVPKey(DWORD dwVIDSrc, DWORD dwVIDDst)
 {
     CCallScope kScope(*this);
-    characterops::RemovePVPKey(dwVIDSrc, dwVIDDst);
+    CInstanceBase::RemovePVPKey(dwVIDSrc, dwVIDDst);
     __RefreshTextTails(dwVIDSrc, dwVIDDst);
 }
 
@@ -78,10 +77,10 @@ void CPythonCharacterManager::ShowPointEffect(DWORD dwPointType, DWORD dwVID)
     switch (dwPointType)
     {
     case 1:
-        characterops::AttachSpecialEffect(*pInstance, CInstanceBase::EFFECT_LEVELUP);
+        pInstance->AttachSpecialEffect(CInstanceBase::EFFECT_LEVELUP);
         break;
     case 25:
-        characterops::AttachSpecialEffect(*pInstance, CInstanceBase::EFFECT_SKILLUP);
+        pInstance->AttachSpecialEffect(CInstanceBase::EFFECT_SKILLUP);
         break;
     default:
         break;

@@ -1,7 +1,6 @@
 // The update pass: every live instance, far removal, the advancing checks and transforms, the fading instances and
 // the pick.
 #include "characters/instance/InstanceBase.h"
-#include "characters/manager/InstanceOperations.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "world/background/PythonBackground.h"
 
@@ -51,7 +50,7 @@ void CPythonCharacterManager::__UpdateTransform()
             CInstanceBase* pInstance = rpInstance;
             if (!pInstance)
                 continue;
-            characterops::CheckAdvancing(*pInstance);
+            pInstance->CheckAdvancing();
             if (rpInstance == pInstance && pBackground && pInstance->IsPushing())
                 pBackground->CheckAdvancing(pInstance);
         }

@@ -104,6 +104,14 @@ void CPythonCharacterManager::__EraseAlive(TAliveInstanceMap::iterator it)
     ++m_dwRemovalCount;
 }
 
+void CPythonCharacterManager::VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit)
+{
+    CCallScope kScope(*this);
+    for (auto& [dwVID, pInstance] : m_kAliveInstMap)
+        if (pInstance && !fnVisit(*pInstance))
+            return;
+}
+
 void CPythonCharacterManager::ForgetInstance(CInstanceBase* pInstance)
 {
     __ForgetSlots(pInstance);

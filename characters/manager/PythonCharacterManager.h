@@ -91,6 +91,7 @@ public:
     // Every live instance in VID order; deletions made by fn are skipped as the walk goes on.
     template <typename F>
     void ForEachInstance(F&& fn);
+    void VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit) override;
 
     // Per frame.
     void Update();

@@ -94,6 +94,8 @@ public:
 
     static void SetPerspective(float fFieldOfView, float fAspect, float fNearDistance, float fFarDistance);
     static void SetOrtho2D(float fWidth, float fHeight, float fDepth);
+    // The depth range of the 2D projection; a projected depth times it places a text drawn over the world.
+    static float GetOrtho2DDepth() { return ms_fOrtho2DDepth; }
     static void SetOrtho3D(float fWidth, float fHeight, float fNearDistance, float fFarDistance);
     static void ApplyProjectionMatrix();
     static void ApplyViewMatrix();
@@ -126,6 +128,7 @@ protected:
     static inline UINT ms_iD3DModeInfo = 0;
     // The size given to CGraphicDevice::Create; a later back-buffer resize keeps it.
     static inline INT ms_iWidth = 0;
+    static inline float ms_fOrtho2DDepth = 1000.0f;
     static inline INT ms_iHeight = 0;
     static inline D3DPRESENT_PARAMETERS ms_d3dPresentParameter{};
     static inline DWORD ms_dwD3DBehavior = 0;

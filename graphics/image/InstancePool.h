@@ -19,6 +19,7 @@ public:
     static void DestroySystem() { ms_kPool.Destroy(); }
     // How many instances the pool has ever made.
     static size_t GetPoolCapacity() { return ms_kPool.GetCapacity(); }
+    static size_t GetPoolFreeCount() { return ms_kPool.GetFreeCount(); }
 
 private:
     static inline CDynamicPool<T> ms_kPool;

@@ -44,6 +44,9 @@ public:
     static CGraphicTextInstance* New();
     static void Delete(CGraphicTextInstance* pkInst);
     static void DestroySystem();
+    // How many instances the pool has made, and how many of them are free.
+    static size_t GetPoolCapacity() { return ms_kPool.GetCapacity(); }
+    static size_t GetPoolFreeCount() { return ms_kPool.GetFreeCount(); }
 
     // The mouse position of this frame's hyperlink test; empties the current hyperlink.
     static void SetHyperlinkCursor(int x, int y);

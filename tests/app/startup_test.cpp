@@ -1,4 +1,4 @@
-#include "app/locale/StartupStrings.h"
+#include "foundation/locale/StartupStrings.h"
 #include "app/startup/MainScript.h"
 #include "app/startup/PackInitialize.h"
 #include "app/startup/Startup.h"

@@ -68,7 +68,7 @@ public:
     {
         CharacterWorldFixture::SetUp();
         m_log = std::make_unique<testsupport::SyserrCapture>(true);
-        MakeRace(c_dwRace);
+        MakeRace(c_dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD, MOTION_WALK, MOTION_RUN});
         m_manager = std::make_unique<CRayManager>();
     }
     void TearDown() override
@@ -363,7 +363,7 @@ TEST_F(CharacterManagerTest, HandlersMayDeleteInstancesTheirOwnAndAllDuringTheTr
     {
         CInstanceBase* pInstance = m_manager->GetInstancePtr(dwVID);
         pInstance->SetEventHandler(&rHandler);
-        pInstance->GetActorInstancePtr()->SetWalkMode();
+        pInstance->StartWalking();
     };
 
     // 2 deletes 3 (still to come in the pass) and itself; 4 starts the fade of 5 and of the main instance.
@@ -442,3 +442,20 @@ TEST_F(CharacterManagerTest, PointEffectsAndStateText)
     EXPECT_EQ(Info(), "Actor: Inst - UC 2, RC 2 Pool - 2 Container - Live 1, Dead 1");
 }
 } // namespace
+
+TEST_F(CharacterManagerTest, BattleWalkVisitsLiveInstancesInOrderSkippingTheDeletedAndStopsWhenAsked)
+{
+    for (DWORD dwVID : {5u, 3u, 9u, 7u})
+        ASSERT_NE(Make(dwVID), nullptr);
+    std::vector<DWORD> visited;
+    IAbstractCharacterManager& rManager = *m_manager;
+    rManager.VisitLiveInstances(
+        [&](CInstanceBase& rInstance)
+        {
+            visited.push_back(rInstance.GetVirtualID());
+            if (rInstance.GetVirtualID() == 3)
+                m_manager->DeleteCharacterInstance(5);
+            return rInstance.GetVirtualID() != 7;
+        });
+    EXPECT_EQ(visited, (std::vector<DWORD>{3, 7}));
+}

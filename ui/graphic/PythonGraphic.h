@@ -43,7 +43,6 @@ public:
     DWORD GenerateColor(float fr, float fg, float fb, float fa);
     DWORD GetAvailableMemory();
     IDirect3D8* GetDirect3D();
-    float GetOrtho2DDepth() const { return m_fOrtho2DDepth; }
     CCullingManager& GetCullingManager() { return m_kCullingManager; }
 
     // Text bars the scripts own by handle; one left at the end goes with this object. 0 when the bar cannot be
@@ -67,6 +66,5 @@ private:
     std::deque<SState> m_stateStack;
     CCullingManager m_kCullingManager;
     D3DVIEWPORT8 m_backupViewport{};
-    float m_fOrtho2DDepth = 1000.0f;
     std::map<DWORD, std::unique_ptr<CTextBar>> m_textBars;
 };

@@ -1,4 +1,4 @@
-#include "app/locale/StartupStrings.h"
+#include "foundation/locale/StartupStrings.h"
 
 #include "foundation/locale/LocaleService.h"
 #include "platform/profile/Profile.h"
@@ -86,7 +86,11 @@ const char* LocaleString_Get(unsigned int uID, const char* c_szKey)
 
 const char* LocaleString_GetPossessiveSuffix()
 {
-    std::string& stored = Strings()[2];
-    stored = LoadStringResource(2);
-    return stored.c_str();
+    // Read once: the owner lines of ground items ask for it every time one changes hands.
+    static const std::string s_stSuffix = []
+    {
+        std::string stSuffix = LoadStringResource(2);
+        return stSuffix.empty() ? std::string("'s") : stSuffix;
+    }();
+    return s_stSuffix.c_str();
 }
