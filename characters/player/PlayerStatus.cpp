@@ -64,7 +64,7 @@ void CPythonPlayer::SetStatus(DWORD dwType, long lValue)
     if (dwType == POINT_LEVEL)
     {
         if (CInstanceBase* pkInstMain = GetMainCharacterPtr())
-            pkInstMain->SetLevel(static_cast<DWORD>(lValue));
+            pkInstMain->SetLevelText(static_cast<DWORD>(lValue));
     }
     m_alPoint[dwType] = static_cast<int32_t>(lValue);
     if (IsBattleSource(dwType))
