@@ -36,10 +36,6 @@ enum
     ITEM_ANTIFLAG_DROP = 0x80,
     ITEM_ANTIFLAG_GIVE = 0x2000,
     WEAPON_ARROW = 6,
-    RACE_MINING_FIRST = 20047,
-    RACE_MINING_LAST = 20059,
-    RACE_MINING2_FIRST = 30301,
-    RACE_MINING2_LAST = 30305,
 };
 
 // Shared by every player of the process; the wrap-safe test lets a throttle that never fired pass.
@@ -71,12 +67,6 @@ DWORD FrameMillisecond()
 {
     CTimer* pkTimer = CTimer::InstancePtr();
     return pkTimer ? pkTimer->GetCurrentMillisecond() : GetRunningMSec();
-}
-
-bool IsMiningRace(DWORD dwRace)
-{
-    return (dwRace >= RACE_MINING_FIRST && dwRace <= RACE_MINING_LAST) ||
-           (dwRace >= RACE_MINING2_FIRST && dwRace <= RACE_MINING2_LAST);
 }
 
 // A name goes into a chat command only when it is one word of visible bytes: a blank or a control byte would let
@@ -466,7 +456,7 @@ void CPythonPlayer::__SendClickActorPacket(CInstanceBase& rkInstVictim)
 {
     CInstanceBase* pkInstMain = GetMainCharacterPtr();
     if (pkInstMain && pkInstMain->IsHorseRiderRace() && pkInstMain->IsMountingHorse() &&
-        IsMiningRace(rkInstVictim.GetVirtualNumber()))
+        rkInstVictim.IsCloseRangeTargetNumber()) // the ores
     {
         __CallGameWindow("OnCannotMining", PyTuple_New(0));
         return;

@@ -90,6 +90,23 @@ public:
         ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
     }
 
+    // The fixture's map with a safe area (attribute 4) from pixel x 13000 on.
+    void LoadMapWithSafeArea()
+    {
+        worldtest::WriteMapmakerMap(c_szMapName, 1, 1,
+                                    [](mapmaker::TFileMap& files)
+                                    {
+                                        files[std::string("quor work/environment/") + c_szMapName + ".tsenv"] =
+                                            files[std::string("environment/") + c_szMapName + ".tsenv"];
+                                        for (auto& [name, bytes] : files)
+                                            if (name.ends_with("attr.atr"))
+                                                for (size_t i = 6; i < bytes.size(); ++i)
+                                                    bytes[i] = (i - 6) % 256 >= 130 ? 4 : 0;
+                                    });
+        m_background->Create();
+        ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
+    }
+
     // A race of a root bone, with the motions of the general mode lasting the seconds each.
     void MakeRace(DWORD dwRace, const std::vector<WORD>& c_rMotions = {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD},
                   float fDuration = 1.0f)

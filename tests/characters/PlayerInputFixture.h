@@ -37,6 +37,7 @@ public:
     std::set<int> pressedKeys;
 
     DWORD PendingType() const { return m_kPendingAction.eType; }
+    void ReserveClickActor(DWORD dwVID) { __ReserveClickActor(dwVID); }
     DWORD ReservedVID() const { return m_dwVIDReserved; }
     DWORD ReservedRange() const { return m_dwSkillRangeReserved; }
     DWORD AutoAttackVID() const { return m_dwAutoAttackTargetVID; }
@@ -212,7 +213,7 @@ public:
         CPythonPlayer::ResetInputThrottles();
         CPythonPlayerEventHandler::GetSingleton().Reset();
 
-        LoadMap();
+        LoadWorld();
         const std::vector<WORD> motions = {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_SPAWN, MOTION_DEAD};
         // Bodies with hit spheres: the click and attack distances reach them.
         MakeBodyRace(c_dwPlayerRace, motions);
@@ -250,6 +251,8 @@ public:
         platform::SetTimeSource({});
         CharacterFixture::TearDown();
     }
+
+    virtual void LoadWorld() { LoadMap(); }
 
     chartest::TInstancePtr Make(DWORD dwVID, BYTE bType, DWORD dwRace, LONG lx, LONG ly, const char* c_szName = "name")
     {

@@ -76,23 +76,6 @@ public:
         pRace->RegisterNormalAttack(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK);
     }
 
-    // The fixture's map with a safe area (attribute 4) from pixel x 13000 on.
-    void LoadMapWithSafeArea()
-    {
-        worldtest::WriteMapmakerMap(c_szMapName, 1, 1,
-                                    [](mapmaker::TFileMap& files)
-                                    {
-                                        files[std::string("quor work/environment/") + c_szMapName + ".tsenv"] =
-                                            files[std::string("environment/") + c_szMapName + ".tsenv"];
-                                        for (auto& [name, bytes] : files)
-                                            if (name.ends_with("attr.atr"))
-                                                for (size_t i = 6; i < bytes.size(); ++i)
-                                                    bytes[i] = (i - 6) % 256 >= 130 ? 4 : 0;
-                                    });
-        m_background->Create();
-        ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
-    }
-
     // An instance at the pixel offset from the origin; its spheres are placed where it stands.
     CInstanceBase& Make(BYTE bType, DWORD dwVID, float fdx = 0.0f, float fdy = 0.0f, DWORD dwRace = c_dwBodyRace)
     {

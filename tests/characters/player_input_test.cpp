@@ -357,6 +357,29 @@ TEST_F(PlayerInputTest, AutoAttackReservesEachFrameUntilTheTargetDies)
     EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_NONE));
 }
 
+TEST_F(PlayerInputTest, ACameraClickWithoutDragTargetsAndOpensThePlayersMenu)
+{
+    Other(40, CInstanceBase::INSTANCE_TYPE_PLAYER, c_dwPlayerRace, c_lX + 100, c_lY, "Juliet");
+    PickActor(40);
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_PRESS);
+    EXPECT_EQ(m_application.cursors, std::vector<int>{11});
+    EXPECT_EQ(m_application.visibility, std::vector<bool>{false});
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_CLICK);
+    EXPECT_EQ(m_application.cursors, (std::vector<int>{11, 0}));
+    EXPECT_EQ(m_application.visibility, (std::vector<bool>{false, true}));
+    EXPECT_EQ(m_player->GetTargetVID(), 40u);
+    EXPECT_EQ(Calls(), "SetPCTargetBoard(40, 'Juliet')");
+
+    // A monster gets the target but no menu.
+    Monster(20, c_lX - 100, c_lY);
+    PickActor(20);
+    Step(3000);
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_PRESS);
+    m_player->SetMouseMiddleButtonState(CPythonPlayer::MBS_CLICK);
+    EXPECT_EQ(m_player->GetTargetVID(), 20u);
+    EXPECT_EQ(Calls(), "");
+}
+
 TEST_F(PlayerInputTest, MouseFunctionsRefuseAButtonOutOfRange)
 {
     EXPECT_FALSE(m_player->SetMouseFunc(3, CPythonPlayer::MBF_ATTACK));
@@ -461,5 +484,123 @@ TEST_F(PlayerPacketsTest, WalkAttackAndSkillLeaveThrottledAndInOrder)
     EXPECT_EQ(names[0], "Target 20");
     EXPECT_EQ(names[1], "CharacterState 129");
     EXPECT_EQ(names[2], "UseSkill 40");
+}
+} // namespace
+
+namespace
+{
+// Script handlers that delete the main character, or every character, from inside a callback.
+class PlayerScriptsOwnProcess : public PlayerInputFixture
+{
+public:
+    void LoadWorld() override { LoadMapWithSafeArea(); } // safe from pixel x 13000 on
+
+    void SetUp() override
+    {
+        PlayerInputFixture::SetUp();
+        ms_pkTest = this;
+        static PyMethodDef s_akMethods[] = {
+            {"delete_main", [](PyObject*, PyObject*) -> PyObject* { return ms_pkTest->DeleteMain(), Py_BuildNone(); },
+             METH_VARARGS, nullptr},
+            {"destroy_all", [](PyObject*, PyObject*) -> PyObject* { return ms_pkTest->DestroyAll(), Py_BuildNone(); },
+             METH_VARARGS, nullptr},
+        };
+        for (PyMethodDef& rkMethod : s_akMethods)
+        {
+            python::PyObjectPtr poFunction(PyCFunction_New(&rkMethod, nullptr));
+            PyDict_SetItemString(m_launcher.GetMainDictionary(), rkMethod.ml_name, poFunction.get());
+        }
+    }
+    void TearDown() override
+    {
+        ms_pkTest = nullptr;
+        PlayerInputFixture::TearDown();
+    }
+
+    void DeleteMain()
+    {
+        m_characters.instances.erase(c_dwMainVID);
+        m_characters.pkMain = nullptr;
+        m_pkMain.reset();
+    }
+    void DestroyAll()
+    {
+        DeleteMain();
+        m_characters.instances.clear();
+        m_others.clear();
+    }
+    // The main character again, at x.
+    void MoveMain(LONG lx)
+    {
+        m_pkMain = Make(c_dwMainVID, CInstanceBase::INSTANCE_TYPE_PLAYER, c_dwPlayerRace, lx, c_lY);
+        m_characters.SetMainInstance(c_dwMainVID);
+        m_player->SetMainCharacterIndex(c_dwMainVID);
+    }
+    void Handle(const char* c_szMethod, const char* c_szAction)
+    {
+        ASSERT_TRUE(
+            m_launcher.RunLine((std::string("window.") + c_szMethod + " = lambda *args: (window.calls.append('" +
+                                c_szMethod + "' + repr(args)), " + c_szAction + "())\n")
+                                   .c_str()));
+    }
+    // Frames of the player and of whoever is left.
+    void Frames(int iCount)
+    {
+        for (int i = 0; i < iCount; ++i)
+        {
+            Step(50);
+            if (CInstanceBase* pkInstMain = m_player->GetMainCharacterPtr())
+                pkInstMain->Update();
+            m_player->Update();
+        }
+    }
+
+    static inline PlayerScriptsOwnProcess* ms_pkTest = nullptr;
+};
+
+TEST_F(PlayerScriptsOwnProcess, HandlersThatDeleteCharactersCrashNothing)
+{
+    for (const char* c_szAction : {"delete_main", "destroy_all"})
+    {
+        SCOPED_TRACE(c_szAction);
+        // A reserved attack on a monster inside the safe area is refused to the scripts, which delete.
+        MoveMain(12900);
+        Monster(20, 13010, c_lY);
+        Handle("OnCannotAttack", c_szAction);
+        // Held buttons and keys repeat their actions in the same frame, after the refusal.
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+        m_player->SetSingleDIKKeyState(DIK_UP, true);
+        m_player->SetAttackKeyState(true);
+        m_player->ReserveClickActor(20);
+        Frames(3);
+        EXPECT_EQ(Calls().rfind("OnCannotAttack(1, 'DEST_IN_SAFE')", 0), 0u);
+        EXPECT_EQ(m_player->GetMainCharacterPtr(), nullptr);
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+        m_player->SetSingleDIKKeyState(DIK_UP, false);
+        m_player->SetAttackKeyState(false);
+
+        // An affect's callback deletes; the skill slot mark still follows it.
+        MoveMain(12800);
+        m_skillTable.skills[3].kProperties.isToggle = true;
+        m_player->MapSkill(9, 3, 1);
+        Handle("SetAffect", c_szAction);
+        m_pkMain->GetEventHandler()->OnSetAffect(14);
+        EXPECT_TRUE(m_player->IsSkillActive(9));
+        EXPECT_EQ(m_player->GetMainCharacterPtr(), nullptr);
+        Frames(2);
+
+        // A skill refused to the scripts, which delete: nothing after the refusal touches the main character.
+        MoveMain(12800);
+        m_skillTable.skills[40].kProperties = {};
+        m_skillTable.skills[40].kProperties.canUse = true;
+        m_skillTable.skills[40].kProperties.needTarget = true;
+        m_player->MapSkill(5, 40, 1);
+        m_player->SetPoint(CPythonPlayer::POINT_SP, 100);
+        Handle("OnCannotUseSkill", c_szAction);
+        EXPECT_FALSE(m_player->ClickSkillSlot(5));
+        EXPECT_EQ(m_player->GetMainCharacterPtr(), nullptr);
+        Frames(2);
+        Calls();
+    }
 }
 } // namespace
