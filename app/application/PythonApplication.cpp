@@ -2,6 +2,7 @@
 
 #include "app/application/ScriptError.h"
 #include "app/webpage/WebBrowser.h"
+#include "characters/modules/PlayerEmotionIcons.h"
 #include "foundation/crash/CrashReport.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
@@ -238,6 +239,7 @@ void CPythonApplication::Destroy()
     m_kEftMgr.Destroy();
     m_kLightManager.Destroy();
     ReleaseDefaultFont();
+    CPlayerEmotionIcons::Instance().Clear();
     m_pyRes.Destroy();
     // After the resources: the placed models' parts give their deform buffers back to the cache on their way out.
     CGrannyModelInstance::DestroyDeformVertexBufferCache();

@@ -5,6 +5,7 @@
 #include "app/module/AppModule.h"
 #include "characters/modules/ChrModule.h"
 #include "characters/modules/ChrmgrModule.h"
+#include "characters/modules/PlayerModule.h"
 #include "characters/texttail/TextTailModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
@@ -54,6 +55,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"systemSetting", initsystemSetting},           //
         {"chr", initchr},                               //
         {"chrmgr", initchrmgr},                         //
+        {"player", initplayer},                         //
         {"nonplayer", initnonplayer},                   //
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //

@@ -240,6 +240,7 @@ public:
     // Status.
     void SetStatus(DWORD dwType, long lValue);
     void SetName(const char* c_szName);
+    DWORD GetRace() const { return m_dwRace; }
     void GetMainCharacterPosition(D3DXVECTOR3* pv3Position);
 
     // Items.
@@ -359,6 +360,8 @@ public:
     void SendClickItemPacket(DWORD dwIID);
     void OpenCharacterMenu(DWORD dwVID);
     void ActEmotion(DWORD dwEmotionID);
+    // The scripts end a key walk at once.
+    void EndKeyWalkingImmediately() { __EndWalking(); }
     // Defined with the state (Clear uses them).
     void ClearPendingAction();
     void ClearAutoAttackTarget();

@@ -1,4 +1,3 @@
-#include "app/globals/SlotType.h"
 #include "graphics/font/DefaultFont.h"
 #include "tests/support/SyserrCapture.h"
 
@@ -107,12 +106,5 @@ TEST_F(GlobalsTest, AMissingFontReleasesThePreviousOne)
     SetDefaultFontName("Gone:9");
     EXPECT_EQ(GetDefaultFont(), nullptr);
     EXPECT_EQ(pFont->references, 0);
-}
-
-TEST_F(GlobalsTest, SlotTypeToInvenType)
-{
-    const std::pair<BYTE, BYTE> cases[] = {{0, 0}, {1, 1}, {2, 0}, {10, 0}, {11, 5}, {12, 0}, {255, 0}};
-    for (const auto& [slot, window] : cases)
-        EXPECT_EQ(SlotTypeToInvenType(slot), window) << int(slot);
 }
 } // namespace

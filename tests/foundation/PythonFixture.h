@@ -79,6 +79,23 @@ public:
         }
     }
 
+    // "Type: text" of what the expression raises; "no error" when it raises nothing.
+    std::string ErrorOf(const char* c_szExpression)
+    {
+        python::PyObjectPtr result(PyRun_String(c_szExpression, Py_eval_input, m_rLauncher.GetMainDictionary(),
+                                                m_rLauncher.GetMainDictionary()));
+        if (result)
+            return "no error";
+        PyObject *poType = nullptr, *poValue = nullptr, *poTrace = nullptr;
+        PyErr_Fetch(&poType, &poValue, &poTrace);
+        python::PyObjectPtr type(poType), value(poValue), trace(poTrace);
+        python::PyObjectPtr text(value ? PyObject_Str(value.get()) : nullptr);
+        std::string strText;
+        if (text)
+            Py_GetCodePageString(text.get(), &strText);
+        return std::string(reinterpret_cast<PyTypeObject*>(poType)->tp_name) + ": " + strText;
+    }
+
 private:
     CPythonLauncher& m_rLauncher;
 };

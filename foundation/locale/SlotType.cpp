@@ -1,4 +1,4 @@
-#include "app/globals/SlotType.h"
+#include "foundation/locale/SlotType.h"
 
 #include <array>
 
