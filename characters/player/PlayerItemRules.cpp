@@ -110,15 +110,9 @@ bool IsAvailableBeltInventoryCell(CPythonPlayer& rPlayer, CItemManager& rItems, 
     return pBeltData->GetValue(0) >= lRequired;
 }
 
-bool IsRefineEquipmentSlot(TItemPos itemPos)
-{
-    return (itemPos.window_type == INVENTORY || itemPos.window_type == EQUIPMENT) &&
-           itemPos.cell >= CPythonPlayer::EQUIPMENT_SLOT_START && itemPos.cell < CPythonPlayer::EQUIPMENT_SLOT_END;
-}
-
 int CanRefine(CPythonPlayer& rPlayer, CItemManager& rItems, DWORD dwScrollVnum, TItemPos itemPos)
 {
-    if (IsRefineEquipmentSlot(itemPos))
+    if (rPlayer.IsEquipmentSlot(itemPos))
         return REFINE_CANT_REFINE_TESRA_TO_EQUIPMENT;
     const CItemData* pScroll = TableEntry(rItems, dwScrollVnum);
     if (!pScroll || !IsTypeOf(*pScroll, ITEM_TYPE_USE, USE_TUNING))
@@ -134,7 +128,7 @@ int CanRefine(CPythonPlayer& rPlayer, CItemManager& rItems, DWORD dwScrollVnum, 
 
 std::optional<int> CanAttachTesra(CPythonPlayer& rPlayer, CItemManager& rItems, DWORD dwTesraVnum, TItemPos itemPos)
 {
-    if (IsRefineEquipmentSlot(itemPos))
+    if (rPlayer.IsEquipmentSlot(itemPos))
         return ATTACH_TESRA_CANT_ATTACH_TO_EQUIPMENT;
     const CItemData* pTesra = TableEntry(rItems, dwTesraVnum);
     const TItemData* pItem = nullptr;

@@ -163,7 +163,7 @@ bool CPythonPlayer::IsEquipItem(TItemPos itemPos)
 bool CPythonPlayer::IsEquipmentSlot(TItemPos itemPos)
 {
     return (itemPos.window_type == INVENTORY || itemPos.window_type == EQUIPMENT) &&
-           itemPos.cell >= EQUIPMENT_SLOT_START && itemPos.cell < EQUIPMENT_SCRIPT_SLOT_END;
+           itemPos.cell >= EQUIPMENT_SLOT_START && itemPos.cell < EQUIPMENT_SLOT_END;
 }
 
 bool CPythonPlayer::IsBeltInventorySlot(TItemPos itemPos)

@@ -32,7 +32,6 @@ public:
 
         EQUIPMENT_SLOT_START = 180,
         EQUIPMENT_SLOT_END = 212, // the internal equipment test: 180-211
-        EQUIPMENT_SCRIPT_SLOT_END = 225,
         COSTUME_SLOT_START = 199,
         COSTUME_SLOT_END = 204,
         DRAGON_SOUL_EQUIPMENT_SLOT_START = 212,

@@ -199,8 +199,9 @@ TEST_F(PlayerStateTest, EquipItemNeedsAnEquipmentCellAndAnEquipmentItem)
     EXPECT_FALSE(m_player->IsEquipItem({INVENTORY, 180}));
     EXPECT_TRUE(Logged("Failed to find ItemData - CPythonPlayer::IsEquipItem(window_type=1, iSlotindex=180)"));
 
-    EXPECT_TRUE(m_player->IsEquipmentSlot({INVENTORY, 224}));
-    EXPECT_FALSE(m_player->IsEquipmentSlot({INVENTORY, 225}));
+    // The internal test stops at 211; the script row's own range reaches the dragon-soul cells.
+    EXPECT_TRUE(m_player->IsEquipmentSlot({EQUIPMENT, 211}));
+    EXPECT_FALSE(m_player->IsEquipmentSlot({INVENTORY, 212}));
     EXPECT_TRUE(m_player->IsBeltInventorySlot({INVENTORY, 257}));
     EXPECT_FALSE(m_player->IsBeltInventorySlot({INVENTORY, 241}));
 }
