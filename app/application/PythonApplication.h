@@ -14,6 +14,7 @@
 #include "effects/manager/EffectManager.h"
 #include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
+#include "features/event/PythonEventManager.h"
 #include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
 #include "features/messenger/PythonMessenger.h"
@@ -337,6 +338,7 @@ private:
     CPythonChat m_pyChat;
     CPythonTextTail m_pyTextTail;
     CPythonNonPlayer m_pyNonPlayer;
+    CPythonEventManager m_pyEventManager;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
     CPythonQuest m_pyQuest;

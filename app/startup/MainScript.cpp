@@ -8,6 +8,7 @@
 #include "characters/texttail/TextTailModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
+#include "features/event/EventModule.h"
 #include "features/exchange/ExchangeModule.h"
 #include "features/guild/GuildModule.h"
 #include "features/messenger/MessengerModule.h"
@@ -58,6 +59,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"chat", initchat},                             //
         {"textTail", inittextTail},                     //
         {"profiler", initprofiler},                     //
+        {"event", initevent},                           //
         {"effect", initeffect},                         //
         {"fly", initfly},                               //
         {"snd", initsnd},                               //
