@@ -30,33 +30,32 @@ float Place(int iBase, int64_t iOffset)
 
 void CPythonEventManager::__StartCurrentLine(SEventSet* pSet, bool isCenter)
 {
-    CGraphicTextInstance* pFont = nullptr;
     CGraphicText* pDefaultFont = GetDefaultFont();
     if (!pDefaultFont)
     {
         TraceError("CPythonEventManager::InsertLine - CANNOT_FIND_DEFAULT_FONT");
         return;
     }
-    pFont = m_ScriptTextLinePool.Alloc();
-    if (!pFont)
+    CGraphicTextInstance* pLine = m_ScriptTextLinePool.Alloc();
+    if (!pLine)
     {
         TraceError("CPythonEventManager::InsertLine - OUT_OF_TEXT_LINE");
         return;
     }
-    pFont->SetTextPointer(pDefaultFont);
-    pFont->SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
-    pFont->SetValue("");
+    pLine->SetTextPointer(pDefaultFont);
+    pLine->SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    pLine->SetValue("");
     if (pSet->isTextCenterMode || isCenter)
     {
-        pFont->SetHorizontalAlign(CGraphicTextInstance::HORIZONTAL_ALIGN_CENTER);
-        pFont->SetPosition(Place(pSet->ix, pSet->iWidth / 2), Place(pSet->iy, pSet->iyLocal));
+        pLine->SetHorizontalAlign(CGraphicTextInstance::HORIZONTAL_ALIGN_CENTER);
+        pLine->SetPosition(Place(pSet->ix, pSet->iWidth / 2), Place(pSet->iy, pSet->iyLocal));
     }
     else
     {
-        pFont->SetHorizontalAlign(CGraphicTextInstance::HORIZONTAL_ALIGN_LEFT);
-        pFont->SetPosition(Place(pSet->ix, IsArabic() ? pSet->iWidth : 0), Place(pSet->iy, pSet->iyLocal));
+        pLine->SetHorizontalAlign(CGraphicTextInstance::HORIZONTAL_ALIGN_LEFT);
+        pLine->SetPosition(Place(pSet->ix, IsArabic() ? pSet->iWidth : 0), Place(pSet->iy, pSet->iyLocal));
     }
-    pSet->pCurrentTextLine = pFont;
+    pSet->pCurrentTextLine = pLine;
     pSet->strCurrentLine.clear();
     pSet->iCurrentLetter = 0;
 }
