@@ -65,6 +65,8 @@ public:
         }
         return !sign.empty();
     }
+    bool SendScriptAnswerPacket(int) override { return true; }
+    bool SendScriptButtonPacket(unsigned int) override { return true; }
 };
 
 void Exchange(CPythonExchange& rExchange, CBytes& rBytes, uint8_t byOp)

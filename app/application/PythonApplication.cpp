@@ -225,6 +225,7 @@ void CPythonApplication::Destroy()
     // Windows the scripts left alive hold images and fonts: they go before the resources do.
     m_kWndMgr.DestroyAllWindows();
     m_pySystem.SaveConfig();
+    m_pyEventManager.Destroy();
     m_kFlyingManager.Destroy();
     m_pyMiniMap.Destroy();
     // The map's areas and terrains hold models, effects and images: they go before those managers.

@@ -16,6 +16,7 @@
 #include "effects/manager/EffectManager.h"
 #include "effects/module/EffectServices.h"
 #include "features/chat/PythonChat.h"
+#include "features/event/PythonEventManager.h"
 #include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
 #include "features/messenger/PythonMessenger.h"
@@ -343,6 +344,7 @@ private:
     CPythonTextTail m_pyTextTail;
     CPythonNonPlayer m_pyNonPlayer;
     CPythonMiniMap m_pyMiniMap;
+    CPythonEventManager m_pyEventManager;
     CPythonSkill m_pySkill;
     CPythonResource m_pyRes;
     CPythonQuest m_pyQuest;

@@ -9,6 +9,7 @@
 #include "characters/texttail/TextTailModule.h"
 #include "effects/module/EffectModule.h"
 #include "features/chat/ChatModule.h"
+#include "features/event/EventModule.h"
 #include "features/exchange/ExchangeModule.h"
 #include "features/guild/GuildModule.h"
 #include "features/messenger/MessengerModule.h"
@@ -62,6 +63,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"textTail", inittextTail},                     //
         {"miniMap", initminiMap},                       //
         {"profiler", initprofiler},                     //
+        {"event", initevent},                           //
         {"effect", initeffect},                         //
         {"fly", initfly},                               //
         {"snd", initsnd},                               //

@@ -1,5 +1,6 @@
 #pragma once
-// Opens the player's private shop on the server; the game stream implements it.
+// The features' requests to the server (the private shop, the dialogue's answers and quest buttons); the game
+// stream implements it.
 #include "features/shop/ShopItemData.h"
 #include "foundation/base/Singleton.h"
 
@@ -13,4 +14,8 @@ public:
 
     // Sends the sign (at most 32 characters go out) and the entries in the given order; false when nothing was sent.
     virtual bool SendPrivateShopOpenPacket(std::string_view sign, std::span<const SPrivateShopItem> items) = 0;
+    // The chosen answer of the current quest question (one byte goes out).
+    virtual bool SendScriptAnswerPacket(int iAnswer) = 0;
+    // A click on a quest button.
+    virtual bool SendScriptButtonPacket(unsigned int uButtonIndex) = 0;
 };

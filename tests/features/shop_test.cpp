@@ -24,6 +24,8 @@ public:
         bytes.insert(bytes.end(), pItems, pItems + items.size_bytes());
         return true;
     }
+    bool SendScriptAnswerPacket(int) override { return true; }
+    bool SendScriptButtonPacket(unsigned int) override { return true; }
     std::vector<BYTE> bytes;
 };
 
