@@ -7,6 +7,7 @@
 // Positions: "world" positions here are map-local pixel positions (100 units to a cell, 25,600 to a block); the
 // minimap and atlas positions are screen and picture pixels.
 #include "characters/player/PlayerGroundItems.h"
+#include "features/event/EventMiniMap.h"
 #include "foundation/base/Singleton.h"
 #include "foundation/python/PythonWeakRef.h"
 #include "graphics/buffer/GraphicIndexBuffer.h"
@@ -27,7 +28,8 @@ class CInstanceBase;
 class CPythonMiniMap : public CScreen,
                        public CSingleton<CPythonMiniMap>,
                        public IBackgroundMiniMap,
-                       public IPlayerGuildArea
+                       public IPlayerGuildArea,
+                       public IEventMiniMap
 {
 public:
     using CSingleton<CPythonMiniMap>::Instance;
@@ -176,8 +178,8 @@ public:
     void UpdateTarget(DWORD dwID, int32_t lx, int32_t ly);
     void DeleteTarget(DWORD dwID);
 
-    void AddSignalPoint(float fX, float fY);
-    void ClearAllSignalPoint();
+    void AddSignalPoint(float fX, float fY) override;
+    void ClearAllSignalPoint() override;
     const std::vector<SSignalPoint>& GetSignalPoints() const { return m_SignalPointVector; }
 
     void ClearGuildArea();
@@ -189,8 +191,8 @@ public:
     // The script window told to show itself and to centre; held weakly.
     void RegisterAtlasWindow(PyObject* poHandler);
     void UnregisterAtlasWindow();
-    void ShowAtlasWindow();
-    void SetAtlasCenterPosition(int x, int y);
+    void ShowAtlasWindow() override;
+    void SetAtlasCenterPosition(int x, int y) override;
 
 private:
     void __Initialize();

@@ -28,6 +28,8 @@ TEST_F(AppMiniMapTest, OneMiniMapServesTheBackgroundThePlayerAndTheScripts)
     ASSERT_EQ(IPlayerGuildArea::InstancePtr(), &rMiniMap);
     rMiniMap.RegisterGuildArea(3, 0, 0, 10, 10);
     EXPECT_EQ(IPlayerGuildArea::InstancePtr()->GetGuildAreaID(5, 5), 3u);
+    // The dialogue scripts' map signals land on it too.
+    ASSERT_EQ(IEventMiniMap::InstancePtr(), &rMiniMap);
 
     // Without a map the minimap draws nothing and the atlas does not load.
     ExpectNone({"miniMap.Create()", "miniMap.Show()", "miniMap.Update(1.0, 1.0)", "miniMap.Render(0.0, 0.0)",
