@@ -16,6 +16,7 @@
 #include "features/chat/PythonChat.h"
 #include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
+#include "features/item/PythonItem.h"
 #include "features/messenger/PythonMessenger.h"
 #include "features/nonplayer/PythonNonPlayer.h"
 #include "features/quest/PythonQuest.h"
@@ -332,6 +333,7 @@ private:
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
     CPythonIME m_pyIme;
+    CPythonItem m_pyItem;
     CPythonShop m_pyShop;
     CPythonExchange m_pyExchange;
     CPythonChat m_pyChat;

@@ -12,8 +12,8 @@ namespace
 constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
 constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
 
-// Steps of the world passes as the timing files name them. The ground items and the player join these passes
-// with their managers; until then their steps take no time.
+// Steps of the world passes as the timing files name them. The player joins these passes with its manager; until
+// then its step takes no time.
 enum EUpdateStep
 {
     UPDATE_MOUSE,
@@ -119,6 +119,8 @@ void CPythonApplication::UpdateGame()
     kTimer.End(UPDATE_EFFECT_SOUND);
     m_kFlyingManager.Update();
     kTimer.End(UPDATE_FLYING);
+    m_pyItem.Update(ptMouse);
+    kTimer.End(UPDATE_ITEMS);
 
     if (m_isPerformanceTime && kTimer.GetTotal() > c_dwSlowUpdate)
         WritePassTimes(m_pkUpdatePerfFile, c_szUpdateTimeFileName, "GU.Total", kTimer.GetStart(), kTimer.GetLast(),
@@ -156,6 +158,7 @@ void CPythonApplication::RenderGame()
         m_pyBackground.RenderEffect();
         m_pyBackground.EndEnvironment();
         m_kEftMgr.Render();
+        m_pyItem.Render();
         m_kFlyingManager.Render();
         m_pyBackground.BeginEnvironment();
         m_pyBackground.RenderPCBlocker();
@@ -204,6 +207,7 @@ void CPythonApplication::RenderGame()
     kTimer.End(RENDER_BACKGROUND_EFFECTS);
     m_kEftMgr.Render();
     kTimer.End(RENDER_EFFECTS);
+    m_pyItem.Render();
     kTimer.End(RENDER_ITEMS);
     m_kFlyingManager.Render();
     kTimer.End(RENDER_FLYING);

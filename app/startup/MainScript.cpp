@@ -10,6 +10,7 @@
 #include "features/chat/ChatModule.h"
 #include "features/exchange/ExchangeModule.h"
 #include "features/guild/GuildModule.h"
+#include "features/item/ItemModule.h"
 #include "features/messenger/MessengerModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
 #include "features/quest/QuestModule.h"
@@ -53,6 +54,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"systemSetting", initsystemSetting},           //
         {"chr", initchr},                               //
         {"chrmgr", initchrmgr},                         //
+        {"item", inititem},                             //
         {"nonplayer", initnonplayer},                   //
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //
