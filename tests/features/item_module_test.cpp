@@ -46,22 +46,6 @@ protected:
         m_items.MakeItemData(dwVnum)->SetItemTableData(&table);
     }
 
-    // The text of the error the call raises, "no error" when it raises none.
-    std::string Error(const char* c_szCall)
-    {
-        python::PyObjectPtr po(
-            PyRun_String(c_szCall, Py_eval_input, launcher.GetMainDictionary(), launcher.GetMainDictionary()));
-        if (po)
-            return "no error";
-        PyObject *poType = nullptr, *poValue = nullptr, *poTrace = nullptr;
-        PyErr_Fetch(&poType, &poValue, &poTrace);
-        python::PyObjectPtr type(poType), value(poValue), trace(poTrace);
-        python::PyObjectPtr str(PyObject_Str(poValue));
-        std::string text;
-        Py_GetCodePageString(str.get(), &text);
-        return text;
-    }
-
     CItemManager m_items;
     CPythonItem m_item;
 };
