@@ -5,6 +5,7 @@
 #include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
+#include "fuzz/support/ByteReader.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/device/GraphicDevice.h"
@@ -28,26 +29,7 @@ public:
     float m_fElapsed = 0.0f;
 };
 
-// Reads the input a byte or a word at a time; zeros once it runs out.
-class CReader
-{
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool IsEnd() const { return m_pos >= m_size; }
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    DWORD Dword()
-    {
-        DWORD dw = 0;
-        for (int i = 0; i < 4; ++i)
-            dw |= DWORD(Byte()) << (8 * i);
-        return dw;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-};
+using CReader = fuzzsupport::CByteReader;
 
 // A few VIDs, so that operations meet the instances made before them.
 DWORD VIDOf(uint8_t by)

@@ -211,6 +211,7 @@ void CPythonApplication::Clear()
     m_pySystem.SaveInterfaceStatus();
     m_pySystem.Clear();
     m_pyNetworkStream.ClearScriptObjects();
+    m_pyPlayer.SetGameWindow(nullptr);
     m_kAccountConnector.ClearHandler();
     m_kServerStateChecker.ClearHandler();
     m_poMouseHandler.Clear();

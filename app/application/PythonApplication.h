@@ -8,8 +8,10 @@
 #include "actors/race/RaceManager.h"
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
+#include "app/player/PlayerBindings.h"
 #include "app/resource/PythonResource.h"
 #include "characters/manager/PythonCharacterManager.h"
+#include "characters/player/PythonPlayer.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "effects/manager/EffectManager.h"
 #include "effects/module/EffectServices.h"
@@ -265,6 +267,7 @@ public:
 
     CGraphicDevice& GetGraphicDevice() { return m_grpDevice; }
     CPythonNetworkStream& GetNetworkStream() { return m_pyNetworkStream; }
+    CPythonPlayer& GetPlayer() { return m_pyPlayer; }
     CMovieMan& GetMovieMan() { return m_kMovieMan; }
     CPythonBackground& GetBackground() { return m_pyBackground; }
     CPythonCharacterManager& GetCharacterManager() { return m_kChrMgr; }
@@ -332,6 +335,7 @@ private:
     CServerStateChecker m_kServerStateChecker;
     CPythonGraphic m_pyGraphic;
     CPythonNetworkStream m_pyNetworkStream;
+    CPythonPlayer m_pyPlayer;
     CPythonIME m_pyIme;
     CPythonItem m_pyItem;
     CPythonShop m_pyShop;
@@ -356,6 +360,9 @@ private:
     CPythonBackground m_pyBackground;
     // The actors' terrain queries go to the background.
     CActorInstanceBackground m_kActorInstanceBackground{m_pyBackground};
+    // The local player's views of the application and the skill table.
+    CPlayerApplicationBinding m_kPlayerApplication{*this};
+    CPlayerSkillTableBinding m_kPlayerSkillTable{m_pySkill};
 
     CPythonObjectRef m_poMouseHandler;
     D3DXVECTOR3 m_v3CenterPosition{};

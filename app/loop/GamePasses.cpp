@@ -12,8 +12,7 @@ namespace
 constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
 constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
 
-// Steps of the world passes as the timing files name them. The player joins these passes with its manager; until
-// then its step takes no time.
+// Steps of the world passes as the timing files name them.
 enum EUpdateStep
 {
     UPDATE_MOUSE,
@@ -104,9 +103,8 @@ void CPythonApplication::UpdateGame()
     kScreen.BuildViewFrustum();
     kTimer.End(UPDATE_SCREEN);
 
-    // The camera follows the main character, so its centre stands for the character's position.
     D3DXVECTOR3 v3Position(0.0f, 0.0f, 0.0f);
-    GetCenterPosition(&v3Position);
+    m_pyPlayer.GetMainCharacterPosition(&v3Position);
     kTimer.End(UPDATE_MAIN_POSITION);
     m_pyBackground.Update(v3Position.x, v3Position.y, v3Position.z);
     kTimer.End(UPDATE_BACKGROUND);
@@ -121,6 +119,12 @@ void CPythonApplication::UpdateGame()
     kTimer.End(UPDATE_FLYING);
     m_pyItem.Update(ptMouse);
     kTimer.End(UPDATE_ITEMS);
+    m_pyPlayer.Update();
+    kTimer.End(UPDATE_PLAYER);
+    // The camera follows the main character.
+    m_pyPlayer.GetMainCharacterPosition(&v3Position);
+    SetCenterPosition(v3Position.x, v3Position.y, v3Position.z);
+    kTimer.End(UPDATE_CENTER);
 
     if (m_isPerformanceTime && kTimer.GetTotal() > c_dwSlowUpdate)
         WritePassTimes(m_pkUpdatePerfFile, c_szUpdateTimeFileName, "GU.Total", kTimer.GetStart(), kTimer.GetLast(),

@@ -318,7 +318,10 @@ public:
     bool IsAttackableType4() const;
     bool IsMarkerlessType4() const;
     bool IsAnchoredObject() const { return IsAnchoredObjectRace(m_dwRace); }
-    static bool IsAnchoredObjectRace(DWORD dwRace);
+    static bool IsAnchoredObjectRace(DWORD dwRace)
+    {
+        return dwRace >= RACE_ANCHORED_FIRST && dwRace <= RACE_ANCHORED_LAST;
+    }
     bool IsEmpireLessRace() const;
     bool IsCloseRangeTargetNumber() const;
     bool IsHorseRiderRace() const;

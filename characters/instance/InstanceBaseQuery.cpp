@@ -89,11 +89,6 @@ bool CInstanceBase::IsMarkerlessType4() const
     return IsType4() && m_dwVirtualNumber == 13001;
 }
 
-bool CInstanceBase::IsAnchoredObjectRace(DWORD dwRace)
-{
-    return dwRace >= RACE_ANCHORED_FIRST && dwRace <= RACE_ANCHORED_LAST;
-}
-
 bool CInstanceBase::IsEmpireLessRace() const
 {
     return m_dwRace >= 20035 && m_dwRace <= 20037;

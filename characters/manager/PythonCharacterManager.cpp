@@ -34,6 +34,7 @@ void CPythonCharacterManager::__Initialize()
     m_pkInstSelected = nullptr;
     m_fPickedX = 0.0f;
     m_fPickedY = 0.0f;
+    m_kMap_dwFailedRace.clear();
 }
 
 void CPythonCharacterManager::__LeaveCall()
@@ -163,11 +164,23 @@ CInstanceBase* CPythonCharacterManager::CreateInstance(const CInstanceBase::SCre
     }
     if (!pInstance->Create(c_rkCreateData))
     {
-        TraceError("CPythonCharacterManager::CreateInstance VID[%d] Race[%d]", int(dwVID),
-                   int(c_rkCreateData.m_dwRace));
+        // A record the server keeps is tried again every step: its failure is logged once until a creation of the
+        // VID succeeds or the race changes.
+        // Bounded: a server that names ever new VIDs makes the memory start afresh now and then.
+        constexpr size_t c_uFailedRaceMemory = 4096;
+        if (m_kMap_dwFailedRace.size() >= c_uFailedRaceMemory && !m_kMap_dwFailedRace.count(dwVID))
+            m_kMap_dwFailedRace.clear();
+        const auto [itFailed, isNewFailure] = m_kMap_dwFailedRace.try_emplace(dwVID, c_rkCreateData.m_dwRace);
+        if (isNewFailure || itFailed->second != c_rkCreateData.m_dwRace)
+        {
+            itFailed->second = c_rkCreateData.m_dwRace;
+            TraceError("CPythonCharacterManager::CreateInstance VID[%d] Race[%d]", int(dwVID),
+                       int(c_rkCreateData.m_dwRace));
+        }
         DeleteCharacterInstance(dwVID);
         return nullptr;
     }
+    m_kMap_dwFailedRace.erase(dwVID);
     // What Create called back into may have deleted it again.
     if (__FindAlive(dwVID) != pInstance)
         return nullptr;
@@ -274,6 +287,13 @@ void CPythonCharacterManager::__DeleteAllDeadInstances()
 CInstanceBase* CPythonCharacterManager::GetInstancePtr(DWORD dwVID)
 {
     return __FindAlive(dwVID);
+}
+
+void CPythonCharacterManager::GetAliveVIDs(std::vector<DWORD>* pkVct_dwVID) const
+{
+    for (const auto& [dwVID, pInstance] : m_kAliveInstMap)
+        if (pInstance)
+            pkVct_dwVID->push_back(dwVID);
 }
 
 bool CPythonCharacterManager::GetVirtualNumber(DWORD dwVID, DWORD* pdwVirtualNumber)

@@ -86,6 +86,8 @@ public:
     // The first live instance (VID order) whose hit spheres the picking ray meets; c_dwNoVID without one.
     DWORD PickAll();
     size_t GetAliveCount() const { return m_uAliveCount; }
+    // The VIDs of the live instances, ascending, appended.
+    void GetAliveVIDs(std::vector<DWORD>* pkVct_dwVID) const;
     size_t GetDeadCount() const { return m_uDeadCount; }
 
     // Every live instance in VID order; deletions made by fn are skipped as the walk goes on.
@@ -169,6 +171,8 @@ private:
     TDeadInstanceList m_kDeadInstList;
     std::vector<CInstanceBase*> m_kVct_pkInstPicked;
     std::array<DWORD, c_dwPointEffectCount> m_adwPointEffect{};
+    // The race whose failed creation was last logged, by VID, until a creation of the VID succeeds.
+    std::map<DWORD, DWORD> m_kMap_dwFailedRace;
 
     // Render scratch, kept from frame to frame.
     std::vector<CInstanceBase*> m_kVct_pkAliveSorted;

@@ -4,7 +4,8 @@
 #include "platform/Types.h"
 #include "protocol/seams/Seam.h"
 
-// CNetworkActorManager: the actors the server announced.
+// CNetworkActorManager: the actors the server announced. The game stream calls its own manager through this unless a
+// test installs a stand-in.
 class INetworkActorManagerSeam
 {
 public:

@@ -6,6 +6,7 @@ class TSeam
 {
 public:
     static I& Get() { return ms_pInstalled ? *ms_pInstalled : Default(); }
+    static bool IsInstalled() { return ms_pInstalled != nullptr; }
     // Null puts the default back.
     static void Install(I* pInstance) { ms_pInstalled = pInstance; }
 

@@ -1,5 +1,6 @@
 #include "protocol/stream/PythonNetworkStream.h"
 
+#include "characters/network/NetworkActorManager.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonUtils.h"
@@ -11,7 +12,28 @@
 
 #include <cstring>
 
+namespace
+{
+// The game stream's calls, passed on to its network actor manager.
+class CNetActorCalls final : public INetworkActorManagerSeam
+{
+public:
+    explicit CNetActorCalls(CNetworkActorManager& rkNetActorMgr) : m_rkNetActorMgr(rkNetActorMgr) {}
+    void Update() override { m_rkNetActorMgr.Update(); }
+    void SetMainActor(DWORD dwVID) override { m_rkNetActorMgr.SetMainActor(dwVID); }
+    void SyncActor(DWORD dwVID, LONG lx, LONG ly) override { m_rkNetActorMgr.SyncActor(dwVID, lx, ly); }
+    void SetActorOwner(DWORD dwOwnerVID, DWORD dwVID) override { m_rkNetActorMgr.SetActorOwner(dwOwnerVID, dwVID); }
+    void RemoveActor(DWORD dwVID) override { m_rkNetActorMgr.RemoveActor(dwVID); }
+    void Destroy() override { m_rkNetActorMgr.Destroy(); }
+
+private:
+    CNetworkActorManager& m_rkNetActorMgr;
+};
+} // namespace
+
 CPythonNetworkStream::CPythonNetworkStream()
+    : m_pkNetActorMgr(std::make_unique<CNetworkActorManager>()),
+      m_pkNetActorCalls(std::make_unique<CNetActorCalls>(*m_pkNetActorMgr))
 {
     SetRecvBufferSize(RECV_BUFFER_SIZE);
     SetSendBufferSize(SEND_BUFFER_SIZE);
@@ -22,7 +44,7 @@ CPythonNetworkStream::~CPythonNetworkStream()
 {
     Tracen("PythonNetworkMainStream Clear");
     m_EmoticonStringVector.clear();
-    NetworkActorManagerSeam::Get().Destroy();
+    __GetNetActors().Destroy();
     Disconnect();
 }
 
@@ -319,7 +341,7 @@ bool CPythonNetworkStream::OnProcess()
         CallHandler("SetGamePhase");
     }
 
-    NetworkActorManagerSeam::Get().Update();
+    __GetNetActors().Update();
     m_phaseProcessFunc.Run();
 
     // Only a packet that can never frame ends the connection here.

@@ -12,13 +12,17 @@
 #include "foundation/python/PythonWeakRef.h"
 #include "protocol/packet/ConnectionPackets.h"
 #include "protocol/packet/SimplePlayer.h"
+#include "protocol/seams/ProtocolSeams.h"
 #include "protocol/stream/FuncObject.h"
 
 #include <array>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+class CNetworkActorManager;
 
 class CPythonNetworkStream : public CNetworkStream, public CSingleton<CPythonNetworkStream>
 {
@@ -134,6 +138,8 @@ public:
     bool SendEnterGamePacket();
     bool SendClientReportPacket();
 
+    // The actors the server announced.
+    CNetworkActorManager& GetNetworkActorManager() { return *m_pkNetActorMgr; }
     DWORD GetMainActorVID() const { return m_dwMainActorVID; }
     DWORD GetMainActorRace() const { return m_dwMainActorRace; }
     DWORD GetMainActorEmpire() const { return m_dwMainActorEmpire; }
@@ -302,6 +308,15 @@ private:
     }
     // Closes the socket from inside a receiver.
     void __Disconnect();
+    // The stand-in a test installed, else the stream's own network actor manager.
+    INetworkActorManagerSeam& __GetNetActors()
+    {
+        return NetworkActorManagerSeam::IsInstalled() ? NetworkActorManagerSeam::Get() : *m_pkNetActorCalls;
+    }
+
+    std::unique_ptr<CNetworkActorManager> m_pkNetActorMgr;
+    // Passes the stream's calls on to its manager.
+    std::unique_ptr<INetworkActorManagerSeam> m_pkNetActorCalls;
 
     SPacketHandshake m_kHandshakeRecord;
     DWORD m_dwMainActorVID = 0;

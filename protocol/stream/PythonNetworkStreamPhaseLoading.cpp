@@ -54,7 +54,7 @@ bool CPythonNetworkStream::RecvMainCharacterPacket()
     const LONG lx = LONG(LoadLE32(&p[pLayout->iX]));
     const LONG ly = LONG(LoadLE32(&p[pLayout->iY]));
 
-    NetworkActorManagerSeam::Get().SetMainActor(m_dwMainActorVID);
+    __GetNetActors().SetMainActor(m_dwMainActorVID);
     PythonPlayerSeam::Get().SetName(name.c_str());
     if (IAbstractPlayer* pPlayer = IAbstractPlayer::InstancePtr())
         pPlayer->SetMainCharacterIndex(m_dwMainActorVID);

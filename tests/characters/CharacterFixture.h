@@ -90,6 +90,23 @@ public:
         ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
     }
 
+    // The fixture's map with a safe area (attribute 4) from pixel x 13000 on.
+    void LoadMapWithSafeArea()
+    {
+        worldtest::WriteMapmakerMap(c_szMapName, 1, 1,
+                                    [](mapmaker::TFileMap& files)
+                                    {
+                                        files[std::string("quor work/environment/") + c_szMapName + ".tsenv"] =
+                                            files[std::string("environment/") + c_szMapName + ".tsenv"];
+                                        for (auto& [name, bytes] : files)
+                                            if (name.ends_with("attr.atr"))
+                                                for (size_t i = 6; i < bytes.size(); ++i)
+                                                    bytes[i] = (i - 6) % 256 >= 130 ? 4 : 0;
+                                    });
+        m_background->Create();
+        ASSERT_TRUE(m_background->LoadMap(c_szMapName, 12800.0f, 12800.0f, 0.0f));
+    }
+
     // A race of a root bone, with the motions of the general mode lasting the seconds each.
     void MakeRace(DWORD dwRace, const std::vector<WORD>& c_rMotions = {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD},
                   float fDuration = 1.0f)
@@ -111,6 +128,35 @@ public:
                       "MotionFileName \"" + name + ".gr2\"\nMotionDuration " + std::to_string(fDuration) + "\n");
             ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, (name + ".tsa").c_str()), nullptr);
         }
+    }
+
+    // A race whose shape 0 is a small model carrying one body sphere and one hit sphere at its origin.
+    void MakeBodyRace(DWORD dwRace,
+                      const std::vector<WORD>& c_rMotions = {MOTION_WAIT, MOTION_RUN, MOTION_SPAWN, MOTION_DEAD})
+    {
+        MakeRace(dwRace, c_rMotions);
+        modelmaker::SModelFile file;
+        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+        file.models.push_back({"body", 0, {}});
+        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+        Write("battle/body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+        const auto group = [](const std::string& name, const std::string& body)
+        { return "Group " + name + "\n{\n" + body + "}\n"; };
+        const auto sphere = [&](const std::string& name, int iType, float fRadius)
+        {
+            return group(name, "AttachingDataType 1\nIsAttaching 0\nAttachingModelIndex 0\nAttachingBoneName \"\"\n"
+                               "CollisionType " +
+                                   std::to_string(iType) + "\nSphereDataCount 1\n" +
+                                   group("SphereData00", "Radius " + std::to_string(fRadius) + "\nPosition 0 0 0\n"));
+        };
+        WriteText("battle/race.tsm",
+                  "BaseModelFileName \"battle/body.gr2\"\n" +
+                      group("ShapeData", "PathName \"battle/\"\nShapeDataCount 1\n" +
+                                             group("ShapeData00", "ShapeIndex 0\nModel \"body.gr2\"\n")) +
+                      group("AttachingData", "AttachingDataCount 2\n" + sphere("AttachingData00", 1, 20.0f) +
+                                                 sphere("AttachingData01", 3, 10.0f)));
+        m_races->SelectRace(dwRace);
+        ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("battle/race.tsm"));
     }
 
     // A record of the type and race at the pixel position.

@@ -1,3 +1,4 @@
+#include "characters/network/NetworkActorManager.h"
 #include "protocol/seams/ProtocolSeams.h"
 #include "protocol/stream/FieldMusic.h"
 #include "tests/protocol/ProtocolFixture.h"
@@ -183,6 +184,23 @@ TEST_F(LoginPhaseTest, MainCharacterForms)
     PythonPlayerSeam::Install(nullptr);
     NetworkActorManagerSeam::Install(nullptr);
     field_music::Reset();
+}
+
+// Without a stand-in the main-character packet starts a new view in the stream's own actor manager.
+TEST_F(LoginPhaseTest, MainCharacterStartsANewActorView)
+{
+    CNetworkActorManager& rkNetActorMgr = stream->GetNetworkActorManager();
+    SNetworkActorData kOld;
+    kOld.m_dwVID = 5;
+    rkNetActorMgr.AppendActor(kOld);
+    stream->SetLoadingPhase();
+
+    std::vector<uint8_t> plain(45);
+    plain[0] = 15;
+    PutU32(plain, 1, 778);
+    Run(plain);
+    EXPECT_EQ(rkNetActorMgr.GetMainVID(), 778u);
+    EXPECT_EQ(rkNetActorMgr.GetActorCount(), 0u);
 }
 
 TEST_F(LoginPhaseTest, Senders)

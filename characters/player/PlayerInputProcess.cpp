@@ -1,0 +1,268 @@
+// The one pending action and the per-frame input step that finishes it, the held buttons and keys, and
+// auto-attack.
+#include "characters/AbstractCharacterManager.h"
+#include "characters/instance/InstanceBase.h"
+#include "characters/player/PlayerGroundItems.h"
+#include "characters/player/PlayerPacketSender.h"
+#include "characters/player/PlayerSkillTable.h"
+#include "characters/player/PythonPlayer.h"
+#include "foundation/timer/Timer.h"
+
+namespace
+{
+enum
+{
+    HUGE_RACE_REACH = 200, // a huge body is reached this much earlier
+    SKILL_RANGE_MARGIN = 10,
+};
+
+constexpr float c_fGroundRetryDelay = 0.1f;
+constexpr float c_fItemPickUpReach = 20.0f;
+
+CInstanceBase* InstanceOf(DWORD dwVID)
+{
+    IAbstractCharacterManager* pkManager = IAbstractCharacterManager::InstancePtr();
+    return pkManager ? pkManager->GetInstancePtr(dwVID) : nullptr;
+}
+
+float ElapsedSeconds()
+{
+    CTimer* pkTimer = CTimer::InstancePtr();
+    return pkTimer ? pkTimer->GetElapsedSecond() : 0.0f;
+}
+} // namespace
+
+void CPythonPlayer::__ClearReservedAction()
+{
+    m_kPendingAction.eType = MODE_NONE;
+}
+
+void CPythonPlayer::__ReserveClickGround(const D3DXVECTOR3& c_rkPPosPickedGround)
+{
+    m_kPendingAction.eType = MODE_CLICK_POSITION;
+    m_kPendingAction.fDelay = c_fGroundRetryDelay;
+    m_kPPosReserved = c_rkPPosPickedGround;
+}
+
+void CPythonPlayer::__ReserveClickItem(DWORD dwIID)
+{
+    m_kPendingAction.eType = MODE_CLICK_ITEM;
+    m_dwIIDReserved = dwIID;
+}
+
+void CPythonPlayer::__ReserveClickActor(DWORD dwActorID)
+{
+    m_kPendingAction.eType = MODE_CLICK_ACTOR;
+    m_dwVIDReserved = dwActorID;
+}
+
+void CPythonPlayer::__ReserveUseSkill(DWORD dwActorID, DWORD dwSkillSlotIndex, DWORD dwRange)
+{
+    m_kPendingAction.eType = MODE_USE_SKILL;
+    m_dwVIDReserved = dwActorID;
+    m_dwSkillSlotIndexReserved = dwSkillSlotIndex;
+    // A little short of the skill's reach, so the retry fires while still inside it.
+    m_dwSkillRangeReserved = dwRange > 100 ? dwRange - SKILL_RANGE_MARGIN : dwRange;
+}
+
+void CPythonPlayer::__ProcessInput()
+{
+    CInstanceBase* pkInstMain = GetMainCharacterPtr();
+    if (!pkInstMain)
+        return;
+
+    switch (m_kPendingAction.eType)
+    {
+    case MODE_CLICK_POSITION:
+        if (!pkInstMain->IsActing())
+        {
+            m_kPendingAction.fDelay -= ElapsedSeconds();
+            if (m_kPendingAction.fDelay <= 0.0f)
+            {
+                pkInstMain->MoveToDestPixelPosition(m_kPPosReserved);
+                __ClearReservedAction();
+            }
+        }
+        break;
+
+    case MODE_CLICK_ITEM:
+    {
+        IPlayerGroundItems* pkItems = IPlayerGroundItems::InstancePtr();
+        D3DXVECTOR3 v3PPosItem;
+        if (!pkItems || !pkItems->GetGroundItemPosition(m_dwIIDReserved, &v3PPosItem))
+        {
+            __ClearReservedAction();
+            break;
+        }
+
+        TPixelPosition kPPosMain;
+        pkInstMain->GetPixelPosition(&kPPosMain);
+        const D3DXVECTOR3 v3Diff = kPPosMain - v3PPosItem;
+        if (D3DXVec3Length(&v3Diff) >= c_fItemPickUpReach)
+        {
+            pkInstMain->MoveToDestPixelPosition(v3PPosItem);
+            break;
+        }
+
+        if (IPlayerPacketSender* pkSender = IPlayerPacketSender::InstancePtr())
+            pkSender->SendCharacterStatePacket(kPPosMain, pkInstMain->GetRotation(), CInstanceBase::FUNC_WAIT, 0);
+        __ClearReservedAction();
+        SendClickItemPacket(m_dwIIDReserved);
+        if (CInstanceBase* pkInstStill = GetMainCharacterPtr())
+            pkInstStill->StopWalkingAndNotify();
+        break;
+    }
+
+    case MODE_CLICK_ACTOR:
+        __ReserveProcess_ClickActor();
+        break;
+
+    case MODE_USE_SKILL:
+    {
+        CInstanceBase* pkInstTarget = InstanceOf(m_dwVIDReserved);
+        if (!pkInstTarget)
+        {
+            __ClearReservedAction();
+            break;
+        }
+
+        float fDistance = pkInstMain->GetDistanceTo(pkInstTarget);
+        if (pkInstTarget->GetActorInstance().IsHugeRace())
+            fDistance -= float(HUGE_RACE_REACH);
+
+        if (float(m_dwSkillRangeReserved) > fDistance)
+        {
+            const DWORD dwSlot = m_dwSkillSlotIndexReserved;
+            SetTarget(m_dwVIDReserved, TRUE);
+            if (__UseSkill(dwSlot))
+                __ClearReservedAction();
+        }
+        else
+        {
+            pkInstMain->MoveToInstance(pkInstTarget);
+        }
+        break;
+    }
+
+    default:
+        break;
+    }
+
+    // Held buttons and keys repeat their action each frame; a callback above may have removed the main character.
+    if (m_isSmtMov)
+        if (CInstanceBase* pkInst = GetMainCharacterPtr())
+            __OnPressSmart(*pkInst, false);
+    if (m_isDirMov && GetMainCharacterPtr())
+        NEW_MoveToMouseScreenDirection();
+    if (m_isDirKey && GetMainCharacterPtr())
+        NEW_SetMultiKeyState(m_isLeft != 0, m_isRight != 0, m_isUp != 0, m_isDown != 0);
+    if (m_isAtkKey && GetMainCharacterPtr())
+        NEW_Attack();
+}
+
+void CPythonPlayer::__ReserveProcess_ClickActor()
+{
+    CInstanceBase* pkInstMain = GetMainCharacterPtr();
+    CInstanceBase* pkInstTarget = InstanceOf(m_dwVIDReserved);
+    if (!pkInstMain || !pkInstTarget)
+    {
+        __ClearReservedAction();
+        return;
+    }
+
+    if (!__IsCloseEnough(*pkInstMain, *pkInstTarget))
+    {
+        pkInstMain->MoveToInstance(pkInstTarget);
+        return;
+    }
+
+    if (!pkInstMain->CanAttackInstance(*pkInstTarget))
+    {
+        pkInstMain->StopWalkingAndNotify();
+        __ClearReservedAction();
+        __SendClickActorPacket(*pkInstTarget);
+        return;
+    }
+
+    if (pkInstTarget->IsDead())
+    {
+        __ClearReservedAction();
+        return;
+    }
+
+    // Each refusal below calls the scripts last: they may delete characters.
+    if (pkInstMain->IsInSafeArea())
+    {
+        pkInstMain->StopWalkingAndNotify();
+        __ClearReservedAction();
+        __NotifyMainRefusal("OnCannotAttack", "IN_SAFE");
+        return;
+    }
+    if (pkInstTarget->IsInSafeArea())
+    {
+        pkInstMain->StopWalkingAndNotify();
+        __ClearReservedAction();
+        __NotifyMainRefusal("OnCannotAttack", "DEST_IN_SAFE");
+        return;
+    }
+
+    if (__CheckDashAffect(*pkInstMain))
+        return;
+
+    if (pkInstMain->IsBowMode())
+    {
+        const DWORD dwMainVID = pkInstMain->GetVirtualID();
+        if (!__HasEnoughArrow())
+        {
+            __NotifyMainRefusal("OnCannotShot", "EMPTY_ARROW");
+            __ClearReservedAction();
+            if (CInstanceBase* pkInstStill = GetMainCharacterPtr();
+                pkInstStill && pkInstStill->GetVirtualID() == dwMainVID)
+                pkInstStill->StopWalkingAndNotify();
+            return;
+        }
+    }
+
+    const DWORD dwTargetVID = pkInstTarget->GetVirtualID();
+    __ClearReservedAction();
+    if (dwTargetVID != m_dwTargetVID)
+        SetTarget(dwTargetVID, TRUE);
+
+    pkInstMain = GetMainCharacterPtr();
+    pkInstTarget = InstanceOf(dwTargetVID);
+    if (pkInstMain && pkInstTarget)
+        pkInstMain->InputAttackToInstance(*pkInstTarget);
+}
+
+bool CPythonPlayer::__IsUsingChargeSkill()
+{
+    CInstanceBase* pkInstMain = GetMainCharacterPtr();
+    if (!pkInstMain)
+        return false;
+    if (__CheckDashAffect(*pkInstMain))
+        return true;
+    if (m_kPendingAction.eType != MODE_USE_SKILL || m_dwSkillSlotIndexReserved >= SKILL_MAX_NUM)
+        return false;
+
+    SPlayerSkillProperties kSkill;
+    return __GetSkillProperties(m_aSkill[m_dwSkillSlotIndexReserved].dwIndex, &kSkill) && kSkill.isCharge;
+}
+
+void CPythonPlayer::__Update_AutoAttack()
+{
+    if (!m_dwAutoAttackTargetVID)
+        return;
+    CInstanceBase* pkInstMain = GetMainCharacterPtr();
+    if (!pkInstMain || __IsUsingChargeSkill())
+        return;
+
+    CInstanceBase* pkInstTarget = InstanceOf(m_dwAutoAttackTargetVID);
+    if (!pkInstTarget || pkInstTarget->IsDead() || (pkInstMain->IsMountingHorse() && !pkInstMain->CanAttackOnHorse()))
+    {
+        ClearAutoAttackTarget();
+        return;
+    }
+
+    if (pkInstMain->CanAttackInstance(*pkInstTarget) && !pkInstMain->IsStun())
+        __ReserveClickActor(m_dwAutoAttackTargetVID);
+}
