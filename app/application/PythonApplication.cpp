@@ -111,6 +111,7 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
     if (!CreateDevice(iConfigWidth, iConfigHeight, bWindowed, int(m_pySystem.GetBPP()), int(m_pySystem.GetFrequency())))
         return false;
     CGrannyModelInstance::CreateDeformVertexBufferCache();
+    m_pyItem.Create();
     CPythonTextTail::Initialize();
 
     Show(true);
@@ -236,6 +237,7 @@ void CPythonApplication::Destroy()
     m_pyChat.Destroy();
     m_kChrMgr.Destroy();
     m_kRaceManager.Destroy();
+    m_pyItem.Destroy();
     m_kItemMgr.Destroy();
     m_kEftMgr.Destroy();
     m_kLightManager.Destroy();
@@ -280,11 +282,12 @@ void CPythonApplication::SetMouseHandler(PyObject* poMouseHandler)
 
 void CPythonApplication::GetInfo(UINT eInfo, std::string* pstInfo)
 {
-    // The item manager answers here once it exists; until then the text stays.
     if (eInfo == INFO_ACTOR)
         m_kChrMgr.GetInfo(pstInfo);
     else if (eInfo == INFO_EFFECT)
         m_kEftMgr.GetInfo(pstInfo);
+    else if (eInfo == INFO_ITEM)
+        m_pyItem.GetInfo(pstInfo);
     else if (eInfo == INFO_TEXTTAIL)
         m_pyTextTail.GetInfo(pstInfo);
 }

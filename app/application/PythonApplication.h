@@ -19,6 +19,7 @@
 #include "features/event/PythonEventManager.h"
 #include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
+#include "features/item/PythonItem.h"
 #include "features/messenger/PythonMessenger.h"
 #include "features/minimap/PythonMiniMap.h"
 #include "features/nonplayer/PythonNonPlayer.h"
@@ -338,6 +339,7 @@ private:
     CPythonNetworkStream m_pyNetworkStream;
     CPythonPlayer m_pyPlayer;
     CPythonIME m_pyIme;
+    CPythonItem m_pyItem;
     CPythonShop m_pyShop;
     CPythonExchange m_pyExchange;
     CPythonChat m_pyChat;

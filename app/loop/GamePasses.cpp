@@ -12,8 +12,7 @@ namespace
 constexpr const char* c_szUpdateTimeFileName = "perf_game_update.txt";
 constexpr const char* c_szRenderTimeFileName = "perf_game_render.txt";
 
-// Steps of the world passes as the timing files name them. The ground items and the player join these passes
-// with their managers; until then their steps take no time.
+// Steps of the world passes as the timing files name them.
 enum EUpdateStep
 {
     UPDATE_MOUSE,
@@ -118,6 +117,7 @@ void CPythonApplication::UpdateGame()
     kTimer.End(UPDATE_EFFECT_SOUND);
     m_kFlyingManager.Update();
     kTimer.End(UPDATE_FLYING);
+    m_pyItem.Update(ptMouse);
     kTimer.End(UPDATE_ITEMS);
     m_pyPlayer.Update();
     kTimer.End(UPDATE_PLAYER);
@@ -162,6 +162,7 @@ void CPythonApplication::RenderGame()
         m_pyBackground.RenderEffect();
         m_pyBackground.EndEnvironment();
         m_kEftMgr.Render();
+        m_pyItem.Render();
         m_kFlyingManager.Render();
         m_pyBackground.BeginEnvironment();
         m_pyBackground.RenderPCBlocker();
@@ -210,6 +211,7 @@ void CPythonApplication::RenderGame()
     kTimer.End(RENDER_BACKGROUND_EFFECTS);
     m_kEftMgr.Render();
     kTimer.End(RENDER_EFFECTS);
+    m_pyItem.Render();
     kTimer.End(RENDER_ITEMS);
     m_kFlyingManager.Render();
     kTimer.End(RENDER_FLYING);

@@ -12,6 +12,7 @@
 #include "features/event/EventModule.h"
 #include "features/exchange/ExchangeModule.h"
 #include "features/guild/GuildModule.h"
+#include "features/item/ItemModule.h"
 #include "features/messenger/MessengerModule.h"
 #include "features/minimap/MiniMapModule.h"
 #include "features/nonplayer/NonPlayerModule.h"
@@ -57,6 +58,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"chr", initchr},                               //
         {"chrmgr", initchrmgr},                         //
         {"player", initplayer},                         //
+        {"item", inititem},                             //
         {"nonplayer", initnonplayer},                   //
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //

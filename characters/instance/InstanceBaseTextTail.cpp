@@ -45,16 +45,22 @@ void CInstanceBase::DetachTextTail()
 void CInstanceBase::__DeleteTextTails()
 {
     m_isTextTail = false;
-    if (!m_hasTextTailVID)
-        return;
+    const bool hadTextTailVID = m_hasTextTailVID;
     m_hasTextTailVID = false;
 
     CPythonTextTail* pkTextTail = CPythonTextTail::InstancePtr();
     if (!pkTextTail)
         return;
-    if (pkTextTail->IsCharacterTextTail(m_dwTextTailVID))
-        pkTextTail->DeleteCharacterTextTail(m_dwTextTailVID);
-    pkTextTail->DeleteChatTail(m_dwTextTailVID);
+    if (hadTextTailVID)
+    {
+        if (pkTextTail->IsCharacterTextTail(m_dwTextTailVID))
+            pkTextTail->DeleteCharacterTextTail(m_dwTextTailVID);
+        pkTextTail->DeleteChatTail(m_dwTextTailVID);
+    }
+    // A character that never had a label still chats under its VID: that bubble must not outlive it either.
+    const CPythonTextTail::STextTail* pChatTail = pkTextTail->FindChatTail(GetVirtualID());
+    if (pChatTail && pChatTail->pOwner == static_cast<const CGraphicObjectInstance*>(GetActorInstancePtr()))
+        pkTextTail->DeleteChatTail(GetVirtualID());
 }
 
 float CInstanceBase::__GetTextTailHeight() const

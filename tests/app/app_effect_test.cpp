@@ -34,7 +34,7 @@ TEST_F(AppEffectTest, TheFrameRunsTheEffectsAndTheyLastUntilShutdown)
     ExpectNone({"app.UpdateGame()", "app.RenderGame()", "app.RenderGame()"});
     EXPECT_TRUE(rEffects.IsAliveEffect(dwIndex));
     EXPECT_EQ(EvalText("app.GetInfo(app.INFO_EFFECT)").rfind("Effect: Inst - ED 1, EI 1 Pool - PSI ", 0), 0u);
-    EXPECT_EQ(EvalText("app.GetInfo(app.INFO_ITEM)"), "");
+    EXPECT_EQ(EvalText("app.GetInfo(app.INFO_ITEM)"), "Item: Inst 0, Pool 0");
     // The instance is still alive when the application shuts down (its light and pools go in order).
 }
 } // namespace

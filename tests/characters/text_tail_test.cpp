@@ -332,6 +332,22 @@ TEST_F(TextTailTest, DeletingACharacterTakesItsChatTailWithItAndQuietlyWithoutAN
     EXPECT_EQ(m_log->LogText(), stBefore);
 }
 
+TEST_F(TextTailTest, ACharacterChattingUnderANewVidTakesThatBubbleWithIt)
+{
+    CInstanceBase* pkInst = Spawn(5);
+    ASSERT_TRUE(pkInst);
+    // The label stays under its first VID; the bubble comes under the new one.
+    pkInst->SetVirtualID(6);
+    m_characters.instances[6] = pkInst;
+    Tails().RegisterChatTail(6, "hi");
+    Tails().RegisterChatTail(5, "old");
+    ASSERT_TRUE(Tails().IsChat(6));
+    pkInst->Destroy();
+    EXPECT_FALSE(Tails().IsChat(6));
+    EXPECT_FALSE(Tails().IsChat(5));
+    m_characters.instances.erase(6);
+}
+
 TEST_F(TextTailTest, ClearAndReRegistrationKeepThePoolsBalanced)
 {
     CNamedGuild kGuild;

@@ -37,21 +37,6 @@ protected:
         pData->requiredSkillLevel = 5;
     }
 
-    std::string Error(const char* c_szCall)
-    {
-        python::PyObjectPtr po(
-            PyRun_String(c_szCall, Py_eval_input, launcher.GetMainDictionary(), launcher.GetMainDictionary()));
-        std::string text;
-        if (po)
-            return "no error";
-        PyObject *poType = nullptr, *poValue = nullptr, *poTrace = nullptr;
-        PyErr_Fetch(&poType, &poValue, &poTrace);
-        python::PyObjectPtr type(poType), value(poValue), trace(poTrace);
-        python::PyObjectPtr str(PyObject_Str(poValue));
-        Py_GetCodePageString(str.get(), &text);
-        return text;
-    }
-
     CGraphicImage images[3] = {CGraphicImage("g0.sub"), CGraphicImage("g1.sub"), CGraphicImage("g2.sub")};
     testsupport::CFakePlayer player;
     CPythonSkill skill;

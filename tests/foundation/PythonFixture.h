@@ -67,6 +67,22 @@ public:
         }
         return text;
     }
+    // The text of what the expression raises; "no error" when it raises nothing.
+    std::string ErrorText(const char* c_szExpression)
+    {
+        python::PyObjectPtr po(PyRun_String(c_szExpression, Py_eval_input, m_rLauncher.GetMainDictionary(),
+                                            m_rLauncher.GetMainDictionary()));
+        if (po)
+            return "no error";
+        PyObject *poType = nullptr, *poValue = nullptr, *poTrace = nullptr;
+        PyErr_Fetch(&poType, &poValue, &poTrace);
+        python::PyObjectPtr type(poType), value(poValue), trace(poTrace);
+        python::PyObjectPtr str(value ? PyObject_Str(value.get()) : nullptr);
+        std::string text;
+        if (str)
+            Py_GetCodePageString(str.get(), &text);
+        return text;
+    }
     // Each call returns None and leaves nothing pending.
     void ExpectNone(std::initializer_list<const char*> calls)
     {
@@ -134,6 +150,8 @@ protected:
     std::string EvalText(const char* c_szExpression) { return ScriptEval(launcher).EvalText(c_szExpression); }
     // Each call returns None and leaves nothing pending.
     void ExpectNone(std::initializer_list<const char*> calls) { ScriptEval(launcher).ExpectNone(calls); }
+    // The text of what the expression raises; "no error" when it raises nothing.
+    std::string Error(const char* c_szExpression) { return ScriptEval(launcher).ErrorText(c_szExpression); }
     std::string ErrorLog() { return syserr.Text(); }
 
     TempDir dir;
