@@ -2,12 +2,12 @@
 // races without data, anchored objects, guild buildings), and the instances go through frames, death, stun,
 // revival, setters, fading out and deletion in any order, in the main slot or not.
 #include "characters/instance/InstanceBase.h"
+#include "fuzz/support/ByteReader.h"
 #include "fuzz/support/CharacterFuzzWorld.h"
 #include "fuzz/support/QuietStderr.h"
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace
@@ -24,28 +24,7 @@ struct SWorld : fuzzsupport::SCharacterFuzzWorld
     }
 };
 
-class CReader
-{
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    template <typename T>
-    T Value()
-    {
-        T value{};
-        uint8_t bytes[sizeof(T)] = {};
-        for (uint8_t& b : bytes)
-            b = Byte();
-        std::memcpy(&value, bytes, sizeof(T));
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = fuzzsupport::CByteReader;
 
 CInstanceBase::SCreateData ReadRecord(CReader& rReader, DWORD dwVID)
 {
@@ -98,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         aisFading[i] = false;
     };
 
-    for (int iStep = 0; iStep < 256 && reader.More(); ++iStep)
+    for (int iStep = 0; iStep < 256 && !reader.IsEnd(); ++iStep)
     {
         const uint8_t byOp = reader.Byte();
         const size_t i = (byOp >> 4) % slots.size();

@@ -6,15 +6,12 @@
 #include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
-#include "fuzz/support/ByteReader.h"
+#include "fuzz/support/CharacterRecords.h"
+#include "fuzz/support/HeadlessDevice.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
-#include "tests/support/StubApplication.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace
@@ -22,21 +19,8 @@ namespace
 // Races with data; 2 has none, so its creation fails.
 constexpr DWORD c_adwRaces[] = {1, 2, 3, 101, 14201, 20205};
 
-// The frame length is whatever the input says.
-class CFuzzApplication : public testsupport::CStubApplication
-{
-public:
-    float GetGlobalElapsedTime() override { return m_fElapsed; }
-    float m_fElapsed = 0.0f;
-};
-
 using CReader = fuzzsupport::CByteReader;
-
-// A few VIDs, so that operations meet the instances made before them.
-DWORD VIDOf(uint8_t by)
-{
-    return by < 240 ? DWORD(by % 8) : DWORD(0xFFFFFFF0u + by % 16);
-}
+using fuzzsupport::VIDOf;
 
 // Deletes, fades or destroys from inside the transform pass, each frame it is called.
 class CDeletingHandler : public CActorInstance::IEventHandler
@@ -87,19 +71,11 @@ private:
     }
 };
 
-struct SWorld
+struct SWorld : fuzzsupport::SHeadlessDevice
 {
-    SWorld()
-    {
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        device.Create(nullptr, 320, 240, true);
-        for (DWORD dwRace : c_adwRaces)
-            if (dwRace != 2)
-                races.CreateRace(dwRace);
-    }
+    SWorld() { fuzzsupport::CreateRaces(races, c_adwRaces); }
 
-    CGraphicDevice device;
-    CFuzzApplication application;
+    fuzzsupport::CElapsedApplication application;
     CCameraManager cameras;
     CRaceManager races;
     CRayManager manager;
@@ -109,30 +85,11 @@ struct SWorld
 CInstanceBase::SCreateData ReadRecord(CReader& rReader)
 {
     CInstanceBase::SCreateData kData;
-    kData.m_bType = rReader.Byte() % 12;
-    kData.m_dwStateFlags = rReader.Byte();
-    kData.m_dwEmpireID = rReader.Byte() % 5;
-    kData.m_dwGuildID = rReader.Byte();
-    kData.m_dwLevel = rReader.Byte();
-    kData.m_dwVID = VIDOf(rReader.Byte());
-    kData.m_dwRace = c_adwRaces[rReader.Byte() % std::size(c_adwRaces)];
-    kData.m_dwMovSpd = rReader.Dword();
-    kData.m_dwAtkSpd = rReader.Dword();
+    fuzzsupport::ReadCharacterFields(rReader, c_adwRaces, kData);
     kData.m_lPosX = LONG(rReader.Dword());
     kData.m_lPosY = LONG(rReader.Dword());
-    const DWORD dwRot = rReader.Dword();
-    std::memcpy(&kData.m_fRot, &dwRot, sizeof(dwRot));
-    kData.m_dwArmor = rReader.Dword();
-    kData.m_dwWeapon = rReader.Dword();
-    kData.m_dwHair = rReader.Byte();
-    kData.m_dwAcce = rReader.Byte();
-    const uint8_t byMount = rReader.Byte();
-    kData.m_dwMountVnum = byMount & 1 ? c_adwRaces[byMount / 2 % std::size(c_adwRaces)] : 0;
-    kData.m_sAlignment = short(rReader.Dword());
-    kData.m_byPKMode = rReader.Byte();
     for (UINT uAffect = 0; uAffect < 8; ++uAffect)
         kData.m_kAffectFlags.Set(uAffect * 8 + (rReader.Byte() % 8), rReader.Byte() & 1);
-    kData.m_stName = "fuzz";
     kData.m_isMain = rReader.Byte() & 1;
     return kData;
 }

@@ -2,22 +2,19 @@
 // set-main and destroy with arbitrary records (any type, race with or without data, mount, affects, positions
 // anywhere in 32 bits, durations up to 0xFFFFFFFF), steps and frames between them on a running clock that jumps and
 // wraps. Every sequence must run clean, and every record must lie along its move.
-#include "actors/race/RaceManager.h"
 #include "characters/AbstractGroundItems.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/network/NetworkActorManager.h"
 #include "foundation/timer/Timer.h"
-#include "fuzz/support/ByteReader.h"
+#include "fuzz/support/CharacterRecords.h"
 #include "fuzz/support/HeadlessDevice.h"
 #include "fuzz/support/QuietStderr.h"
 #include "graphics/camera/CameraManager.h"
 #include "platform/Clock.h"
-#include "tests/support/StubApplication.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace
@@ -26,13 +23,6 @@ namespace
 constexpr DWORD c_adwRaces[] = {1, 2, 3, 14202, 20030};
 constexpr LONG c_lCentre = 25600;
 
-class CFuzzApplication : public testsupport::CStubApplication
-{
-public:
-    float GetGlobalElapsedTime() override { return m_fElapsed; }
-    float m_fElapsed = 0.0f;
-};
-
 class CGroundItems : public IAbstractGroundItems
 {
 public:
@@ -40,12 +30,7 @@ public:
 };
 
 using CReader = fuzzsupport::CByteReader;
-
-// A few VIDs, so that operations meet the records and instances made before them.
-DWORD VIDOf(uint8_t by)
-{
-    return by < 240 ? DWORD(by % 8) : DWORD(0xFFFFFFF0u + by % 16);
-}
+using fuzzsupport::VIDOf;
 
 // Near the centre mostly, anywhere in 32 bits otherwise.
 LONG CoordOf(CReader& rReader)
@@ -79,13 +64,11 @@ struct SWorld : fuzzsupport::SHeadlessDevice
     {
         platform::SetTimeSource([this] { return dwNow; });
         StartRunningTimer();
-        for (DWORD dwRace : c_adwRaces)
-            if (dwRace != 2)
-                races.CreateRace(dwRace);
+        fuzzsupport::CreateRaces(races, c_adwRaces);
     }
 
     DWORD dwNow = 0;
-    CFuzzApplication application;
+    fuzzsupport::CElapsedApplication application;
     CCameraManager cameras;
     CRaceManager races;
     CGroundItems groundItems;
@@ -96,27 +79,8 @@ struct SWorld : fuzzsupport::SHeadlessDevice
 SNetworkActorData ReadActor(CReader& rReader)
 {
     SNetworkActorData kData;
-    kData.m_bType = rReader.Byte() % 12;
-    kData.m_dwVID = VIDOf(rReader.Byte());
-    kData.m_dwStateFlags = rReader.Byte();
-    kData.m_dwEmpireID = rReader.Byte() % 5;
-    kData.m_dwRace = c_adwRaces[rReader.Byte() % std::size(c_adwRaces)];
-    kData.m_dwMovSpd = rReader.Dword();
-    kData.m_dwAtkSpd = rReader.Dword();
-    const DWORD dwRot = rReader.Dword();
-    std::memcpy(&kData.m_fRot, &dwRot, sizeof(dwRot));
-    kData.m_dwArmor = rReader.Dword();
-    kData.m_dwWeapon = rReader.Dword();
-    kData.m_dwHair = rReader.Byte();
-    kData.m_dwAcce = rReader.Byte();
-    kData.m_sAlignment = short(rReader.Dword());
-    kData.m_byPKMode = rReader.Byte();
-    const uint8_t byMount = rReader.Byte();
-    kData.m_dwMountVnum = byMount & 1 ? c_adwRaces[byMount / 2 % std::size(c_adwRaces)] : 0;
-    kData.m_dwGuildID = rReader.Byte();
-    kData.m_dwLevel = rReader.Byte();
+    fuzzsupport::ReadCharacterFields(rReader, c_adwRaces, kData);
     kData.m_kAffectFlags.Set(rReader.Byte() % 64, true);
-    kData.m_stName = "fuzz";
     const LONG lx = CoordOf(rReader);
     kData.SetPosition(lx, CoordOf(rReader));
     return kData;

@@ -2,31 +2,22 @@
 // colliding VIDs with arbitrary code-page 949 texts, owners, titles and levels, removed, shown, hidden, arranged,
 // drawn, picked and cleared in any order while the clock jumps and characters come and go. After every step each
 // listed tail must be a live record of its map.
-#include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "foundation/codepage/CodePage.h"
 #include "foundation/timer/Timer.h"
+#include "fuzz/support/CharacterFuzzWorld.h"
 #include "fuzz/support/QuietStderr.h"
-#include "fuzz/support/ScratchWorkingFolder.h"
-#include "graphics/camera/CameraManager.h"
-#include "graphics/device/GraphicDevice.h"
 #include "graphics/font/DefaultFont.h"
 #include "graphics/font/GraphicText.h"
-#include "graphics/resource/ResourceManager.h"
-#include "models/thing/GraphicThing.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 #include "platform/gdi/FixedMetricsRasterizer.h"
-#include "tests/characters/FakeCharacterLayers.h"
 #include "tests/support/SingleFontSource.h"
 #include "tests/support/SphereObject.h"
-#include "tools/modelmaker/ModelBuilder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace
@@ -35,15 +26,13 @@ constexpr DWORD c_dwRace = 101;
 constexpr size_t c_uCharacters = 4;
 constexpr size_t c_uItems = 4;
 
-struct SWorld
+struct SWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : folder(fuzzsupport::MakeScratchFolder("text_tail"))
+    SWorld() : SCharacterFuzzWorld("text_tail", 0.5f)
     {
         const fuzzsupport::CWorkingFolderScope scope(folder);
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
         platform::gdi::SetFontRasterizer(&rasterizer);
         SetDefaultCodePage(949);
-        device.Create(nullptr, 320, 240, true);
         CGraphicBase::SetPerspective(40.0f, 320.0f / 240.0f, 100.0f, 50000.0f);
         CGraphicBase::SetEyeCamera(0.0f, -2000.0f, 1500.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
         timer.UseFixedStepTime();
@@ -51,22 +40,7 @@ struct SWorld
         default_font::Reset();
         SetDefaultFontName("gulim:12");
         CPythonTextTail::Initialize();
-
-        manager.RegisterResourceCreator("gr2",
-                                        [](const char* c_szName) { return std::make_unique<CGraphicThing>(c_szName); });
-        modelmaker::SModelFile file;
-        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-        file.animations.push_back({"a", 0.5f, false, {{"root", {}, {}}}});
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-        std::ofstream("motion.gr2", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::ofstream("motion.tsa") << "MotionFileName \"motion.gr2\"\nMotionDuration 0.5\n";
-        races.CreateRace(c_dwRace);
-        races.SelectRace(c_dwRace);
-        CRaceData* pRace = races.GetSelectedRaceData();
-        pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
-        for (WORD wMotion : {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD})
-            pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, "motion.tsa");
+        MakeRace(c_dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD});
 
         // The characters live for the whole run; a step takes one out of the manager or puts it back.
         for (size_t i = 0; i < c_uCharacters; ++i)
@@ -99,16 +73,10 @@ struct SWorld
         font.Release();
     }
 
-    std::filesystem::path folder;
     platform::gdi::CFixedMetricsRasterizer rasterizer;
-    CGraphicDevice device;
-    CResourceManager manager;
-    CCameraManager cameras;
-    CRaceManager races;
     CTimer timer;
     CGraphicText font{"gulim:12.fnt"};
     testsupport::CSingleFontSource fontSource{font};
-    chartest::CFakeCharacterManager characters;
     std::array<CInstanceBase*, c_uCharacters> apkInstances{};
     std::array<testsupport::CSphereObject, c_uItems> aItems;
     CPythonTextTail tails;

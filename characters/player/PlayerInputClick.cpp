@@ -364,18 +364,24 @@ void CPythonPlayer::PickCloseItem()
 
 // ---- Characters -----------------------------------------------------------------------------------------------------
 
+// A skill waiting for its target keeps it when the same actor is clicked again, and a dash reserves the new one
+// instead of turning to it.
+bool CPythonPlayer::__KeepsPendingSkill(CInstanceBase& rkInstMain, DWORD dwPickedActorID)
+{
+    if (m_kPendingAction.eType != MODE_USE_SKILL)
+        return false;
+    if (dwPickedActorID == m_dwTargetVID)
+        return true;
+    if (!__CheckDashAffect(rkInstMain))
+        return false;
+    m_dwVIDReserved = dwPickedActorID;
+    return true;
+}
+
 void CPythonPlayer::__OnPressActor(CInstanceBase& rkInstMain, DWORD dwPickedActorID, bool isAuto)
 {
-    if (m_kPendingAction.eType == MODE_USE_SKILL)
-    {
-        if (dwPickedActorID == m_dwTargetVID)
-            return;
-        if (__CheckDashAffect(rkInstMain))
-        {
-            m_dwVIDReserved = dwPickedActorID;
-            return;
-        }
-    }
+    if (__KeepsPendingSkill(rkInstMain, dwPickedActorID))
+        return;
 
     __ChangeTargetToPickedInstance();
     __ClearReservedAction();
@@ -417,16 +423,8 @@ void CPythonPlayer::__OnPressActor(CInstanceBase& rkInstMain, DWORD dwPickedActo
 
 void CPythonPlayer::__OnClickActor(CInstanceBase& rkInstMain, DWORD dwPickedActorID)
 {
-    if (m_kPendingAction.eType == MODE_USE_SKILL)
-    {
-        if (dwPickedActorID == m_dwTargetVID)
-            return;
-        if (__CheckDashAffect(rkInstMain))
-        {
-            m_dwVIDReserved = dwPickedActorID;
-            return;
-        }
-    }
+    if (__KeepsPendingSkill(rkInstMain, dwPickedActorID))
+        return;
 
     __ClearReservedAction();
 

@@ -75,17 +75,12 @@ void CPythonPlayer::__ClearAll()
     m_isEmotionRunning = 0;
     m_dwTargetVID = 0;
     m_dwTargetEndTime = 0;
-    m_isOpenPrivateShop = 0;
-    m_isObserverMode = 0;
-    m_isConsumingStamina = 0;
-    m_fCurrentStamina = 0.0f;
-    m_fConsumeStaminaPerSec = 0.0f;
-    m_dwMobileFlag = 0;
 
     m_PartyMemberMap.clear();
     m_ChallengeInstanceSet.clear();
     m_RevengeInstanceSet.clear();
-    ClearAutoAttackTarget();
+    // The shop, observer, stamina and mobile states and the auto-attack target go with the skill dictionary.
+    ClearSkillDict();
 }
 
 void CPythonPlayer::SetGameWindow(PyObject* poHandler)

@@ -409,6 +409,7 @@ protected:
     void __OnPressSmart(CInstanceBase& rkInstMain, bool isAuto);
     void __OnClickSmart(CInstanceBase& rkInstMain);
     void __OnPressItem(CInstanceBase& rkInstMain, DWORD dwPickedItemID);
+    bool __KeepsPendingSkill(CInstanceBase& rkInstMain, DWORD dwPickedActorID);
     void __OnPressActor(CInstanceBase& rkInstMain, DWORD dwPickedActorID, bool isAuto);
     void __OnPressGround(CInstanceBase& rkInstMain, const D3DXVECTOR3& c_rkPPosPickedGround);
     void __OnPressScreen(CInstanceBase& rkInstMain);

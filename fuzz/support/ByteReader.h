@@ -1,7 +1,8 @@
 #pragma once
-// Reads a fuzz input a byte or a little-endian word at a time; zeros once it runs out.
+// Reads a fuzz input a byte, a little-endian word or a plain value at a time; zeros once it runs out.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace fuzzsupport
 {
@@ -17,6 +18,17 @@ public:
         for (int i = 0; i < 4; ++i)
             dw |= uint32_t(Byte()) << (8 * i);
         return dw;
+    }
+    // The next sizeof(T) bytes as the host holds a T.
+    template <typename T>
+    T Value()
+    {
+        uint8_t bytes[sizeof(T)] = {};
+        for (uint8_t& b : bytes)
+            b = Byte();
+        T value{};
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
     }
 
 private:

@@ -4,9 +4,7 @@
 // guild areas) and a script game window that records every callback.
 #include "actors/item/ItemManager.h"
 #include "actors/item/ItemTable.h"
-#include "characters/player/PlayerApplication.h"
 #include "characters/player/PlayerEventHandler.h"
-#include "characters/player/PlayerGroundItems.h"
 #include "characters/player/PlayerSkillTable.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/python/PythonLauncher.h"
@@ -15,6 +13,7 @@
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
 #include "tests/characters/CharacterFixture.h"
+#include "tests/characters/FakePlayerLayers.h"
 #include "tests/characters/RecordingPlayerSender.h"
 
 #include <map>
@@ -46,85 +45,6 @@ public:
     std::map<DWORD, int> needSP;
     std::map<DWORD, DWORD> targetCount;
     std::map<DWORD, DWORD> coolTime;
-};
-
-class CFakePlayerApplication : public IPlayerApplication
-{
-public:
-    bool IsQUILLAR() override { return isQUILLAR; }
-    // Level n gives power n (a table easy to read back).
-    int GetSkillPower(unsigned int uLevel) override { return uLevel < 50 ? static_cast<int>(uLevel) : 0; }
-    void GetCenterPosition(D3DXVECTOR3* pv3Position) override { *pv3Position = v3Center; }
-    void GetMousePosition(long* plx, long* ply) override
-    {
-        *plx = lMouseX;
-        *ply = lMouseY;
-    }
-    long GetScreenWidth() override { return lWidth; }
-    long GetScreenHeight() override { return lHeight; }
-    int GetCursorMode() override { return iCursorMode; }
-    void SetCursorNum(int iCursorNum) override { aiCursors.push_back(iCursorNum); }
-    void SetCursorVisible(bool bFlag, bool) override { abVisible.push_back(bFlag); }
-    bool IsMapReady() override { return isMapReady; }
-
-    bool isQUILLAR = false;
-    D3DXVECTOR3 v3Center{0.0f, 0.0f, 0.0f};
-    long lMouseX = 0;
-    long lMouseY = 0;
-    long lWidth = 800;
-    long lHeight = 600;
-    int iCursorMode = 1;
-    bool isMapReady = true;
-    std::vector<int> aiCursors;
-    std::vector<bool> abVisible;
-};
-
-class CFakeGroundItems : public IPlayerGroundItems
-{
-public:
-    struct SItem
-    {
-        DWORD dwVnum = 0;
-        D3DXVECTOR3 v3Position{0.0f, 0.0f, 0.0f};
-        std::string strOwner;
-    };
-
-    bool GetPickedItemID(DWORD* pdwPickedItemID) override
-    {
-        *pdwPickedItemID = dwPicked;
-        return dwPicked != 0;
-    }
-    bool GetGroundItemPosition(DWORD dwVirtualID, D3DXVECTOR3* pv3Position) override
-    {
-        auto it = items.find(dwVirtualID);
-        if (it == items.end())
-            return false;
-        *pv3Position = it->second.v3Position;
-        return true;
-    }
-    bool GetOwnership(DWORD dwVirtualID, std::string* pstrOwnerName) override
-    {
-        auto it = items.find(dwVirtualID);
-        if (it == items.end())
-            return false;
-        *pstrOwnerName = it->second.strOwner;
-        return true;
-    }
-    DWORD GetGroundItemVnum(DWORD dwVirtualID) override
-    {
-        auto it = items.find(dwVirtualID);
-        return it == items.end() ? 0 : it->second.dwVnum;
-    }
-    bool GetCloseItem(long, long, DWORD* pdwItemID, DWORD) override
-    {
-        if (items.empty())
-            return false;
-        *pdwItemID = items.begin()->first;
-        return true;
-    }
-
-    DWORD dwPicked = 0;
-    std::map<DWORD, SItem> items;
 };
 
 // Guild areas as squares: the first that holds the position answers.
@@ -160,14 +80,7 @@ public:
         m_player = std::make_unique<CPythonPlayer>();
         CPythonPlayerEventHandler::GetSingleton().Reset();
         ASSERT_TRUE(m_launcher.Create("vesk.python"));
-        ASSERT_TRUE(m_launcher.RunLine("class GameWindow:\n"
-                                       "    def __init__(self):\n"
-                                       "        self.calls = []\n"
-                                       "    def __getattr__(self, name):\n"
-                                       "        if name.startswith('__'):\n"
-                                       "            raise AttributeError(name)\n"
-                                       "        return lambda *args: self.calls.append(name + repr(args))\n"
-                                       "window = GameWindow()\n"));
+        ASSERT_TRUE(m_launcher.RunLine(chartest::c_szRecordingGameWindow));
         python::PyObjectPtr poWindow(
             PyRun_String("window", Py_eval_input, m_launcher.GetMainDictionary(), m_launcher.GetMainDictionary()));
         m_player->SetGameWindow(poWindow.get());
@@ -245,8 +158,8 @@ public:
     CItemManager m_items;
     testsupport::CRecordingPlayerSender m_sender;
     CFakeSkillTable m_skills;
-    CFakePlayerApplication m_playerApp;
-    CFakeGroundItems m_groundItems;
+    chartest::CFakePlayerApplication m_playerApp;
+    chartest::CFakeGroundItems m_groundItems;
     CFakeGuildArea m_guildAreas;
     CPythonLauncher m_launcher;
     std::unique_ptr<CPythonPlayer> m_player;

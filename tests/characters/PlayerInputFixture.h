@@ -5,9 +5,7 @@
 // skill table, chat, guild). The cursor's picks are set by the test.
 #include "characters/AbstractChat.h"
 #include "characters/AbstractGuild.h"
-#include "characters/player/PlayerApplication.h"
 #include "characters/player/PlayerEventHandler.h"
-#include "characters/player/PlayerGroundItems.h"
 #include "characters/player/PlayerSkillTable.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/python/PythonLauncher.h"
@@ -16,6 +14,7 @@
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
 #include "tests/characters/CharacterFixture.h"
+#include "tests/characters/FakePlayerLayers.h"
 #include "tests/characters/RecordingPlayerSender.h"
 #include "tests/foundation/PythonFixture.h"
 
@@ -74,76 +73,6 @@ protected:
         return hasPickedGround;
     }
     bool __IsKeyPressed(int iKey) override { return pressedKeys.count(iKey) != 0; }
-};
-
-class CFakeApplication : public IPlayerApplication
-{
-public:
-    bool IsQUILLAR() override { return false; }
-    int GetSkillPower(unsigned int uLevel) override { return int(uLevel); }
-    void GetCenterPosition(D3DXVECTOR3* pv3Position) override { *pv3Position = D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
-    void GetMousePosition(long* plx, long* ply) override
-    {
-        *plx = lMouseX;
-        *ply = lMouseY;
-    }
-    long GetScreenWidth() override { return lWidth; }
-    long GetScreenHeight() override { return lHeight; }
-    int GetCursorMode() override { return 0; }
-    void SetCursorNum(int iCursorNum) override { cursors.push_back(iCursorNum); }
-    void SetCursorVisible(bool bFlag, bool) override { visibility.push_back(bFlag); }
-    bool IsMapReady() override { return true; }
-
-    long lMouseX = 800;
-    long lMouseY = 450;
-    long lWidth = 1600;
-    long lHeight = 900;
-    std::vector<int> cursors;
-    std::vector<bool> visibility;
-};
-
-class CFakeGroundItems : public IPlayerGroundItems
-{
-public:
-    struct SItem
-    {
-        D3DXVECTOR3 v3Position{0.0f, 0.0f, 0.0f};
-        std::string strOwner;
-        DWORD dwVnum = 0;
-    };
-
-    bool GetPickedItemID(DWORD* pdwPickedItemID) override
-    {
-        if (hasPicked)
-            *pdwPickedItemID = dwPicked;
-        return hasPicked;
-    }
-    bool GetGroundItemPosition(DWORD dwVirtualID, D3DXVECTOR3* pv3Position) override
-    {
-        auto it = items.find(dwVirtualID);
-        if (it == items.end())
-            return false;
-        *pv3Position = it->second.v3Position;
-        return true;
-    }
-    bool GetOwnership(DWORD dwVirtualID, std::string* pstrOwnerName) override
-    {
-        auto it = items.find(dwVirtualID);
-        if (it == items.end())
-            return false;
-        *pstrOwnerName = it->second.strOwner;
-        return true;
-    }
-    DWORD GetGroundItemVnum(DWORD dwVirtualID) override
-    {
-        auto it = items.find(dwVirtualID);
-        return it == items.end() ? 0 : it->second.dwVnum;
-    }
-    bool GetCloseItem(long, long, DWORD*, DWORD) override { return false; }
-
-    std::map<DWORD, SItem> items;
-    bool hasPicked = false;
-    DWORD dwPicked = 0;
 };
 
 class CFakeSkillTable : public IPlayerSkillTable
@@ -207,6 +136,12 @@ public:
 
     void SetUp() override
     {
+        // A wide screen with the mouse at its centre, no cursor mode.
+        m_application.lMouseX = 800;
+        m_application.lMouseY = 450;
+        m_application.lWidth = 1600;
+        m_application.lHeight = 900;
+        m_application.iCursorMode = 0;
         CharacterFixture::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
         m_timer = std::make_unique<CTimer>();
@@ -222,14 +157,7 @@ public:
 
         ASSERT_TRUE(m_launcher.Create("vesk.python"));
         python::InitializeModules();
-        ASSERT_TRUE(m_launcher.RunLine("class GameWindow:\n"
-                                       "    def __init__(self):\n"
-                                       "        self.calls = []\n"
-                                       "    def __getattr__(self, name):\n"
-                                       "        if name.startswith('__'):\n"
-                                       "            raise AttributeError(name)\n"
-                                       "        return lambda *args: self.calls.append(name + repr(args))\n"
-                                       "window = GameWindow()\n"));
+        ASSERT_TRUE(m_launcher.RunLine(chartest::c_szRecordingGameWindow));
         python::PyObjectPtr poWindow(m_eval.Eval("window"));
         m_player = std::make_unique<CTestPlayer>();
         m_player->SetGameWindow(poWindow.get());
@@ -320,8 +248,8 @@ public:
     CPythonLauncher m_launcher;
     testsupport::ScriptEval m_eval{m_launcher};
     testsupport::CRecordingPlayerSender m_sender;
-    CFakeApplication m_application;
-    CFakeGroundItems m_groundItems;
+    chartest::CFakePlayerApplication m_application;
+    chartest::CFakeGroundItems m_groundItems;
     CFakeSkillTable m_skillTable;
     CFakeChat m_chat;
     CFakeGuild m_guild;
