@@ -6,8 +6,9 @@
 
 #include <cmath>
 
-CWhisper::TPool CWhisper::ms_kPool;
+// The line pool first: statics go in reverse order, and a conversation still open at exit gives its lines back.
 CWhisper::TLinePool CWhisper::ms_kLinePool;
+CWhisper::TPool CWhisper::ms_kPool;
 
 CWhisper::~CWhisper()
 {
