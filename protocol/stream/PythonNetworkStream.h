@@ -3,6 +3,8 @@
 // connection through its phases (offline, handshake, login, select, loading, game); each phase installs the
 // procedure that handles one packet per frame. The scripts hear of it through a handler object and the phase
 // windows they register.
+#include "characters/player/PlayerPacketSender.h"
+#include "features/shop/PrivateShopSender.h"
 #include "foundation/base/Singleton.h"
 #include "foundation/net/NetworkAddress.h"
 #include "foundation/net/NetworkStream.h"
@@ -24,10 +26,16 @@
 
 class CNetworkActorManager;
 
-class CPythonNetworkStream : public CNetworkStream, public CSingleton<CPythonNetworkStream>
+// Also the sender of the local player's and the features' requests: constructing the stream registers it.
+class CPythonNetworkStream : public CNetworkStream,
+                             public CSingleton<CPythonNetworkStream>,
+                             public IPlayerPacketSender,
+                             public IPrivateShopSender
 {
 public:
     using TPacketHeader = BYTE;
+    using CSingleton<CPythonNetworkStream>::Instance;
+    using CSingleton<CPythonNetworkStream>::InstancePtr;
 
     enum EPhaseWindow
     {
@@ -138,6 +146,64 @@ public:
     bool SendEnterGamePacket();
     bool SendClientReportPacket();
 
+    // ---- Game-phase senders (movement, combat, items) ----
+    // A guarded sender sends nothing and reports success while the main character cannot act; any sender returns
+    // false when the send buffer refuses its packet.
+    bool CanMainCharacterAct();
+
+    // Rotation folded into 0-360 (360 itself kept, NaN as 0), sent in steps of 5 degrees.
+    bool SendCharacterStatePacket(const D3DXVECTOR3& c_rkPPosDst, float fDstRot, UINT eFunc, UINT uArg) override;
+    bool SendBattleAttackPacket(UINT uMotAttack, DWORD dwVIDVictim) override;
+    bool SendUseSkillPacket(DWORD dwSkillIndex, DWORD dwTargetVID) override;
+    bool SendFlyTargetingPacket(DWORD dwTargetVID, const D3DXVECTOR3& c_rkPPosTarget) override;
+    bool SendSkillFlyTargetingPacket(DWORD dwTargetVID, const D3DXVECTOR3& c_rkPPosTarget) override;
+    bool SendShootPacket(UINT uSkill) override;
+    bool SendTargetPacket(DWORD dwVID) override;
+    bool SendOnClickPacket(DWORD dwVID) override;
+    bool SendCharacterPositionPacket(BYTE byPosition);
+    bool SendSyncPositionElementPacket(DWORD dwVictimVID, DWORD dwVictimX, DWORD dwVictimY) override;
+
+    bool SendItemUsePacket(TItemPos pos) override;
+    bool SendItemUseToItemPacket(TItemPos source_pos, TItemPos target_pos);
+    bool SendItemDropPacket(TItemPos pos, DWORD elk);
+    bool SendItemDropPacketNew(TItemPos pos, DWORD elk, DWORD count);
+    bool SendItemMovePacket(TItemPos pos, TItemPos change_pos, BYTE num);
+    bool SendItemPickUpPacket(DWORD dwIID) override;
+    bool SendQuickSlotAddPacket(BYTE wpos, BYTE type, BYTE pos) override;
+    bool SendQuickSlotDelPacket(BYTE wpos) override;
+    bool SendQuickSlotSwapPacket(BYTE wpos, BYTE change_pos) override;
+    bool SendSafeboxCheckinPacket(TItemPos InventoryPos, BYTE bySafeBoxPos);
+    bool SendSafeboxCheckoutPacket(BYTE bySafeBoxPos, TItemPos InventoryPos);
+    bool SendSafeboxItemMovePacket(BYTE bySourcePos, BYTE byTargetPos, BYTE byCount);
+    bool SendMallCheckoutPacket(BYTE byMallPos, TItemPos InventoryPos);
+    bool SendGiveItemPacket(DWORD dwTargetVID, TItemPos ItemPos, int iItemCount);
+    // Cells 180-211 of the inventory or equipment window.
+    static bool IsEquipmentCell(TItemPos itemPos);
+
+    // Requests of other screens that the player and the features reach through their interfaces.
+    bool SendFishingPacket(int iRotation) override;
+    bool SendDragonSoulRefinePacket(BYTE bSubHeader,
+                                    std::span<const TItemPos, DRAGON_SOUL_REFINE_GRID_SIZE> aItemPos) override;
+    bool SendScriptAnswerPacket(int iAnswer) override;
+    bool SendScriptButtonPacket(unsigned int uButtonIndex) override;
+    bool SendChatPacket(const char* c_szChat, BYTE byType) override;
+    bool SendGuildUseSkillPacket(DWORD dwSkillID, DWORD dwTargetVID) override;
+    bool SendPrivateShopOpenPacket(std::string_view sign, std::span<const SPrivateShopItem> items) override;
+
+    // Raw bytes for the sync position packet, whose head and sequence byte the player writes.
+    using CNetworkStream::Send;
+    bool Send(size_t uSize, const void* c_pvData) override;
+    bool SendSequence() override { return CNetworkStream::SendSequence(); }
+
+private:
+    bool __IsMainCharacterAttacking();
+    // The refusal of equipment changes while a trade or a shop is open or the main character attacks; true
+    // when the request must not leave.
+    bool __RefuseEquipmentChange();
+    void __LocalToGlobalPosition(LONG& rlX, LONG& rlY) const;
+    // ---- end of the game-phase senders ----
+
+public:
     // The actors the server announced.
     CNetworkActorManager& GetNetworkActorManager() { return *m_pkNetActorMgr; }
     DWORD GetMainActorVID() const { return m_dwMainActorVID; }
@@ -297,7 +363,7 @@ private:
     bool __RecvHybridCryptBlock(TPacketHeader header);
     // The whole framed packet.
     bool __RecvPacketBytes(std::vector<BYTE>* pBytes);
-    // Send, then the sequence byte; a refused send writes the line.
+    // Send, then the sequence byte; a refused send writes the line (when there is one).
     bool __SendPacket(std::span<const BYTE> packet, const char* c_szError);
     bool __CheckCredentialCipher(const char* c_szSender);
     // Sends what waits at once instead of at the next poll.

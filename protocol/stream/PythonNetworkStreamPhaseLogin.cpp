@@ -29,7 +29,8 @@ bool CPythonNetworkStream::__SendPacket(std::span<const BYTE> packet, const char
 {
     if (!Send(int(packet.size()), packet.data()))
     {
-        Tracen(c_szError);
+        if (c_szError)
+            Tracen(c_szError);
         return false;
     }
     return SendSequence();
