@@ -37,6 +37,7 @@ CPythonNetworkStream::CPythonNetworkStream()
 {
     SetRecvBufferSize(RECV_BUFFER_SIZE);
     SetSendBufferSize(SEND_BUFFER_SIZE);
+    __InitializeGamePhase();
     SetOffLinePhase();
 }
 
@@ -134,11 +135,6 @@ void CPythonNetworkStream::SetLoadingPhase()
     m_isDirectEnterMode = false;
 }
 
-void CPythonNetworkStream::SetGamePhase()
-{
-    __EnterPhase("Game", "## Network - Game Phase ##", &CPythonNetworkStream::GamePhase);
-}
-
 void CPythonNetworkStream::__ProcessPhase(std::span<const SPhaseEntry> c_akTable,
                                           bool (CPythonNetworkStream::*pNotListed)(TPacketHeader))
 {
@@ -226,14 +222,9 @@ void CPythonNetworkStream::LoadingPhase()
         {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
         {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
     };
-    // The game phase's receivers (17, 19, 20, 28 and what the table does not list) join later; until then such a
-    // packet is reported and skipped.
-    __ProcessPhase(c_akTable, &CPythonNetworkStream::RecvUnprocessedPacket);
-}
-
-// The game phase's receivers join with their packets.
-void CPythonNetworkStream::GamePhase()
-{
+    // The game phase's receivers of 17, 19, 20 and 28 join this table with their packets; until then the game phase
+    // procedure takes them with every other header the table does not list.
+    __ProcessPhase(c_akTable, &CPythonNetworkStream::__RunGamePhaseFor);
 }
 
 void CPythonNetworkStream::DirectEnter(DWORD dwSlot)

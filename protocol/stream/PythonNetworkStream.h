@@ -426,4 +426,66 @@ private:
 
     static inline int ms_iPreviousHeader = 0;
     static inline int ms_iLastHeader = 0;
+
+    // ---- Game phase: the loop, its dispatch and the batched window refreshes ----
+public:
+    // The game window methods the refresh step calls, in the order it visits them.
+    enum ERefreshWindow
+    {
+        REFRESH_CHARACTER,
+        REFRESH_EQUIPMENT,
+        REFRESH_INVENTORY,
+        REFRESH_EXCHANGE,
+        REFRESH_SKILL,
+        REFRESH_SAFEBOX,
+        REFRESH_MALL,
+        REFRESH_STATUS,
+        REFRESH_MESSENGER,
+        REFRESH_GUILD_INFO_PAGE,
+        REFRESH_GUILD_BOARD_PAGE,
+        REFRESH_GUILD_MEMBER_PAGE,
+        REFRESH_GUILD_MEMBER_PAGE_GRADE_COMBO_BOX,
+        REFRESH_GUILD_SKILL_PAGE,
+        REFRESH_GUILD_GRADE_PAGE,
+        REFRESH_WINDOW_NUM,
+    };
+    // A frame handles this many packets, and more only while at least c_iGamePhaseBacklog bytes wait.
+    static constexpr int c_iGamePhasePacketsPerFrame = 3;
+    static constexpr int c_iGamePhaseBacklog = 8192;
+    // The shortest time between two refresh steps that called the window.
+    static constexpr DWORD c_dwRefreshInterval = 300;
+
+    // The main character exists and is neither dead, about to die, faint nor stunned.
+    bool CanMainCharacterAct() const;
+    void ToggleGameDebugInfo() const;
+    DWORD GetGamePhaseStartTime() const { return m_dwGamePhaseStartTime; }
+
+protected:
+    // The window is redrawn by the next refresh step that is due.
+    void __SetRefreshFlag(ERefreshWindow eWindow) { m_abRefreshFlags[eWindow] = true; }
+    void __RefreshAlignment() const;
+    void __RefreshTargetBoardByVID(DWORD dwVID) const;
+    void __RefreshTargetBoardByName(const char* c_szName) const;
+    void __RefreshTargetBoard() const;
+
+private:
+    // A game-phase receiver, or null for a header whose receiver is not built yet (reported and skipped whole).
+    struct SGamePhaseEntry
+    {
+        TPacketHeader header;
+        bool (CPythonNetworkStream::*pRecv)();
+    };
+    bool __DispatchGamePacket(TPacketHeader header);
+    // The loading phase hands the headers it does not list to the game phase procedure.
+    bool __RunGamePhaseFor(TPacketHeader header);
+    void __ProcessRefreshFlags();
+    void __LeaveGamePhase();
+    void __InitializeGamePhase();
+
+    std::array<bool, REFRESH_WINDOW_NUM> m_abRefreshFlags{};
+    // Set by the first game-phase frame; compared by difference, since the clock wraps.
+    DWORD m_dwNextRefreshTime = 0;
+    bool m_isNextRefreshTimeSet = false;
+    DWORD m_dwGamePhaseStartTime = 0;
+    // ---- end of the game phase ----
 };

@@ -1,0 +1,279 @@
+// The game phase: the per-frame loop over the received packets, its dispatch table, and the batched redraws of the
+// game window.
+#include "actors/actor/ActorInstance.h"
+#include "characters/AbstractCharacterManager.h"
+#include "characters/AbstractPlayer.h"
+#include "characters/instance/InstanceBase.h"
+#include "features/item/PythonItem.h"
+#include "foundation/log/Debug.h"
+#include "foundation/timer/Timer.h"
+#include "protocol/packet/PacketHeaders.h"
+#include "protocol/stream/PythonNetworkStream.h"
+
+namespace
+{
+// The game window's methods, indexed by CPythonNetworkStream::ERefreshWindow.
+constexpr const char* c_aszRefreshMethods[CPythonNetworkStream::REFRESH_WINDOW_NUM] = {
+    "RefreshCharacter",
+    "RefreshEquipment",
+    "RefreshInventory",
+    "RefreshExchange",
+    "RefreshSkill",
+    "RefreshSafebox",
+    "RefreshMall",
+    "RefreshStatus",
+    "RefreshMessenger",
+    "RefreshGuildInfoPage",
+    "RefreshGuildBoardPage",
+    "RefreshGuildMemberPage",
+    "RefreshGuildMemberPageGradeComboBox",
+    "RefreshGuildSkillPage",
+    "RefreshGuildGradePage",
+};
+
+// Their receivers may move the stream to another phase or rebuild its cipher: the frame ends after them.
+bool EndsFrame(BYTE header)
+{
+    switch (header)
+    {
+    case HEADER_GC_HYBRIDCRYPT_KEYS:
+    case HEADER_GC_HYBRIDCRYPT_SDB:
+    case HEADER_GC_KEY_AGREEMENT_COMPLETED:
+    case HEADER_GC_KEY_AGREEMENT:
+    case HEADER_GC_TIME_SYNC:
+    case HEADER_GC_PHASE:
+    case HEADER_GC_HANDSHAKE:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void CPythonNetworkStream::__InitializeGamePhase()
+{
+    m_abRefreshFlags.fill(false);
+    m_EmoticonStringVector.clear();
+}
+
+void CPythonNetworkStream::SetGamePhase()
+{
+    __EnterPhase("Game", "## Network - Game Phase ##", &CPythonNetworkStream::GamePhase);
+    m_dwGamePhaseStartTime = GetRunningMSec();
+    m_phaseLeaveFunc.Set(this, &CPythonNetworkStream::__LeaveGamePhase);
+    if (IAbstractPlayer* pPlayer = IAbstractPlayer::InstancePtr())
+        pPlayer->SetMainCharacterIndex(m_dwMainActorVID);
+    __SetRefreshFlag(REFRESH_STATUS);
+}
+
+void CPythonNetworkStream::__LeaveGamePhase()
+{
+    CInstanceBase::ClearPVPKeySystem();
+    __GetNetActors().Destroy();
+    m_bComboSkillFlag = false;
+    if (IAbstractCharacterManager* pCharacterManager = IAbstractCharacterManager::InstancePtr())
+        pCharacterManager->Destroy();
+    if (CPythonItem* pItem = CPythonItem::InstancePtr())
+        pItem->Destroy();
+}
+
+void CPythonNetworkStream::GamePhase()
+{
+    TPacketHeader header = 0;
+    bool isOk = true;
+    int count = 0;
+    for (;;)
+    {
+        if (count >= c_iGamePhasePacketsPerFrame && GetRecvBufferSize() < c_iGamePhaseBacklog && m_strPhase == "Game")
+            break;
+        ++count;
+        if (!CheckPacket(&header))
+            break;
+
+        CPacketScope kScope(*this);
+        isOk = __DispatchGamePacket(header);
+        if (EndsFrame(header))
+            return;
+        if (!isOk)
+        {
+            RecvUnhandledPacket(header);
+            break;
+        }
+    }
+    __ProcessRefreshFlags();
+}
+
+bool CPythonNetworkStream::__RunGamePhaseFor(TPacketHeader header)
+{
+    (void)header; // framed again by the game phase procedure
+    GamePhase();
+    return true;
+}
+
+void CPythonNetworkStream::__ProcessRefreshFlags()
+{
+    const DWORD dwNow = GetRunningMSec();
+    if (!m_isNextRefreshTimeSet)
+    {
+        m_dwNextRefreshTime = dwNow;
+        m_isNextRefreshTimeSet = true;
+    }
+    // By difference: the millisecond clock wraps after 49 days.
+    if (LONG(dwNow - m_dwNextRefreshTime) < 0)
+        return;
+    for (int i = 0; i < REFRESH_WINDOW_NUM; ++i)
+    {
+        if (!m_abRefreshFlags[size_t(i)])
+            continue;
+        m_abRefreshFlags[size_t(i)] = false;
+        CallPhaseWindow(PHASE_WINDOW_GAME, c_aszRefreshMethods[i]);
+        m_dwNextRefreshTime = dwNow + c_dwRefreshInterval;
+    }
+}
+
+bool CPythonNetworkStream::CanMainCharacterAct() const
+{
+    IAbstractCharacterManager* pCharacterManager = IAbstractCharacterManager::InstancePtr();
+    const CInstanceBase* pMain = pCharacterManager ? pCharacterManager->GetMainInstancePtr() : nullptr;
+    if (!pMain)
+        return false;
+    const CActorInstance& c_rkActor = pMain->GetActorInstance();
+    return !c_rkActor.IsDead() && !c_rkActor.IsWillBeDead() && !c_rkActor.IsFaint() && !c_rkActor.IsStun();
+}
+
+void CPythonNetworkStream::ToggleGameDebugInfo() const
+{
+    CallPhaseWindow(PHASE_WINDOW_GAME, "ToggleDebugInfo");
+}
+
+void CPythonNetworkStream::__RefreshAlignment() const
+{
+    CallPhaseWindow(PHASE_WINDOW_GAME, "RefreshAlignment");
+}
+
+void CPythonNetworkStream::__RefreshTargetBoardByVID(DWORD dwVID) const
+{
+    CallPhaseWindow(PHASE_WINDOW_GAME, "RefreshTargetBoardByVID", "(i)", int(dwVID));
+}
+
+void CPythonNetworkStream::__RefreshTargetBoardByName(const char* c_szName) const
+{
+    CallPhaseWindow(PHASE_WINDOW_GAME, "RefreshTargetBoardByName", "(s)", c_szName ? c_szName : "");
+}
+
+void CPythonNetworkStream::__RefreshTargetBoard() const
+{
+    CallPhaseWindow(PHASE_WINDOW_GAME, "RefreshTargetBoard");
+}
+
+bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
+{
+    // Every header the game phase takes. A null receiver is not built yet: its packet is reported and skipped whole.
+    static constexpr SGamePhaseEntry c_akTable[] = {
+        {1, nullptr},  // RecvCharacterAddPacket
+        {2, nullptr},  // RecvCharacterDeletePacket
+        {3, nullptr},  // RecvCharacterMovePacket
+        {4, nullptr},  // RecvChatPacket
+        {5, nullptr},  // RecvSyncPositionPacket
+        {13, nullptr}, // RecvStunPacket
+        {14, nullptr}, // RecvDeadPacket
+        {16, &CPythonNetworkStream::RecvPointsPacket},
+        {17, nullptr},                                  // RecvPointChangePacket
+        {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {19, nullptr},                                  // RecvCharacterUpdatePacket
+        {20, nullptr},                                  // RecvItemSetPacket
+        {21, nullptr},                                  // RecvItemSetPacket2
+        {22, nullptr},                                  // RecvItemDelPacket
+        {25, nullptr},                                  // RecvItemUpdatePacket
+        {26, nullptr},                                  // RecvItemGroundAddPacket
+        {27, nullptr},                                  // RecvItemGroundDelPacket
+        {28, nullptr},                                  // RecvQuickSlotAddPacket
+        {29, nullptr},                                  // RecvQuickSlotDelPacket
+        {30, nullptr},                                  // RecvQuickSlotMovePacket
+        {31, nullptr},                                  // RecvItemOwnershipPacket
+        {34, nullptr},                                  // RecvWhisperPacket
+        {36, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {38, nullptr},                                  // RecvShopPacket
+        {39, nullptr},                                  // RecvPrivateShopSignPacket
+        {40, nullptr},                                  // RecvDuelStartPacket
+        {41, nullptr},                                  // RecvPVPPacket
+        {42, nullptr},                                  // RecvExchangePacket
+        {43, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {44, &CPythonNetworkStream::RecvPingPacket},
+        {45, nullptr},                                   // RecvScriptPacket
+        {46, nullptr},                                   // RecvQuestConfirmPacket
+        {61, &CPythonNetworkStream::RecvIgnoredPacket},  // read, then discarded
+        {62, nullptr},                                   // RecvOwnershipPacket
+        {63, nullptr},                                   // RecvTargetPacket
+        {65, nullptr},                                   // RecvServerMovePacket
+        {69, nullptr},                                   // RecvFlyTargetingPacket
+        {70, nullptr},                                   // RecvCreateFlyPacket
+        {71, nullptr},                                   // RecvSetFlyTargetingPacket
+        {72, nullptr},                                   // RecvSkillLevel
+        {74, nullptr},                                   // RecvMessengerPacket
+        {75, nullptr},                                   // RecvGuildPacket
+        {76, nullptr},                                   // RecvSkillLevelNew
+        {77, nullptr},                                   // RecvPartyInvite
+        {78, nullptr},                                   // RecvPartyAdd
+        {79, nullptr},                                   // RecvPartyUpdatePacket
+        {80, nullptr},                                   // RecvPartyRemove
+        {81, nullptr},                                   // RecvQuestInfoPacket
+        {82, nullptr},                                   // RecvRequestMakeGuild
+        {83, nullptr},                                   // RecvPartyParameter
+        {84, nullptr},                                   // RecvSafeboxMoneyPacket
+        {85, nullptr},                                   // RecvSafeboxSetPacket
+        {86, nullptr},                                   // RecvSafeboxDelPacket
+        {87, nullptr},                                   // RecvSafeboxErrorPacket
+        {88, nullptr},                                   // RecvSafeboxOpenPacket
+        {89, nullptr},                                   // RecvFishingPacket
+        {91, nullptr},                                   // RecvPartyLink
+        {92, nullptr},                                   // RecvPartyUnlink
+        {95, nullptr},                                   // RecvRefineDialogPacket
+        {99, nullptr},                                   // RecvEquipmentViewPacket
+        {106, nullptr},                                  // RecvTimePacket
+        {110, nullptr},                                  // RecvCompassPacket
+        {111, nullptr},                                  // RecvWalkModePacket
+        {112, nullptr},                                  // RecvChangeSkillGroupPacket
+        {114, nullptr},                                  // RecvSpecialEffectPacket
+        {115, nullptr},                                  // RecvNPCListPacket
+        {117, nullptr},                                  // RecvCharacterUpdatePacket
+        {119, nullptr},                                  // RecvRefineDialogPacketNew
+        {120, nullptr},                                  // RecvCharacterAdd2Packet
+        {121, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {122, nullptr},                                  // RecvOpenMallPacket
+        {123, nullptr},                                  // RecvTargetUpdatePacket
+        {124, nullptr},                                  // RecvTargetDeletePacket
+        {125, nullptr},                                  // RecvAtlasPacket
+        {126, nullptr},                                  // RecvAddAffectPacket
+        {127, nullptr},                                  // RecvRemoveAffectPacket
+        {128, nullptr},                                  // RecvMallItemSetPacket
+        {129, nullptr},                                  // RecvMallItemDelPacket
+        {130, nullptr},                                  // RecvGuildAreaListPacket
+        {131, nullptr},                                  // RecvLoverInfoPacket
+        {132, nullptr},                                  // RecvUpdateLovePointPacket
+        {134, nullptr},                                  // RecvRepeatMotionPacket
+        {135, nullptr},                                  // RecvDamagePacket
+        {136, nullptr},                                  // RecvCharacterAdditionalInfoPacket
+        {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
+        {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
+        {208, nullptr}, // RecvSpecificEffectPacket
+        {209, nullptr}, // RecvDragonSoulRefinePacket
+        {250, &CPythonNetworkStream::RecvKeyAgreementCompletedPacket},
+        {251, &CPythonNetworkStream::RecvKeyAgreementPacket},
+        {252, &CPythonNetworkStream::RecvHandshakeOKPacket},
+        {253, &CPythonNetworkStream::RecvPhasePacket},
+        {255, &CPythonNetworkStream::RecvHandshakePacket},
+    };
+    static constexpr auto c_akByHeader = []
+    {
+        std::array<const SGamePhaseEntry*, 256> akByHeader{};
+        for (const SGamePhaseEntry& c_rkEntry : c_akTable)
+            akByHeader[c_rkEntry.header] = &c_rkEntry;
+        return akByHeader;
+    }();
+
+    const SGamePhaseEntry* pEntry = c_akByHeader[header];
+    if (!pEntry || !pEntry->pRecv)
+        return RecvUnprocessedPacket(header);
+    return (this->*pEntry->pRecv)();
+}
