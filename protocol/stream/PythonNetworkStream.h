@@ -148,8 +148,7 @@ public:
 
     // ---- Game-phase senders (movement, combat, items) ----
     // A guarded sender sends nothing and reports success while the main character cannot act; any sender returns
-    // false when the send buffer refuses its packet.
-    bool CanMainCharacterAct();
+    // false when the send buffer refuses its packet (CanMainCharacterAct, with the game phase, tells which state).
 
     // Rotation folded into 0-360 (360 itself kept, NaN as 0), sent in steps of 5 degrees.
     bool SendCharacterStatePacket(const D3DXVECTOR3& c_rkPPosDst, float fDstRot, UINT eFunc, UINT uArg) override;

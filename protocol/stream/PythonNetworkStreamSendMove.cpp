@@ -47,16 +47,6 @@ float FoldRotation(float fRot)
 }
 } // namespace
 
-bool CPythonNetworkStream::CanMainCharacterAct()
-{
-    IAbstractCharacterManager* pkChrMgr = IAbstractCharacterManager::InstancePtr();
-    CInstanceBase* pkMain = pkChrMgr ? pkChrMgr->GetMainInstancePtr() : nullptr;
-    if (!pkMain)
-        return false;
-    const CActorInstance& c_rkActor = pkMain->GetActorInstance();
-    return !c_rkActor.IsDead() && !c_rkActor.IsWillBeDead() && !c_rkActor.IsFaint() && !c_rkActor.IsStun();
-}
-
 bool CPythonNetworkStream::__IsMainCharacterAttacking()
 {
     IAbstractCharacterManager* pkChrMgr = IAbstractCharacterManager::InstancePtr();
