@@ -426,6 +426,28 @@ private:
     static inline int ms_iPreviousHeader = 0;
     static inline int ms_iLastHeader = 0;
 
+    // ---- Game-phase receivers: items, quick slots, ground items, safe box and mall ----
+private:
+    bool RecvItemSetPacket();
+    bool RecvItemSetPacket2();
+    bool RecvItemDelPacket();
+    bool RecvItemUpdatePacket();
+    bool RecvItemGroundAddPacket();
+    bool RecvItemGroundDelPacket();
+    bool RecvItemOwnershipPacket();
+    bool RecvQuickSlotAddPacket();
+    bool RecvQuickSlotDelPacket();
+    bool RecvQuickSlotMovePacket();
+    bool RecvSafeboxMoneyPacket();
+    bool RecvSafeboxSetPacket();
+    bool RecvSafeboxDelPacket();
+    bool RecvSafeboxErrorPacket();
+    bool RecvSafeboxOpenPacket();
+    bool RecvOpenMallPacket();
+    bool RecvMallItemSetPacket();
+    bool RecvMallItemDelPacket();
+    // ---- end of the item receivers ----
+
     // ---- Game phase: the loop, its dispatch and the batched window refreshes ----
 public:
     // The game window methods the refresh step calls, in the order it visits them.

@@ -181,16 +181,16 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {17, nullptr},                                  // RecvPointChangePacket
         {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {19, nullptr},                                  // RecvCharacterUpdatePacket
-        {20, nullptr},                                  // RecvItemSetPacket
-        {21, nullptr},                                  // RecvItemSetPacket2
-        {22, nullptr},                                  // RecvItemDelPacket
-        {25, nullptr},                                  // RecvItemUpdatePacket
-        {26, nullptr},                                  // RecvItemGroundAddPacket
-        {27, nullptr},                                  // RecvItemGroundDelPacket
-        {28, nullptr},                                  // RecvQuickSlotAddPacket
-        {29, nullptr},                                  // RecvQuickSlotDelPacket
-        {30, nullptr},                                  // RecvQuickSlotMovePacket
-        {31, nullptr},                                  // RecvItemOwnershipPacket
+        {20, &CPythonNetworkStream::RecvItemSetPacket},
+        {21, &CPythonNetworkStream::RecvItemSetPacket2},
+        {22, &CPythonNetworkStream::RecvItemDelPacket},
+        {25, &CPythonNetworkStream::RecvItemUpdatePacket},
+        {26, &CPythonNetworkStream::RecvItemGroundAddPacket},
+        {27, &CPythonNetworkStream::RecvItemGroundDelPacket},
+        {28, &CPythonNetworkStream::RecvQuickSlotAddPacket},
+        {29, &CPythonNetworkStream::RecvQuickSlotDelPacket},
+        {30, &CPythonNetworkStream::RecvQuickSlotMovePacket},
+        {31, &CPythonNetworkStream::RecvItemOwnershipPacket},
         {34, nullptr},                                  // RecvWhisperPacket
         {36, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {38, nullptr},                                  // RecvShopPacket
@@ -220,11 +220,11 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {81, nullptr},                                   // RecvQuestInfoPacket
         {82, nullptr},                                   // RecvRequestMakeGuild
         {83, nullptr},                                   // RecvPartyParameter
-        {84, nullptr},                                   // RecvSafeboxMoneyPacket
-        {85, nullptr},                                   // RecvSafeboxSetPacket
-        {86, nullptr},                                   // RecvSafeboxDelPacket
-        {87, nullptr},                                   // RecvSafeboxErrorPacket
-        {88, nullptr},                                   // RecvSafeboxOpenPacket
+        {84, &CPythonNetworkStream::RecvSafeboxMoneyPacket},
+        {85, &CPythonNetworkStream::RecvSafeboxSetPacket},
+        {86, &CPythonNetworkStream::RecvSafeboxDelPacket},
+        {87, &CPythonNetworkStream::RecvSafeboxErrorPacket},
+        {88, &CPythonNetworkStream::RecvSafeboxOpenPacket},
         {89, nullptr},                                   // RecvFishingPacket
         {91, nullptr},                                   // RecvPartyLink
         {92, nullptr},                                   // RecvPartyUnlink
@@ -240,14 +240,14 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {119, nullptr},                                  // RecvRefineDialogPacketNew
         {120, nullptr},                                  // RecvCharacterAdd2Packet
         {121, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
-        {122, nullptr},                                  // RecvOpenMallPacket
+        {122, &CPythonNetworkStream::RecvOpenMallPacket},
         {123, nullptr},                                  // RecvTargetUpdatePacket
         {124, nullptr},                                  // RecvTargetDeletePacket
         {125, nullptr},                                  // RecvAtlasPacket
         {126, nullptr},                                  // RecvAddAffectPacket
         {127, nullptr},                                  // RecvRemoveAffectPacket
-        {128, nullptr},                                  // RecvMallItemSetPacket
-        {129, nullptr},                                  // RecvMallItemDelPacket
+        {128, &CPythonNetworkStream::RecvMallItemSetPacket},
+        {129, &CPythonNetworkStream::RecvMallItemDelPacket},
         {130, nullptr},                                  // RecvGuildAreaListPacket
         {131, nullptr},                                  // RecvLoverInfoPacket
         {132, nullptr},                                  // RecvUpdateLovePointPacket
