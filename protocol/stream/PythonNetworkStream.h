@@ -202,6 +202,26 @@ private:
     void __LocalToGlobalPosition(LONG& rlX, LONG& rlY) const;
     // ---- end of the game-phase senders ----
 
+    // ---- Movement and combat receivers ----
+protected:
+    bool RecvStunPacket();
+    bool RecvDeadPacket();
+    bool RecvTargetPacket();
+    bool RecvDamagePacket();
+    bool RecvFlyTargetingPacket();
+    bool RecvSetFlyTargetingPacket();
+    bool RecvCreateFlyPacket();
+    bool RecvDuelStartPacket();
+    bool RecvPVPPacket();
+
+private:
+    // The whole packet when it has at least c_uSize bytes; else the error line and false.
+    bool __RecvCombatPacket(std::vector<BYTE>* pBytes, size_t c_uSize, const char* c_szError);
+    bool __RecvFlyTargetingPacket(bool isAdd);
+    // The VID of the instance whose HP board the last target packet set: pooled instances get reused, so no pointer.
+    DWORD m_dwLastTargetVID = 0;
+    // ---- end of the movement and combat receivers ----
+
 public:
     // The actors the server announced.
     CNetworkActorManager& GetNetworkActorManager() { return *m_pkNetActorMgr; }

@@ -170,13 +170,13 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
 {
     // Every header the game phase takes. A null receiver is not built yet: its packet is reported and skipped whole.
     static constexpr SGamePhaseEntry c_akTable[] = {
-        {1, nullptr},  // RecvCharacterAddPacket
-        {2, nullptr},  // RecvCharacterDeletePacket
-        {3, nullptr},  // RecvCharacterMovePacket
-        {4, nullptr},  // RecvChatPacket
-        {5, nullptr},  // RecvSyncPositionPacket
-        {13, nullptr}, // RecvStunPacket
-        {14, nullptr}, // RecvDeadPacket
+        {1, nullptr}, // RecvCharacterAddPacket
+        {2, nullptr}, // RecvCharacterDeletePacket
+        {3, nullptr}, // RecvCharacterMovePacket
+        {4, nullptr}, // RecvChatPacket
+        {5, nullptr}, // RecvSyncPositionPacket
+        {13, &CPythonNetworkStream::RecvStunPacket},
+        {14, &CPythonNetworkStream::RecvDeadPacket},
         {16, &CPythonNetworkStream::RecvPointsPacket},
         {17, nullptr},                                  // RecvPointChangePacket
         {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
@@ -195,20 +195,20 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {36, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {38, nullptr},                                  // RecvShopPacket
         {39, nullptr},                                  // RecvPrivateShopSignPacket
-        {40, nullptr},                                  // RecvDuelStartPacket
-        {41, nullptr},                                  // RecvPVPPacket
+        {40, &CPythonNetworkStream::RecvDuelStartPacket},
+        {41, &CPythonNetworkStream::RecvPVPPacket},
         {42, nullptr},                                  // RecvExchangePacket
         {43, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {44, &CPythonNetworkStream::RecvPingPacket},
-        {45, nullptr},                                   // RecvScriptPacket
-        {46, nullptr},                                   // RecvQuestConfirmPacket
-        {61, &CPythonNetworkStream::RecvIgnoredPacket},  // read, then discarded
-        {62, nullptr},                                   // RecvOwnershipPacket
-        {63, nullptr},                                   // RecvTargetPacket
-        {65, nullptr},                                   // RecvServerMovePacket
-        {69, nullptr},                                   // RecvFlyTargetingPacket
-        {70, nullptr},                                   // RecvCreateFlyPacket
-        {71, nullptr},                                   // RecvSetFlyTargetingPacket
+        {45, nullptr},                                  // RecvScriptPacket
+        {46, nullptr},                                  // RecvQuestConfirmPacket
+        {61, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {62, nullptr},                                  // RecvOwnershipPacket
+        {63, &CPythonNetworkStream::RecvTargetPacket},
+        {65, nullptr}, // RecvServerMovePacket
+        {69, &CPythonNetworkStream::RecvFlyTargetingPacket},
+        {70, &CPythonNetworkStream::RecvCreateFlyPacket},
+        {71, &CPythonNetworkStream::RecvSetFlyTargetingPacket},
         {72, nullptr},                                   // RecvSkillLevel
         {74, nullptr},                                   // RecvMessengerPacket
         {75, nullptr},                                   // RecvGuildPacket
@@ -252,8 +252,8 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {131, nullptr},                                  // RecvLoverInfoPacket
         {132, nullptr},                                  // RecvUpdateLovePointPacket
         {134, nullptr},                                  // RecvRepeatMotionPacket
-        {135, nullptr},                                  // RecvDamagePacket
-        {136, nullptr},                                  // RecvCharacterAdditionalInfoPacket
+        {135, &CPythonNetworkStream::RecvDamagePacket},
+        {136, nullptr}, // RecvCharacterAdditionalInfoPacket
         {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
         {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
         {208, nullptr}, // RecvSpecificEffectPacket
