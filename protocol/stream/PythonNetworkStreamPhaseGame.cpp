@@ -170,17 +170,17 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
 {
     // Every header the game phase takes. A null receiver is not built yet: its packet is reported and skipped whole.
     static constexpr SGamePhaseEntry c_akTable[] = {
-        {1, nullptr},  // RecvCharacterAddPacket
-        {2, nullptr},  // RecvCharacterDeletePacket
-        {3, nullptr},  // RecvCharacterMovePacket
-        {4, nullptr},  // RecvChatPacket
-        {5, nullptr},  // RecvSyncPositionPacket
+        {1, &CPythonNetworkStream::RecvCharacterAddPacket},
+        {2, &CPythonNetworkStream::RecvCharacterDeletePacket},
+        {3, &CPythonNetworkStream::RecvCharacterMovePacket},
+        {4, nullptr}, // RecvChatPacket
+        {5, &CPythonNetworkStream::RecvSyncPositionPacket},
         {13, nullptr}, // RecvStunPacket
         {14, nullptr}, // RecvDeadPacket
         {16, &CPythonNetworkStream::RecvPointsPacket},
         {17, nullptr},                                  // RecvPointChangePacket
         {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
-        {19, nullptr},                                  // RecvCharacterUpdatePacket
+        {19, &CPythonNetworkStream::RecvCharacterUpdatePacket},
         {20, nullptr},                                  // RecvItemSetPacket
         {21, nullptr},                                  // RecvItemSetPacket2
         {22, nullptr},                                  // RecvItemDelPacket
@@ -200,45 +200,45 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {42, nullptr},                                  // RecvExchangePacket
         {43, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {44, &CPythonNetworkStream::RecvPingPacket},
-        {45, nullptr},                                   // RecvScriptPacket
-        {46, nullptr},                                   // RecvQuestConfirmPacket
-        {61, &CPythonNetworkStream::RecvIgnoredPacket},  // read, then discarded
-        {62, nullptr},                                   // RecvOwnershipPacket
-        {63, nullptr},                                   // RecvTargetPacket
-        {65, nullptr},                                   // RecvServerMovePacket
-        {69, nullptr},                                   // RecvFlyTargetingPacket
-        {70, nullptr},                                   // RecvCreateFlyPacket
-        {71, nullptr},                                   // RecvSetFlyTargetingPacket
-        {72, nullptr},                                   // RecvSkillLevel
-        {74, nullptr},                                   // RecvMessengerPacket
-        {75, nullptr},                                   // RecvGuildPacket
-        {76, nullptr},                                   // RecvSkillLevelNew
-        {77, nullptr},                                   // RecvPartyInvite
-        {78, nullptr},                                   // RecvPartyAdd
-        {79, nullptr},                                   // RecvPartyUpdatePacket
-        {80, nullptr},                                   // RecvPartyRemove
-        {81, nullptr},                                   // RecvQuestInfoPacket
-        {82, nullptr},                                   // RecvRequestMakeGuild
-        {83, nullptr},                                   // RecvPartyParameter
-        {84, nullptr},                                   // RecvSafeboxMoneyPacket
-        {85, nullptr},                                   // RecvSafeboxSetPacket
-        {86, nullptr},                                   // RecvSafeboxDelPacket
-        {87, nullptr},                                   // RecvSafeboxErrorPacket
-        {88, nullptr},                                   // RecvSafeboxOpenPacket
-        {89, nullptr},                                   // RecvFishingPacket
-        {91, nullptr},                                   // RecvPartyLink
-        {92, nullptr},                                   // RecvPartyUnlink
-        {95, nullptr},                                   // RecvRefineDialogPacket
-        {99, nullptr},                                   // RecvEquipmentViewPacket
-        {106, nullptr},                                  // RecvTimePacket
-        {110, nullptr},                                  // RecvCompassPacket
-        {111, nullptr},                                  // RecvWalkModePacket
-        {112, nullptr},                                  // RecvChangeSkillGroupPacket
-        {114, nullptr},                                  // RecvSpecialEffectPacket
-        {115, nullptr},                                  // RecvNPCListPacket
-        {117, nullptr},                                  // RecvCharacterUpdatePacket
-        {119, nullptr},                                  // RecvRefineDialogPacketNew
-        {120, nullptr},                                  // RecvCharacterAdd2Packet
+        {45, nullptr},                                  // RecvScriptPacket
+        {46, nullptr},                                  // RecvQuestConfirmPacket
+        {61, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {62, &CPythonNetworkStream::RecvOwnershipPacket},
+        {63, nullptr},  // RecvTargetPacket
+        {65, nullptr},  // RecvServerMovePacket
+        {69, nullptr},  // RecvFlyTargetingPacket
+        {70, nullptr},  // RecvCreateFlyPacket
+        {71, nullptr},  // RecvSetFlyTargetingPacket
+        {72, nullptr},  // RecvSkillLevel
+        {74, nullptr},  // RecvMessengerPacket
+        {75, nullptr},  // RecvGuildPacket
+        {76, nullptr},  // RecvSkillLevelNew
+        {77, nullptr},  // RecvPartyInvite
+        {78, nullptr},  // RecvPartyAdd
+        {79, nullptr},  // RecvPartyUpdatePacket
+        {80, nullptr},  // RecvPartyRemove
+        {81, nullptr},  // RecvQuestInfoPacket
+        {82, nullptr},  // RecvRequestMakeGuild
+        {83, nullptr},  // RecvPartyParameter
+        {84, nullptr},  // RecvSafeboxMoneyPacket
+        {85, nullptr},  // RecvSafeboxSetPacket
+        {86, nullptr},  // RecvSafeboxDelPacket
+        {87, nullptr},  // RecvSafeboxErrorPacket
+        {88, nullptr},  // RecvSafeboxOpenPacket
+        {89, nullptr},  // RecvFishingPacket
+        {91, nullptr},  // RecvPartyLink
+        {92, nullptr},  // RecvPartyUnlink
+        {95, nullptr},  // RecvRefineDialogPacket
+        {99, nullptr},  // RecvEquipmentViewPacket
+        {106, nullptr}, // RecvTimePacket
+        {110, nullptr}, // RecvCompassPacket
+        {111, &CPythonNetworkStream::RecvWalkModePacket},
+        {112, nullptr}, // RecvChangeSkillGroupPacket
+        {114, nullptr}, // RecvSpecialEffectPacket
+        {115, nullptr}, // RecvNPCListPacket
+        {117, &CPythonNetworkStream::RecvCharacterUpdatePacket},
+        {119, nullptr}, // RecvRefineDialogPacketNew
+        {120, &CPythonNetworkStream::RecvCharacterAdd2Packet},
         {121, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {122, nullptr},                                  // RecvOpenMallPacket
         {123, nullptr},                                  // RecvTargetUpdatePacket
@@ -251,9 +251,9 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {130, nullptr},                                  // RecvGuildAreaListPacket
         {131, nullptr},                                  // RecvLoverInfoPacket
         {132, nullptr},                                  // RecvUpdateLovePointPacket
-        {134, nullptr},                                  // RecvRepeatMotionPacket
-        {135, nullptr},                                  // RecvDamagePacket
-        {136, nullptr},                                  // RecvCharacterAdditionalInfoPacket
+        {134, &CPythonNetworkStream::RecvRepeatMotionPacket},
+        {135, nullptr}, // RecvDamagePacket
+        {136, &CPythonNetworkStream::RecvCharacterAdditionalInfoPacket},
         {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
         {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
         {208, nullptr}, // RecvSpecificEffectPacket
