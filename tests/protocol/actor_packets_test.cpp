@@ -108,6 +108,11 @@ protected:
             stream->OnProcess();
         EXPECT_EQ(stream->GetRecvBufferSize(), 0);
     }
+    // The game window's calls of one method; the batched refreshes come and go with the clock.
+    std::string CallsOf(const std::string& c_rMethod)
+    {
+        return EvalText(("repr([c for c in calls if c[1] == '" + c_rMethod + "'])").c_str());
+    }
     const SNetworkActorData* Actor(DWORD dwVID) { return stream->GetNetworkActorManager().FindActor(dwVID); }
 
     CMainPlayer kPlayer;
@@ -211,7 +216,7 @@ TEST_F(ActorPacketsTest, RemovalTakesThePrivateShopSignWithIt)
     Put32(remove, 1, 7);
     Receive(remove);
     EXPECT_EQ(Actor(7), nullptr);
-    EXPECT_EQ(Calls(), "[('game', 'BINARY_PrivateShop_Disappear', 7)]");
+    EXPECT_EQ(CallsOf("BINARY_PrivateShop_Disappear"), "[('game', 'BINARY_PrivateShop_Disappear', 7)]");
 }
 
 TEST_F(ActorPacketsTest, TheMainActorShowsTheMapNameWhenCreatedAndOnEachTowerReAdd)
@@ -238,7 +243,7 @@ TEST_F(ActorPacketsTest, TheMainActorShowsTheMapNameWhenCreatedAndOnEachTowerReA
         kPlayer.pkMain = pkMainInstance;
         Receive(AddPacket(5, 0, 101));
         Receive(AddPacket(5, 0, 101));
-        EXPECT_EQ(Calls(), c_rkCase.c_szCalls) << c_rkCase.c_szMapName;
+        EXPECT_EQ(CallsOf("ShowMapName"), c_rkCase.c_szCalls) << c_rkCase.c_szMapName;
     }
     kPlayer.pkMain = nullptr;
     CInstanceBase::Delete(pkMainInstance);
