@@ -3,6 +3,7 @@
 // connection through its phases (offline, handshake, login, select, loading, game); each phase installs the
 // procedure that handles one packet per frame. The scripts hear of it through a handler object and the phase
 // windows they register.
+#include "characters/network/NetworkActorData.h"
 #include "characters/player/PlayerPacketSender.h"
 #include "features/shop/PrivateShopSender.h"
 #include "foundation/base/Singleton.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 class CNetworkActorManager;
+class IAbstractPlayer;
 
 // Also the sender of the local player's and the features' requests: constructing the stream registers it.
 class CPythonNetworkStream : public CNetworkStream,
@@ -529,4 +531,35 @@ private:
     bool m_isNextRefreshTimeSet = false;
     DWORD m_dwGamePhaseStartTime = 0;
     // ---- end of the game phase ----
+
+    // ---- Actor packets ----
+public:
+    // Races whose additional information is ignored.
+    static bool IsSkippedActorRace(DWORD dwRace);
+    static void SetWeaponPowerFromItem(IAbstractPlayer& rkPlayer, DWORD dwWeaponVnum);
+    void ShowMapName(LONG lX, LONG lY);
+
+protected:
+    void __RefreshAccountGuild(DWORD dwGuildID);
+
+private:
+    bool RecvCharacterAddPacket();
+    bool RecvCharacterAdditionalInfoPacket();
+    bool RecvCharacterAdd2Packet();
+    bool RecvCharacterUpdatePacket();
+    bool RecvCharacterMovePacket();
+    bool RecvSyncPositionPacket();
+    bool RecvCharacterDeletePacket();
+    bool RecvOwnershipPacket();
+    bool RecvWalkModePacket();
+    bool RecvRepeatMotionPacket();
+    // The whole packet, at least uSize bytes of it.
+    bool __RecvActorPacket(std::vector<BYTE>& rkBytes, size_t uSize);
+    void __RecvCharacterAppendPacket(const SNetworkActorData& c_rkNetActorData);
+    void __RecvCharacterUpdatePacket(const SNetworkUpdateActorData& c_rkNetUpdateActorData);
+    void __GlobalToLocalPosition(LONG& rlX, LONG& rlY) const;
+
+    // A player's or NPC's add waits here for its additional information.
+    SNetworkActorData m_kPendingActor;
+    // ---- end of the actor packets ----
 };

@@ -170,17 +170,17 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
 {
     // Every header the game phase takes. A null receiver is not built yet: its packet is reported and skipped whole.
     static constexpr SGamePhaseEntry c_akTable[] = {
-        {1, nullptr}, // RecvCharacterAddPacket
-        {2, nullptr}, // RecvCharacterDeletePacket
-        {3, nullptr}, // RecvCharacterMovePacket
+        {1, &CPythonNetworkStream::RecvCharacterAddPacket},
+        {2, &CPythonNetworkStream::RecvCharacterDeletePacket},
+        {3, &CPythonNetworkStream::RecvCharacterMovePacket},
         {4, nullptr}, // RecvChatPacket
-        {5, nullptr}, // RecvSyncPositionPacket
+        {5, &CPythonNetworkStream::RecvSyncPositionPacket},
         {13, &CPythonNetworkStream::RecvStunPacket},
         {14, &CPythonNetworkStream::RecvDeadPacket},
         {16, &CPythonNetworkStream::RecvPointsPacket},
         {17, nullptr},                                  // RecvPointChangePacket
         {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
-        {19, nullptr},                                  // RecvCharacterUpdatePacket
+        {19, &CPythonNetworkStream::RecvCharacterUpdatePacket},
         {20, &CPythonNetworkStream::RecvItemSetPacket},
         {21, &CPythonNetworkStream::RecvItemSetPacket2},
         {22, &CPythonNetworkStream::RecvItemDelPacket},
@@ -203,57 +203,57 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {45, nullptr},                                  // RecvScriptPacket
         {46, nullptr},                                  // RecvQuestConfirmPacket
         {61, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
-        {62, nullptr},                                  // RecvOwnershipPacket
+        {62, &CPythonNetworkStream::RecvOwnershipPacket},
         {63, &CPythonNetworkStream::RecvTargetPacket},
         {65, nullptr}, // RecvServerMovePacket
         {69, &CPythonNetworkStream::RecvFlyTargetingPacket},
         {70, &CPythonNetworkStream::RecvCreateFlyPacket},
         {71, &CPythonNetworkStream::RecvSetFlyTargetingPacket},
-        {72, nullptr},                                   // RecvSkillLevel
-        {74, nullptr},                                   // RecvMessengerPacket
-        {75, nullptr},                                   // RecvGuildPacket
-        {76, nullptr},                                   // RecvSkillLevelNew
-        {77, nullptr},                                   // RecvPartyInvite
-        {78, nullptr},                                   // RecvPartyAdd
-        {79, nullptr},                                   // RecvPartyUpdatePacket
-        {80, nullptr},                                   // RecvPartyRemove
-        {81, nullptr},                                   // RecvQuestInfoPacket
-        {82, nullptr},                                   // RecvRequestMakeGuild
-        {83, nullptr},                                   // RecvPartyParameter
+        {72, nullptr}, // RecvSkillLevel
+        {74, nullptr}, // RecvMessengerPacket
+        {75, nullptr}, // RecvGuildPacket
+        {76, nullptr}, // RecvSkillLevelNew
+        {77, nullptr}, // RecvPartyInvite
+        {78, nullptr}, // RecvPartyAdd
+        {79, nullptr}, // RecvPartyUpdatePacket
+        {80, nullptr}, // RecvPartyRemove
+        {81, nullptr}, // RecvQuestInfoPacket
+        {82, nullptr}, // RecvRequestMakeGuild
+        {83, nullptr}, // RecvPartyParameter
         {84, &CPythonNetworkStream::RecvSafeboxMoneyPacket},
         {85, &CPythonNetworkStream::RecvSafeboxSetPacket},
         {86, &CPythonNetworkStream::RecvSafeboxDelPacket},
         {87, &CPythonNetworkStream::RecvSafeboxErrorPacket},
         {88, &CPythonNetworkStream::RecvSafeboxOpenPacket},
-        {89, nullptr},                                   // RecvFishingPacket
-        {91, nullptr},                                   // RecvPartyLink
-        {92, nullptr},                                   // RecvPartyUnlink
-        {95, nullptr},                                   // RecvRefineDialogPacket
-        {99, nullptr},                                   // RecvEquipmentViewPacket
-        {106, nullptr},                                  // RecvTimePacket
-        {110, nullptr},                                  // RecvCompassPacket
-        {111, nullptr},                                  // RecvWalkModePacket
-        {112, nullptr},                                  // RecvChangeSkillGroupPacket
-        {114, nullptr},                                  // RecvSpecialEffectPacket
-        {115, nullptr},                                  // RecvNPCListPacket
-        {117, nullptr},                                  // RecvCharacterUpdatePacket
-        {119, nullptr},                                  // RecvRefineDialogPacketNew
-        {120, nullptr},                                  // RecvCharacterAdd2Packet
+        {89, nullptr},  // RecvFishingPacket
+        {91, nullptr},  // RecvPartyLink
+        {92, nullptr},  // RecvPartyUnlink
+        {95, nullptr},  // RecvRefineDialogPacket
+        {99, nullptr},  // RecvEquipmentViewPacket
+        {106, nullptr}, // RecvTimePacket
+        {110, nullptr}, // RecvCompassPacket
+        {111, &CPythonNetworkStream::RecvWalkModePacket},
+        {112, nullptr}, // RecvChangeSkillGroupPacket
+        {114, nullptr}, // RecvSpecialEffectPacket
+        {115, nullptr}, // RecvNPCListPacket
+        {117, &CPythonNetworkStream::RecvCharacterUpdatePacket},
+        {119, nullptr}, // RecvRefineDialogPacketNew
+        {120, &CPythonNetworkStream::RecvCharacterAdd2Packet},
         {121, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {122, &CPythonNetworkStream::RecvOpenMallPacket},
-        {123, nullptr},                                  // RecvTargetUpdatePacket
-        {124, nullptr},                                  // RecvTargetDeletePacket
-        {125, nullptr},                                  // RecvAtlasPacket
-        {126, nullptr},                                  // RecvAddAffectPacket
-        {127, nullptr},                                  // RecvRemoveAffectPacket
+        {123, nullptr}, // RecvTargetUpdatePacket
+        {124, nullptr}, // RecvTargetDeletePacket
+        {125, nullptr}, // RecvAtlasPacket
+        {126, nullptr}, // RecvAddAffectPacket
+        {127, nullptr}, // RecvRemoveAffectPacket
         {128, &CPythonNetworkStream::RecvMallItemSetPacket},
         {129, &CPythonNetworkStream::RecvMallItemDelPacket},
-        {130, nullptr},                                  // RecvGuildAreaListPacket
-        {131, nullptr},                                  // RecvLoverInfoPacket
-        {132, nullptr},                                  // RecvUpdateLovePointPacket
-        {134, nullptr},                                  // RecvRepeatMotionPacket
+        {130, nullptr}, // RecvGuildAreaListPacket
+        {131, nullptr}, // RecvLoverInfoPacket
+        {132, nullptr}, // RecvUpdateLovePointPacket
+        {134, &CPythonNetworkStream::RecvRepeatMotionPacket},
         {135, &CPythonNetworkStream::RecvDamagePacket},
-        {136, nullptr}, // RecvCharacterAdditionalInfoPacket
+        {136, &CPythonNetworkStream::RecvCharacterAdditionalInfoPacket},
         {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
         {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
         {208, nullptr}, // RecvSpecificEffectPacket

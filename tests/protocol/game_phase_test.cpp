@@ -241,7 +241,7 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         {PingFilled(121, 2), false},
         {{18, 0, 0, 0, 0, 0, 0}, false},
         // Receivers not built yet: a fixed and a dynamic one with bytes past its head.
-        {PingFilled(1, 35), true},
+        {PingFilled(91, 9), true},
         {chat, true},
     };
     for (const SCase& c_rkCase : c_akCases)
