@@ -487,4 +487,23 @@ private:
     bool m_isNextRefreshTimeSet = false;
     DWORD m_dwGamePhaseStartTime = 0;
     // ---- end of the game phase ----
+
+    // ---- status, skill, affect and effect packets ----
+public:
+    // The skill group changes locally, as header 112 changes it, and the character window is redrawn at once.
+    void SetSkillGroupFake(DWORD dwSkillGroup);
+
+protected:
+    bool RecvPointChangePacket();
+    bool RecvSkillLevel();
+    bool RecvSkillLevelNew();
+    bool RecvChangeSkillGroupPacket();
+    bool RecvAddAffectPacket();
+    bool RecvRemoveAffectPacket();
+    bool RecvSpecialEffectPacket();
+    bool RecvSpecificEffectPacket();
+
+private:
+    void __ChangeSkillGroup(DWORD dwSkillGroup);
+    // ---- end of status, skill, affect and effect packets ----
 };

@@ -178,7 +178,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {13, nullptr}, // RecvStunPacket
         {14, nullptr}, // RecvDeadPacket
         {16, &CPythonNetworkStream::RecvPointsPacket},
-        {17, nullptr},                                  // RecvPointChangePacket
+        {17, &CPythonNetworkStream::RecvPointChangePacket},
         {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {19, nullptr},                                  // RecvCharacterUpdatePacket
         {20, nullptr},                                  // RecvItemSetPacket
@@ -200,41 +200,41 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {42, nullptr},                                  // RecvExchangePacket
         {43, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {44, &CPythonNetworkStream::RecvPingPacket},
-        {45, nullptr},                                   // RecvScriptPacket
-        {46, nullptr},                                   // RecvQuestConfirmPacket
-        {61, &CPythonNetworkStream::RecvIgnoredPacket},  // read, then discarded
-        {62, nullptr},                                   // RecvOwnershipPacket
-        {63, nullptr},                                   // RecvTargetPacket
-        {65, nullptr},                                   // RecvServerMovePacket
-        {69, nullptr},                                   // RecvFlyTargetingPacket
-        {70, nullptr},                                   // RecvCreateFlyPacket
-        {71, nullptr},                                   // RecvSetFlyTargetingPacket
-        {72, nullptr},                                   // RecvSkillLevel
-        {74, nullptr},                                   // RecvMessengerPacket
-        {75, nullptr},                                   // RecvGuildPacket
-        {76, nullptr},                                   // RecvSkillLevelNew
-        {77, nullptr},                                   // RecvPartyInvite
-        {78, nullptr},                                   // RecvPartyAdd
-        {79, nullptr},                                   // RecvPartyUpdatePacket
-        {80, nullptr},                                   // RecvPartyRemove
-        {81, nullptr},                                   // RecvQuestInfoPacket
-        {82, nullptr},                                   // RecvRequestMakeGuild
-        {83, nullptr},                                   // RecvPartyParameter
-        {84, nullptr},                                   // RecvSafeboxMoneyPacket
-        {85, nullptr},                                   // RecvSafeboxSetPacket
-        {86, nullptr},                                   // RecvSafeboxDelPacket
-        {87, nullptr},                                   // RecvSafeboxErrorPacket
-        {88, nullptr},                                   // RecvSafeboxOpenPacket
-        {89, nullptr},                                   // RecvFishingPacket
-        {91, nullptr},                                   // RecvPartyLink
-        {92, nullptr},                                   // RecvPartyUnlink
-        {95, nullptr},                                   // RecvRefineDialogPacket
-        {99, nullptr},                                   // RecvEquipmentViewPacket
-        {106, nullptr},                                  // RecvTimePacket
-        {110, nullptr},                                  // RecvCompassPacket
-        {111, nullptr},                                  // RecvWalkModePacket
-        {112, nullptr},                                  // RecvChangeSkillGroupPacket
-        {114, nullptr},                                  // RecvSpecialEffectPacket
+        {45, nullptr},                                  // RecvScriptPacket
+        {46, nullptr},                                  // RecvQuestConfirmPacket
+        {61, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
+        {62, nullptr},                                  // RecvOwnershipPacket
+        {63, nullptr},                                  // RecvTargetPacket
+        {65, nullptr},                                  // RecvServerMovePacket
+        {69, nullptr},                                  // RecvFlyTargetingPacket
+        {70, nullptr},                                  // RecvCreateFlyPacket
+        {71, nullptr},                                  // RecvSetFlyTargetingPacket
+        {72, &CPythonNetworkStream::RecvSkillLevel},
+        {74, nullptr}, // RecvMessengerPacket
+        {75, nullptr}, // RecvGuildPacket
+        {76, &CPythonNetworkStream::RecvSkillLevelNew},
+        {77, nullptr},  // RecvPartyInvite
+        {78, nullptr},  // RecvPartyAdd
+        {79, nullptr},  // RecvPartyUpdatePacket
+        {80, nullptr},  // RecvPartyRemove
+        {81, nullptr},  // RecvQuestInfoPacket
+        {82, nullptr},  // RecvRequestMakeGuild
+        {83, nullptr},  // RecvPartyParameter
+        {84, nullptr},  // RecvSafeboxMoneyPacket
+        {85, nullptr},  // RecvSafeboxSetPacket
+        {86, nullptr},  // RecvSafeboxDelPacket
+        {87, nullptr},  // RecvSafeboxErrorPacket
+        {88, nullptr},  // RecvSafeboxOpenPacket
+        {89, nullptr},  // RecvFishingPacket
+        {91, nullptr},  // RecvPartyLink
+        {92, nullptr},  // RecvPartyUnlink
+        {95, nullptr},  // RecvRefineDialogPacket
+        {99, nullptr},  // RecvEquipmentViewPacket
+        {106, nullptr}, // RecvTimePacket
+        {110, nullptr}, // RecvCompassPacket
+        {111, nullptr}, // RecvWalkModePacket
+        {112, &CPythonNetworkStream::RecvChangeSkillGroupPacket},
+        {114, &CPythonNetworkStream::RecvSpecialEffectPacket},
         {115, nullptr},                                  // RecvNPCListPacket
         {117, nullptr},                                  // RecvCharacterUpdatePacket
         {119, nullptr},                                  // RecvRefineDialogPacketNew
@@ -244,19 +244,19 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {123, nullptr},                                  // RecvTargetUpdatePacket
         {124, nullptr},                                  // RecvTargetDeletePacket
         {125, nullptr},                                  // RecvAtlasPacket
-        {126, nullptr},                                  // RecvAddAffectPacket
-        {127, nullptr},                                  // RecvRemoveAffectPacket
-        {128, nullptr},                                  // RecvMallItemSetPacket
-        {129, nullptr},                                  // RecvMallItemDelPacket
-        {130, nullptr},                                  // RecvGuildAreaListPacket
-        {131, nullptr},                                  // RecvLoverInfoPacket
-        {132, nullptr},                                  // RecvUpdateLovePointPacket
-        {134, nullptr},                                  // RecvRepeatMotionPacket
-        {135, nullptr},                                  // RecvDamagePacket
-        {136, nullptr},                                  // RecvCharacterAdditionalInfoPacket
+        {126, &CPythonNetworkStream::RecvAddAffectPacket},
+        {127, &CPythonNetworkStream::RecvRemoveAffectPacket},
+        {128, nullptr}, // RecvMallItemSetPacket
+        {129, nullptr}, // RecvMallItemDelPacket
+        {130, nullptr}, // RecvGuildAreaListPacket
+        {131, nullptr}, // RecvLoverInfoPacket
+        {132, nullptr}, // RecvUpdateLovePointPacket
+        {134, nullptr}, // RecvRepeatMotionPacket
+        {135, nullptr}, // RecvDamagePacket
+        {136, nullptr}, // RecvCharacterAdditionalInfoPacket
         {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
         {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
-        {208, nullptr}, // RecvSpecificEffectPacket
+        {208, &CPythonNetworkStream::RecvSpecificEffectPacket},
         {209, nullptr}, // RecvDragonSoulRefinePacket
         {250, &CPythonNetworkStream::RecvKeyAgreementCompletedPacket},
         {251, &CPythonNetworkStream::RecvKeyAgreementPacket},
