@@ -175,6 +175,9 @@ TEST_F(GameStatusTest, SkillGroupChangesByPacketOrLocally)
 {
     Receive({112, 2});
     EXPECT_EQ(stream->GetMainActorSkillGroup(), 2u);
+    // The packet flags the character window for the next refresh step.
+    EXPECT_NE(Calls().find("('game', 'RefreshCharacter')"), std::string::npos) << Calls();
+    ClearCalls();
     stream->SetSkillGroupFake(1);
     EXPECT_EQ(stream->GetMainActorSkillGroup(), 1u);
     EXPECT_EQ(Calls(), "[('game', 'RefreshCharacter')]");
