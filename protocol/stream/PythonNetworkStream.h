@@ -562,4 +562,23 @@ private:
     // A player's or NPC's add waits here for its additional information.
     SNetworkActorData m_kPendingActor;
     // ---- end of the actor packets ----
+
+    // ---- status, skill, affect and effect packets ----
+public:
+    // The skill group changes locally, as header 112 changes it, and the character window is redrawn at once.
+    void SetSkillGroupFake(DWORD dwSkillGroup);
+
+protected:
+    bool RecvPointChangePacket();
+    bool RecvSkillLevel();
+    bool RecvSkillLevelNew();
+    bool RecvChangeSkillGroupPacket();
+    bool RecvAddAffectPacket();
+    bool RecvRemoveAffectPacket();
+    bool RecvSpecialEffectPacket();
+    bool RecvSpecificEffectPacket();
+
+private:
+    void __ChangeSkillGroup(DWORD dwSkillGroup);
+    // ---- end of status, skill, affect and effect packets ----
 };

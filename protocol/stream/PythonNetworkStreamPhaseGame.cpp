@@ -178,7 +178,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {13, &CPythonNetworkStream::RecvStunPacket},
         {14, &CPythonNetworkStream::RecvDeadPacket},
         {16, &CPythonNetworkStream::RecvPointsPacket},
-        {17, nullptr},                                  // RecvPointChangePacket
+        {17, &CPythonNetworkStream::RecvPointChangePacket},
         {18, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {19, &CPythonNetworkStream::RecvCharacterUpdatePacket},
         {20, &CPythonNetworkStream::RecvItemSetPacket},
@@ -209,10 +209,10 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {69, &CPythonNetworkStream::RecvFlyTargetingPacket},
         {70, &CPythonNetworkStream::RecvCreateFlyPacket},
         {71, &CPythonNetworkStream::RecvSetFlyTargetingPacket},
-        {72, nullptr}, // RecvSkillLevel
+        {72, &CPythonNetworkStream::RecvSkillLevel},
         {74, nullptr}, // RecvMessengerPacket
         {75, nullptr}, // RecvGuildPacket
-        {76, nullptr}, // RecvSkillLevelNew
+        {76, &CPythonNetworkStream::RecvSkillLevelNew},
         {77, nullptr}, // RecvPartyInvite
         {78, nullptr}, // RecvPartyAdd
         {79, nullptr}, // RecvPartyUpdatePacket
@@ -233,8 +233,8 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {106, nullptr}, // RecvTimePacket
         {110, nullptr}, // RecvCompassPacket
         {111, &CPythonNetworkStream::RecvWalkModePacket},
-        {112, nullptr}, // RecvChangeSkillGroupPacket
-        {114, nullptr}, // RecvSpecialEffectPacket
+        {112, &CPythonNetworkStream::RecvChangeSkillGroupPacket},
+        {114, &CPythonNetworkStream::RecvSpecialEffectPacket},
         {115, nullptr}, // RecvNPCListPacket
         {117, &CPythonNetworkStream::RecvCharacterUpdatePacket},
         {119, nullptr}, // RecvRefineDialogPacketNew
@@ -244,8 +244,8 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {123, nullptr}, // RecvTargetUpdatePacket
         {124, nullptr}, // RecvTargetDeletePacket
         {125, nullptr}, // RecvAtlasPacket
-        {126, nullptr}, // RecvAddAffectPacket
-        {127, nullptr}, // RecvRemoveAffectPacket
+        {126, &CPythonNetworkStream::RecvAddAffectPacket},
+        {127, &CPythonNetworkStream::RecvRemoveAffectPacket},
         {128, &CPythonNetworkStream::RecvMallItemSetPacket},
         {129, &CPythonNetworkStream::RecvMallItemDelPacket},
         {130, nullptr}, // RecvGuildAreaListPacket
@@ -256,7 +256,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {136, &CPythonNetworkStream::RecvCharacterAdditionalInfoPacket},
         {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
         {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
-        {208, nullptr}, // RecvSpecificEffectPacket
+        {208, &CPythonNetworkStream::RecvSpecificEffectPacket},
         {209, nullptr}, // RecvDragonSoulRefinePacket
         {250, &CPythonNetworkStream::RecvKeyAgreementCompletedPacket},
         {251, &CPythonNetworkStream::RecvKeyAgreementPacket},

@@ -1,0 +1,219 @@
+// The status receivers on the real local player: point changes for the main character and for others, the skill
+// level tables and their two range slots, the skill group, affects and the numbered special effects.
+#include "characters/AbstractCharacterManager.h"
+#include "characters/instance/InstanceBase.h"
+#include "characters/player/PythonPlayer.h"
+#include "tests/protocol/ProtocolFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t c_ping = 44;
+constexpr uint8_t c_pong = 254;
+constexpr DWORD c_dwMainVID = 100;
+constexpr DWORD c_dwOtherVID = 200;
+
+class CFakeCharacterManager : public IAbstractCharacterManager
+{
+public:
+    CInstanceBase* pkMain = nullptr;
+    CInstanceBase* pkOther = nullptr;
+
+    void Destroy() override {}
+    CInstanceBase* GetInstancePtr(DWORD dwVID) override
+    {
+        if (dwVID == c_dwMainVID)
+            return pkMain;
+        return dwVID == c_dwOtherVID ? pkOther : nullptr;
+    }
+    CInstanceBase* GetMainInstancePtr() override { return pkMain; }
+};
+
+void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
+{
+    for (size_t i = 0; i < 4; ++i)
+        (*pBytes)[offset + i] = uint8_t(v >> (8 * i));
+}
+
+Bytes PointChange(DWORD dwVID, uint8_t byType, int32_t iAmount, int32_t iValue)
+{
+    Bytes packet(17, 0);
+    packet[0] = 17;
+    PutLE32(&packet, 4, dwVID);
+    packet[8] = byType;
+    PutLE32(&packet, 9, uint32_t(iAmount));
+    PutLE32(&packet, 13, uint32_t(iValue));
+    return packet;
+}
+
+class GameStatusTest : public testsupport::ProtocolTest
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolTest::SetUp();
+        Exec("game = Recorder('game')\n");
+        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        m_player = std::make_unique<CPythonPlayer>();
+        kChrMgr.pkMain = CInstanceBase::New();
+        kChrMgr.pkMain->SetVirtualID(c_dwMainVID);
+        kChrMgr.pkOther = CInstanceBase::New();
+        kChrMgr.pkOther->SetVirtualID(c_dwOtherVID);
+        stream->SetGamePhase();
+        ClearCalls();
+    }
+    void TearDown() override
+    {
+        CInstanceBase::Delete(kChrMgr.pkMain);
+        CInstanceBase::Delete(kChrMgr.pkOther);
+        kChrMgr.pkMain = kChrMgr.pkOther = nullptr;
+        CInstanceBase::DestroyPool();
+        m_player.reset();
+        ProtocolTest::TearDown();
+    }
+    void Receive(const Bytes& c_rPacket)
+    {
+        ASSERT_TRUE(stream->Feed(c_rPacket));
+        stream->OnProcess();
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+    }
+    size_t Pongs() const
+    {
+        const Bytes sent = stream->Sent();
+        return size_t(std::count(sent.begin(), sent.end(), c_pong));
+    }
+
+    CFakeCharacterManager kChrMgr;
+    std::unique_ptr<CPythonPlayer> m_player;
+};
+
+TEST_F(GameStatusTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
+{
+    struct SCase
+    {
+        uint8_t header;
+        size_t size;
+    };
+    // Bodies of ping bytes: a receiver that reads short or long leaves or eats pings.
+    const SCase c_akCases[] = {{17, 17}, {72, 256}, {76, 1531}, {112, 2}, {126, 22}, {127, 6}, {114, 6}, {208, 133}};
+    for (const SCase& c_rkCase : c_akCases)
+    {
+        SCOPED_TRACE(int(c_rkCase.header));
+        const size_t c_uPongsBefore = Pongs();
+        Bytes bytes(c_rkCase.size, c_ping);
+        bytes[0] = c_rkCase.header;
+        bytes.push_back(c_ping);
+        ASSERT_TRUE(stream->Feed(bytes));
+        stream->OnProcess();
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
+        EXPECT_EQ(stream->GetPhaseName(), "Game");
+    }
+}
+
+TEST_F(GameStatusTest, GoldPickedByTheMainCharacterSetsTheGoldAndTellsTheWindow)
+{
+    Receive(PointChange(c_dwMainVID, 11, 500, 1500));
+    EXPECT_EQ(m_player->GetStatus(11), 1500);
+    EXPECT_NE(Calls().find("('game', 'OnPickMoney', 500)"), std::string::npos) << Calls();
+
+    // Another character's change shows only its effect.
+    ClearCalls();
+    Receive(PointChange(c_dwOtherVID, 11, 500, 9000));
+    EXPECT_EQ(m_player->GetStatus(11), 1500);
+    EXPECT_EQ(Calls().find("OnPickMoney"), std::string::npos) << Calls();
+
+    // A loss is stored but is no pick.
+    ClearCalls();
+    Receive(PointChange(c_dwMainVID, 11, -200, 1300));
+    EXPECT_EQ(m_player->GetStatus(11), 1300);
+    EXPECT_EQ(Calls().find("OnPickMoney"), std::string::npos) << Calls();
+}
+
+TEST_F(GameStatusTest, MallPointZeroAlsoClearsItsExpiry)
+{
+    m_player->SetStatus(128, 1);
+    m_player->SetStatus(129, 777);
+    Receive(PointChange(c_dwMainVID, 128, 0, 5));
+    EXPECT_EQ(m_player->GetStatus(129), 777);
+    Receive(PointChange(c_dwMainVID, 128, 0, 0));
+    EXPECT_EQ(m_player->GetStatus(128), 0);
+    EXPECT_EQ(m_player->GetStatus(129), 0);
+}
+
+TEST_F(GameStatusTest, SkillLevelsFillTheTwoRangeSlotsWithTheLastLevelledSkill)
+{
+    Bytes packet(1531, 0);
+    packet[0] = 76;
+    for (const size_t c_uSkill : {size_t(113), size_t(118)})
+    {
+        packet[1 + 6 * c_uSkill] = 1;     // grade
+        packet[1 + 6 * c_uSkill + 1] = 5; // level
+    }
+    m_player->SetSkill(7, 112);
+    m_player->SetSkill(8, 119);
+    Receive(packet);
+    EXPECT_EQ(m_player->GetSkillIndex(7), 113u);
+    EXPECT_EQ(m_player->GetSkillIndex(8), 118u);
+
+    // No level in a range empties its slot.
+    packet[1 + 6 * 118 + 1] = 0;
+    Receive(packet);
+    EXPECT_EQ(m_player->GetSkillIndex(7), 113u);
+    EXPECT_EQ(m_player->GetSkillIndex(8), 0u);
+}
+
+TEST_F(GameStatusTest, SkillGroupChangesByPacketOrLocally)
+{
+    Receive({112, 2});
+    EXPECT_EQ(stream->GetMainActorSkillGroup(), 2u);
+    // The packet flags the character window for the next refresh step.
+    EXPECT_NE(Calls().find("('game', 'RefreshCharacter')"), std::string::npos) << Calls();
+    ClearCalls();
+    stream->SetSkillGroupFake(1);
+    EXPECT_EQ(stream->GetMainActorSkillGroup(), 1u);
+    EXPECT_EQ(Calls(), "[('game', 'RefreshCharacter')]");
+}
+
+TEST_F(GameStatusTest, AffectsReachTheWindowAndTheMallAffectSetsItsExpiry)
+{
+    Bytes add(22, 0);
+    add[0] = 126;
+    PutLE32(&add, 1, 500);
+    add[5] = 128;
+    PutLE32(&add, 6, uint32_t(-3));
+    PutLE32(&add, 14, 3600);
+    Receive(add);
+    // No application in the test: the global time stamp counts as 0.
+    EXPECT_EQ(m_player->GetStatus(129), 3600);
+    EXPECT_NE(Calls().find("('game', 'BINARY_NEW_AddAffect', 500, 128, -3, 3600)"), std::string::npos) << Calls();
+
+    ClearCalls();
+    Receive({127, 0xF4, 0x01, 0, 0, 128});
+    EXPECT_EQ(Calls(), "[('game', 'BINARY_NEW_RemoveAffect', 500, 128)]");
+}
+
+TEST_F(GameStatusTest, UnknownSpecialEffectNumbersAreLoggedAndIgnored)
+{
+    for (const uint8_t c_byNumber : {uint8_t(0), uint8_t(30), uint8_t(255)})
+    {
+        SCOPED_TRACE(int(c_byNumber));
+        Receive({114, c_byNumber, 100, 0, 0, 0});
+        EXPECT_EQ(CountErrors(std::to_string(c_byNumber) + " is not a special effect number. TPacketGCSpecialEffect"),
+                  1);
+    }
+    // Known numbers, on the main character, another one and nobody: shown or skipped, never an error.
+    for (const uint8_t c_byVID : {uint8_t(100), uint8_t(200), uint8_t(50)})
+        for (uint8_t byNumber = 1; byNumber <= 29; ++byNumber)
+            Receive({114, byNumber, c_byVID, 0, 0, 0});
+    EXPECT_EQ(CountErrors("TPacketGCSpecialEffect"), 3);
+}
+} // namespace
