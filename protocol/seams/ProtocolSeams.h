@@ -1,6 +1,6 @@
 #pragma once
-// The operations the game stream calls of classes that do not exist yet, one interface per owning class. The
-// defaults do nothing; each goes away when its class is built and called directly.
+// The operations the game stream calls of other classes through one interface per owning class, so tests can put
+// counters in their place. A default reaches the class when it exists, and does nothing otherwise.
 #include "platform/Types.h"
 #include "protocol/seams/Seam.h"
 
@@ -19,33 +19,33 @@ public:
 };
 using NetworkActorManagerSeam = TSeam<INetworkActorManagerSeam>;
 
-// CPythonPlayer: the local player.
+// CPythonPlayer: the local player. Built: the defaults call it; tests install a counter.
 class IPythonPlayerSeam
 {
 public:
     virtual ~IPythonPlayerSeam() = default;
-    virtual void Clear() {}
-    virtual void SetName(const char* c_szName) {}
+    virtual void Clear();
+    virtual void SetName(const char* c_szName);
     // Point types 0 to 254.
-    virtual void SetStatus(DWORD dwType, LONG lValue) {}
+    virtual void SetStatus(DWORD dwType, LONG lValue);
 };
 using PythonPlayerSeam = TSeam<IPythonPlayerSeam>;
 
-// CFlyingManager: the projectiles in flight.
+// CFlyingManager: the projectiles in flight. Built: the default calls it.
 class IFlyingManagerSeam
 {
 public:
     virtual ~IFlyingManagerSeam() = default;
-    virtual void DeleteAllInstances() {}
+    virtual void DeleteAllInstances();
 };
 using FlyingManagerSeam = TSeam<IFlyingManagerSeam>;
 
-// CEffectManager: the live effect instances.
+// CEffectManager: the live effect instances. Built: the default calls it.
 class IEffectManagerSeam
 {
 public:
     virtual ~IEffectManagerSeam() = default;
-    virtual void DeleteAllInstances() {}
+    virtual void DeleteAllInstances();
 };
 using EffectManagerSeam = TSeam<IEffectManagerSeam>;
 

@@ -217,3 +217,14 @@ TEST_F(GameStatusTest, UnknownSpecialEffectNumbersAreLoggedAndIgnored)
     EXPECT_EQ(CountErrors("TPacketGCSpecialEffect"), 3);
 }
 } // namespace
+
+TEST_F(GameStatusTest, AllPointsReachTheLocalPlayer)
+{
+    Bytes packet(1 + 4 * 255, 0);
+    packet[0] = 16;
+    packet[1 + 4 * 11] = 0x2a; // gold 42
+    packet[1 + 4 * 1] = 7;     // level 7
+    Receive(packet);
+    EXPECT_EQ(m_player->GetStatus(11), 42);
+    EXPECT_EQ(m_player->GetStatus(1), 7);
+}

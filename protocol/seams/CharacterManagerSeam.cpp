@@ -1,8 +1,0 @@
-#include "characters/manager/PythonCharacterManager.h"
-#include "protocol/seams/ProtocolSeams.h"
-
-void ICharacterManagerSeam::RefreshAllGuildMark()
-{
-    if (CPythonCharacterManager* pManager = CPythonCharacterManager::InstancePtr())
-        pManager->RefreshAllGuildMark();
-}
