@@ -4,6 +4,17 @@
 #include "features/skill/PythonSkill.h"
 #include "foundation/locale/LocaleService.h"
 
+namespace
+{
+// The skill's record handed to the question, or the fallback answer for a skill the table lacks.
+template <typename T, typename F>
+T AskSkill(CPythonSkill& rSkill, DWORD dwSkillIndex, T fallback, F fnAsk)
+{
+    CPythonSkill::SSkillData* pData = nullptr;
+    return rSkill.GetSkillData(dwSkillIndex, &pData) ? T(fnAsk(*pData)) : fallback;
+}
+} // namespace
+
 bool CPlayerApplicationBinding::IsQUILLAR()
 {
     return LocaleService_IsQUILLAR();
@@ -99,36 +110,35 @@ bool CPlayerSkillTableBinding::GetSkillProperties(DWORD dwSkillIndex, SPlayerSki
 
 bool CPlayerSkillTableBinding::CanUseWeaponType(DWORD dwSkillIndex, DWORD dwWeaponSubType)
 {
-    CPythonSkill::SSkillData* pData = nullptr;
-    return m_rSkill.GetSkillData(dwSkillIndex, &pData) && pData->CanUseWeaponType(dwWeaponSubType);
+    return AskSkill<bool>(m_rSkill, dwSkillIndex, false,
+                          [&](CPythonSkill::SSkillData& r) { return r.CanUseWeaponType(dwWeaponSubType); });
 }
 
 int CPlayerSkillTableBinding::GetNeedSP(DWORD dwSkillIndex, float fRatio)
 {
-    CPythonSkill::SSkillData* pData = nullptr;
-    return m_rSkill.GetSkillData(dwSkillIndex, &pData) ? pData->GetNeedSP(fRatio) : 0;
+    return AskSkill<int>(m_rSkill, dwSkillIndex, 0, [&](CPythonSkill::SSkillData& r) { return r.GetNeedSP(fRatio); });
 }
 
 DWORD CPlayerSkillTableBinding::GetTargetCount(DWORD dwSkillIndex, float fRatio)
 {
-    CPythonSkill::SSkillData* pData = nullptr;
-    return m_rSkill.GetSkillData(dwSkillIndex, &pData) ? pData->GetTargetCount(fRatio) : 0;
+    return AskSkill<DWORD>(m_rSkill, dwSkillIndex, 0,
+                           [&](CPythonSkill::SSkillData& r) { return r.GetTargetCount(fRatio); });
 }
 
 DWORD CPlayerSkillTableBinding::GetMotionLoopCount(DWORD dwSkillIndex, float fRatio)
 {
-    CPythonSkill::SSkillData* pData = nullptr;
-    return m_rSkill.GetSkillData(dwSkillIndex, &pData) ? pData->GetMotionLoopCount(fRatio) : 0;
+    return AskSkill<DWORD>(m_rSkill, dwSkillIndex, 0,
+                           [&](CPythonSkill::SSkillData& r) { return r.GetMotionLoopCount(fRatio); });
 }
 
 DWORD CPlayerSkillTableBinding::GetSkillCoolTime(DWORD dwSkillIndex, float fRatio)
 {
-    CPythonSkill::SSkillData* pData = nullptr;
-    return m_rSkill.GetSkillData(dwSkillIndex, &pData) ? pData->GetSkillCoolTime(fRatio) : 0;
+    return AskSkill<DWORD>(m_rSkill, dwSkillIndex, 0,
+                           [&](CPythonSkill::SSkillData& r) { return r.GetSkillCoolTime(fRatio); });
 }
 
 WORD CPlayerSkillTableBinding::GetSkillMotionIndex(DWORD dwSkillIndex, int iGrade)
 {
-    CPythonSkill::SSkillData* pData = nullptr;
-    return m_rSkill.GetSkillData(dwSkillIndex, &pData) ? pData->GetSkillMotionIndex(iGrade) : 0;
+    return AskSkill<WORD>(m_rSkill, dwSkillIndex, 0,
+                          [&](CPythonSkill::SSkillData& r) { return r.GetSkillMotionIndex(iGrade); });
 }

@@ -4,6 +4,7 @@
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "foundation/config/PythonSystem.h"
+#include "tests/characters/FakeCharacterLayers.h"
 #include "tests/protocol/ProtocolFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,7 @@ constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 7;
 constexpr DWORD c_dwOtherVID = 9;
 
-class CFakeCharacterManager : public IAbstractCharacterManager
-{
-public:
-    std::map<DWORD, CInstanceBase*> instances;
-    CInstanceBase* pkMain = nullptr;
-
-    void Destroy() override {}
-    CInstanceBase* GetInstancePtr(DWORD dwVID) override
-    {
-        const auto it = instances.find(dwVID);
-        return it == instances.end() ? nullptr : it->second;
-    }
-    CInstanceBase* GetMainInstancePtr() override { return pkMain; }
-};
+using chartest::CFakeCharacterManager;
 
 Bytes LE32(uint32_t v)
 {

@@ -5,6 +5,7 @@
 #include "characters/instance/InstanceBase.h"
 #include "features/exchange/PythonExchange.h"
 #include "features/shop/PythonShop.h"
+#include "tests/characters/FakeCharacterLayers.h"
 #include "tests/features/FakePlayer.h"
 #include "tests/protocol/ProtocolFixture.h"
 
@@ -19,15 +20,7 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-class CFakeCharacterManager : public IAbstractCharacterManager
-{
-public:
-    CInstanceBase* pkMain = nullptr;
-
-    void Destroy() override {}
-    CInstanceBase* GetInstancePtr(DWORD) override { return nullptr; }
-    CInstanceBase* GetMainInstancePtr() override { return pkMain; }
-};
+using chartest::CFakeCharacterManager;
 
 // Items 1 to 20 are plain; cells 180-211 hold equipment, which also counts as equipped.
 class CItemPlayer : public testsupport::CFakePlayer

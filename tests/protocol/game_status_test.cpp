@@ -3,6 +3,7 @@
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/player/PythonPlayer.h"
+#include "tests/characters/FakeCharacterLayers.h"
 #include "tests/protocol/ProtocolFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,7 @@ constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 100;
 constexpr DWORD c_dwOtherVID = 200;
 
-class CFakeCharacterManager : public IAbstractCharacterManager
-{
-public:
-    CInstanceBase* pkMain = nullptr;
-    CInstanceBase* pkOther = nullptr;
-
-    void Destroy() override {}
-    CInstanceBase* GetInstancePtr(DWORD dwVID) override
-    {
-        if (dwVID == c_dwMainVID)
-            return pkMain;
-        return dwVID == c_dwOtherVID ? pkOther : nullptr;
-    }
-    CInstanceBase* GetMainInstancePtr() override { return pkMain; }
-};
+using chartest::CFakeCharacterManager;
 
 void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
 {
@@ -63,18 +50,22 @@ protected:
         Exec("game = Recorder('game')\n");
         stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
         m_player = std::make_unique<CPythonPlayer>();
-        kChrMgr.pkMain = CInstanceBase::New();
-        kChrMgr.pkMain->SetVirtualID(c_dwMainVID);
-        kChrMgr.pkOther = CInstanceBase::New();
-        kChrMgr.pkOther->SetVirtualID(c_dwOtherVID);
+        for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID})
+        {
+            CInstanceBase* pkInst = CInstanceBase::New();
+            pkInst->SetVirtualID(dwVID);
+            kChrMgr.instances[dwVID] = pkInst;
+        }
+        kChrMgr.pkMain = kChrMgr.instances[c_dwMainVID];
         stream->SetGamePhase();
         ClearCalls();
     }
     void TearDown() override
     {
-        CInstanceBase::Delete(kChrMgr.pkMain);
-        CInstanceBase::Delete(kChrMgr.pkOther);
-        kChrMgr.pkMain = kChrMgr.pkOther = nullptr;
+        kChrMgr.pkMain = nullptr;
+        for (auto& [dwVID, pkInst] : kChrMgr.instances)
+            CInstanceBase::Delete(pkInst);
+        kChrMgr.instances.clear();
         CInstanceBase::DestroyPool();
         m_player.reset();
         ProtocolTest::TearDown();
