@@ -30,6 +30,7 @@
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/text/Base64Decode.h"
+#include "protocol/module/NetModule.h"
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "sound/module/SndModule.h"
 #include "ui/module/UIModules.h"
@@ -63,6 +64,7 @@ const std::vector<std::pair<const char*, bool (*)()>>& BuiltinModules()
         {"exchange", initexchange},                     //
         {"chat", initchat},                             //
         {"textTail", inittextTail},                     //
+        {"net", initnet},                               //
         {"miniMap", initminiMap},                       //
         {"profiler", initprofiler},                     //
         {"event", initevent},                           //

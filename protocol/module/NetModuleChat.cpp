@@ -1,0 +1,7 @@
+// Module net: the chat rows.
+#include "protocol/module/NetModuleRows.h"
+
+std::span<const PyMethodDef> netmodule::GetChatMethods()
+{
+    return {};
+}

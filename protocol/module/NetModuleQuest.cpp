@@ -1,0 +1,7 @@
+// Module net: the quest rows.
+#include "protocol/module/NetModuleRows.h"
+
+std::span<const PyMethodDef> netmodule::GetQuestMethods()
+{
+    return {};
+}
