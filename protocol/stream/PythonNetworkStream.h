@@ -581,4 +581,16 @@ protected:
 private:
     void __ChangeSkillGroup(DWORD dwSkillGroup);
     // ---- end of status, skill, affect and effect packets ----
+
+    // ---- Server commands and the empire language mode ----
+public:
+    // One command line from the server: offered to the scripts first, then run from the built-in set.
+    void ServerCommand(const char* c_szCommand);
+    // Process-wide: whether chat from other empires is rewritten through the convert tables (on at start).
+    static int GetEmpireLanguageMode() { return ms_iEmpireLanguageMode; }
+    static void SetEmpireLanguageMode(int iMode) { ms_iEmpireLanguageMode = iMode; }
+
+private:
+    static inline int ms_iEmpireLanguageMode = 1;
+    // ---- end of server commands ----
 };
