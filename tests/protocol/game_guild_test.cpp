@@ -239,6 +239,34 @@ TEST_F(GameGuildTest, CountedRecordsStopWhereThePacketEnds)
     EXPECT_EQ(guild.GetGuildBoardCommentVector()[0].strComment, std::string(51, 'x'));
 }
 
+TEST_F(GameGuildTest, GradeMemberAndExperienceChangesReachTheGuild)
+{
+    Receive(GuildPacket(3, Cat({{1}, {2}, Field("Old", 9), {1}})));
+    Receive(GuildPacket(2, Member(5, 20, "Alice")));
+    ClearCalls();
+
+    // A name filling its 9 bytes keeps them all.
+    Receive(GuildPacket(6, Cat({{2}, Field("NineChars", 9)})));
+    Receive(GuildPacket(7, {2, 12}));
+    const CPythonGuild::SGuildGradeData* pGrade = nullptr;
+    ASSERT_TRUE(guild.GetGradeDataPtr(2, &pGrade));
+    EXPECT_EQ(pGrade->strName, "NineChars");
+    EXPECT_EQ(pGrade->byAuthorityFlag, 12);
+    EXPECT_EQ(Count(Calls(), "('game', 'RefreshGuildGrade')"), 2) << Calls();
+
+    Receive(GuildPacket(11, Cat({LE32(5), {4}})));
+    Receive(GuildPacket(13, Cat({LE32(5), {1}})));
+    const CPythonGuild::SGuildMemberData* pData = nullptr;
+    ASSERT_TRUE(guild.GetMemberDataByPID(5, &pData));
+    EXPECT_EQ(pData->byGrade, 4);
+    EXPECT_EQ(pData->byGeneralFlag, 1);
+
+    Receive(GuildPacket(10, Cat({{6}, LE32(70000)})));
+    EXPECT_EQ(guild.GetGuildInfo().dwGuildLevel, 6u);
+    EXPECT_EQ(guild.GetGuildInfo().dwCurrentExperience, 70000u);
+    EXPECT_EQ(CountLog(" <ChangeEXP> 6, 70000"), 1);
+}
+
 TEST_F(GameGuildTest, InformationSkillsMoneyAndInvitationReadTheirFields)
 {
     // A name filling its 13 bytes keeps 12 characters.
