@@ -593,4 +593,47 @@ public:
 private:
     static inline int ms_iEmpireLanguageMode = 1;
     // ---- end of server commands ----
+
+    // ---- guild ----
+public:
+    // Guild requests (header 80); not guarded, each writes its trace line once sent.
+    bool SendGuildAddMemberPacket(DWORD dwVID);
+    bool SendGuildRemoveMemberPacket(DWORD dwPID);
+    // The name is cut to 8 characters.
+    bool SendGuildChangeGradeNamePacket(BYTE byGradeNumber, const char* c_szName);
+    bool SendGuildChangeGradeAuthorityPacket(BYTE byGradeNumber, BYTE byAuthority);
+    bool SendGuildOfferPacket(DWORD dwExperience);
+    // A text over c_uGuildCommentMaxLength characters cannot be described by the length byte: refused, nothing sent.
+    bool SendGuildPostCommentPacket(const char* c_szMessage);
+    bool SendGuildDeleteCommentPacket(DWORD dwCommentID);
+    // At most once per c_dwGuildCommentRefreshInterval; a throttled call sends nothing and reports success.
+    bool SendGuildRefreshCommentPacket(DWORD dwPageIndex);
+    bool SendGuildChangeMemberGradePacket(DWORD dwPID, BYTE byGrade);
+    bool SendGuildChangeMemberGeneralFlagPacket(DWORD dwPID, BYTE byFlag);
+    bool SendGuildInviteAnswerPacket(DWORD dwGuildID, BYTE byAnswer);
+    bool SendGuildChargeGSPPacket(DWORD dwMoney);
+    bool SendGuildDepositMoneyPacket(DWORD dwMoney);
+    bool SendGuildWithdrawMoneyPacket(DWORD dwMoney);
+    // The name of the guild the server asked for (header 81), cut to 12 characters.
+    bool SendAnswerMakeGuildPacket(const char* c_szName);
+
+    static constexpr size_t c_uGuildCommentMaxLength = 254;
+    static constexpr DWORD c_dwGuildCommentRefreshInterval = 1000;
+
+protected:
+    bool RecvGuildPacket();
+    bool RecvRequestMakeGuild();
+
+private:
+    void __RecvGuildMemberLogin(DWORD dwPID, bool isLogin);
+    void __RecvGuildMemberList(std::span<const BYTE> body);
+    void __RecvGuildMemberRemoved(DWORD dwPID);
+    void __RecvGuildWar(std::span<const BYTE> body);
+    // Builds the call's arguments only when the game window is there.
+    void __CallGameWindowIdText(const char* c_szMethod, DWORD dwID, std::string_view text) const;
+
+    // Compared by difference: the clock wraps.
+    DWORD m_dwLastGuildCommentRefreshTime = 0;
+    bool m_isGuildCommentRefreshSent = false;
+    // ---- end of guild ----
 };

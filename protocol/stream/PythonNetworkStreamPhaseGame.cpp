@@ -211,14 +211,14 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {71, &CPythonNetworkStream::RecvSetFlyTargetingPacket},
         {72, &CPythonNetworkStream::RecvSkillLevel},
         {74, nullptr}, // RecvMessengerPacket
-        {75, nullptr}, // RecvGuildPacket
+        {75, &CPythonNetworkStream::RecvGuildPacket},
         {76, &CPythonNetworkStream::RecvSkillLevelNew},
         {77, nullptr}, // RecvPartyInvite
         {78, nullptr}, // RecvPartyAdd
         {79, nullptr}, // RecvPartyUpdatePacket
         {80, nullptr}, // RecvPartyRemove
         {81, nullptr}, // RecvQuestInfoPacket
-        {82, nullptr}, // RecvRequestMakeGuild
+        {82, &CPythonNetworkStream::RecvRequestMakeGuild},
         {83, nullptr}, // RecvPartyParameter
         {84, &CPythonNetworkStream::RecvSafeboxMoneyPacket},
         {85, &CPythonNetworkStream::RecvSafeboxSetPacket},

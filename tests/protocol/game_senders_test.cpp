@@ -8,6 +8,7 @@
 #include "tests/characters/FakeCharacterLayers.h"
 #include "tests/features/FakePlayer.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::Cat;
+using testsupport::LE32;
 
 using chartest::CFakeCharacterManager;
 
@@ -63,19 +66,6 @@ protected:
     CItemPlayer kPlayer;
     CInstanceBase* pkMain = nullptr;
 };
-
-Bytes LE32(uint32_t v)
-{
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& c_rPart : parts)
-        out.insert(out.end(), c_rPart.begin(), c_rPart.end());
-    return out;
-}
 
 struct SSenderCase
 {
