@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 namespace netmodule
@@ -45,7 +46,7 @@ bool ReadArgument(PyObject* poArgs, int iPos, T* pOut)
 template <typename... TArgs>
 bool ReadArguments(PyObject* poArgs, TArgs*... pOuts)
 {
-    int iPos = 0;
+    [[maybe_unused]] int iPos = 0;
     return (ReadArgument(poArgs, iPos++, pOuts) && ...);
 }
 
@@ -53,8 +54,21 @@ bool ReadArguments(PyObject* poArgs, TArgs*... pOuts)
 template <typename... TArgs>
 bool ReadArgumentsFrom(PyObject* poArgs, int iFirst, TArgs*... pOuts)
 {
-    int iPos = iFirst;
+    [[maybe_unused]] int iPos = iFirst;
     return (ReadArgument(poArgs, iPos++, pOuts) && ...);
+}
+
+// Reads the arguments as the kinds TArgs (from index 0 on) and, when the stream exists, calls
+// fnCall(stream, values...). None; the bad-argument error when an argument cannot be read.
+template <typename... TArgs, typename TFn>
+PyObject* CallStream(PyObject* poArgs, TFn fnCall)
+{
+    std::tuple<TArgs...> values{};
+    if (!std::apply([poArgs](auto&... rValues) { return ReadArguments(poArgs, &rValues...); }, values))
+        return Py_BadArgument();
+    if (CPythonNetworkStream* pStream = Stream())
+        std::apply([pStream, &fnCall](auto&... rValues) { fnCall(*pStream, rValues...); }, values);
+    return Py_BuildNone();
 }
 
 // Item positions from argument iFirst on, all in one form, which the tuple's size tells: with iTrailing arguments
