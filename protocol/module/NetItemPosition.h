@@ -41,21 +41,20 @@ bool ReadArgument(PyObject* poArgs, int iPos, T* pOut)
         static_assert(sizeof(T) == 0, "no reader for this kind of argument");
 }
 
-// The arguments from index 0 on, one out value each; false at the first that is missing or of another kind. Items
-// after them are not looked at.
-template <typename... TArgs>
-bool ReadArguments(PyObject* poArgs, TArgs*... pOuts)
-{
-    [[maybe_unused]] int iPos = 0;
-    return (ReadArgument(poArgs, iPos++, pOuts) && ...);
-}
-
-// The arguments from index iFirst on.
+// The arguments from index iFirst on, one out value each; false at the first that is missing or of another kind.
+// Items after them are not looked at.
 template <typename... TArgs>
 bool ReadArgumentsFrom(PyObject* poArgs, int iFirst, TArgs*... pOuts)
 {
     [[maybe_unused]] int iPos = iFirst;
     return (ReadArgument(poArgs, iPos++, pOuts) && ...);
+}
+
+// The arguments from index 0 on.
+template <typename... TArgs>
+bool ReadArguments(PyObject* poArgs, TArgs*... pOuts)
+{
+    return ReadArgumentsFrom(poArgs, 0, pOuts...);
 }
 
 // Reads the arguments as the kinds TArgs (from index 0 on) and, when the stream exists, calls
