@@ -4,6 +4,7 @@
 #include "fuzz/support/ByteReader.h"
 #include "fuzz/support/QuietStderr.h"
 #include "fuzz/support/ScriptRowFuzzSession.h"
+#include "protocol/stream/PythonNetworkStream.h"
 
 #include <cstdlib>
 #include <string>
@@ -70,6 +71,20 @@ std::string Repr(PyObject* po)
         str = str.substr(0, c_uMaxShownRepr) + "...";
     return str;
 }
+
+// The guarded game requests leave only while a main character can act: one is made (again, when a row took it
+// away) before each input.
+void EnsureMainCharacter()
+{
+    const CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr();
+    if (!pStream || pStream->CanMainCharacterAct())
+        return;
+    if (PyRun_SimpleString("import chr, player\n"
+                           "chr.CreateInstance(77)\n"
+                           "player.SetMainCharacterIndex(77)\n") != 0 ||
+        !pStream->CanMainCharacterAct())
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -86,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (s_rows.empty())
         std::abort();
 
+    EnsureMainCharacter();
     fuzzsupport::CByteReader kReader(data, size);
     for (int i = 0; i < c_iMaxCallsPerInput && !kReader.IsEnd(); ++i)
     {
