@@ -636,4 +636,17 @@ private:
     DWORD m_dwLastGuildCommentRefreshTime = 0;
     bool m_isGuildCommentRefreshSent = false;
     // ---- end of guild ----
+
+    // ---- script connection controls ----
+public:
+    // The largest buffer the scripts may ask for; a larger size is refused with a log line.
+    static constexpr int c_iMaxScriptBufferSize = 16 << 20;
+    // The scripts' buffer sizes; a size below the current buffer keeps it.
+    void SetTCPRecvBufferSize(int iSize);
+    void SetTCPSendBufferSize(int iSize);
+    // Connects to the game server at that host within CONNECT_LIMIT_SECONDS.
+    bool ConnectTCP(const char* c_szAddr, int iPort);
+    // Leaves for the offline phase, then closes the socket.
+    void DisconnectFromScript();
+    // ---- end of script connection controls ----
 };

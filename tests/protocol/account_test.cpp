@@ -4,6 +4,7 @@
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "protocol/stream/ClientKey.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/protocol/TestConnector.h"
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
 
@@ -14,25 +15,7 @@ namespace
 using testserver::CServerConnection;
 using testserver::CTestServer;
 
-class TestConnector : public CAccountConnector
-{
-public:
-    using CNetworkStream::GetPendingSendData;
-    bool Feed(const std::vector<uint8_t>& c_rBytes) { return PushRecvData(c_rBytes.data(), int(c_rBytes.size())); }
-    void EnterHandshake() { OnConnectSuccess(); }
-    void LoseConnection() { OnRemoteDisconnect(); }
-    // Keys and switches the cipher on without an agreement.
-    bool TurnCipherOn()
-    {
-        std::vector<uint8_t> agreed(256, 7);
-        agreed[0] = 2;
-        agreed[1] = 3;
-        if (!GetCipher().SetUpFromAgreedValue(true, agreed))
-            return false;
-        ActivateSecurityMode();
-        return IsSecurityMode();
-    }
-};
+using testsupport::TestConnector;
 
 class AccountTest : public testsupport::ProtocolTest
 {

@@ -331,9 +331,27 @@ public:
         }
         strLine += ")";
 
-        detail::SetCurrentCall(strLine);
+        python::PyObjectPtr result;
+        if (!CallWith(uRow, args.get(), strLine, pstrFailure, &result))
+            return false;
+        if (!result)
+            return true;
+        if (rkRow.templates.size() < c_uTemplatesKept &&
+            std::find(rkRow.templates.begin(), rkRow.templates.end(), kinds) == rkRow.templates.end())
+            rkRow.templates.push_back(kinds);
+        KeepReturned(rkRow.strName, result.get());
+        return true;
+    }
+
+    // Calls the row with the argument tuple the caller made (c_rstrLine is the call as a script line). False when it
+    // answered with a fault; *pResult (when given) holds what it returned, null when it raised.
+    bool CallWith(size_t uRow, PyObject* poArgs, const std::string& c_rstrLine, std::string* pstrFailure,
+                  python::PyObjectPtr* pResult = nullptr)
+    {
+        SRow& rkRow = m_rows[uRow];
+        detail::SetCurrentCall(c_rstrLine);
         detail::ArmHangTimer(c_iHangSeconds);
-        python::PyObjectPtr result(PyObject_Call(rkRow.function.get(), args.get(), nullptr));
+        python::PyObjectPtr result(PyObject_Call(rkRow.function.get(), poArgs, nullptr));
         detail::ArmHangTimer(0);
         ++rkRow.uCalls;
         ++m_uCalls;
@@ -342,7 +360,7 @@ public:
         {
             if (PyErr_ExceptionMatches(PyExc_SystemError))
             {
-                *pstrFailure = strLine + " -> " + ErrorText();
+                *pstrFailure = c_rstrLine + " -> " + ErrorText();
                 return false;
             }
             PyErr_Clear();
@@ -350,16 +368,25 @@ public:
         }
         if (PyErr_Occurred())
         {
-            *pstrFailure = strLine + " -> a result with an error pending: " + ErrorText();
+            *pstrFailure = c_rstrLine + " -> a result with an error pending: " + ErrorText();
             return false;
         }
         ++rkRow.uAnswered;
-        if (rkRow.templates.size() < c_uTemplatesKept &&
-            std::find(rkRow.templates.begin(), rkRow.templates.end(), kinds) == rkRow.templates.end())
-            rkRow.templates.push_back(kinds);
-        KeepReturned(rkRow.strName, result.get());
+        if (pResult)
+            *pResult = std::move(result);
         return true;
     }
+
+    // The rows whose "module.Row" name starts with the prefix, excluded ones left out.
+    std::vector<size_t> FindRows(std::string_view prefix) const
+    {
+        std::vector<size_t> rows;
+        for (const size_t uRow : m_callable)
+            if (m_rows[uRow].strName.starts_with(prefix))
+                rows.push_back(uRow);
+        return rows;
+    }
+    const std::string& RowName(size_t uRow) const { return m_rows[uRow].strName; }
 
 private:
     struct SItem
