@@ -593,4 +593,34 @@ public:
 private:
     static inline int ms_iEmpireLanguageMode = 1;
     // ---- end of server commands ----
+
+    // ---- world, fishing, refine and other game packets ----
+public:
+    bool SendRefinePacket(BYTE byCell, BYTE byType);
+    bool SendSelectItemPacket(DWORD dwItemCell);
+    // A warp the client makes alone: the background moves to the global position and the camera follows.
+    void Warp(LONG lGlobalX, LONG lGlobalY);
+
+protected:
+    bool RecvServerMovePacket();
+    bool RecvFishingPacket();
+    bool RecvRefineDialogPacket();
+    bool RecvRefineDialogPacketNew();
+    bool RecvEquipmentViewPacket();
+    bool RecvTimePacket();
+    bool RecvCompassPacket();
+    bool RecvNPCListPacket();
+    bool RecvAtlasPacket();
+    bool RecvTargetUpdatePacket();
+    bool RecvTargetDeletePacket();
+    bool RecvGuildAreaListPacket();
+    bool RecvLoverInfoPacket();
+    bool RecvUpdateLovePointPacket();
+    bool RecvDragonSoulRefinePacket();
+
+private:
+    void __RecvFishInformation(DWORD dwVnum);
+    // At most the five materials the record holds.
+    void __AppendRefineMaterials(std::span<const BYTE> materials, BYTE byCount);
+    // ---- end of world, fishing, refine and other game packets ----
 };
