@@ -617,6 +617,11 @@ protected:
     bool RecvLoverInfoPacket();
     bool RecvUpdateLovePointPacket();
     bool RecvDragonSoulRefinePacket();
+    // The server move's connection. A stream fed from fuzz input refuses it: the address would come from the input.
+    virtual bool ConnectToMovedServer(DWORD dwAddr, WORD wPort)
+    {
+        return ConnectToIP(dwAddr, wPort, CONNECT_LIMIT_SECONDS);
+    }
 
 private:
     void __RecvFishInformation(DWORD dwVnum);

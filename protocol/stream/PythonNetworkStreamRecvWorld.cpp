@@ -93,23 +93,17 @@ LONG FarEdge(int32_t lStart, int32_t lSize)
 bool CPythonNetworkStream::RecvServerMovePacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_serverMoveSize)
-    {
-        Tracen("CPythonNetworkStream::RecvServerMovePacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_serverMoveSize, "CPythonNetworkStream::RecvServerMovePacket - RecvError"))
         return false;
-    }
     m_isDirectEnterMode = true;
-    return ConnectToIP(LoadLE32(&packet[9]), LoadLE16(&packet[13]), CONNECT_LIMIT_SECONDS);
+    return ConnectToMovedServer(LoadLE32(&packet[9]), LoadLE16(&packet[13]));
 }
 
 bool CPythonNetworkStream::RecvFishingPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_fishingSize)
-    {
-        Tracen("CPythonNetworkStream::RecvFishingPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_fishingSize, "CPythonNetworkStream::RecvFishingPacket - RecvError"))
         return false;
-    }
     const BYTE bySubHeader = packet[1];
     const DWORD dwInfo = LoadLE32(&packet[2]);
     const float fDirection = float(packet[6]) * 5.0f;
@@ -178,11 +172,8 @@ void CPythonNetworkStream::__RecvFishInformation(DWORD dwVnum)
 bool CPythonNetworkStream::RecvRefineDialogPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_refineDialogSize)
-    {
-        Tracen("CPythonNetworkStream::RecvRefineDialogPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_refineDialogSize, "CPythonNetworkStream::RecvRefineDialogPacket - RecvError"))
         return false;
-    }
     CallPhaseWindow(PHASE_WINDOW_GAME, "OpenRefineDialog", "(iiii)", int(packet[1]), int(LoadLE32(&packet[6])),
                     int(LoadLE32(&packet[11])), int(LoadLE32(&packet[15])));
     __AppendRefineMaterials(std::span<const BYTE>(packet).subspan(19), packet[10]);
@@ -192,11 +183,9 @@ bool CPythonNetworkStream::RecvRefineDialogPacket()
 bool CPythonNetworkStream::RecvRefineDialogPacketNew()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_refineDialogNewSize)
-    {
-        Tracen("CPythonNetworkStream::RecvRefineDialogPacketNew - RecvError");
+    if (!__RecvCombatPacket(&packet, c_refineDialogNewSize,
+                            "CPythonNetworkStream::RecvRefineDialogPacketNew - RecvError"))
         return false;
-    }
     CallPhaseWindow(PHASE_WINDOW_GAME, "OpenRefineDialog", "(iiiii)", int(packet[2]), int(LoadLE32(&packet[7])),
                     int(LoadLE32(&packet[12])), int(LoadLE32(&packet[16])), int(packet[1]));
     __AppendRefineMaterials(std::span<const BYTE>(packet).subspan(20), packet[11]);
@@ -218,11 +207,8 @@ void CPythonNetworkStream::__AppendRefineMaterials(std::span<const BYTE> materia
 bool CPythonNetworkStream::RecvEquipmentViewPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_equipmentViewSize)
-    {
-        Tracen("CPythonNetworkStream::RecvEquipmentViewPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_equipmentViewSize, "CPythonNetworkStream::RecvEquipmentViewPacket - RecvError"))
         return false;
-    }
     const int iVID = int(LoadLE32(&packet[1]));
     CallPhaseWindow(PHASE_WINDOW_GAME, "OpenEquipmentDialog", "(i)", iVID);
     for (size_t i = 0; i < c_equipmentSlotCount; ++i)
@@ -247,11 +233,8 @@ bool CPythonNetworkStream::RecvEquipmentViewPacket()
 bool CPythonNetworkStream::RecvTimePacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_timeSize)
-    {
-        Tracen("CPythonNetworkStream::RecvTimePacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_timeSize, "CPythonNetworkStream::RecvTimePacket - RecvError"))
         return false;
-    }
     if (IAbstractApplication* pApplication = IAbstractApplication::InstancePtr())
         pApplication->SetServerTime(LoadLE32(&packet[1]));
     return true;
@@ -260,11 +243,8 @@ bool CPythonNetworkStream::RecvTimePacket()
 bool CPythonNetworkStream::RecvCompassPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() < c_compassHeadSize)
-    {
-        Tracen("CPythonNetworkStream::RecvCompassPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_compassHeadSize, "CPythonNetworkStream::RecvCompassPacket - RecvError"))
         return false;
-    }
     if (packet[3] != c_byCompassTarget)
         return true;
     if (packet.size() < c_compassTargetSize)
@@ -281,11 +261,8 @@ bool CPythonNetworkStream::RecvCompassPacket()
 bool CPythonNetworkStream::RecvNPCListPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() < c_npcListHeadSize)
-    {
-        Tracen("CPythonNetworkStream::RecvNPCListPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_npcListHeadSize, "CPythonNetworkStream::RecvNPCListPacket - RecvError"))
         return false;
-    }
     const size_t uCount = LoadLE16(&packet[3]);
     const size_t uWhole = (packet.size() - c_npcListHeadSize) / c_npcRecordSize;
     if (uCount > uWhole)
@@ -308,11 +285,8 @@ bool CPythonNetworkStream::RecvNPCListPacket()
 bool CPythonNetworkStream::RecvAtlasPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_targetCreateSize)
-    {
-        Tracen("CPythonNetworkStream::RecvAtlasPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_targetCreateSize, "CPythonNetworkStream::RecvAtlasPacket - RecvError"))
         return false;
-    }
     const DWORD dwID = LoadLE32(&packet[1]);
     const std::string strName = ReadTextField({&packet[5], c_targetNameSize});
     const DWORD dwVID = LoadLE32(&packet[38]);
@@ -336,11 +310,8 @@ bool CPythonNetworkStream::RecvAtlasPacket()
 bool CPythonNetworkStream::RecvTargetUpdatePacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_targetUpdateSize)
-    {
-        Tracen("CPythonNetworkStream::RecvTargetUpdatePacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_targetUpdateSize, "CPythonNetworkStream::RecvTargetUpdatePacket - RecvError"))
         return false;
-    }
     const DWORD dwID = LoadLE32(&packet[1]);
     const int32_t lX = int32_t(LoadLE32(&packet[5]));
     const int32_t lY = int32_t(LoadLE32(&packet[9]));
@@ -354,11 +325,8 @@ bool CPythonNetworkStream::RecvTargetUpdatePacket()
 bool CPythonNetworkStream::RecvTargetDeletePacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_targetDeleteSize)
-    {
-        Tracen("CPythonNetworkStream::RecvTargetDeletePacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_targetDeleteSize, "CPythonNetworkStream::RecvTargetDeletePacket - RecvError"))
         return false;
-    }
     const DWORD dwID = LoadLE32(&packet[1]);
     if (CPythonMiniMap* pMiniMap = CPythonMiniMap::InstancePtr())
         pMiniMap->DeleteTarget(dwID);
@@ -370,11 +338,8 @@ bool CPythonNetworkStream::RecvTargetDeletePacket()
 bool CPythonNetworkStream::RecvGuildAreaListPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() < c_guildAreaHeadSize)
-    {
-        Tracen("CPythonNetworkStream::RecvGuildAreaListPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_guildAreaHeadSize, "CPythonNetworkStream::RecvGuildAreaListPacket - RecvError"))
         return false;
-    }
     const size_t uBody = packet.size() - c_guildAreaHeadSize;
     if (uBody % c_guildAreaRecordSize != 0)
         TraceError("CPythonNetworkStream::RecvGuildAreaListPacket - %zu bytes after the last whole area",
@@ -411,11 +376,8 @@ bool CPythonNetworkStream::RecvGuildAreaListPacket()
 bool CPythonNetworkStream::RecvLoverInfoPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_loverInfoSize)
-    {
-        Tracen("CPythonNetworkStream::RecvLoverInfoPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_loverInfoSize, "CPythonNetworkStream::RecvLoverInfoPacket - RecvError"))
         return false;
-    }
     const python::PyObjectPtr poName(Py_BuildCodePageString(ReadTextField({&packet[1], c_loverNameSize})));
     if (poName)
         CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_LoverInfo", "(Oi)", poName.get(), int(packet[26]));
@@ -425,11 +387,8 @@ bool CPythonNetworkStream::RecvLoverInfoPacket()
 bool CPythonNetworkStream::RecvUpdateLovePointPacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_lovePointSize)
-    {
-        Tracen("CPythonNetworkStream::RecvUpdateLovePointPacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_lovePointSize, "CPythonNetworkStream::RecvUpdateLovePointPacket - RecvError"))
         return false;
-    }
     CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_UpdateLovePoint", "(i)", int(packet[1]));
     return true;
 }
@@ -437,11 +396,9 @@ bool CPythonNetworkStream::RecvUpdateLovePointPacket()
 bool CPythonNetworkStream::RecvDragonSoulRefinePacket()
 {
     std::vector<BYTE> packet;
-    if (!__RecvPacketBytes(&packet) || packet.size() != c_dragonSoulRefineSize)
-    {
-        Tracen("CPythonNetworkStream::RecvDragonSoulRefinePacket - RecvError");
+    if (!__RecvCombatPacket(&packet, c_dragonSoulRefineSize,
+                            "CPythonNetworkStream::RecvDragonSoulRefinePacket - RecvError"))
         return false;
-    }
     const BYTE bySubType = packet[1];
     const int iWindowType = packet[2];
     const int iCell = LoadLE16(&packet[3]);
