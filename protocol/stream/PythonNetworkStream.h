@@ -624,6 +624,16 @@ protected:
     }
 
 private:
+    // A game window method whose arguments are built only when the window is there: a text needs the interpreter.
+    template <typename TBuildArgs>
+    void __CallGameWindowWith(const char* c_szMethod, TBuildArgs fnBuildArgs) const
+    {
+        PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
+        if (!poWnd)
+            return;
+        PyCallMethod(poWnd, c_szMethod, fnBuildArgs());
+        Py_DECREF(poWnd);
+    }
     void __RecvFishInformation(DWORD dwVnum);
     // At most the five materials the record holds.
     void __AppendRefineMaterials(std::span<const BYTE> materials, BYTE byCount);

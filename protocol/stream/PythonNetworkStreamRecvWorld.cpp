@@ -161,12 +161,9 @@ void CPythonNetworkStream::__RecvFishInformation(DWORD dwVnum)
     const CInstanceBase* pMain = GetMainInstance();
     if (!pMain)
         return;
-    const python::PyObjectPtr poName(Py_BuildCodePageString(pItemData->GetName()));
-    if (!poName)
-        return;
     const int iIsFish = pItemData->GetType() == c_byFishItemType ? 1 : 0;
-    CallPhaseWindow(PHASE_WINDOW_GAME, pMain->IsFishing() ? "OnFishingNotify" : "OnFishingSuccess", "(iO)", iIsFish,
-                    poName.get());
+    __CallGameWindowWith(pMain->IsFishing() ? "OnFishingNotify" : "OnFishingSuccess",
+                         [&] { return Py_BuildValue("(iN)", iIsFish, Py_BuildCodePageString(pItemData->GetName())); });
 }
 
 bool CPythonNetworkStream::RecvRefineDialogPacket()
@@ -378,9 +375,9 @@ bool CPythonNetworkStream::RecvLoverInfoPacket()
     std::vector<BYTE> packet;
     if (!__RecvCombatPacket(&packet, c_loverInfoSize, "CPythonNetworkStream::RecvLoverInfoPacket - RecvError"))
         return false;
-    const python::PyObjectPtr poName(Py_BuildCodePageString(ReadTextField({&packet[1], c_loverNameSize})));
-    if (poName)
-        CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_LoverInfo", "(Oi)", poName.get(), int(packet[26]));
+    const std::string strName = ReadTextField({&packet[1], c_loverNameSize});
+    __CallGameWindowWith("BINARY_LoverInfo",
+                         [&] { return Py_BuildValue("(Ni)", Py_BuildCodePageString(strName), int(packet[26])); });
     return true;
 }
 
