@@ -208,6 +208,8 @@ TEST_F(GameWorldTest, EachPacketIsConsumedExactlyThenAPingGivesOnePong)
         EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
         EXPECT_EQ(stream->GetPhaseName(), "Game");
     }
+    // Every header reached its receiver, none the report of unprocessed headers.
+    EXPECT_EQ(CountErrors(", state Game"), 0);
     // Only the whole area inside the length counted.
     EXPECT_EQ(m_miniMap->GetGuildAreas().size(), 1u);
     EXPECT_GE(CountErrors("marks announced"), 2);
