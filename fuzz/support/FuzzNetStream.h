@@ -14,6 +14,8 @@ class FuzzNetStream final : public CPythonNetworkStream
 public:
     using CPythonNetworkStream::OnProcess;
     bool Feed(const uint8_t* data, size_t size) { return PushRecvData(data, int(size)); }
+    // The input names the address of a server move: no connection leaves the machine for it.
+    bool ConnectToMovedServer(DWORD, WORD) override { return false; }
 
     // fnStep runs one frame.
     template <typename TStep>

@@ -649,4 +649,49 @@ public:
     // Leaves for the offline phase, then closes the socket.
     void DisconnectFromScript();
     // ---- end of script connection controls ----
+
+    // ---- world, fishing, refine and other game packets ----
+public:
+    bool SendRefinePacket(BYTE byCell, BYTE byType);
+    bool SendSelectItemPacket(DWORD dwItemCell);
+    // A warp the client makes alone: the background moves to the global position and the camera follows.
+    void Warp(LONG lGlobalX, LONG lGlobalY);
+
+protected:
+    bool RecvServerMovePacket();
+    bool RecvFishingPacket();
+    bool RecvRefineDialogPacket();
+    bool RecvRefineDialogPacketNew();
+    bool RecvEquipmentViewPacket();
+    bool RecvTimePacket();
+    bool RecvCompassPacket();
+    bool RecvNPCListPacket();
+    bool RecvAtlasPacket();
+    bool RecvTargetUpdatePacket();
+    bool RecvTargetDeletePacket();
+    bool RecvGuildAreaListPacket();
+    bool RecvLoverInfoPacket();
+    bool RecvUpdateLovePointPacket();
+    bool RecvDragonSoulRefinePacket();
+    // The server move's connection. A stream fed from fuzz input refuses it: the address would come from the input.
+    virtual bool ConnectToMovedServer(DWORD dwAddr, WORD wPort)
+    {
+        return ConnectToIP(dwAddr, wPort, CONNECT_LIMIT_SECONDS);
+    }
+
+private:
+    // A game window method whose arguments are built only when the window is there: a text needs the interpreter.
+    template <typename TBuildArgs>
+    void __CallGameWindowWith(const char* c_szMethod, TBuildArgs fnBuildArgs) const
+    {
+        PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
+        if (!poWnd)
+            return;
+        PyCallMethod(poWnd, c_szMethod, fnBuildArgs());
+        Py_DECREF(poWnd);
+    }
+    void __RecvFishInformation(DWORD dwVnum);
+    // At most the five materials the record holds.
+    void __AppendRefineMaterials(std::span<const BYTE> materials, BYTE byCount);
+    // ---- end of world, fishing, refine and other game packets ----
 };

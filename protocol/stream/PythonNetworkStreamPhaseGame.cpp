@@ -205,7 +205,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {61, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {62, &CPythonNetworkStream::RecvOwnershipPacket},
         {63, &CPythonNetworkStream::RecvTargetPacket},
-        {65, nullptr}, // RecvServerMovePacket
+        {65, &CPythonNetworkStream::RecvServerMovePacket},
         {69, &CPythonNetworkStream::RecvFlyTargetingPacket},
         {70, &CPythonNetworkStream::RecvCreateFlyPacket},
         {71, &CPythonNetworkStream::RecvSetFlyTargetingPacket},
@@ -225,39 +225,39 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {86, &CPythonNetworkStream::RecvSafeboxDelPacket},
         {87, &CPythonNetworkStream::RecvSafeboxErrorPacket},
         {88, &CPythonNetworkStream::RecvSafeboxOpenPacket},
-        {89, nullptr},  // RecvFishingPacket
-        {91, nullptr},  // RecvPartyLink
-        {92, nullptr},  // RecvPartyUnlink
-        {95, nullptr},  // RecvRefineDialogPacket
-        {99, nullptr},  // RecvEquipmentViewPacket
-        {106, nullptr}, // RecvTimePacket
-        {110, nullptr}, // RecvCompassPacket
+        {89, &CPythonNetworkStream::RecvFishingPacket},
+        {91, nullptr}, // RecvPartyLink
+        {92, nullptr}, // RecvPartyUnlink
+        {95, &CPythonNetworkStream::RecvRefineDialogPacket},
+        {99, &CPythonNetworkStream::RecvEquipmentViewPacket},
+        {106, &CPythonNetworkStream::RecvTimePacket},
+        {110, &CPythonNetworkStream::RecvCompassPacket},
         {111, &CPythonNetworkStream::RecvWalkModePacket},
         {112, &CPythonNetworkStream::RecvChangeSkillGroupPacket},
         {114, &CPythonNetworkStream::RecvSpecialEffectPacket},
-        {115, nullptr}, // RecvNPCListPacket
+        {115, &CPythonNetworkStream::RecvNPCListPacket},
         {117, &CPythonNetworkStream::RecvCharacterUpdatePacket},
-        {119, nullptr}, // RecvRefineDialogPacketNew
+        {119, &CPythonNetworkStream::RecvRefineDialogPacketNew},
         {120, &CPythonNetworkStream::RecvCharacterAdd2Packet},
         {121, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {122, &CPythonNetworkStream::RecvOpenMallPacket},
-        {123, nullptr}, // RecvTargetUpdatePacket
-        {124, nullptr}, // RecvTargetDeletePacket
-        {125, nullptr}, // RecvAtlasPacket
+        {123, &CPythonNetworkStream::RecvTargetUpdatePacket},
+        {124, &CPythonNetworkStream::RecvTargetDeletePacket},
+        {125, &CPythonNetworkStream::RecvAtlasPacket},
         {126, &CPythonNetworkStream::RecvAddAffectPacket},
         {127, &CPythonNetworkStream::RecvRemoveAffectPacket},
         {128, &CPythonNetworkStream::RecvMallItemSetPacket},
         {129, &CPythonNetworkStream::RecvMallItemDelPacket},
-        {130, nullptr}, // RecvGuildAreaListPacket
-        {131, nullptr}, // RecvLoverInfoPacket
-        {132, nullptr}, // RecvUpdateLovePointPacket
+        {130, &CPythonNetworkStream::RecvGuildAreaListPacket},
+        {131, &CPythonNetworkStream::RecvLoverInfoPacket},
+        {132, &CPythonNetworkStream::RecvUpdateLovePointPacket},
         {134, &CPythonNetworkStream::RecvRepeatMotionPacket},
         {135, &CPythonNetworkStream::RecvDamagePacket},
         {136, &CPythonNetworkStream::RecvCharacterAdditionalInfoPacket},
         {152, &CPythonNetworkStream::RecvHybridCryptKeyPacket},
         {153, &CPythonNetworkStream::RecvHybridCryptSDBPacket},
         {208, &CPythonNetworkStream::RecvSpecificEffectPacket},
-        {209, nullptr}, // RecvDragonSoulRefinePacket
+        {209, &CPythonNetworkStream::RecvDragonSoulRefinePacket},
         {250, &CPythonNetworkStream::RecvKeyAgreementCompletedPacket},
         {251, &CPythonNetworkStream::RecvKeyAgreementPacket},
         {252, &CPythonNetworkStream::RecvHandshakeOKPacket},
