@@ -69,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         player.SetMainCharacterIndex(1);
         stream.FeedInTwoParts(data, size);
     }
-    // What one input leaves for the next: relations, flights and ground items.
+    // What one input leaves for the next: relations, flights, free effects and ground items.
     world.characters.pkMain = nullptr;
     CInstanceBase::ClearPVPKeySystem();
     world.flying.DeleteAllInstances();
+    world.effects.DeleteAllInstances();
     world.groundItems.Destroy();
     return 0;
 }
