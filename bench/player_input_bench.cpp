@@ -76,7 +76,7 @@ struct SPlayerScene
         CRaceData* pRace = rkScene.races.GetSelectedRaceData();
         pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
         for (WORD wMotion : {MOTION_WAIT, MOTION_WALK, MOTION_RUN})
-            pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, rkScene.motionScript.Name());
+            pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, rkScene.scripts.front()->Name());
 
         for (int i = 0; i <= c_iInstances; ++i)
         {

@@ -39,8 +39,10 @@ void CNetworkActorManager::Update()
     CPythonCharacterManager* pkChrMgr = CPythonCharacterManager::InstancePtr();
     if (!pkChrMgr)
     {
+        // One clock reading for the whole step, as below.
+        const DWORD dwNow = GetRunningMSec();
         for (SNetworkActorData& rkNetActorData : m_kNetActorDict)
-            rkNetActorData.AdvancePosition();
+            rkNetActorData.AdvancePosition(dwNow);
         return;
     }
     CPythonCharacterManager::CCallScope kScope(*pkChrMgr);

@@ -510,6 +510,8 @@ protected:
     void __RefreshTargetBoardByVID(DWORD dwVID) const;
     void __RefreshTargetBoardByName(const char* c_szName) const;
     void __RefreshTargetBoard() const;
+    // The server's "combo" command; the main actor's append hands it to the player until the game phase is left.
+    void __SetComboSkillFlag(bool isOn) { m_bComboSkillFlag = isOn; }
 
 private:
     // A game-phase receiver, or null for a header whose receiver is not built yet (reported and skipped whole).

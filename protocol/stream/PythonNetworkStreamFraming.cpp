@@ -6,6 +6,7 @@
 #include "protocol/stream/PythonNetworkStream.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -17,11 +18,32 @@ int GetMinimumDynamicSize(int header, const CNetworkPacketHeaderMap::TPacketType
         return int(c_hybridCryptHeadSize);
     return c_rkType.iPacketSize;
 }
+
+// The header table by header byte: framing looks up every packet, so a tree walk per packet is too dear.
+struct SHeaderTable
+{
+    SHeaderTable()
+    {
+        const CMainPacketHeaderMap c_kMap;
+        for (int header = 0; header < 256; ++header)
+            isKnown[size_t(header)] = c_kMap.Get(header, &types[size_t(header)]);
+    }
+    bool Get(BYTE header, CNetworkPacketHeaderMap::TPacketType* pType) const
+    {
+        if (!isKnown[header])
+            return false;
+        *pType = types[header];
+        return true;
+    }
+
+    std::array<CNetworkPacketHeaderMap::TPacketType, 256> types{};
+    std::array<bool, 256> isKnown{};
+};
 } // namespace
 
 bool CPythonNetworkStream::CheckPacket(TPacketHeader* pRetHeader)
 {
-    static const CMainPacketHeaderMap s_kPacketHeaderMap;
+    static const SHeaderTable s_kPacketHeaderMap;
 
     *pRetHeader = 0;
     TPacketHeader header = 0;

@@ -15,6 +15,7 @@
 #include "protocol/stream/PythonNetworkStream.h"
 #include "world/background/PythonBackground.h"
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -316,8 +317,9 @@ void CPythonNetworkStream::__RecvCharacterUpdatePacket(const SNetworkUpdateActor
 
 bool CPythonNetworkStream::RecvCharacterMovePacket()
 {
-    std::vector<BYTE> packet;
-    if (!__RecvActorPacket(packet, c_moveSize))
+    // The commonest packet of the game: read into place, with no buffer allocated per packet.
+    std::array<BYTE, c_moveSize> packet;
+    if (GetPacketRemaining() != int(packet.size()) || !Recv(int(packet.size()), packet.data()))
     {
         Tracen("CPythonNetworkStream::RecvCharacterMovePacket - PACKET READ ERROR");
         return false;

@@ -14,6 +14,7 @@ class TestStream : public CPythonNetworkStream
 {
 public:
     using CNetworkStream::GetPendingSendData;
+    using CPythonNetworkStream::__SetComboSkillFlag;
     using CPythonNetworkStream::__SetRefreshFlag;
     using CPythonNetworkStream::OnProcess;
     using CPythonNetworkStream::RecvHandshakeOKPacket;

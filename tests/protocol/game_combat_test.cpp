@@ -5,6 +5,7 @@
 #include "characters/instance/InstanceBase.h"
 #include "foundation/config/PythonSystem.h"
 #include "tests/characters/FakeCharacterLayers.h"
+#include "tests/protocol/PacketBytes.h"
 #include "tests/protocol/ProtocolFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::LE32;
+using testsupport::Packet;
 
 constexpr uint8_t c_ping = 44;
 constexpr uint8_t c_pong = 254;
@@ -22,19 +25,6 @@ constexpr DWORD c_dwMainVID = 7;
 constexpr DWORD c_dwOtherVID = 9;
 
 using chartest::CFakeCharacterManager;
-
-Bytes LE32(uint32_t v)
-{
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-
-Bytes Packet(uint8_t header, std::initializer_list<Bytes> parts)
-{
-    Bytes out{header};
-    for (const Bytes& c_rPart : parts)
-        out.insert(out.end(), c_rPart.begin(), c_rPart.end());
-    return out;
-}
 
 Bytes DuelStart(std::initializer_list<DWORD> vids, size_t uExtra = 0)
 {

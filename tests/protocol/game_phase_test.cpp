@@ -1,10 +1,12 @@
 // The game phase loop: packets per frame, the frame-ending headers, the batched window refreshes on an injected
 // clock, the hand-over from the loading phase, the leave steps and the headers read and discarded.
+#include "actors/item/ItemManager.h"
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "features/item/PythonItem.h"
 #include "platform/Clock.h"
 #include "protocol/seams/ProtocolSeams.h"
+#include "tests/features/FakePlayer.h"
 #include "tests/protocol/ProtocolFixture.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,78 @@ TEST_F(GamePhaseTest, LeavingRunsItsStepsInOrderOnce)
     stream->SetOffLinePhase();
     EXPECT_EQ(steps.size(), 4u);
     NetworkActorManagerSeam::Install(nullptr);
+}
+
+class CComboPlayer : public testsupport::CFakePlayer
+{
+public:
+    void SetComboSkillFlag(BOOL bFlag) override { combos.push_back(bFlag); }
+    std::vector<BOOL> combos;
+};
+
+// Characters go before the ground items, and the combo skill is not handed to the next main actor.
+TEST_F(GamePhaseTest, LeavingDestroysGroundItemsAfterCharactersAndEndsTheCombo)
+{
+    constexpr DWORD c_dwMain = 5;
+    CItemManager kItemManager;
+    SItemTable kTable;
+    kTable.dwVnum = 27001;
+    kItemManager.MakeItemData(27001)->SetItemTableData(&kTable);
+    CPythonItem kItems;
+    CComboPlayer kPlayer;
+    std::vector<std::string> steps;
+    class CCountingCharacters : public IAbstractCharacterManager
+    {
+    public:
+        CCountingCharacters(std::vector<std::string>* pSteps, const CPythonItem& c_rkItems)
+            : m_pSteps(pSteps), m_rkItems(c_rkItems)
+        {
+        }
+        void Destroy() override
+        {
+            m_pSteps->push_back("characters with " + std::to_string(m_rkItems.GetGroundItemCount()) + " item");
+        }
+        CInstanceBase* GetInstancePtr(DWORD) override { return nullptr; }
+
+    private:
+        std::vector<std::string>* m_pSteps;
+        const CPythonItem& m_rkItems;
+    } kCharacters(&steps, kItems);
+
+    // The main character's VID comes with the loading phase.
+    stream->SetLoadingPhase();
+    std::vector<uint8_t> mainCharacter(45, 0);
+    mainCharacter[0] = 15;
+    mainCharacter[1] = c_dwMain;
+    ASSERT_TRUE(stream->Feed(mainCharacter));
+    stream->OnProcess();
+    ASSERT_EQ(stream->GetMainActorVID(), c_dwMain);
+
+    std::vector<uint8_t> mainAdd(35, 0); // a type 0 actor is appended at once
+    mainAdd[0] = 1;
+    mainAdd[1] = c_dwMain;
+    std::vector<uint8_t> groundAdd(21, 0);
+    groundAdd[0] = 26;
+    groundAdd[13] = 77; // VID
+    groundAdd[17] = uint8_t(27001 & 0xFF);
+    groundAdd[18] = uint8_t(27001 >> 8);
+    EnterGame();
+    stream->__SetComboSkillFlag(true);
+    std::vector<uint8_t> bytes = groundAdd;
+    bytes.insert(bytes.end(), mainAdd.begin(), mainAdd.end());
+    ASSERT_TRUE(stream->Feed(bytes));
+    stream->OnProcess();
+    ASSERT_EQ(kItems.GetGroundItemCount(), 1u);
+    EXPECT_EQ(kPlayer.combos, std::vector<BOOL>{TRUE});
+
+    stream->SetLoadingPhase();
+    EXPECT_EQ(steps, std::vector<std::string>{"characters with 1 item"});
+    EXPECT_EQ(kItems.GetGroundItemCount(), 0u);
+
+    EnterGame();
+    ASSERT_TRUE(stream->Feed(mainAdd));
+    stream->OnProcess();
+    EXPECT_EQ(kPlayer.combos, std::vector<BOOL>{TRUE}) << "the combo ended with the game phase";
 }
 
 TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
