@@ -17,7 +17,6 @@ namespace
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 7;
 constexpr DWORD c_dwOtherVID = 9;
 
@@ -82,19 +81,6 @@ protected:
         pkInst->SetInstanceType(iType);
         kChrMgr.instances[dwVID] = pkInst;
         return pkInst;
-    }
-    // Feeds the bytes and runs frames until all are read.
-    void Run(const Bytes& c_rBytes)
-    {
-        ASSERT_TRUE(stream->Feed(c_rBytes));
-        for (int i = 0; i < 10 && stream->GetRecvBufferSize() > 0; ++i)
-            stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
     }
 
     CFakeCharacterManager kChrMgr;

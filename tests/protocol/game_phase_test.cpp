@@ -229,9 +229,9 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         std::vector<uint8_t> packet;
         bool isReported;
     };
-    std::vector<uint8_t> chat = PingFilled(4, 20);
-    chat[1] = 20;
-    chat[2] = 0;
+    std::vector<uint8_t> guild = PingFilled(75, 20);
+    guild[1] = 20;
+    guild[2] = 0;
     const SCase c_akCases[] = {
         // Read, then discarded.
         {PingFilled(18, 7), false},
@@ -242,7 +242,7 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         {{18, 0, 0, 0, 0, 0, 0}, false},
         // Receivers not built yet: a fixed and a dynamic one with bytes past its head.
         {PingFilled(91, 9), true},
-        {chat, true},
+        {guild, true},
     };
     for (const SCase& c_rkCase : c_akCases)
     {
