@@ -8,6 +8,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -50,9 +51,11 @@ std::string ChatText()
 void BM_ConvertEmpireText1KiB(benchmark::State& state)
 {
     const benchsupport::CTempFile c_kFile(Table(), ".cvt");
+    const std::filesystem::path c_kPath(c_kFile.Name());
     CVeskPackManager packs;
+    packs.SetDataRoot(c_kPath.parent_path().string());
     BenchStream stream;
-    if (!stream.LoadLanguageConvertTable(2, c_kFile.Name()))
+    if (!stream.LoadLanguageConvertTable(2, c_kPath.filename().string().c_str()))
     {
         state.SkipWithError("the table did not load");
         return;

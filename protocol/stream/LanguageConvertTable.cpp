@@ -1,6 +1,8 @@
 #include "protocol/stream/LanguageConvertTable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 bool CLanguageConvertTable::Load(std::span<const BYTE> data)
 {
@@ -23,15 +25,29 @@ bool CLanguageConvertTable::Load(std::span<const BYTE> data)
 
 void CLanguageConvertTable::Convert(char* text, size_t length) const
 {
+    constexpr uint64_t c_ullHighBits = 0x8080808080808080ull;
     BYTE* p = reinterpret_cast<BYTE*>(text);
     size_t i = 0;
     while (i < length)
     {
+        // Eight single bytes at once: chat is mostly plain letters, and one test per block keeps the walk as cheap as
+        // a plain table lookup.
+        uint64_t ullBlock = 0;
+        if (length - i >= sizeof(ullBlock))
+        {
+            std::memcpy(&ullBlock, p + i, sizeof(ullBlock));
+            if ((ullBlock & c_ullHighBits) == 0)
+            {
+                for (size_t k = 0; k < sizeof(ullBlock); ++k)
+                    p[i + k] = m_abSingle[p[i + k]];
+                i += sizeof(ullBlock);
+                continue;
+            }
+        }
         const BYTE byLead = p[i];
         if (byLead < 128)
         {
-            p[i] = m_abSingle[byLead];
-            ++i;
+            p[i++] = m_abSingle[byLead];
             continue;
         }
         if (i + 1 >= length)

@@ -25,8 +25,8 @@ public:
     bool Load(std::span<const BYTE> data);
     bool IsLoaded() const { return m_isLoaded; }
 
-    // Rewrites the text in place. A byte of 128 or more starts a double-byte character: replaced when it lies in the
-    // range, skipped whole otherwise; a lead byte that is the text's last byte ends the walk.
+    // Rewrites the text's length bytes in place. A byte of 128 or more starts a double-byte character: replaced when
+    // it lies in the range, skipped whole otherwise; a lead byte that is the text's last byte ends the walk.
     void Convert(char* text, size_t length) const;
 
 private:

@@ -96,6 +96,9 @@ TEST(LanguageConvertTableTest, TheWalkReplacesLettersAndPairsAndKeepsTheRest)
         // A lead byte just before the terminator ends the walk.
         {"ab\xB0", "zy\xB0"},
         {"\xFF", "\xFF"},
+        // Long runs of letters around a pair and before a last lead byte.
+        {"abcdefghij\xB0\xA1klmnopqr", "zyxwvutsrq\xC8\xFEponmlkji"},
+        {"ABCDEFGH\xB0", "ZYXWVUTS\xB0"},
         {"", ""},
     };
     for (const auto& [c_rText, c_rExpected] : c_akCases)
