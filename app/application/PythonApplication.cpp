@@ -173,6 +173,7 @@ bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
     const std::string strMobProto = FileName("mob_proto");
     const std::string strSkillDesc = FileName("SkillDesc.txt");
     const std::string strSkillTable = FileName("SkillTable.txt");
+    const std::string strInsultList = FileName("insult.txt");
 
     m_pyNonPlayer.Destroy();
     m_kItemMgr.Destroy();
@@ -202,7 +203,19 @@ bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
         TraceError("LoadLocaleData - RegisterSkillTable(%s) Error", strSkillTable.c_str());
         return false;
     }
-    // The insult list and the language convert tables join with the network stream's loaders.
+    if (!m_pyNetworkStream.LoadInsultList(strInsultList.c_str()))
+        Tracenf("CPythonApplication - CPythonNetworkStream::LoadInsultList(%s)", strInsultList.c_str());
+    if (LocaleService_IsQuor())
+    {
+        for (DWORD dwEmpireID = 1; dwEmpireID <= 3; ++dwEmpireID)
+        {
+            char szFileName[256];
+            std::snprintf(szFileName, sizeof(szFileName), "%s/lang%u.cvt", c_szLocalePath, dwEmpireID);
+            if (!m_pyNetworkStream.LoadLanguageConvertTable(dwEmpireID, szFileName))
+                TraceError("LoadLocaleData - CPythonNetworkStream::LoadConvertTable(%u, %s) FAILURE", dwEmpireID,
+                           szFileName);
+        }
+    }
     return true;
 }
 

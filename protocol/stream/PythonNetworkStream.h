@@ -5,6 +5,7 @@
 // windows they register.
 #include "characters/network/NetworkActorData.h"
 #include "characters/player/PlayerPacketSender.h"
+#include "features/chat/InsultChecker.h"
 #include "features/shop/PrivateShopSender.h"
 #include "foundation/base/Singleton.h"
 #include "foundation/net/NetworkAddress.h"
@@ -17,12 +18,16 @@
 #include "protocol/packet/SimplePlayer.h"
 #include "protocol/seams/ProtocolSeams.h"
 #include "protocol/stream/FuncObject.h"
+#include "protocol/stream/LanguageConvertTable.h"
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CNetworkActorManager;
@@ -696,4 +701,57 @@ private:
     // At most the five materials the record holds.
     void __AppendRefineMaterials(std::span<const BYTE> materials, BYTE byCount);
     // ---- end of world, fishing, refine and other game packets ----
+
+    // ---- chat, whispers, messenger, emoticons, insult filter and convert tables ----
+public:
+    // The chat texts of leaving: the application, the game (back to the select screen) and the account.
+    bool ExitApplication();
+    bool ExitGame();
+    bool LogOutGame();
+    // The registered emoticon text of the index, as chat; nothing for an index not registered.
+    bool SendEmoticon(int iEmoticon);
+    // At most c_uEmoticonStringMax; the index of a text is its emoticon number.
+    void RegisterEmoticonString(const char* c_szText);
+    bool SendWhisperPacket(const char* c_szName, const char* c_szChat);
+    bool SendMobileMessagePacket(const char* c_szName, const char* c_szChat);
+    bool SendMessengerAddByVIDPacket(DWORD dwVID);
+    bool SendMessengerAddByNamePacket(const char* c_szName);
+    bool SendMessengerRemovePacket(const char* c_szKey, const char* c_szName);
+
+    void EnableChatInsultFilter(bool isEnable) { m_isEnableChatInsultFilter = isEnable; }
+    bool IsInsultIn(const char* c_szText) const;
+    // While the filter masks received chat, the scripts' own texts pass.
+    bool IsChatInsultIn(const char* c_szText) const;
+    // A missing list keeps the words loaded before.
+    bool LoadInsultList(const char* c_szFileName);
+    // Empires 1 to 3; a missing or short file keeps the table.
+    bool LoadLanguageConvertTable(DWORD dwEmpireID, const char* c_szFileName);
+
+    static constexpr size_t c_uEmoticonStringMax = 128;
+    static constexpr size_t c_uChatTextMax = 1024;
+    static constexpr size_t c_uWhisperTextMax = 512;
+    static constexpr size_t c_uMessengerNameMax = 24;
+
+protected:
+    bool RecvChatPacket();
+    bool RecvWhisperPacket();
+    bool RecvMessengerPacket();
+
+    bool __FindEmoticon(std::string_view text, UINT* puIndex) const;
+    void __FilterInsult(char* szText, size_t uLength) const;
+    // A table that was never loaded leaves the text as it is.
+    void __ConvertEmpireText(DWORD dwEmpireID, char* szText) const;
+
+private:
+    // Server texts are code-page bytes: they reach the game window as str (after the number, if any), built only when
+    // the window is there.
+    void __CallGameWindowTexts(const char* c_szMethod, std::optional<int> iLeading,
+                               std::initializer_list<std::string_view> texts) const;
+    bool __SendWhisperRecord(BYTE byHeader, const char* c_szName, const char* c_szChat);
+    bool __SendMessengerNamePacket(BYTE bySubHeader, const char* c_szName);
+    void __RecvMessengerList(std::span<const BYTE> body);
+
+    CInsultChecker m_kInsultChecker;
+    std::array<CLanguageConvertTable, 3> m_akLanguageConvertTable;
+    // ---- end of chat ----
 };

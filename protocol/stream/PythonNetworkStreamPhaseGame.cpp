@@ -173,7 +173,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {1, &CPythonNetworkStream::RecvCharacterAddPacket},
         {2, &CPythonNetworkStream::RecvCharacterDeletePacket},
         {3, &CPythonNetworkStream::RecvCharacterMovePacket},
-        {4, nullptr}, // RecvChatPacket
+        {4, &CPythonNetworkStream::RecvChatPacket},
         {5, &CPythonNetworkStream::RecvSyncPositionPacket},
         {13, &CPythonNetworkStream::RecvStunPacket},
         {14, &CPythonNetworkStream::RecvDeadPacket},
@@ -191,7 +191,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {29, &CPythonNetworkStream::RecvQuickSlotDelPacket},
         {30, &CPythonNetworkStream::RecvQuickSlotMovePacket},
         {31, &CPythonNetworkStream::RecvItemOwnershipPacket},
-        {34, nullptr},                                  // RecvWhisperPacket
+        {34, &CPythonNetworkStream::RecvWhisperPacket},
         {36, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {38, nullptr},                                  // RecvShopPacket
         {39, nullptr},                                  // RecvPrivateShopSignPacket
@@ -210,7 +210,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {70, &CPythonNetworkStream::RecvCreateFlyPacket},
         {71, &CPythonNetworkStream::RecvSetFlyTargetingPacket},
         {72, &CPythonNetworkStream::RecvSkillLevel},
-        {74, nullptr}, // RecvMessengerPacket
+        {74, &CPythonNetworkStream::RecvMessengerPacket},
         {75, &CPythonNetworkStream::RecvGuildPacket},
         {76, &CPythonNetworkStream::RecvSkillLevelNew},
         {77, nullptr}, // RecvPartyInvite

@@ -1,5 +1,5 @@
 // Requests of other screens that the player and the features reach through their sender interfaces: fishing, the
-// dragon-soul refine, the quest dialogue and the private shop. Chat is not sent yet.
+// dragon-soul refine, the quest dialogue and the private shop.
 #include "foundation/log/Debug.h"
 #include "protocol/packet/PacketHeaders.h"
 #include "protocol/packet/WireFields.h"
@@ -73,11 +73,4 @@ bool CPythonNetworkStream::SendPrivateShopOpenPacket(std::string_view sign, std:
             return false;
     }
     return SendSequence();
-}
-
-bool CPythonNetworkStream::SendChatPacket(const char* c_szChat, BYTE byType)
-{
-    (void)byType;
-    Tracenf("CPythonNetworkStream::SendChatPacket - not sent yet: %s", c_szChat ? c_szChat : "");
-    return false;
 }

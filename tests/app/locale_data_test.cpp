@@ -1,4 +1,5 @@
 // The locale tables the application loads: which missing table stops the load and what stays loaded.
+#include "foundation/locale/LocaleService.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tools/itemproto/ItemProto.h"
 #include "tools/mobproto/MobProto.h"
@@ -74,5 +75,36 @@ TEST_F(LocaleDataTest, AMissingTableStopsTheLoadAndKeepsWhatCameBefore)
     EXPECT_TRUE(syserr.Has("LoadLocaleData - LoadMobProto(loc/mob_proto) Error"));
     CItemData* pItemData = nullptr;
     EXPECT_TRUE(CItemManager::Instance().GetItemDataPointer(11200, &pItemData));
+}
+
+TEST_F(LocaleDataTest, TheInsultListAndTheHomeLocalesConvertTablesJoinTheLoad)
+{
+    OpenLogFile(true);
+    Write("loc/item_proto", m_itemProto);
+    Write("loc/mob_proto", m_mobProto);
+    WriteText("loc/SkillDesc.txt", "5\tsupport\tAid\r\n");
+    WriteText("loc/SkillTable.txt", "# none\r\n");
+    WriteText("loc/insult.txt", "darn\r\n");
+    Write("loc/lang1.cvt", std::vector<BYTE>(4752, 'x'));
+    Write("loc/lang2.cvt", std::vector<BYTE>(4751, 'x'));
+    ASSERT_TRUE(m_app->LoadLocaleData("loc"));
+    EXPECT_TRUE(m_app->GetNetworkStream().IsInsultIn("so darn"));
+    EXPECT_FALSE(syserr.Has("LoadConvertTable(1,"));
+    EXPECT_TRUE(syserr.Has("LoadLocaleData - CPythonNetworkStream::LoadConvertTable(2, loc/lang2.cvt) FAILURE"));
+    EXPECT_TRUE(syserr.Has("LoadLocaleData - CPythonNetworkStream::LoadConvertTable(3, loc/lang3.cvt) FAILURE"));
+
+    // Another locale loads no convert table; a missing insult list is only noted, and the words stay.
+    std::filesystem::remove("loc/insult.txt");
+    ASSERT_TRUE(LocaleService_ForceSetLocale("germany", "locale/germany"));
+    const bool c_isLoaded = m_app->LoadLocaleData("loc");
+    locale_service::Reset();
+    EXPECT_TRUE(c_isLoaded);
+    EXPECT_NE(syserr.LogText().find("CPythonApplication - CPythonNetworkStream::LoadInsultList(loc/insult.txt)"),
+              std::string::npos);
+    // The line of empire 3 stays the one of the first load.
+    const std::string c_strErrors = syserr.Text();
+    const std::string c_strLine = "LoadConvertTable(3, loc/lang3.cvt) FAILURE";
+    EXPECT_EQ(c_strErrors.find(c_strLine), c_strErrors.rfind(c_strLine));
+    EXPECT_TRUE(m_app->GetNetworkStream().IsInsultIn("so darn"));
 }
 } // namespace

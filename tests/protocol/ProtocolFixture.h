@@ -4,7 +4,9 @@
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/foundation/PythonFixture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,31 @@ protected:
     // A borrowed reference to a global of the main module.
     PyObject* Object(const char* c_szName) { return PyDict_GetItemString(launcher.GetMainDictionary(), c_szName); }
     std::string Calls() { return EvalText("repr(calls)"); }
+
+    // Feeds the bytes and runs frames until all are read.
+    void Run(const std::vector<uint8_t>& c_rBytes)
+    {
+        ASSERT_TRUE(stream->Feed(c_rBytes));
+        for (int i = 0; i < 10 && stream->GetRecvBufferSize() > 0; ++i)
+            stream->OnProcess();
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+    }
+    // The pongs (254) queued so far.
+    size_t Pongs() const
+    {
+        const std::vector<uint8_t> c_abSent = stream->Sent();
+        return size_t(std::count(c_abSent.begin(), c_abSent.end(), uint8_t(254)));
+    }
+    // What the call queued behind the bytes already waiting.
+    std::vector<uint8_t> SentBy(const std::function<bool(CPythonNetworkStream&)>& c_rfnSend, bool* pisOK = nullptr)
+    {
+        const size_t c_uBefore = stream->Sent().size();
+        const bool c_isOK = c_rfnSend(*stream);
+        if (pisOK)
+            *pisOK = c_isOK;
+        const std::vector<uint8_t> c_abSent = stream->Sent();
+        return std::vector<uint8_t>(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
+    }
     void ClearCalls() { Exec("calls.clear()"); }
 
     // How often the text occurs in the informational log, or in the error log.

@@ -20,7 +20,6 @@ using testsupport::LE32;
 using testsupport::Packet;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 7;
 constexpr DWORD c_dwOtherVID = 9;
 
@@ -72,19 +71,6 @@ protected:
         pkInst->SetInstanceType(iType);
         kChrMgr.instances[dwVID] = pkInst;
         return pkInst;
-    }
-    // Feeds the bytes and runs frames until all are read.
-    void Run(const Bytes& c_rBytes)
-    {
-        ASSERT_TRUE(stream->Feed(c_rBytes));
-        for (int i = 0; i < 10 && stream->GetRecvBufferSize() > 0; ++i)
-            stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
     }
 
     CFakeCharacterManager kChrMgr;

@@ -303,9 +303,9 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         std::vector<uint8_t> packet;
         bool isReported;
     };
-    std::vector<uint8_t> chat = PingFilled(4, 20);
-    chat[1] = 20;
-    chat[2] = 0;
+    std::vector<uint8_t> script = PingFilled(45, 20);
+    script[1] = 20;
+    script[2] = 0;
     const SCase c_akCases[] = {
         // Read, then discarded.
         {PingFilled(18, 7), false},
@@ -316,7 +316,7 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         {{18, 0, 0, 0, 0, 0, 0}, false},
         // Receivers not built yet: a fixed and a dynamic one with bytes past its head.
         {PingFilled(91, 9), true},
-        {chat, true},
+        {script, true},
     };
     for (const SCase& c_rkCase : c_akCases)
     {

@@ -51,17 +51,6 @@ protected:
         CInstanceBase::DestroyPool();
         ProtocolTest::TearDown();
     }
-    // What the call queued behind the bytes already waiting.
-    Bytes SentBy(const std::function<bool(CPythonNetworkStream&)>& c_rfnSend, bool* pisOK = nullptr)
-    {
-        const size_t c_uBefore = stream->Sent().size();
-        const bool c_isOK = c_rfnSend(*stream);
-        if (pisOK)
-            *pisOK = c_isOK;
-        const Bytes c_abSent = stream->Sent();
-        return Bytes(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
-    }
-
     CFakeCharacterManager kChrMgr;
     CItemPlayer kPlayer;
     CInstanceBase* pkMain = nullptr;
