@@ -629,6 +629,9 @@ private:
     // The shop sub-headers' bodies, each at least as long as its sub-header needs.
     void __RecvShopStart(std::span<const BYTE> body);
     void __RecvShopStartWithTabs(std::span<const BYTE> body);
+    // The game window's method with a number and a server text; the text is built in the code page, and only when
+    // the window is there (so without an interpreter nothing is built).
+    void __CallGameWindowWithText(const char* c_szMethod, int iValue, std::string_view text) const;
     // The record of one exchange request (header 27), without the sequence step; a refused send writes the error.
     bool __SendExchangePacket(BYTE bySubHeader, DWORD dwArg1, BYTE byArg2, TItemPos ItemPos, const char* c_szError);
     // ---- end of shop, exchange and party ----

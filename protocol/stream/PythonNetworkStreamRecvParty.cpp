@@ -5,7 +5,6 @@
 #include "characters/instance/InstanceBase.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/PythonNetworkStream.h"
@@ -35,8 +34,7 @@ bool CPythonNetworkStream::RecvPartyInvite()
         TraceError(" CPythonNetworkStream::RecvPartyInvite - Failed to find leader instance [%d]\n", int(dwLeaderVID));
         return true;
     }
-    const python::PyObjectPtr poName(Py_BuildCodePageString(pkLeader->GetNameString()));
-    CallPhaseWindow(PHASE_WINDOW_GAME, "RecvPartyInviteQuestion", "(iO)", int(dwLeaderVID), poName.get());
+    __CallGameWindowWithText("RecvPartyInviteQuestion", int(dwLeaderVID), pkLeader->GetNameString());
     Tracef(" >> RecvPartyInvite : %d, %s\n", int(dwLeaderVID), pkLeader->GetNameString());
     return true;
 }
@@ -50,8 +48,7 @@ bool CPythonNetworkStream::RecvPartyAdd()
     const std::string name = ReadTextField({&abPacket[5], c_partyNameSize});
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->AppendPartyMember(dwPID, name.c_str());
-    const python::PyObjectPtr poName(Py_BuildCodePageString(name));
-    CallPhaseWindow(PHASE_WINDOW_GAME, "AddPartyMember", "(iO)", int(dwPID), poName.get());
+    __CallGameWindowWithText("AddPartyMember", int(dwPID), name);
     Tracef(" >> RecvPartyAdd : %d, %s\n", int(dwPID), name.c_str());
     return true;
 }

@@ -212,12 +212,20 @@ bool CPythonNetworkStream::RecvPrivateShopSignPacket()
             pkLocal->ClosePrivateShop();
         return true;
     }
-    // The sign is the player's own text in the code page: built as such, not as UTF-8.
-    const python::PyObjectPtr poSign(Py_BuildCodePageString(sign));
-    CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_PrivateShop_Appear", "(iO)", int(dwVID), poSign.get());
+    __CallGameWindowWithText("BINARY_PrivateShop_Appear", int(dwVID), sign);
     if (pkLocal)
         pkLocal->OpenPrivateShop();
     return true;
+}
+
+void CPythonNetworkStream::__CallGameWindowWithText(const char* c_szMethod, int iValue, std::string_view text) const
+{
+    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
+    if (!poWnd)
+        return;
+    // Players' texts are code-page bytes, which the UTF-8 "s" format would refuse.
+    PyCallMethod(poWnd, c_szMethod, Py_BuildValue("(iN)", iValue, Py_BuildCodePageString(text)));
+    Py_DECREF(poWnd);
 }
 
 bool CPythonNetworkStream::RecvExchangePacket()

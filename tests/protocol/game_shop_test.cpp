@@ -257,6 +257,12 @@ TEST_F(GameShopTest, PrivateShopSignsOpenAndCloseOnlyTheOwnShop)
                            std::string(33, 'S') +
                            "'), "
                            "('game', 'BINARY_PrivateShop_Disappear', 100)]");
+
+    // A sign in the code page (not UTF-8) still reaches the window.
+    ClearCalls();
+    Receive(Sign(c_dwOtherVID, "\xbb\xf3\xc1\xa1"));
+    EXPECT_EQ(EvalLong("len(calls)"), 1);
+    EXPECT_EQ(EvalText("calls[0][3]"), "\xbb\xf3\xc1\xa1");
 }
 
 TEST_F(GameShopTest, RequestsFromTheScriptRows)
