@@ -4,9 +4,11 @@
 #include "actors/flying/FlyingManager.h"
 #include "actors/item/ItemManager.h"
 #include "characters/player/PythonPlayer.h"
+#include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
 #include "features/item/PythonItem.h"
 #include "features/messenger/PythonMessenger.h"
+#include "features/shop/PythonShop.h"
 #include "foundation/config/PythonSystem.h"
 #include "fuzz/support/CharacterFuzzWorld.h"
 #include "fuzz/support/FuzzNetStream.h"
@@ -65,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     world.characters.pkMain = slots[0];
     {
-        // The guild receivers write into these; without them they only parse.
+        // The guild, shop and exchange receivers write into these; without them they only parse.
         CPythonGuild guild;
+        CPythonShop shop;
+        CPythonExchange exchange;
         CPythonMessenger messenger;
         CPythonPlayer player;
         fuzzsupport::FuzzNetStream stream;

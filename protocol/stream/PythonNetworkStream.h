@@ -754,4 +754,46 @@ private:
     CInsultChecker m_kInsultChecker;
     std::array<CLanguageConvertTable, 3> m_akLanguageConvertTable;
     // ---- end of chat ----
+
+    // ---- shop, exchange and party ----
+public:
+    // Shop and exchange requests are guarded; party requests are not.
+    bool SendShopEndPacket();
+    bool SendShopBuyPacket(BYTE byShopPos);
+    bool SendShopSellPacket(BYTE byCell);
+    bool SendShopSellPacketNew(BYTE byCell, BYTE byCount);
+    bool SendExchangeStartPacket(DWORD dwVID);
+    bool SendExchangeItemAddPacket(TItemPos ItemPos, BYTE byDisplayPos);
+    bool SendExchangeElkAddPacket(DWORD dwElk);
+    bool SendExchangeAcceptPacket();
+    bool SendExchangeExitPacket();
+
+    bool SendPartyInvitePacket(DWORD dwVID);
+    bool SendPartyInviteAnswerPacket(DWORD dwLeaderVID, BYTE byAccept);
+    bool SendPartyRemovePacket(DWORD dwPID);
+    bool SendPartySetStatePacket(DWORD dwPID, BYTE byState, BYTE byFlag);
+    bool SendPartyUseSkillPacket(BYTE bySkillIndex, DWORD dwVID);
+    bool SendPartyParameterPacket(BYTE byDistributeMode);
+
+private:
+    bool RecvShopPacket();
+    bool RecvPrivateShopSignPacket();
+    bool RecvExchangePacket();
+    bool RecvPartyInvite();
+    bool RecvPartyAdd();
+    bool RecvPartyUpdatePacket();
+    bool RecvPartyRemove();
+    bool RecvPartyLink();
+    bool RecvPartyUnlink();
+    bool RecvPartyParameter();
+
+    // The shop sub-headers' bodies, each at least as long as its sub-header needs.
+    void __RecvShopStart(std::span<const BYTE> body);
+    void __RecvShopStartWithTabs(std::span<const BYTE> body);
+    // The game window's method with a number and a server text; the text is built in the code page, and only when
+    // the window is there (so without an interpreter nothing is built).
+    void __CallGameWindowWithText(const char* c_szMethod, int iValue, std::string_view text) const;
+    // The record of one exchange request (header 27), without the sequence step; a refused send writes the error.
+    bool __SendExchangePacket(BYTE bySubHeader, DWORD dwArg1, BYTE byArg2, TItemPos ItemPos, const char* c_szError);
+    // ---- end of shop, exchange and party ----
 };

@@ -193,11 +193,11 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {31, &CPythonNetworkStream::RecvItemOwnershipPacket},
         {34, &CPythonNetworkStream::RecvWhisperPacket},
         {36, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
-        {38, nullptr},                                  // RecvShopPacket
-        {39, nullptr},                                  // RecvPrivateShopSignPacket
+        {38, &CPythonNetworkStream::RecvShopPacket},
+        {39, &CPythonNetworkStream::RecvPrivateShopSignPacket},
         {40, &CPythonNetworkStream::RecvDuelStartPacket},
         {41, &CPythonNetworkStream::RecvPVPPacket},
-        {42, nullptr},                                  // RecvExchangePacket
+        {42, &CPythonNetworkStream::RecvExchangePacket},
         {43, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {44, &CPythonNetworkStream::RecvPingPacket},
         {45, nullptr},                                  // RecvScriptPacket
@@ -213,21 +213,21 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {74, &CPythonNetworkStream::RecvMessengerPacket},
         {75, &CPythonNetworkStream::RecvGuildPacket},
         {76, &CPythonNetworkStream::RecvSkillLevelNew},
-        {77, nullptr}, // RecvPartyInvite
-        {78, nullptr}, // RecvPartyAdd
-        {79, nullptr}, // RecvPartyUpdatePacket
-        {80, nullptr}, // RecvPartyRemove
+        {77, &CPythonNetworkStream::RecvPartyInvite},
+        {78, &CPythonNetworkStream::RecvPartyAdd},
+        {79, &CPythonNetworkStream::RecvPartyUpdatePacket},
+        {80, &CPythonNetworkStream::RecvPartyRemove},
         {81, nullptr}, // RecvQuestInfoPacket
         {82, &CPythonNetworkStream::RecvRequestMakeGuild},
-        {83, nullptr}, // RecvPartyParameter
+        {83, &CPythonNetworkStream::RecvPartyParameter},
         {84, &CPythonNetworkStream::RecvSafeboxMoneyPacket},
         {85, &CPythonNetworkStream::RecvSafeboxSetPacket},
         {86, &CPythonNetworkStream::RecvSafeboxDelPacket},
         {87, &CPythonNetworkStream::RecvSafeboxErrorPacket},
         {88, &CPythonNetworkStream::RecvSafeboxOpenPacket},
         {89, &CPythonNetworkStream::RecvFishingPacket},
-        {91, nullptr}, // RecvPartyLink
-        {92, nullptr}, // RecvPartyUnlink
+        {91, &CPythonNetworkStream::RecvPartyLink},
+        {92, &CPythonNetworkStream::RecvPartyUnlink},
         {95, &CPythonNetworkStream::RecvRefineDialogPacket},
         {99, &CPythonNetworkStream::RecvEquipmentViewPacket},
         {106, &CPythonNetworkStream::RecvTimePacket},

@@ -314,8 +314,8 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         {PingFilled(61, 18), false},
         {PingFilled(121, 2), false},
         {{18, 0, 0, 0, 0, 0, 0}, false},
-        // Receivers not built yet: a fixed and a dynamic one with bytes past its head.
-        {PingFilled(91, 9), true},
+        // No receiver: a fixed header the game phase does not list, and a dynamic one with bytes past its head.
+        {PingFilled(73, 2), true},
         {script, true},
     };
     for (const SCase& c_rkCase : c_akCases)
