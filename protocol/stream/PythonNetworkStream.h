@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CNetworkActorManager;
@@ -591,6 +592,29 @@ public:
     static void SetEmpireLanguageMode(int iMode) { ms_iEmpireLanguageMode = iMode; }
 
 private:
+    // Words are views into the command line.
+    void __RunServerCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+    void __RunCubeCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+    void __RunAcceCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+    void __RunStoneDetect(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+
     static inline int ms_iEmpireLanguageMode = 1;
     // ---- end of server commands ----
+
+    // ---- quests and dialogue scripts ----
+public:
+    // The player's answer to a timed yes/no question, for the character that asked.
+    bool SendQuestConfirmPacket(BYTE byAnswer, DWORD dwPID);
+    // A text the quest asked for, cut to 64 characters.
+    bool SendQuestInputStringPacket(const char* c_szString);
+
+protected:
+    bool RecvScriptPacket();
+    bool RecvQuestInfoPacket();
+    bool RecvQuestConfirmPacket();
+
+private:
+    // The last dialogue script, kept for the process and reused.
+    std::vector<char> m_kScriptBuffer;
+    // ---- end of quests and dialogue scripts ----
 };
