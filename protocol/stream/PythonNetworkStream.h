@@ -598,6 +598,10 @@ private:
     void __RunAcceCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
     void __RunStoneDetect(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
 
+    // A server text as a script string for a game window callback ("O"); null, building nothing, without a game
+    // window, so no interpreter is needed then.
+    python::PyObjectPtr __BuildGameWindowText(std::string_view text) const;
+
     static inline int ms_iEmpireLanguageMode = 1;
     // ---- end of server commands ----
 

@@ -3,7 +3,6 @@
 #include "features/event/PythonEventManager.h"
 #include "features/quest/PythonQuest.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/PythonNetworkStream.h"
@@ -225,7 +224,7 @@ bool CPythonNetworkStream::RecvQuestConfirmPacket()
         return false;
     }
     const python::PyObjectPtr message(
-        Py_BuildCodePageString(ReadTextField(std::span(abPacket).subspan(1, c_questConfirmMessageSize))));
+        __BuildGameWindowText(ReadTextField(std::span(abPacket).subspan(1, c_questConfirmMessageSize))));
     CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_OnQuestConfirm", "(Oii)", message.get(), int(LoadLE32(&abPacket[66])),
                     int(LoadLE32(&abPacket[70])));
     return true;

@@ -68,11 +68,12 @@ constexpr std::array<SEmotion, 13> c_akEmotionTable = {{
     {"joy", 351},
 }};
 
+// The two motions go to CInstanceBase::ActDualEmotion in this order.
 struct SDualEmotion
 {
     std::string_view name;
-    WORD wMotion;
-    WORD wPartnerMotion;
+    WORD wFirstMotion;
+    WORD wSecondMotion;
 };
 
 constexpr std::array<SDualEmotion, 3> c_akDualEmotions = {{
@@ -117,7 +118,7 @@ void ActDualEmotion(const TWords& c_rkWords, const SDualEmotion& c_rkEmotion)
     CInstanceBase* pInstance = FindInstance(c_rkWords, 1);
     CInstanceBase* pPartner = FindInstance(c_rkWords, 2);
     if (pInstance && pPartner)
-        pInstance->ActDualEmotion(*pPartner, c_rkEmotion.wMotion, c_rkEmotion.wPartnerMotion);
+        pInstance->ActDualEmotion(*pPartner, c_rkEmotion.wFirstMotion, c_rkEmotion.wSecondMotion);
 }
 
 void LogStrangeCount(const char* c_szCommand, size_t uCount)
@@ -126,6 +127,15 @@ void LogStrangeCount(const char* c_szCommand, size_t uCount)
                int(uCount));
 }
 } // namespace
+
+python::PyObjectPtr CPythonNetworkStream::__BuildGameWindowText(std::string_view text) const
+{
+    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
+    if (!poWnd)
+        return nullptr;
+    Py_DECREF(poWnd);
+    return python::PyObjectPtr(Py_BuildCodePageString(text));
+}
 
 void CPythonNetworkStream::ServerCommand(const char* c_szCommand)
 {
@@ -247,7 +257,7 @@ void CPythonNetworkStream::__RunServerCommand(const char* c_szCommand, const std
     {
         if (uCount < 2)
             return;
-        const python::PyObjectPtr name(Py_BuildCodePageString(c_rkWords[1]));
+        const python::PyObjectPtr name(__BuildGameWindowText(c_rkWords[1]));
         CallPhaseWindow(PHASE_WINDOW_GAME, "OnMessengerAddFriendQuestion", "(O)", name.get());
     }
     else if (is("combo"))
@@ -323,7 +333,7 @@ void CPythonNetworkStream::__RunCubeCommand(const char* c_szCommand, const std::
         // These two have always reported the count they want rather than the one they got.
         if (uCount != 5)
             return LogStrangeCount(c_szCommand, 5);
-        const python::PyObjectPtr text(Py_BuildCodePageString(c_rkWords[4]));
+        const python::PyObjectPtr text(__BuildGameWindowText(c_rkWords[4]));
         if (c_sub == "r_list")
             CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_Cube_ResultList", "(iO)", word(2), text.get());
         else
