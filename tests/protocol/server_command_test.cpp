@@ -194,6 +194,8 @@ TEST_F(ServerCommandTest, CallbacksGetTheirWords)
         {"ObserverCount 12", "[('game', 'BINARY_BettingGuildWar_UpdateObserverCount', 12)]"},
         {"mobile_auth", "[('game', 'OnMobileAuthority')]"},
         {"messenger_auth friend", "[('game', 'OnMessengerAddFriendQuestion', 'friend')]"},
+        // Server texts are in the default code page, not UTF-8.
+        {"messenger_auth \xb0\xa1", "[('game', 'OnMessengerAddFriendQuestion', '\xb0\xa1')]"},
         {"setblockmode 5", "[('game', 'OnBlockMode', 5)]"},
         {"ObserverTeamInfo 1 2 3", "[]"},
         {"BettingMoney 100", "[]"},
