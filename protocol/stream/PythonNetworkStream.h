@@ -598,6 +598,16 @@ public:
     static void SetEmpireLanguageMode(int iMode) { ms_iEmpireLanguageMode = iMode; }
 
 private:
+    // Words are views into the command line.
+    void __RunServerCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+    void __RunCubeCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+    void __RunAcceCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+    void __RunStoneDetect(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
+
+    // A server text as a script string for a game window callback ("O"); null, building nothing, without a game
+    // window, so no interpreter is needed then.
+    python::PyObjectPtr __BuildGameWindowText(std::string_view text) const;
+
     static inline int ms_iEmpireLanguageMode = 1;
     // ---- end of server commands ----
 
@@ -796,4 +806,21 @@ private:
     // The record of one exchange request (header 27), without the sequence step; a refused send writes the error.
     bool __SendExchangePacket(BYTE bySubHeader, DWORD dwArg1, BYTE byArg2, TItemPos ItemPos, const char* c_szError);
     // ---- end of shop, exchange and party ----
+
+    // ---- quests and dialogue scripts ----
+public:
+    // The player's answer to a timed yes/no question, for the character that asked.
+    bool SendQuestConfirmPacket(BYTE byAnswer, DWORD dwPID);
+    // A text the quest asked for, cut to 64 characters.
+    bool SendQuestInputStringPacket(const char* c_szString);
+
+protected:
+    bool RecvScriptPacket();
+    bool RecvQuestInfoPacket();
+    bool RecvQuestConfirmPacket();
+
+private:
+    // The last dialogue script, kept for the process and reused.
+    std::vector<char> m_kScriptBuffer;
+    // ---- end of quests and dialogue scripts ----
 };

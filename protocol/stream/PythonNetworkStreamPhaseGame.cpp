@@ -200,8 +200,8 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {42, &CPythonNetworkStream::RecvExchangePacket},
         {43, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {44, &CPythonNetworkStream::RecvPingPacket},
-        {45, nullptr},                                  // RecvScriptPacket
-        {46, nullptr},                                  // RecvQuestConfirmPacket
+        {45, &CPythonNetworkStream::RecvScriptPacket},
+        {46, &CPythonNetworkStream::RecvQuestConfirmPacket},
         {61, &CPythonNetworkStream::RecvIgnoredPacket}, // read, then discarded
         {62, &CPythonNetworkStream::RecvOwnershipPacket},
         {63, &CPythonNetworkStream::RecvTargetPacket},
@@ -217,7 +217,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
         {78, &CPythonNetworkStream::RecvPartyAdd},
         {79, &CPythonNetworkStream::RecvPartyUpdatePacket},
         {80, &CPythonNetworkStream::RecvPartyRemove},
-        {81, nullptr}, // RecvQuestInfoPacket
+        {81, &CPythonNetworkStream::RecvQuestInfoPacket},
         {82, &CPythonNetworkStream::RecvRequestMakeGuild},
         {83, &CPythonNetworkStream::RecvPartyParameter},
         {84, &CPythonNetworkStream::RecvSafeboxMoneyPacket},
