@@ -519,7 +519,7 @@ protected:
     void __SetComboSkillFlag(bool isOn) { m_bComboSkillFlag = isOn; }
 
 private:
-    // A game-phase receiver, or null for a header whose receiver is not built yet (reported and skipped whole).
+    // A game-phase receiver; a header without one is reported and skipped whole.
     struct SGamePhaseEntry
     {
         TPacketHeader header;

@@ -273,7 +273,7 @@ bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
     }();
 
     const SGamePhaseEntry* pEntry = c_akByHeader[header];
-    if (!pEntry || !pEntry->pRecv)
+    if (!pEntry)
         return RecvUnprocessedPacket(header);
     return (this->*pEntry->pRecv)();
 }

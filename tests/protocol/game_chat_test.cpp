@@ -252,7 +252,8 @@ TEST_F(GameChatTest, WhereEachLineIsShown)
          "[('game', 'BINARY_SetTipMessage', 'Server : tip')]"},
         {"a big notice", Chat(8, 0, "BIG"), 0, "(none)", "8 BIG", "[('game', 'BINARY_SetBigMessage', 'BIG')]"},
         {"a type past the last", Chat(9, 0, "nine"), 0, "(none)", "", "[]"},
-        {"a server command", Chat(5, 0, "cube OPEN"), 0, "(none)", "", "[]"},
+        {"a server command", Chat(5, 0, "cube OPEN"), 0, "(none)", "",
+         "[('game', 'BINARY_ServerCommand_Run', 'cube OPEN')]"},
         // An emoticon's text shows the emoticon instead, and is not logged.
         {"a player's emoticon", Chat(0, c_dwBobVID, "Bob : (wave)"), c_dwBobVID, "(none)", "", "[]"},
     };

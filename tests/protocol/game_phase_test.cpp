@@ -303,9 +303,6 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         std::vector<uint8_t> packet;
         bool isReported;
     };
-    std::vector<uint8_t> script = PingFilled(45, 20);
-    script[1] = 20;
-    script[2] = 0;
     const SCase c_akCases[] = {
         // Read, then discarded.
         {PingFilled(18, 7), false},
@@ -314,9 +311,8 @@ TEST_F(GamePhaseTest, PacketsWithoutAReceiverAreTakenWhole)
         {PingFilled(61, 18), false},
         {PingFilled(121, 2), false},
         {{18, 0, 0, 0, 0, 0, 0}, false},
-        // No receiver: a fixed header the game phase does not list, and a dynamic one with bytes past its head.
+        // No receiver: a header the game phase does not list.
         {PingFilled(73, 2), true},
-        {script, true},
     };
     for (const SCase& c_rkCase : c_akCases)
     {
