@@ -31,7 +31,7 @@ using testserver::CServerConnection;
 using testserver::SReceived;
 using testserver::TPacket;
 
-constexpr DWORD c_dwMainVID = 900001; // the main character the login scenario announces
+constexpr DWORD c_dwMainVID = 900001;
 constexpr DWORD c_dwPlayerRace = 0;
 constexpr DWORD c_dwMonsterRace = 101;
 constexpr LONG c_lX = 12800;
@@ -81,9 +81,15 @@ public:
         m_stream->SetLoginInfo("user", "password");
 
         ASSERT_TRUE(m_server.Listen());
+        // The main character, announced behind the game phase.
         testserver::SGameScenario kGame;
+        kGame.dwMainVID = c_dwMainVID;
         kGame.lx = c_lX;
         kGame.ly = c_lY;
+        kGame.enterScript = {
+            testserver::MakeCharacterAdd({.dwVID = c_dwMainVID, .lx = c_lX, .ly = c_lY, .byType = 6}),
+            testserver::MakeCharacterInfo({.dwVID = c_dwMainVID, .strName = "Vesk", .byEmpire = 1, .dwLevel = 15}),
+        };
         m_server.SetOnAccept(
             [kGame](CServerConnection& rkConn)
             {
@@ -106,8 +112,8 @@ public:
         CharacterWorldFixture::TearDown();
     }
 
-    // Login, character select and the loading phase as the scenario plays them; the main character is then
-    // announced with its add and additional information.
+    // Login, character select, the loading phase and the game phase as the scenario plays them, up to the main
+    // character's instance.
     void EnterGame()
     {
         ASSERT_TRUE(m_stream->ConnectToHost("127.0.0.1", m_server.GetPort()));
@@ -118,9 +124,6 @@ public:
         ASSERT_TRUE(m_stream->SendEnterGamePacket());
         ASSERT_TRUE(PumpUntil([this] { return m_stream->GetPhaseName() == "Game"; }));
         m_uGameStart = m_pkConn->GetReceived().size();
-
-        Send(testserver::MakeCharacterAdd({.dwVID = c_dwMainVID, .lx = c_lX, .ly = c_lY, .byType = 6}));
-        Send(testserver::MakeCharacterInfo({.dwVID = c_dwMainVID, .strName = "Vesk", .byEmpire = 1, .dwLevel = 15}));
         ASSERT_TRUE(PumpUntil([this] { return m_player->GetMainCharacterPtr() != nullptr; }));
         // The spawn motion plays out.
         for (int i = 0; i < 30; ++i)
