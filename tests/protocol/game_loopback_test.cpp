@@ -264,7 +264,8 @@ TEST_F(GameLoopbackTest, AServerScriptOfAddsMovesItemsAndStatusReachesTheClasses
     ASSERT_NE(pkOther, nullptr);
     EXPECT_STREQ(pkOther->GetNameString(), "Other");
 
-    // The monster walks 200 units east in 400 ms of server time; its record takes the destination.
+    // The monster walks 200 units east in 400 ms of server time; its record follows the move to its end (the test
+    // motions carry no root motion, so the instance itself stays).
     Send(testserver::MakeCharacterMove({.byFunc = 1,
                                         .byRotation = 18,
                                         .dwVID = 20,
