@@ -123,4 +123,36 @@ TEST_F(TestServerTest, ALengthThatCanNeverFrameEndsTheConnection)
     EXPECT_EQ(CountErrors("Bad dynamic packet size: header 4 packet size: 2"), 1);
     EXPECT_EQ(rkConn.Count(254), 0);
 }
+
+// Client packets whose size lies in their own fields: a sub-header, the guild comment's length, the private shop's
+// item count. 0 asks for more bytes, -1 can never frame.
+TEST(TestServerSizes, GamePhaseSizesReadFromThePacket)
+{
+    const auto c_kSizes = testserver::GetClientPacketSizes(testserver::ERole::Game);
+    std::vector<uint8_t> shop(35);
+    shop[0] = 55;
+    shop[34] = 2;
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        int iSize;
+    } c_akCases[] = {
+        {{67}, 0},       {{67, 0}, 6},    {{67, 1}, 26},   {{67, 2}, 26},  {{67, 3}, -1}, // messenger
+        {{50, 0}, 2},    {{50, 1}, 4},    {{50, 2}, 3},    {{50, 3}, 4},   {{50, 4}, -1}, // shop
+        {{80, 2}, 12},   {{80, 7}, 2},    {{80, 14}, 6},   {{80, 15}, -1},                // guild
+        {{80, 5}, 0},    {{80, 5, 6}, 9}, {{80, 5, 0}, 3},                                // comment
+        {{55, 1, 2}, 0}, {shop, 61},                                                      // private shop
+    };
+    for (const auto& c_rkCase : c_akCases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c_rkCase.bytes[0]) << " of " << c_rkCase.bytes.size());
+        const testserver::SPacketSize& c_rkSize = c_kSizes.at(c_rkCase.bytes[0]);
+        ASSERT_TRUE(c_rkSize.fnSize);
+        EXPECT_EQ(c_rkSize.fnSize(c_rkCase.bytes), c_rkCase.iSize);
+    }
+    // The login headers keep their sizes beside the game phase's.
+    EXPECT_EQ(c_kSizes.at(1).iSize, 49);
+    EXPECT_EQ(c_kSizes.at(7).iSize, 16);
+    EXPECT_TRUE(c_kSizes.at(8).isDynamic);
+}
 } // namespace

@@ -93,7 +93,7 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                             rkConn.SendPhase(kPhaseLoading);
                             std::vector<uint8_t> packet(46);
                             packet[0] = 113;
-                            PutU32(&packet[1], 900001);
+                            PutU32(&packet[1], c_rkScenario.dwMainVID);
                             packet[5] = 2;
                             std::memcpy(&packet[7], c_rkScenario.strCharacter.data(),
                                         std::min<size_t>(c_rkScenario.strCharacter.size(), 24));
@@ -106,6 +106,8 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                         }
                         case 10:
                             rkConn.SendPhase(kPhaseGame);
+                            for (const TPacket& c_rkPacket : c_rkScenario.enterScript)
+                                rkConn.Send(c_rkPacket);
                             break;
                         default:
                             break;

@@ -1,5 +1,6 @@
 #pragma once
 // What the test server plays by default on each connection of its role.
+#include "tools/testserver/GamePackets.h"
 #include "tools/testserver/TestServer.h"
 
 #include <cstdint>
@@ -25,11 +26,14 @@ void PlayAccountLogin(CServerConnection& rkConnection, const SAccountScenario& c
 struct SGameScenario
 {
     std::string strCharacter = "Vesk";
+    uint32_t dwMainVID = 900001;
     uint16_t wGamePort = 0; // the port the slot names
     int32_t lx = 1000, ly = 2000;
+    // Sent right behind the game phase: the main character's add and additional information, the actors around it...
+    std::vector<TPacket> enterScript;
 };
 // The opening; the login answered with one character in four slots; the select answered with the loading phase and
-// the main character; entering the game answered with the game phase.
+// the main character; entering the game answered with the game phase and the enter script.
 void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkScenario = {});
 
 // The answer a channel role gives to a state request: header 210, the count and (port, state) records.

@@ -42,7 +42,55 @@ void SetNonBlocking(int fd)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
 }
+
+// What the client may send in the game phase.
+void AddGamePhaseSizes(std::map<uint8_t, SPacketSize>& rkSizes)
+{
+    const std::pair<uint8_t, int> c_akFixed[] = {
+        {7, 16},  {2, 8},  {52, 9},  {51, 13},  {53, 13}, {54, 2}, {61, 5}, {26, 5}, // movement and combat
+        {28, 2},  {11, 4}, {60, 7},  {12, 8},   {20, 9},  {13, 8}, {15, 5}, {16, 4}, // items
+        {17, 2},  {18, 3}, {70, 5},  {71, 5},   {77, 8},  {69, 5}, {83, 9},          //
+        {27, 10},                                                                    // exchange
+        {72, 5},  {73, 6}, {74, 5},  {75, 7},   {76, 6},  {78, 2},                   // party
+        {29, 2},  {66, 5}, {81, 14}, {30, 66},  {31, 6},                             // quest and dialogue
+        {82, 2},  {96, 3}, {114, 5}, {205, 47},                                      // fishing, refine, other
+    };
+    for (const auto& [header, size] : c_akFixed)
+        rkSizes[header] = {size, false};
+    for (uint8_t header : {8, 3, 19, 107}) // sync position, chat, whisper, mobile message
+        rkSizes[header] = {0, true};
+
+    rkSizes[67] = SizeBySubHeader({{0, 6}, {1, 26}, {2, 26}});       // messenger
+    rkSizes[50] = SizeBySubHeader({{0, 2}, {1, 4}, {2, 3}, {3, 4}}); // shop
+    // Guild: the comment (5) carries its own length byte after the sub-header.
+    const std::map<uint8_t, int> c_kGuildSizes = {{0, 6}, {1, 6},  {2, 12}, {3, 4},  {4, 6},  {6, 6},  {7, 2},
+                                                  {8, 7}, {9, 10}, {10, 7}, {11, 7}, {12, 6}, {13, 6}, {14, 6}};
+    SPacketSize kGuild = SizeBySubHeader(c_kGuildSizes);
+    kGuild.fnSize = [fnFixed = kGuild.fnSize](std::span<const uint8_t> c_rkBytes)
+    {
+        if (c_rkBytes.size() >= 2 && c_rkBytes[1] == 5)
+            return c_rkBytes.size() < 3 ? 0 : 3 + c_rkBytes[2];
+        return fnFixed(c_rkBytes);
+    };
+    rkSizes[80] = kGuild;
+    // Private shop open: a 35-byte head with the item count at 34, then 13 bytes an item.
+    rkSizes[55].fnSize = [](std::span<const uint8_t> c_rkBytes)
+    { return c_rkBytes.size() < 35 ? 0 : 35 + 13 * c_rkBytes[34]; };
+}
 } // namespace
+
+SPacketSize SizeBySubHeader(std::map<uint8_t, int> kSizes)
+{
+    SPacketSize kSize;
+    kSize.fnSize = [kSizes = std::move(kSizes)](std::span<const uint8_t> c_rkBytes)
+    {
+        if (c_rkBytes.size() < 2)
+            return 0;
+        const auto it = kSizes.find(c_rkBytes[1]);
+        return it == kSizes.end() ? -1 : it->second;
+    };
+    return kSize;
+}
 
 std::map<uint8_t, SPacketSize> GetClientPacketSizes(ERole eRole)
 {
@@ -63,6 +111,7 @@ std::map<uint8_t, SPacketSize> GetClientPacketSizes(ERole eRole)
         kSizes[10] = {1, false};   // enter game
         kSizes[241] = {67, false}; // client report
         kSizes[253] = {67, false};
+        AddGamePhaseSizes(kSizes);
         break;
     case ERole::Account:
         kSizes[255] = {13, false};
@@ -274,7 +323,20 @@ void CServerConnection::Frame()
             break;
         }
         size_t size = size_t(it->second.iSize);
-        if (it->second.isDynamic)
+        if (it->second.fnSize)
+        {
+            const int iSize = it->second.fnSize(std::span(m_in).subspan(pos));
+            if (iSize < 0)
+            {
+                m_unframed += m_in.size() - pos;
+                pos = m_in.size();
+                break;
+            }
+            size = size_t(iSize);
+            if (size == 0)
+                break;
+        }
+        else if (it->second.isDynamic)
         {
             if (m_in.size() - pos < 3)
                 break;

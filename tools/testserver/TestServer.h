@@ -26,12 +26,19 @@ enum class ERole
     Channel,
 };
 
-// The size of a client packet: fixed (the whole packet), or carried by a 16-bit total length after the header.
+// The size of a client packet: fixed (the whole packet), carried by a 16-bit total length after the header, or
+// read from the packet's own fields (a sub-header, a count) by fnSize.
 struct SPacketSize
 {
     int iSize = 0;
     bool isDynamic = false;
+    // Given the bytes that wait (header first): the whole size, 0 while more bytes are needed, or -1 when the
+    // packet can never frame.
+    std::function<int(std::span<const uint8_t>)> fnSize;
 };
+
+// A size read from the sub-header at offset 1.
+SPacketSize SizeBySubHeader(std::map<uint8_t, int> kSizes);
 
 // Client packet sizes by header for the role; a role may add or replace sizes with SetPacketSize.
 std::map<uint8_t, SPacketSize> GetClientPacketSizes(ERole eRole);

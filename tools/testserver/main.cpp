@@ -1,6 +1,7 @@
 // testserver [seconds]: an account server, a game server and a guild mark server on 127.0.0.1; it prints their ports
-// and plays the default scenario (account login, one character, up to the game phase; two guild marks on page 0)
-// with every client, printing the headers it receives; it stops by itself after the given seconds (60 by default).
+// and plays the default scenario (account login, one character, up to the game phase with the character and a
+// monster beside it; two guild marks on page 0) with every client, printing the headers it receives; it stops by
+// itself after the given seconds (60 by default).
 #include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
@@ -43,6 +44,13 @@ int main(int argc, char** argv)
     account.SetOnAccept([](testserver::CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn); });
     testserver::SGameScenario kGame;
     kGame.wGamePort = game.GetPort();
+    kGame.enterScript = {
+        testserver::MakeCharacterAdd(
+            {.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6, .wRace = 2}),
+        testserver::MakeCharacterInfo(
+            {.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1, .dwGuildID = 42, .dwLevel = 15}),
+        testserver::MakeCharacterAdd({.dwVID = 2001, .lx = kGame.lx + 500, .ly = kGame.ly, .byType = 0, .wRace = 101}),
+    };
     game.SetOnAccept([kGame](testserver::CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
     // Guild 42 (the character's) has mark 1: a red cell beside guild 7's blue one.
     testserver::SMarkScenario kMarks;

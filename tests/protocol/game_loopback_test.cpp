@@ -1,0 +1,537 @@
+// The game phase over 127.0.0.1 against the test server, on the real classes: the character manager, the local
+// player, ground items, the safe box. Server and client are pumped in the test's own loop on an injected clock; the
+// server frames every client packet by its own size table and checks each sequence byte.
+#include "actors/item/ItemManager.h"
+#include "actors/item/ItemTable.h"
+#include "characters/manager/PythonCharacterManager.h"
+#include "characters/network/NetworkActorManager.h"
+#include "features/exchange/PythonExchange.h"
+#include "features/item/PythonItem.h"
+#include "features/safebox/PythonSafeBox.h"
+#include "features/shop/ShopItemData.h"
+#include "foundation/timer/Timer.h"
+#include "platform/input/DirectInput.h"
+#include "tests/characters/PlayerInputFixture.h"
+#include "tests/protocol/ProtocolFixture.h"
+#include "tools/testserver/GamePackets.h"
+#include "tools/testserver/Scenario.h"
+#include "tools/testserver/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using testserver::CServerConnection;
+using testserver::SReceived;
+using testserver::TPacket;
+
+constexpr DWORD c_dwMainVID = 900001;
+constexpr DWORD c_dwPlayerRace = 0;
+constexpr DWORD c_dwMonsterRace = 101;
+constexpr LONG c_lX = 12800;
+constexpr LONG c_lY = 12800;
+
+class GameLoopbackTest : public chartest::CharacterWorldFixture
+{
+public:
+    void SetUp() override
+    {
+        m_application.lWidth = 1600;
+        m_application.lHeight = 900;
+        m_application.iCursorMode = 0;
+        CharacterWorldFixture::SetUp();
+        platform::SetTimeSource([this] { return m_dwNow; });
+        m_timer = std::make_unique<CTimer>();
+        CPythonPlayer::ResetInputThrottles();
+        CPythonPlayerEventHandler::GetSingleton().Reset();
+
+        LoadMap();
+        MakeBodyRace(c_dwPlayerRace,
+                     {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_SPAWN, MOTION_DEAD, MOTION_COMBO_ATTACK_1});
+        CRaceData* pRace = m_races->GetSelectedRaceData();
+        pRace->ReserveComboAttack(MOTION_MODE_GENERAL, 0, 1);
+        pRace->RegisterCombo(MOTION_MODE_GENERAL, 0, 0, MOTION_COMBO_ATTACK_1);
+        MakeBodyRace(c_dwMonsterRace);
+
+        ASSERT_TRUE(m_launcher.Create("vesk.python"));
+        python::InitializeModules();
+        ASSERT_TRUE(m_launcher.RunLine(chartest::c_szRecordingGameWindow));
+        ASSERT_TRUE(m_launcher.RunLine("handler = GameWindow()\n"));
+        // The calls of the game phase's batched refresh step.
+        ASSERT_TRUE(m_launcher.RunLine(
+            "refreshes = {'Refresh%s()' % n for n in ('Character', 'Equipment', 'Inventory', 'Exchange', 'Skill', "
+            "'Safebox', 'Mall', 'Status', 'Messenger', 'GuildInfoPage', 'GuildBoardPage', 'GuildMemberPage', "
+            "'GuildMemberPageGradeComboBox', 'GuildSkillPage', 'GuildGradePage')}\n"));
+        python::PyObjectPtr poWindow(m_eval.Eval("window"));
+        python::PyObjectPtr poHandler(m_eval.Eval("handler"));
+
+        m_characterManager = std::make_unique<CPythonCharacterManager>();
+        m_player = std::make_unique<playertest::CTestPlayer>();
+        m_player->SetGameWindow(poWindow.get());
+        m_stream = std::make_unique<testsupport::TestStream>();
+        m_stream->SetHandler(poHandler.get());
+        m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, poWindow.get());
+        m_stream->SetPacketSequenceMode(true);
+        m_stream->SetLoginInfo("user", "password");
+
+        ASSERT_TRUE(m_server.Listen());
+        // The main character, announced behind the game phase.
+        testserver::SGameScenario kGame;
+        kGame.dwMainVID = c_dwMainVID;
+        kGame.lx = c_lX;
+        kGame.ly = c_lY;
+        kGame.enterScript = {
+            testserver::MakeCharacterAdd({.dwVID = c_dwMainVID, .lx = c_lX, .ly = c_lY, .byType = 6}),
+            testserver::MakeCharacterInfo({.dwVID = c_dwMainVID, .strName = "Vesk", .byEmpire = 1, .dwLevel = 15}),
+        };
+        m_server.SetOnAccept(
+            [kGame](CServerConnection& rkConn)
+            {
+                rkConn.SetSequenceCheck(true);
+                testserver::PlayGameLogin(rkConn, kGame);
+            });
+        EnterGame();
+    }
+
+    void TearDown() override
+    {
+        if (m_stream)
+            m_stream->ClearScriptObjects();
+        m_stream.reset();
+        m_player.reset();
+        m_characterManager.reset();
+        m_launcher.Clear();
+        m_timer.reset();
+        platform::SetTimeSource({});
+        CharacterWorldFixture::TearDown();
+    }
+
+    // Login, character select, the loading phase and the game phase as the scenario plays them, up to the main
+    // character's instance.
+    void EnterGame()
+    {
+        ASSERT_TRUE(m_stream->ConnectToHost("127.0.0.1", m_server.GetPort()));
+        ASSERT_TRUE(PumpUntil([this] { return m_stream->GetPhaseName() == "Select"; }));
+        m_pkConn = &m_server.GetConnection(0);
+        ASSERT_TRUE(m_stream->SendSelectCharacterPacket(0));
+        ASSERT_TRUE(PumpUntil([this] { return m_pkConn->Count(253) == 1; }));
+        ASSERT_TRUE(m_stream->SendEnterGamePacket());
+        ASSERT_TRUE(PumpUntil([this] { return m_stream->GetPhaseName() == "Game"; }));
+        m_uGameStart = m_pkConn->GetReceived().size();
+        ASSERT_TRUE(PumpUntil([this] { return m_player->GetMainCharacterPtr() != nullptr; }));
+        // The spawn motion plays out.
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        TakeCalls();
+        m_strRefreshes.clear();
+    }
+
+    // The server's packet leaves at the next pump.
+    void Send(const TPacket& c_rkPacket) { m_pkConn->Send(c_rkPacket); }
+
+    void Pump()
+    {
+        m_stream->Process();
+        m_server.Pump();
+    }
+    bool PumpUntil(const std::function<bool()>& fnDone)
+    {
+        return testserver::PumpUntil([this] { Pump(); }, fnDone);
+    }
+    // Sends a ping after what the server queued: once its pong arrives, the client has handled everything before.
+    bool Sync()
+    {
+        const int iPongs = m_pkConn->Count(254);
+        m_pkConn->SendPing();
+        return PumpUntil([&] { return m_pkConn->Count(254) > iPongs; });
+    }
+
+    // One 50 ms frame: the characters and the player. A walking main character moves 5 units (the test motions
+    // carry no root motion).
+    void Frame()
+    {
+        m_dwNow += 50;
+        m_timer->Advance();
+        m_app.fElapsed = 0.05f;
+        if (CInstanceBase* pkMain = m_player->GetMainCharacterPtr())
+        {
+            pkMain->Update();
+            if (pkMain->IsWalking())
+                pkMain->GetActorInstancePtr()->GetMovementVectorRef() = D3DXVECTOR3(5.0f, 0.0f, 0.0f);
+            pkMain->Transform();
+        }
+        m_player->Update();
+        Pump();
+    }
+    // Frames of every character, the main one included, through the manager.
+    void ManagerFrames(int iCount)
+    {
+        for (int i = 0; i < iCount; ++i)
+        {
+            m_dwNow += 50;
+            m_timer->Advance();
+            m_app.fElapsed = 0.05f;
+            m_characterManager->Update();
+            Pump();
+        }
+    }
+
+    // The game window's callbacks so far but the refreshes, "Name(args)" joined by "|"; the record is emptied and the
+    // refreshes, which come whenever the 300 ms step finds their flags, are kept in m_strRefreshes.
+    std::string TakeCalls()
+    {
+        m_strRefreshes += m_eval.EvalText("''.join(c for c in window.calls if c in refreshes)");
+        std::string strCalls = m_eval.EvalText("'|'.join(c for c in window.calls if c not in refreshes)");
+        m_launcher.RunLine("window.calls.clear()");
+        return strCalls;
+    }
+
+    // The client packets the server framed from index on, as headers.
+    std::vector<int> HeadersFrom(size_t index) const
+    {
+        std::vector<int> headers;
+        const auto& c_rkReceived = m_pkConn->GetReceived();
+        for (size_t i = index; i < c_rkReceived.size(); ++i)
+            if (c_rkReceived[i].header != 254)
+                headers.push_back(c_rkReceived[i].header);
+        return headers;
+    }
+    // Every client packet came framed, and each one of the game phase with its right sequence byte.
+    void ExpectAllSequenced() const
+    {
+        EXPECT_EQ(m_pkConn->GetUnframedCount(), 0u);
+        const std::vector<SReceived>& c_rkReceived = m_pkConn->GetReceived();
+        for (size_t i = 0; i < c_rkReceived.size(); ++i)
+        {
+            EXPECT_TRUE(c_rkReceived[i].isSequenceValid) << int(c_rkReceived[i].header);
+            if (i >= m_uGameStart)
+                EXPECT_TRUE(c_rkReceived[i].hasSequence) << int(c_rkReceived[i].header);
+        }
+    }
+
+    // A little-endian field of a received packet; 0 past its end.
+    static uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
+    {
+        if (at + 4 > c_rBytes.size())
+            return 0;
+        return uint32_t(c_rBytes[at]) | uint32_t(c_rBytes[at + 1]) << 8 | uint32_t(c_rBytes[at + 2]) << 16 |
+               uint32_t(c_rBytes[at + 3]) << 24;
+    }
+
+    DWORD m_dwNow = 100000;
+    std::unique_ptr<CTimer> m_timer;
+    CPythonLauncher m_launcher;
+    testsupport::ScriptEval m_eval{m_launcher};
+    chartest::CFakePlayerApplication m_application;
+    playertest::CFakeSkillTable m_skillTable;
+    CItemManager m_itemManager;
+    CPythonItem m_groundItems;
+    CPythonSafeBox m_safeBox;
+    CPythonExchange m_exchange;
+    std::unique_ptr<CPythonCharacterManager> m_characterManager;
+    std::unique_ptr<playertest::CTestPlayer> m_player;
+    std::unique_ptr<testsupport::TestStream> m_stream;
+    testserver::CTestServer m_server;
+    CServerConnection* m_pkConn = nullptr;
+    size_t m_uGameStart = 0;
+    std::string m_strRefreshes;
+};
+
+TEST_F(GameLoopbackTest, AServerScriptOfAddsMovesItemsAndStatusReachesTheClassesBehindTheStream)
+{
+    CNetworkActorManager& rkActors = m_stream->GetNetworkActorManager();
+    ASSERT_NE(rkActors.FindActor(c_dwMainVID), nullptr);
+    EXPECT_EQ(m_characterManager->GetMainInstancePtr(), m_player->GetMainCharacterPtr());
+    EXPECT_EQ(m_player->GetMainCharacterIndex(), c_dwMainVID);
+    EXPECT_STREQ(m_player->GetName(), "Vesk");
+
+    // A monster near the main character appears at once; a player waits for its additional information.
+    Send(testserver::MakeCharacterAdd(
+        {.dwVID = 20, .lx = c_lX + 300, .ly = c_lY, .byType = 0, .wRace = uint16_t(c_dwMonsterRace)}));
+    Send(testserver::MakeCharacterAdd({.dwVID = 30, .lx = c_lX, .ly = c_lY + 300, .byType = 6}));
+    ASSERT_TRUE(Sync());
+    EXPECT_NE(m_characterManager->GetInstancePtr(20), nullptr);
+    EXPECT_EQ(m_characterManager->GetInstancePtr(30), nullptr);
+    Send(testserver::MakeCharacterInfo({.dwVID = 30, .strName = "Other", .byEmpire = 2, .dwLevel = 20}));
+    ASSERT_TRUE(Sync());
+    CInstanceBase* pkOther = m_characterManager->GetInstancePtr(30);
+    ASSERT_NE(pkOther, nullptr);
+    EXPECT_STREQ(pkOther->GetNameString(), "Other");
+
+    // The monster walks 200 units east in 400 ms of server time; its record follows the move to its end (the test
+    // motions carry no root motion, so the instance itself stays).
+    Send(testserver::MakeCharacterMove({.byFunc = 1,
+                                        .byRotation = 18,
+                                        .dwVID = 20,
+                                        .lx = c_lX + 500,
+                                        .ly = c_lY,
+                                        .dwTime = GetServerTime(),
+                                        .dwDuration = 400}));
+    ASSERT_TRUE(Sync());
+    const SNetworkActorData* pkMonster = rkActors.FindActor(20);
+    ASSERT_NE(pkMonster, nullptr);
+    EXPECT_EQ(pkMonster->m_lDstX, c_lX + 500);
+    ManagerFrames(12);
+    EXPECT_EQ(rkActors.FindActor(20)->m_lCurX, c_lX + 500);
+
+    // Items: an inventory item with its highlight, a ground item, and the gold of the main character.
+    testserver::SItemRecord kItem;
+    kItem.dwVnum = 27001;
+    kItem.byCount = 3;
+    SItemTable kTable{};
+    kTable.dwVnum = 27001;
+    m_itemManager.MakeItemData(27001)->SetItemTableData(&kTable);
+    Send(testserver::MakeItemSet(1, 7, kItem, 1));
+    Send(testserver::MakeItemGroundAdd(c_lX + 50, c_lY + 60, 0, 500, 27001));
+    Send(testserver::MakePointChange(c_dwMainVID, 11, 500, 1500));
+    Send(testserver::MakePointChange(30, 11, 500, 9999));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(m_player->GetItemIndex(TItemPos{1, 7}), 27001u);
+    EXPECT_EQ(m_player->GetItemCount(TItemPos{1, 7}), 3u);
+    // The ground item falls to rest where the server put it.
+    EXPECT_EQ(m_groundItems.GetGroundItemVnum(500), 27001u);
+    DWORD dwClose = 0;
+    EXPECT_TRUE(m_groundItems.GetCloseItem(c_lX + 50, c_lY + 60, &dwClose, 1));
+    EXPECT_EQ(dwClose, 500u);
+    EXPECT_EQ(m_player->GetStatus(11), 1500);
+    EXPECT_EQ(TakeCalls(), "BINARY_Highlight_Item(1, 7)|OnPickMoney(500,)");
+
+    // Combat news on the monster: its target board, then its death.
+    Send(testserver::MakeTarget(20, 80));
+    Send(testserver::MakeDead(20));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(TakeCalls(), "SetHPTargetBoard(20, 80)");
+    ASSERT_NE(m_characterManager->GetInstancePtr(20), nullptr);
+    EXPECT_TRUE(m_characterManager->GetInstancePtr(20)->IsDead());
+
+    // Removals: the ground item and the other player.
+    Send(testserver::MakeItemGroundDel(500));
+    Send(testserver::MakeCharacterDelete(30));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(m_groundItems.GetGroundItemVnum(500), 0u);
+    EXPECT_EQ(rkActors.FindActor(30), nullptr);
+    EXPECT_FALSE(m_characterManager->IsAliveVID(30));
+    EXPECT_EQ(TakeCalls(), "BINARY_PrivateShop_Disappear(30,)");
+
+    // The refresh step batched what the packets flagged.
+    m_dwNow += 300;
+    Pump();
+    TakeCalls();
+    EXPECT_NE(m_strRefreshes.find("RefreshInventory()"), std::string::npos) << m_strRefreshes;
+    EXPECT_NE(m_strRefreshes.find("RefreshStatus()"), std::string::npos) << m_strRefreshes;
+
+    ExpectAllSequenced();
+}
+
+TEST_F(GameLoopbackTest, TheMainCharacterWalksAttacksAndUsesASkillAndTheServerSeesThrottledPacketsInOrder)
+{
+    const size_t c_uStart = m_pkConn->GetReceived().size();
+
+    // Walking right for a second: the start, then moving updates at 300, 600 and 900 ms; the stop.
+    m_player->SetSingleDIKKeyState(DIK_RIGHT, true);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    m_player->SetSingleDIKKeyState(DIK_RIGHT, false);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    // The attack key held for a frame: one swing.
+    m_player->SetAttackKeyState(true);
+    Frame();
+    m_player->SetAttackKeyState(false);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+
+    // A monster from the server, targeted, then a skill on it.
+    Send(testserver::MakeCharacterAdd(
+        {.dwVID = 20, .lx = c_lX + 150, .ly = c_lY, .byType = 0, .wRace = uint16_t(c_dwMonsterRace)}));
+    ASSERT_TRUE(Sync());
+    ManagerFrames(2);
+    playertest::CFakeSkillTable::SSkill& rkSkill = m_skillTable.skills[40];
+    rkSkill.kProperties.byType = 1;
+    rkSkill.kProperties.canUse = true;
+    rkSkill.kProperties.needTarget = true;
+    rkSkill.kProperties.isAttack = true;
+    rkSkill.kProperties.dwTargetRange = 500;
+    m_player->MapSkill(5, 40, 1);
+    m_player->SetPoint(CPythonPlayer::POINT_SP, 100);
+    m_player->SetPoint(CPythonPlayer::POINT_CASTING_SPEED, 100);
+    m_player->SetTarget(20, TRUE);
+    ASSERT_TRUE(m_player->ClickSkillSlot(5));
+    ASSERT_TRUE(Sync());
+
+    const std::vector<SReceived>& c_rkReceived = m_pkConn->GetReceived();
+    std::vector<std::string> packets;
+    std::vector<uint32_t> moveTimes;
+    for (size_t i = c_uStart; i < c_rkReceived.size(); ++i)
+    {
+        const SReceived& c_rkPacket = c_rkReceived[i];
+        if (c_rkPacket.header == 7 && c_rkPacket.bytes[1] == 1)
+            moveTimes.push_back(U32(c_rkPacket.bytes, 12));
+        if (c_rkPacket.header == 7)
+            packets.push_back("state " + std::to_string(c_rkPacket.bytes[1]));
+        else if (c_rkPacket.header != 254)
+            packets.push_back(std::to_string(c_rkPacket.header) + " " + std::to_string(U32(c_rkPacket.bytes, 1)));
+    }
+    // The stop sends function 0, and the next waiting update once more: it remembers only what it sent itself.
+    EXPECT_EQ(packets, (std::vector<std::string>{"state 1", "state 1", "state 1", "state 1", "state 0", "state 0",
+                                                 "state 3", "61 20", "state 129", "52 40"}));
+    // The moving updates are 300 ms apart in the server time the client stamps them with.
+    ASSERT_EQ(moveTimes.size(), 4u);
+    for (size_t i = 1; i < moveTimes.size(); ++i)
+        EXPECT_EQ(moveTimes[i] - moveTimes[i - 1], 300u) << i;
+    ExpectAllSequenced();
+}
+
+// Every game-phase request the client has: one after the other, the server frames each by its own size and finds
+// its sequence byte right behind it; a size that differs on the two sides would shift every packet after it.
+TEST_F(GameLoopbackTest, EveryGameRequestFramesOnTheServerWithItsSequenceByte)
+{
+    const size_t c_uStart = m_pkConn->GetReceived().size();
+    const TItemPos kCell{1, 10}, kOther{1, 11};
+    const D3DXVECTOR3 v3Target(float(c_lX + 10), float(c_lY + 10), 0.0f);
+    CPythonNetworkStream& rkStream = *m_stream;
+    const std::vector<std::pair<int, std::function<bool()>>> c_akRequests = {
+        {7, [&] { return rkStream.SendCharacterStatePacket(v3Target, 90.0f, 1, 0); }},
+        {2, [&] { return rkStream.SendBattleAttackPacket(0, 20); }},
+        {52, [&] { return rkStream.SendUseSkillPacket(40, 20); }},
+        {51, [&] { return rkStream.SendFlyTargetingPacket(20, v3Target); }},
+        {53, [&] { return rkStream.SendSkillFlyTargetingPacket(20, v3Target); }},
+        {54, [&] { return rkStream.SendShootPacket(1); }},
+        {61, [&] { return rkStream.SendTargetPacket(20); }},
+        {26, [&] { return rkStream.SendOnClickPacket(20); }},
+        {28, [&] { return rkStream.SendCharacterPositionPacket(1); }},
+        {11, [&] { return rkStream.SendItemUsePacket(kCell); }},
+        {60, [&] { return rkStream.SendItemUseToItemPacket(kCell, kOther); }},
+        {12, [&] { return rkStream.SendItemDropPacket(kCell, 0); }},
+        {20, [&] { return rkStream.SendItemDropPacketNew(kCell, 0, 1); }},
+        {13, [&] { return rkStream.SendItemMovePacket(kCell, kOther, 1); }},
+        {15, [&] { return rkStream.SendItemPickUpPacket(500); }},
+        {16, [&] { return rkStream.SendQuickSlotAddPacket(1, 1, 10); }},
+        {17, [&] { return rkStream.SendQuickSlotDelPacket(1); }},
+        {18, [&] { return rkStream.SendQuickSlotSwapPacket(1, 2); }},
+        {70, [&] { return rkStream.SendSafeboxCheckinPacket(kCell, 3); }},
+        {71, [&] { return rkStream.SendSafeboxCheckoutPacket(3, kCell); }},
+        {77, [&] { return rkStream.SendSafeboxItemMovePacket(3, 4, 1); }},
+        {69, [&] { return rkStream.SendMallCheckoutPacket(2, kCell); }},
+        {83, [&] { return rkStream.SendGiveItemPacket(20, kCell, 1); }},
+        {82, [&] { return rkStream.SendFishingPacket(90); }},
+        {205,
+         [&]
+         {
+             const std::array<TItemPos, IPlayerPacketSender::DRAGON_SOUL_REFINE_GRID_SIZE> aPositions{};
+             return rkStream.SendDragonSoulRefinePacket(1, aPositions);
+         }},
+        {29, [&] { return rkStream.SendScriptAnswerPacket(1); }},
+        {66, [&] { return rkStream.SendScriptButtonPacket(7); }},
+        {55,
+         [&]
+         {
+             const SPrivateShopItem c_akItems[2] = {{.pos = kCell, .price = 100, .display_pos = 0},
+                                                    {.pos = kOther, .price = 200, .display_pos = 1}};
+             return rkStream.SendPrivateShopOpenPacket("sign", c_akItems);
+         }},
+    };
+    std::vector<int> expected;
+    for (const auto& [iHeader, fnSend] : c_akRequests)
+    {
+        EXPECT_TRUE(fnSend()) << iHeader;
+        expected.push_back(iHeader);
+    }
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(HeadersFrom(c_uStart), expected);
+    EXPECT_EQ(m_pkConn->Last(55)->bytes.size(), 35u + 2 * 13u);
+    ExpectAllSequenced();
+}
+
+TEST_F(GameLoopbackTest, TheFlushOfThreeVictimsArrivesAsOneLength39PacketAndOneSequenceByte)
+{
+    CPythonPlayerEventHandler& rkHandler = CPythonPlayerEventHandler::GetSingleton();
+    rkHandler.AppendSyncPosition(21, c_lX + 10, c_lY + 20);
+    rkHandler.AppendSyncPosition(22, c_lX + 30, c_lY + 40);
+    rkHandler.AppendSyncPosition(23, c_lX + 50, c_lY + 60);
+    m_player->Update();
+    ASSERT_TRUE(Sync());
+
+    ASSERT_EQ(m_pkConn->Count(8), 1);
+    const SReceived& c_rkSync = *m_pkConn->Last(8);
+    ASSERT_EQ(c_rkSync.bytes.size(), 39u);
+    EXPECT_EQ(c_rkSync.bytes[1] | c_rkSync.bytes[2] << 8, 39);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(U32(c_rkSync.bytes, 3 + 12 * i), 21 + i);
+        EXPECT_EQ(U32(c_rkSync.bytes, 7 + 12 * i), uint32_t(c_lX + 10 + 20 * i));
+        EXPECT_EQ(U32(c_rkSync.bytes, 11 + 12 * i), uint32_t(c_lY + 20 + 20 * i));
+    }
+    EXPECT_TRUE(c_rkSync.hasSequence);
+    ExpectAllSequenced();
+    // The queue is empty: the next frame sends nothing.
+    m_player->Update();
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(m_pkConn->Count(8), 1);
+}
+
+TEST_F(GameLoopbackTest, TheSafeBoxOpensItsWindowFillsAndMovesAnItemEndToEnd)
+{
+    testserver::SItemRecord kItem;
+    kItem.dwVnum = 27002;
+    kItem.byCount = 1;
+    Send(testserver::MakeSafeboxOpen(3));
+    Send(testserver::MakeSafeboxMoney(1234));
+    Send(testserver::MakeSafeboxSet(3, kItem));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(TakeCalls(), "OpenSafeboxWindow(3,)|RefreshSafeboxMoney()");
+    EXPECT_EQ(m_safeBox.GetMoney(), 1234u);
+    DWORD dwItem = 0;
+    ASSERT_TRUE(m_safeBox.GetSlotItemID(3, &dwItem));
+    EXPECT_EQ(dwItem, 27002u);
+
+    ASSERT_TRUE(m_stream->SendSafeboxItemMovePacket(3, 4, 1));
+    ASSERT_TRUE(Sync());
+    ASSERT_EQ(m_pkConn->Count(77), 1);
+    EXPECT_EQ(m_pkConn->Last(77)->bytes, (std::vector<uint8_t>{77, 1, 3, 0, 1, 4, 0, 1}));
+    ExpectAllSequenced();
+
+    m_dwNow += 300;
+    Pump();
+    TakeCalls();
+    EXPECT_NE(m_strRefreshes.find("RefreshSafebox()"), std::string::npos) << m_strRefreshes;
+}
+
+// The exchange (42) and quest information (81) receivers are not in this tree yet: their packets are framed and
+// skipped whole, so the ping behind them gives exactly one pong.
+TEST_F(GameLoopbackTest, ExchangeStartAndQuestInformationAreConsumedWhole)
+{
+    // Bodies of ping headers (44, ',') show any read that stops short of the packet's end.
+    testserver::SItemRecord kPings;
+    kPings.adwSockets.fill(0x2C2C2C2C);
+    kPings.aAttributes.fill({44, 0x2C2C});
+    const struct
+    {
+        const char* c_szName;
+        TPacket packet;
+    } c_akCases[] = {
+        {"exchange start", testserver::MakeExchange(0, false, 0x2C2C2C2C, 44, 0x2C2C, 0x2C2C2C2C, kPings)},
+        {"quest info", testserver::MakeQuestInfo({.wIndex = 4,
+                                                  .iBegin = 1,
+                                                  .strTitle = std::string(30, ','),
+                                                  .hasClockValue = true,
+                                                  .lClockValue = 0x2C2C2C2C})},
+    };
+    for (const auto& c_rkCase : c_akCases)
+    {
+        SCOPED_TRACE(c_rkCase.c_szName);
+        const int iPongs = m_pkConn->Count(254);
+        Send(c_rkCase.packet);
+        ASSERT_TRUE(Sync());
+        EXPECT_EQ(m_pkConn->Count(254), iPongs + 1);
+        EXPECT_TRUE(m_stream->IsOnline());
+    }
+    ExpectAllSequenced();
+}
+} // namespace

@@ -1,0 +1,234 @@
+#include "tools/testserver/GamePackets.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace testserver
+{
+namespace
+{
+// Appends little-endian fields and fixed text fields to one record.
+class CRecord
+{
+public:
+    explicit CRecord(uint8_t header) { m_bytes.push_back(header); }
+
+    CRecord& U8(uint8_t v)
+    {
+        m_bytes.push_back(v);
+        return *this;
+    }
+    CRecord& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
+    CRecord& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
+    CRecord& I32(int32_t v) { return U32(uint32_t(v)); }
+    CRecord& Float(float f) { return U32(std::bit_cast<uint32_t>(f)); }
+    // The text cut to leave room for its terminator, zero-padded to the field.
+    CRecord& Text(const std::string& c_rText, size_t size)
+    {
+        const size_t length = std::min(c_rText.size(), size - 1);
+        m_bytes.insert(m_bytes.end(), c_rText.begin(), c_rText.begin() + long(length));
+        m_bytes.insert(m_bytes.end(), size - length, 0);
+        return *this;
+    }
+    CRecord& Position(uint8_t byWindow, uint16_t wCell) { return U8(byWindow).U16(wCell); }
+    CRecord& Sockets(const SItemRecord& c_rkItem)
+    {
+        for (uint32_t dwSocket : c_rkItem.adwSockets)
+            U32(dwSocket);
+        return *this;
+    }
+    CRecord& Attributes(const SItemRecord& c_rkItem)
+    {
+        for (const auto& [byType, sValue] : c_rkItem.aAttributes)
+            U8(byType).U16(uint16_t(sValue));
+        return *this;
+    }
+    // A dynamic record: the 16-bit total length after the header.
+    CRecord& LengthSlot() { return U16(0); }
+    TPacket Dynamic()
+    {
+        m_bytes[1] = uint8_t(m_bytes.size());
+        m_bytes[2] = uint8_t(m_bytes.size() >> 8);
+        return std::move(m_bytes);
+    }
+    TPacket Done() { return std::move(m_bytes); }
+
+private:
+    TPacket m_bytes;
+};
+
+// Item with flags: the layout of 21, 85 and 128.
+TPacket ItemWithFlags(uint8_t header, uint8_t byWindow, uint16_t wCell, const SItemRecord& c_rkItem,
+                      uint8_t byHighlight)
+{
+    return CRecord(header)
+        .Position(byWindow, wCell)
+        .U32(c_rkItem.dwVnum)
+        .U8(c_rkItem.byCount)
+        .U32(c_rkItem.dwFlags)
+        .U32(c_rkItem.dwAntiFlags)
+        .U8(byHighlight)
+        .Sockets(c_rkItem)
+        .Attributes(c_rkItem)
+        .Done();
+}
+
+TPacket VIDOnly(uint8_t header, uint32_t dwVID)
+{
+    return CRecord(header).U32(dwVID).Done();
+}
+} // namespace
+
+TPacket MakeCharacterAdd(const SCharacterAdd& c_rkAdd)
+{
+    return CRecord(1)
+        .U32(c_rkAdd.dwVID)
+        .Float(c_rkAdd.fRotation)
+        .I32(c_rkAdd.lx)
+        .I32(c_rkAdd.ly)
+        .I32(0)
+        .U8(c_rkAdd.byType)
+        .U16(c_rkAdd.wRace)
+        .U8(c_rkAdd.byMovingSpeed)
+        .U8(c_rkAdd.byAttackSpeed)
+        .U8(c_rkAdd.byStateFlag)
+        .U32(uint32_t(c_rkAdd.ullAffectFlags))
+        .U32(uint32_t(c_rkAdd.ullAffectFlags >> 32))
+        .Done();
+}
+
+TPacket MakeCharacterInfo(const SCharacterInfo& c_rkInfo)
+{
+    CRecord kRecord(136);
+    kRecord.U32(c_rkInfo.dwVID).Text(c_rkInfo.strName, 25);
+    for (uint16_t wPart : c_rkInfo.awParts)
+        kRecord.U16(wPart);
+    return kRecord.U8(c_rkInfo.byEmpire)
+        .U32(c_rkInfo.dwGuildID)
+        .U32(c_rkInfo.dwLevel)
+        .U16(uint16_t(c_rkInfo.sAlignment))
+        .U8(c_rkInfo.byPKMode)
+        .U32(c_rkInfo.dwMountVnum)
+        .Done();
+}
+
+TPacket MakeCharacterMove(const SCharacterMove& c_rkMove)
+{
+    return CRecord(3)
+        .U8(c_rkMove.byFunc)
+        .U8(c_rkMove.byArg)
+        .U8(c_rkMove.byRotation)
+        .U32(c_rkMove.dwVID)
+        .I32(c_rkMove.lx)
+        .I32(c_rkMove.ly)
+        .U32(c_rkMove.dwTime)
+        .U32(c_rkMove.dwDuration)
+        .Done();
+}
+
+TPacket MakeCharacterDelete(uint32_t dwVID)
+{
+    return VIDOnly(2, dwVID);
+}
+
+TPacket MakeSyncPosition(const std::vector<std::array<uint32_t, 3>>& c_rkElements)
+{
+    CRecord kRecord(5);
+    kRecord.LengthSlot();
+    for (const auto& c_rkElement : c_rkElements)
+        kRecord.U32(c_rkElement[0]).U32(c_rkElement[1]).U32(c_rkElement[2]);
+    return kRecord.Dynamic();
+}
+
+TPacket MakeItemSet(uint8_t byWindow, uint16_t wCell, const SItemRecord& c_rkItem, uint8_t byHighlight)
+{
+    return ItemWithFlags(21, byWindow, wCell, c_rkItem, byHighlight);
+}
+
+TPacket MakeItemGroundAdd(int32_t lx, int32_t ly, int32_t lz, uint32_t dwVID, uint32_t dwVnum)
+{
+    return CRecord(26).I32(lx).I32(ly).I32(lz).U32(dwVID).U32(dwVnum).Done();
+}
+
+TPacket MakeItemGroundDel(uint32_t dwVID)
+{
+    return VIDOnly(27, dwVID);
+}
+
+TPacket MakePointChange(uint32_t dwVID, uint8_t byType, int32_t lAmount, int32_t lValue)
+{
+    return CRecord(17).U8(0).U16(0).U32(dwVID).U8(byType).I32(lAmount).I32(lValue).Done();
+}
+
+TPacket MakeSafeboxMoney(uint32_t dwMoney)
+{
+    return CRecord(84).U32(dwMoney).Done();
+}
+
+TPacket MakeSafeboxSet(uint8_t byCell, const SItemRecord& c_rkItem)
+{
+    return ItemWithFlags(85, 0, byCell, c_rkItem, 0);
+}
+
+TPacket MakeSafeboxOpen(uint8_t byRows)
+{
+    return CRecord(88).U8(byRows).Done();
+}
+
+TPacket MakeQuestInfo(const SQuestInfo& c_rkInfo)
+{
+    uint8_t byFlags = 0;
+    const auto flag = [&byFlags](bool isSet, uint8_t byFlag)
+    {
+        if (isSet)
+            byFlags |= byFlag;
+        return isSet;
+    };
+    CRecord kFields(0);
+    if (flag(c_rkInfo.iBegin >= 0, 0x01))
+        kFields.U8(uint8_t(c_rkInfo.iBegin));
+    if (flag(!c_rkInfo.strTitle.empty(), 0x02))
+        kFields.Text(c_rkInfo.strTitle, 31);
+    if (flag(!c_rkInfo.strClockName.empty(), 0x04))
+        kFields.Text(c_rkInfo.strClockName, 17);
+    if (flag(c_rkInfo.hasClockValue, 0x08))
+        kFields.I32(c_rkInfo.lClockValue);
+    if (flag(!c_rkInfo.strCounterName.empty(), 0x10))
+        kFields.Text(c_rkInfo.strCounterName, 17);
+    if (flag(c_rkInfo.hasCounterValue, 0x20))
+        kFields.I32(c_rkInfo.lCounterValue);
+    if (flag(!c_rkInfo.strIconFileName.empty(), 0x40))
+        kFields.Text(c_rkInfo.strIconFileName, 25);
+
+    const TPacket fields = kFields.Done();
+    CRecord kRecord(81);
+    kRecord.LengthSlot().U16(c_rkInfo.wIndex).U8(byFlags);
+    for (size_t i = 1; i < fields.size(); ++i)
+        kRecord.U8(fields[i]);
+    return kRecord.Dynamic();
+}
+
+TPacket MakeExchange(uint8_t bySubHeader, bool isMe, uint32_t dwArg1, uint8_t byWindow, uint16_t wCell, uint32_t dwArg3,
+                     const SItemRecord& c_rkItem)
+{
+    return CRecord(42)
+        .U8(bySubHeader)
+        .U8(isMe ? 1 : 0)
+        .U32(dwArg1)
+        .Position(byWindow, wCell)
+        .U32(dwArg3)
+        .Sockets(c_rkItem)
+        .Attributes(c_rkItem)
+        .Done();
+}
+
+TPacket MakeDead(uint32_t dwVID)
+{
+    return VIDOnly(14, dwVID);
+}
+
+TPacket MakeTarget(uint32_t dwVID, uint8_t byHPPercent)
+{
+    return CRecord(63).U32(dwVID).U8(byHPPercent).Done();
+}
+} // namespace testserver
