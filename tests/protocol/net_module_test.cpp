@@ -190,20 +190,15 @@ protected:
     CInstanceBase* pkMain = nullptr;
 };
 
-TEST_F(NetModuleTest, EveryNameThatIsThereCanBeCalledAndTheConstantsHaveTheirValues)
+TEST_F(NetModuleTest, TheListedFunctionsAndConstantsAreThere)
 {
-    // The topics fill their rows separately: each name present must be a function, and no other name may be.
+    // Exactly the listed names are functions of the module.
     std::string strNames = "[";
     for (const char* c_szName : c_aszNetNames)
         strNames += std::string("'") + c_szName + "',";
     Exec(("names = " + strNames + "]\n").c_str());
-    EXPECT_EQ(EvalLong("sum(1 for n in names if hasattr(net, n) and not callable(getattr(net, n)))"), 0);
+    EXPECT_EQ(EvalText("repr(sorted(n for n in names if not callable(getattr(net, n, None))))"), "[]");
     EXPECT_EQ(EvalText("repr(sorted(n for n in dir(net) if callable(getattr(net, n)) and n not in names))"), "[]");
-    // The rows of connections, login, items and marks are all there.
-    for (const char* c_szName : {"SetPhaseWindow", "ConnectTCP", "SetPacketSequenceMode", "GetPreservedServerCommand",
-                                 "SendCreateCharacterPacket", "GetFieldMusicVolume", "UploadSymbol",
-                                 "SendItemMovePacket", "SendMallCheckoutPacket", "RegisterErrorLog"})
-        EXPECT_EQ(EvalLong((std::string("int(hasattr(net, '") + c_szName + "'))").c_str()), 1) << c_szName;
 
     struct SConstant
     {
