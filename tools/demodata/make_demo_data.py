@@ -219,7 +219,7 @@ class DemoBuilder:
                 h = cells[y * raw + x]
                 slope = h - cells[(y - 1) * raw + x - 1]
                 level = (h - low) / span
-                light = max(0.0, min(1.0, 0.75 + slope / span))
+                light = 0.85 + max(-0.15, min(0.15, slope / span))
                 row += bytes((int(40 * light), int((110 + 110 * level) * light), int((60 + 40 * level) * light), 255))
             rows.append(bytes(row))
         return tga(width * size, height * size, b"".join(rows))
