@@ -16,7 +16,6 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the t
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
 but reads its files through the list. The output folder is made anew; <output>/stage holds the packs' files while they are built.
 """
-import os
 import re
 import shlex
 import shutil
@@ -43,7 +42,10 @@ def description_lines(path):
     """The lines of a description without comments and blank lines, split like a shell does."""
     for number, line in enumerate(path.read_text().splitlines(), 1):
         if line.strip() and not line.lstrip().startswith("#"):
-            yield number, shlex.split(line)
+            try:
+                yield number, shlex.split(line)
+            except ValueError as error:
+                raise DemoError(f"{path}:{number}: {error}")
 
 
 def write(path, data):
