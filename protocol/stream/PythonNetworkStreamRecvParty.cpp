@@ -34,7 +34,7 @@ bool CPythonNetworkStream::RecvPartyInvite()
         TraceError(" CPythonNetworkStream::RecvPartyInvite - Failed to find leader instance [%d]\n", int(dwLeaderVID));
         return true;
     }
-    __CallGameWindowWithText("RecvPartyInviteQuestion", int(dwLeaderVID), pkLeader->GetNameString());
+    CallGameWindowWithTexts("RecvPartyInviteQuestion", int(dwLeaderVID), pkLeader->GetNameString());
     Tracef(" >> RecvPartyInvite : %d, %s\n", int(dwLeaderVID), pkLeader->GetNameString());
     return true;
 }
@@ -48,7 +48,7 @@ bool CPythonNetworkStream::RecvPartyAdd()
     const std::string name = ReadTextField({&abPacket[5], c_partyNameSize});
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->AppendPartyMember(dwPID, name.c_str());
-    __CallGameWindowWithText("AddPartyMember", int(dwPID), name);
+    CallGameWindowWithTexts("AddPartyMember", int(dwPID), name);
     Tracef(" >> RecvPartyAdd : %d, %s\n", int(dwPID), name.c_str());
     return true;
 }

@@ -78,11 +78,29 @@ protected:
             stream->OnProcess();
         EXPECT_EQ(stream->GetRecvBufferSize(), 0);
     }
+    // One frame over the bytes; all of them are read.
+    void Receive(const std::vector<uint8_t>& c_rBytes)
+    {
+        ASSERT_TRUE(stream->Feed(c_rBytes));
+        stream->OnProcess();
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+    }
     // The pongs (254) queued so far.
     size_t Pongs() const
     {
         const std::vector<uint8_t> c_abSent = stream->Sent();
         return size_t(std::count(c_abSent.begin(), c_abSent.end(), uint8_t(254)));
+    }
+    // The packet, then a ping (44), in one frame: exactly one pong comes back when the packet was read exactly, and
+    // the stream stays in the game phase.
+    void ExpectReadExactly(const std::vector<uint8_t>& c_rPacket)
+    {
+        const size_t c_uPongsBefore = Pongs();
+        std::vector<uint8_t> bytes = c_rPacket;
+        bytes.push_back(44);
+        Receive(bytes);
+        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
+        EXPECT_EQ(stream->GetPhaseName(), "Game");
     }
     // What the call queued behind the bytes already waiting.
     std::vector<uint8_t> SentBy(const std::function<bool(CPythonNetworkStream&)>& c_rfnSend, bool* pisOK = nullptr)
@@ -93,6 +111,15 @@ protected:
             *pisOK = c_isOK;
         const std::vector<uint8_t> c_abSent = stream->Sent();
         return std::vector<uint8_t>(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
+    }
+    std::vector<uint8_t> SentBy(const std::function<void()>& c_rfnSend)
+    {
+        return SentBy(
+            [&](CPythonNetworkStream&)
+            {
+                c_rfnSend();
+                return true;
+            });
     }
     void ClearCalls() { Exec("calls.clear()"); }
 

@@ -5,6 +5,7 @@
 #include "characters/player/PythonPlayer.h"
 #include "tests/characters/FakeCharacterLayers.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,14 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::PutLE32;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 100;
 constexpr DWORD c_dwOtherVID = 200;
 
 using chartest::CFakeCharacterManager;
-
-void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
-{
-    for (size_t i = 0; i < 4; ++i)
-        (*pBytes)[offset + i] = uint8_t(v >> (8 * i));
-}
 
 Bytes PointChange(DWORD dwVID, uint8_t byType, int32_t iAmount, int32_t iValue)
 {
@@ -70,17 +65,6 @@ protected:
         m_player.reset();
         ProtocolTest::TearDown();
     }
-    void Receive(const Bytes& c_rPacket)
-    {
-        ASSERT_TRUE(stream->Feed(c_rPacket));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
-    }
 
     CFakeCharacterManager kChrMgr;
     std::unique_ptr<CPythonPlayer> m_player;
@@ -98,15 +82,9 @@ TEST_F(GameStatusTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
     for (const SCase& c_rkCase : c_akCases)
     {
         SCOPED_TRACE(int(c_rkCase.header));
-        const size_t c_uPongsBefore = Pongs();
         Bytes bytes(c_rkCase.size, c_ping);
         bytes[0] = c_rkCase.header;
-        bytes.push_back(c_ping);
-        ASSERT_TRUE(stream->Feed(bytes));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-        EXPECT_EQ(stream->GetPhaseName(), "Game");
+        ExpectReadExactly(bytes);
     }
 }
 
