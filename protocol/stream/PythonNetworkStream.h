@@ -815,6 +815,8 @@ private:
     bool RecvPartyUnlink();
     bool RecvPartyParameter();
 
+    // The party member and VID of a link or unlink (9 bytes).
+    bool __RecvPartyMemberVID(DWORD* pdwPID, DWORD* pdwVID);
     // The shop sub-headers' bodies, each at least as long as its sub-header needs.
     void __RecvShopStart(std::span<const BYTE> body);
     void __RecvShopStartWithTabs(std::span<const BYTE> body);

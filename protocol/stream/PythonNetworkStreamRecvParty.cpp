@@ -89,13 +89,21 @@ bool CPythonNetworkStream::RecvPartyRemove()
     return true;
 }
 
-bool CPythonNetworkStream::RecvPartyLink()
+bool CPythonNetworkStream::__RecvPartyMemberVID(DWORD* pdwPID, DWORD* pdwVID)
 {
     std::array<BYTE, 9> abPacket;
     if (!Recv(int(abPacket.size()), abPacket.data()))
         return false;
-    const DWORD dwPID = LoadLE32(&abPacket[1]);
-    const DWORD dwVID = LoadLE32(&abPacket[5]);
+    *pdwPID = LoadLE32(&abPacket[1]);
+    *pdwVID = LoadLE32(&abPacket[5]);
+    return true;
+}
+
+bool CPythonNetworkStream::RecvPartyLink()
+{
+    DWORD dwPID = 0, dwVID = 0;
+    if (!__RecvPartyMemberVID(&dwPID, &dwVID))
+        return false;
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->LinkPartyMember(dwPID, dwVID);
     CallPhaseWindow(PHASE_WINDOW_GAME, "LinkPartyMember", "(ii)", int(dwPID), int(dwVID));
@@ -105,11 +113,9 @@ bool CPythonNetworkStream::RecvPartyLink()
 
 bool CPythonNetworkStream::RecvPartyUnlink()
 {
-    std::array<BYTE, 9> abPacket;
-    if (!Recv(int(abPacket.size()), abPacket.data()))
+    DWORD dwPID = 0, dwVID = 0;
+    if (!__RecvPartyMemberVID(&dwPID, &dwVID))
         return false;
-    const DWORD dwPID = LoadLE32(&abPacket[1]);
-    const DWORD dwVID = LoadLE32(&abPacket[5]);
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->UnlinkPartyMember(dwPID);
     IAbstractPlayer* pkAbstract = IAbstractPlayer::InstancePtr();

@@ -56,10 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         player.reset();
         ProtocolTest::TearDown();

@@ -122,6 +122,12 @@ protected:
             });
     }
     void ClearCalls() { Exec("calls.clear()"); }
+    // A game window that records its calls as 'game'.
+    void RecordGameWindow()
+    {
+        Exec("game = Recorder('game')\n");
+        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+    }
 
     // How often the text occurs in the informational log, or in the error log.
     int CountLog(const std::string& c_rText) { return Count(syserr.LogText(), c_rText); }

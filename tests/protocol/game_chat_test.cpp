@@ -146,10 +146,7 @@ protected:
         platform::SetTimeSource({});
         CPythonNetworkStream::SetEmpireLanguageMode(1);
         kTextTail.Clear();
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         ProtocolTest::TearDown();
     }

@@ -72,8 +72,7 @@ protected:
     {
         ProtocolTest::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         // The first frame refreshes what entering flagged; the next refresh is a full interval away.
         stream->OnProcess();

@@ -44,8 +44,7 @@ protected:
     {
         ProtocolTest::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
     }
     void TearDown() override
     {

@@ -61,8 +61,7 @@ protected:
         if (!python::IsModuleRegistered("net"))
             initnet();
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         stream->OnProcess(); // the first frame's refresh step
         ClearCalls();

@@ -49,8 +49,7 @@ protected:
         m_effects = std::make_unique<CEffectManager>();
         m_flying = std::make_unique<CFlyingManager>();
         m_player = std::make_unique<CTestPlayer>();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         m_player->SetMainCharacterIndex(c_dwMainVID);
         for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID, c_dwThirdVID})
@@ -66,10 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        m_chrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : m_chrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        m_chrMgr.instances.clear();
+        m_chrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         CInstanceBase::ClearPVPKeySystem();
         for (UINT uType = 0; uType < CInstanceBase::EFFECT_NUM; ++uType)

@@ -42,8 +42,7 @@ protected:
     void SetUp() override
     {
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         m_player = std::make_unique<CPythonPlayer>();
         for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID})
         {
@@ -57,10 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         m_player.reset();
         ProtocolTest::TearDown();

@@ -106,8 +106,7 @@ protected:
         if (!python::IsModuleRegistered("net"))
             initnet();
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         m_player = std::make_unique<CPythonPlayer>();
         m_miniMap = std::make_unique<CPythonMiniMap>();
         m_background = std::make_unique<CPythonBackground>();
