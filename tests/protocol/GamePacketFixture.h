@@ -31,8 +31,7 @@ protected:
 
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         ProtocolTest::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
         Exec("game = Recorder('game')\n"

@@ -1,6 +1,8 @@
 #pragma once
 // A game stream driven without a socket (bytes pushed into its receive buffer, queued answers read back) inside a
 // running interpreter, with script objects that record every callback into the list "calls".
+#include "foundation/python/PythonModules.h"
+#include "protocol/module/NetModule.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/foundation/PythonFixture.h"
 
@@ -33,6 +35,13 @@ public:
 class ProtocolTest : public PythonTest
 {
 protected:
+    // Module net, registered once for the process.
+    static void RegisterNetModule()
+    {
+        if (!python::IsModuleRegistered("net"))
+            initnet();
+    }
+
     void SetUp() override
     {
         PythonTest::SetUp();

@@ -119,11 +119,7 @@ Bytes ReversingTable()
 class GameChatTest : public testsupport::ProtocolTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
-    }
+    static void SetUpTestSuite() { RegisterNetModule(); }
 
     void SetUp() override
     {

@@ -61,8 +61,7 @@ class GameGuildTest : public testsupport::ProtocolTest
 protected:
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         // Every packet arrives a refresh interval after the last: its window refreshes run in its own frame.
         platform::SetTimeSource([this] { return dwNow; });
         ProtocolTest::SetUp();

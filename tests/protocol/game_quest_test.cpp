@@ -58,8 +58,7 @@ class GameQuestTest : public testsupport::ProtocolTest
 protected:
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         ProtocolTest::SetUp();
         RecordGameWindow();
         stream->SetGamePhase();

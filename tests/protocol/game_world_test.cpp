@@ -103,8 +103,7 @@ class GameWorldTest : public testsupport::ProtocolTest
 protected:
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         ProtocolTest::SetUp();
         RecordGameWindow();
         m_player = std::make_unique<CPythonPlayer>();
