@@ -354,6 +354,11 @@ TEST_F(GameChatTest, TheFriendListReachesTheMessenger)
     EXPECT_EQ(Calls(), "[('msg', 'OnLogin', 0, 'Dee'), ('game', 'RefreshTargetBoardByName', 'Dee'), "
                        "('msg', 'OnLogout', 0, 'Ann'), ('msg', 'OnMobile', 0, 'Cy', 0)]");
 
+    // A name that is no UTF-8 still reaches the target board.
+    ClearCalls();
+    Run(Messenger(1, Name("\xE9t\xE9")));
+    EXPECT_NE(Calls().find("'RefreshTargetBoardByName'"), std::string::npos) << Calls();
+
     // One name too long drops the whole list.
     ClearCalls();
     Run(Messenger(0, Cat({{1}, Name("Eve"), {1}, Name(std::string(25, 'n'))})));
