@@ -95,42 +95,14 @@ test)
   ;;
 run)
   install_packages
-  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF
+  # The build makes the demo's client folder build/release/demo/client from the descriptions (the demo_data target,
+  # tools/demodata); the client runs in a copy of it.
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
+    -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
   cmake --build build/release -j "$jobs"
-  # A client folder under build/: the data's plain files, then each folder of packs/ packed into pack/<name>.
-  data=$(cd "${VESK_DATA:-data/demo}" && pwd)
   work=$root/build/run
   rm -rf "$work"
-  mkdir -p "$work/pack"
-  cp -R "$data/client/." "$work/"
-  printf 'all 1\n' >"$work/pack/.list"
-  # The packs' folders, plus a model file for each description under models/<pack>/ (modelmaker).
-  stage=$root/build/run-packs
-  rm -rf "$stage"
-  cp -R "$data/packs" "$stage"
-  if [ -d "$data/models" ]; then
-    while IFS= read -r -d '' description; do
-      relative=${description#"$data/models/"}
-      model=$stage/${relative%.txt}.gr2
-      mkdir -p "$(dirname "$model")"
-      build/release/tools/modelmaker "$description" "$model"
-    done < <(find "$data/models" -name '*.txt' -print0)
-  fi
-  # And the item and monster tables for each record list under items/<pack>/ (itemproto) and mobs/<pack>/
-  # (mobproto).
-  for kind in items:itemproto mobs:mobproto; do
-    [ -d "$data/${kind%%:*}" ] || continue
-    while IFS= read -r -d '' records; do
-      relative=${records#"$data/${kind%%:*}/"}
-      table=$stage/${relative%.txt}
-      mkdir -p "$(dirname "$table")"
-      build/release/tools/${kind#*:} "$records" "$table"
-    done < <(find "$data/${kind%%:*}" -name '*.txt' -print0)
-  done
-  for src in "$stage"/*/; do
-    build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
-  done
-  rm "$work/pack/.list"
+  cp -R build/release/demo/client "$work"
   args=("${@:2}")
   # Without a display the client draws off screen; it then stops by itself after a few seconds of frames.
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
