@@ -213,15 +213,21 @@ protected:
         return {size_t(first - c_rkDrawn.begin()), size_t(c_rkDrawn.rend() - last - 1)};
     }
 
-    // The first call of each phase window, in the order they came.
-    std::vector<std::string> FirstCallsByWindow() const
+    // The phase windows in the order their first calls came.
+    std::vector<std::string> WindowsByFirstCall() const
     {
-        std::vector<std::string> calls;
-        std::set<std::string> windows;
+        std::vector<std::string> windows;
         for (const std::string& c_rCall : m_phaseCalls)
-            if (windows.insert(c_rCall.substr(0, c_rCall.find('.'))).second)
-                calls.push_back(c_rCall);
-        return calls;
+        {
+            const std::string strWindow = c_rCall.substr(0, c_rCall.find('.'));
+            if (std::find(windows.begin(), windows.end(), strWindow) == windows.end())
+                windows.push_back(strWindow);
+        }
+        return windows;
+    }
+    bool WasCalled(const std::string& c_rCall) const
+    {
+        return std::find(m_phaseCalls.begin(), m_phaseCalls.end(), c_rCall) != m_phaseCalls.end();
     }
 
     testserver::CDemoServer m_server;
@@ -240,9 +246,11 @@ TEST_F(DemoFlowTest, TheScriptedPlayerLogsInEntersTheGameWalksTalksAndPicksUpThe
     const testserver::SDemoScenario& c_rkScenario = m_server.GetScenario();
 
     // Each phase window hears from the client in the phases' order.
-    EXPECT_EQ(FirstCallsByWindow(), (std::vector<std::string>{"login.OnHandShake", "select.Refresh", "loading.LoadData",
-                                                              "game.ShowMapName"}));
-    EXPECT_NE(std::find(m_phaseCalls.begin(), m_phaseCalls.end(), "login.OnLoginStart"), m_phaseCalls.end());
+    EXPECT_EQ(WindowsByFirstCall(), (std::vector<std::string>{"login", "select", "loading", "game"}));
+    for (const char* c_szCall :
+         {"login.OnHandShake", "login.OnLoginStart", "select.Refresh", "loading.LoadData", "game.RefreshStatus"})
+        EXPECT_TRUE(WasCalled(c_szCall)) << c_szCall;
+    EXPECT_FALSE(WasCalled("login.OnLoginFailure"));
 
     // The server's record, in order, with the moves between the entry and the chat line; the password is in none.
     std::vector<std::string> kinds;

@@ -29,6 +29,7 @@ CHAT_LINE = "Hello from the demo"
 ITEM_VNUM = 27001
 # Seconds of game time any one step may wait for the server.
 STEP_LIMIT = 30.0
+PICK_INTERVAL = 0.5
 
 
 def save_screenshot():
@@ -110,6 +111,9 @@ class ScriptedPlayer:
     def Update(self):
         if self.done:
             return
+        if self.login.failure:
+            self.Fail(self.login.failure)
+            return
         if self.Waited() > STEP_LIMIT:
             self.Fail("no progress in step " + self.step.__name__)
             return
@@ -154,13 +158,17 @@ class ScriptedPlayer:
         if self.Waited() < 0.3:
             return
         net.SendChatPacket(CHAT_LINE, 0)
+        self.next_pick = 0.0
         self.Next(self.PickUp, "said: " + CHAT_LINE)
 
     def PickUp(self):
         if player.GetItemIndex(0) == ITEM_VNUM:
             self.Next(self.Shoot, "picked up item %d" % ITEM_VNUM)
             return
-        player.PickCloseItem()
+        # A request goes only once the item lies within reach; the server gets time to answer before the next.
+        if app.GetTime() >= self.next_pick:
+            player.PickCloseItem()
+            self.next_pick = app.GetTime() + PICK_INTERVAL
 
     def Shoot(self):
         # A second for the scene to settle: the item gone, the chat line over the character.
@@ -215,6 +223,7 @@ def main():
     if account_port and game_port:
         net.SetHandler(stream)
         net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
+        net.SetAccountConnectorHandler(login)
         scripted = ScriptedPlayer(stream, login, account_port, game_port)
     demo = Demo(scripted)
     app.SetMouseHandler(demo)
@@ -222,5 +231,6 @@ def main():
     app.Loop()
     say("%d frames" % demo.frames)
     net.SetHandler(None)
+    net.SetAccountConnectorHandler(None)
     stream.window = None
     del login

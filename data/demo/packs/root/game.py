@@ -33,7 +33,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
         player.SetGameWindow(self)
-        app.SetCamera(1500.0, 30.0, 0.0, 100.0)
+        app.SetCamera(2000.0, 50.0, 0.0, 150.0)
         miniMap.Create()
         miniMap.Show()
         self.Show()

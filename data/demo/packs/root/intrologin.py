@@ -102,6 +102,8 @@ class LoginWindow(demobase.PhaseWindow):
         self.password = self.Text(self.fields[1], 8, 4, "", (1.0, 1.0, 1.0))
         self.fields[0].Focus(self.account)
         self.status = self.Text(self.panel, 20, 140, "", (0.9, 0.9, 0.6))
+        # Why the login cannot go on, once the client has said so.
+        self.failure = None
 
     @staticmethod
     def Text(parent, x, y, text, color):
@@ -135,10 +137,10 @@ class LoginWindow(demobase.PhaseWindow):
 
     def OnLoginFailure(self, status):
         self.Called("OnLoginFailure")
-        say("login refused: " + status)
+        self.failure = "login refused: " + status
         self.status.SetText("Refused")
 
     def OnConnectFailure(self):
         self.Called("OnConnectFailure")
-        say("no connection to the server")
+        self.failure = "no connection to the server"
         self.status.SetText("No connection")
