@@ -54,6 +54,8 @@ struct SGameView
 class DemoFlowTest : public testsupport::ClientRunTest
 {
 protected:
+    explicit DemoFlowTest(testserver::SDemoScenario kScenario = {}) : m_server(std::move(kScenario)) {}
+
     void SetUp() override
     {
         ClientRunTest::SetUp();
@@ -304,5 +306,22 @@ TEST_F(DemoFlowTest, TheScriptedPlayerLogsInEntersTheGameWalksTalksAndPicksUpThe
     EXPECT_LT(itemLast, textFirst);
     // Every character has its model drawn: at least one draw each.
     EXPECT_GE(std::count(m_itemFrame.begin(), m_itemFrame.end(), EDrawn::Character), 4);
+}
+// A refused login ends the scripted player at once with the reason in the error log, and the game is never entered.
+class DemoFlowRefusedTest : public DemoFlowTest
+{
+public:
+    DemoFlowRefusedTest() : DemoFlowTest(testserver::SDemoScenario{.isLoginAccepted = false}) {}
+};
+
+TEST_F(DemoFlowRefusedTest, ARefusedLoginEndsTheDemoWithItsReason)
+{
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(Syserr().find("demo: login refused: BESAMEKEY"), std::string::npos) << Syserr();
+    EXPECT_EQ(m_server.GetRecord(), (std::vector<std::string>{"account login: credentials after the cipher"}));
+    EXPECT_TRUE(WasCalled("login.OnLoginFailure"));
+    EXPECT_FALSE(m_hasStart);
+    // Well before the step limit of 30 s of game time.
+    EXPECT_LT(m_dwNow - 100000, 10000u);
 }
 } // namespace

@@ -87,6 +87,7 @@ bool CDemoServer::Listen()
     if (!m_kAccount.Listen() || !m_kGame.Listen())
         return false;
     SAccountScenario kAccount;
+    kAccount.isAccepted = m_kScenario.isLoginAccepted;
     kAccount.fnOnPacket = [this](CServerConnection& rkConn, const SReceived& c_rkPacket)
     { OnAccountPacket(c_rkPacket, rkConn.IsCiphering()); };
     m_kAccount.SetOnAccept([kAccount](CServerConnection& rkConn) { PlayAccountLogin(rkConn, kAccount); });

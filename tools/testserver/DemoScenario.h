@@ -22,6 +22,8 @@ struct SDemoScenario
     int32_t lx = 10000, ly = 10000;
     uint32_t dwMonsterVID = 2001, dwNPCVID = 2002, dwPlayerVID = 2003;
     uint32_t dwItemVID = 5001, dwItemVnum = 27001;
+    // False: the account server turns the login down.
+    bool isLoginAccepted = true;
     // Where the picked-up item lands.
     uint8_t byInventoryWindow = 1;
     uint16_t wInventoryCell = 0;
