@@ -324,4 +324,29 @@ TEST_F(DemoFlowRefusedTest, ARefusedLoginEndsTheDemoWithItsReason)
     // Well before the step limit of 30 s of game time.
     EXPECT_LT(m_dwNow - 100000, 10000u);
 }
+// A connection the server drops in the game reaches the scripts, which log in again and finish the visit.
+class DemoFlowDroppedTest : public DemoFlowTest
+{
+public:
+    DemoFlowDroppedTest() : DemoFlowTest(testserver::SDemoScenario{.isDroppingOnce = true}) {}
+};
+
+TEST_F(DemoFlowDroppedTest, ADroppedConnectionLogsInAgainAndTheVisitEnds)
+{
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Syserr(), "");
+    std::vector<std::string> kinds;
+    for (const std::string& c_rLine : m_server.GetRecord())
+    {
+        const std::string strKind = c_rLine.substr(0, c_rLine.find(':'));
+        if (kinds.empty() || kinds.back() != strKind)
+            kinds.push_back(strKind);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"account login", "login by key", "character select", "enter game",
+                                               "move", "dropped the client", "account login", "login by key",
+                                               "character select", "enter game", "move", "chat", "pick up"}));
+    EXPECT_EQ(m_kLast.dwInventoryVnum, m_server.GetScenario().dwItemVnum);
+    EXPECT_EQ(m_kLast.uCharacters, 4u);
+    EXPECT_EQ(std::count(m_phaseCalls.begin(), m_phaseCalls.end(), "loading.LoadData"), 2);
+}
 } // namespace

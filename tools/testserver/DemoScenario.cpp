@@ -147,6 +147,14 @@ void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
         m_ly = int32_t(U32(c_rBytes, 8));
         Record("move: function " + std::to_string(c_rBytes[1]) + " at " + std::to_string(int32_t(U32(c_rBytes, 4))) +
                " " + std::to_string(int32_t(U32(c_rBytes, 8))));
+        if (m_kScenario.isDroppingOnce && !m_hasDroppedClient)
+        {
+            // The visit starts over with the next login.
+            m_hasDroppedClient = true;
+            m_isEntered = false;
+            Record("dropped the client");
+            rkConnection.Close();
+        }
         break;
     case kChat:
     {

@@ -24,6 +24,8 @@ struct SDemoScenario
     uint32_t dwItemVID = 5001, dwItemVnum = 27001;
     // False: the account server turns the login down.
     bool isLoginAccepted = true;
+    // True: the game server drops the client at its first state packet, once; the client is to log in again.
+    bool isDroppingOnce = false;
     // Where the picked-up item lands.
     uint8_t byInventoryWindow = 1;
     uint16_t wInventoryCell = 0;
@@ -64,6 +66,7 @@ private:
     bool m_isEntered = false;
     bool m_isDropped = false;
     bool m_isPickedUp = false;
+    bool m_hasDroppedClient = false;
     // The player's position as its last move packet gave it.
     int32_t m_lx, m_ly;
     std::pair<int32_t, int32_t> m_kDrop;

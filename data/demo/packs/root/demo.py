@@ -30,6 +30,7 @@ ITEM_VNUM = 27001
 # Seconds of game time any one step may wait for the server.
 STEP_LIMIT = 30.0
 PICK_INTERVAL = 0.5
+RECONNECT_SECONDS = 1.0
 
 
 def save_screenshot():
@@ -42,10 +43,13 @@ def save_screenshot():
 class MainStream:
     """The network's handler: it puts up the window of each phase."""
 
-    def __init__(self):
-        self.window = None
-        self.phase = ""
+    def __init__(self, login):
+        self.login = login
+        self.window = login
+        self.phase = "login"
         self.select = None
+        # Called once for each connection that goes away after the login.
+        self.on_disconnect = None
 
     def SetPhaseWindow(self, name, window):
         if self.window:
@@ -56,11 +60,14 @@ class MainStream:
         say(name + " phase")
 
     def SetLoginPhase(self):
-        # The connection went away: the demo cannot go on.
-        if self.phase in ("", "login"):
+        # The connection went away: back to the login window, and the player logs in again.
+        if self.phase == "login":
             return
         say("disconnected in the %s phase" % self.phase)
-        self.phase = "login"
+        self.select = None
+        self.SetPhaseWindow("login", self.login)
+        if self.on_disconnect:
+            self.on_disconnect()
 
     def PrepareSelect(self):
         self.select = introselect.SelectWindow()
@@ -94,6 +101,17 @@ class ScriptedPlayer:
         self.since = app.GetTime()
         self.done = False
         self.failed = False
+        self.reconnects = 0
+        stream.on_disconnect = self.OnDisconnect
+
+    def OnDisconnect(self):
+        player.SetSingleDIKKeyState(app.DIK_UP, False)
+        self.reconnects += 1
+        self.Next(self.Reconnect, "logging in again (%d)" % self.reconnects)
+
+    def Reconnect(self):
+        if self.Waited() >= RECONNECT_SECONDS:
+            self.Connect()
 
     def Next(self, step, text):
         say(text)
@@ -215,10 +233,8 @@ def main():
     if not app.LoadLocaleData(app.GetLocalePath()):
         say("locale data not loaded")
 
-    stream = MainStream()
     login = intrologin.LoginWindow()
-    stream.window = login
-    stream.phase = "login"
+    stream = MainStream(login)
     scripted = None
     if account_port and game_port:
         net.SetHandler(stream)
@@ -232,5 +248,5 @@ def main():
     say("%d frames" % demo.frames)
     net.SetHandler(None)
     net.SetAccountConnectorHandler(None)
-    stream.window = None
+    stream.window = stream.login = None
     del login

@@ -40,8 +40,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         net.SendEnterGamePacket()
 
     def Close(self):
-        player.SetGameWindow(None)
+        # The player keeps calling the window it has until the next game window replaces it.
         net.ClearPhaseWindow(net.PHASE_WINDOW_GAME, self)
+        self.Hide()
         miniMap.Destroy()
         chat.Close()
 

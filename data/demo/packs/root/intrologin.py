@@ -2,6 +2,7 @@
 scripted player fills the fields in; the password shows as stars and is never printed."""
 import app
 import ime
+import net
 import wndMgr
 
 import demobase
@@ -121,6 +122,12 @@ class LoginWindow(demobase.PhaseWindow):
 
     def OnExit(self):
         app.Exit()
+
+    def Open(self):
+        self.background.Show()
+        self.panel.Show()
+        self.status.SetText("")
+        net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, self)
 
     def Close(self):
         self.background.Hide()
