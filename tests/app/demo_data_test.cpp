@@ -6,11 +6,13 @@
 #include "actors/race/RaceData.h"
 #include "actors/race/RaceManager.h"
 #include "app/startup/PackInitialize.h"
+#include "characters/manager/PythonCharacterManager.h"
 #include "features/minimap/PythonMiniMap.h"
 #include "features/nonplayer/PythonNonPlayer.h"
 #include "foundation/locale/LocaleService.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/TypedResource.h"
+#include "models/lod/GrannyLODController.h"
 #include "models/thing/GraphicThing.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tests/app/DemoLayout.h"
@@ -51,6 +53,16 @@ protected:
                 packs.push_back(line);
         }
         return packs;
+    }
+
+    // The demo's map loaded round the point, as the game phase's warp does.
+    void Warp(DWORD dwX, DWORD dwY)
+    {
+        CPythonBackground& rBackground = CPythonBackground::Instance();
+        CPythonBackground::ResetPropertyRegistration();
+        ASSERT_TRUE(rBackground.Initialize());
+        rBackground.Warp(dwX, dwY);
+        ASSERT_TRUE(rBackground.IsMapCreated());
     }
 
     // The resource read from its file, as its first reference would; null when it is missing or read empty.
@@ -127,12 +139,8 @@ TEST_F(DemoDataTest, RacesLoadWithTheirModelsAndMotions)
 TEST_F(DemoDataTest, MapLoadsWithItsAtlasMarksAndMinimapImages)
 {
     ASSERT_TRUE(Create());
-    CPythonBackground& rBackground = CPythonBackground::Instance();
-    CPythonBackground::ResetPropertyRegistration();
-    ASSERT_TRUE(rBackground.Initialize());
-    rBackground.Warp(12800, 12800);
-    ASSERT_TRUE(rBackground.IsMapCreated());
-    EXPECT_STREQ(rBackground.GetWarpMapName(), "demo_field");
+    Warp(12800, 12800);
+    EXPECT_STREQ(CPythonBackground::Instance().GetWarpMapName(), "demo_field");
 
     // The warp loads the atlas: its picture, 64 pixels a terrain, and the marks of the locale's point file.
     CPythonMiniMap& rMiniMap = CPythonMiniMap::Instance();
@@ -152,6 +160,58 @@ TEST_F(DemoDataTest, MapLoadsWithItsAtlasMarksAndMinimapImages)
           "d:/quor work/ui/minimap/waypoint15.sub", "d:/quor work/ui/minimap/mini_waypoint12.sub",
           "d:/quor work/ui/minimap/targetmark02.sub", "d:/quor work/ui/minimap/GuildArea01.sub"})
         EXPECT_NE(Loaded(GetTypedResource<CGraphicImage>(c_szImage)), nullptr) << c_szImage;
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(DemoDataTest, CharactersOfEveryRaceStandOnTheMapAndAFrameIsDrawn)
+{
+    ASSERT_TRUE(Create());
+    ASSERT_TRUE(m_app->LoadLocaleData(LocaleService_GetLocalePath()));
+    Warp(12800, 12800);
+    CRaceManager& rRaces = CRaceManager::Instance();
+    rRaces.RegisterRaceName(0, "#d:/quor work/pc/walker/");
+    rRaces.RegisterRaceName(101, "wild_dog");
+    rRaces.RegisterRaceName(20300, "general_store");
+
+    // The scenario's four: the player, a monster, a shopkeeper and another player.
+    struct SCharacter
+    {
+        BYTE bType;
+        DWORD dwRace;
+        LONG lx, ly;
+    };
+    const SCharacter characters[] = {{CInstanceBase::INSTANCE_TYPE_PLAYER, 0, 12800, 12800},
+                                     {CInstanceBase::INSTANCE_TYPE_ENEMY, 101, 13200, 12800},
+                                     {CInstanceBase::INSTANCE_TYPE_NPC, 20300, 13400, 12400},
+                                     {CInstanceBase::INSTANCE_TYPE_PLAYER, 0, 12400, 13000}};
+    CPythonCharacterManager& rCharacters = CPythonCharacterManager::Instance();
+    DWORD dwVID = 1;
+    for (const SCharacter& c_rCharacter : characters)
+    {
+        CInstanceBase::SCreateData kData;
+        kData.m_bType = c_rCharacter.bType;
+        kData.m_dwRace = c_rCharacter.dwRace;
+        kData.m_dwVID = dwVID;
+        kData.m_lPosX = c_rCharacter.lx;
+        kData.m_lPosY = c_rCharacter.ly;
+        kData.m_dwMovSpd = kData.m_dwAtkSpd = 100;
+        kData.m_stName = "chr" + std::to_string(dwVID);
+        kData.m_isMain = dwVID == 1;
+        CInstanceBase* pInstance = rCharacters.CreateInstance(kData);
+        ASSERT_NE(pInstance, nullptr) << c_rCharacter.dwRace;
+        const CGrannyLODController* c_pBody =
+            pInstance->GetActorInstancePtr()->GetLODControllerPointer(CActorInstance::PART_BODY);
+        ASSERT_NE(c_pBody, nullptr) << c_rCharacter.dwRace;
+        EXPECT_NE(c_pBody->GetModelInstance(), nullptr) << c_rCharacter.dwRace;
+        ++dwVID;
+    }
+
+    Run("import app");
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+    {
+        m_dwNow += 33;
+        ExpectNone({"app.UpdateGame()", "app.RenderGame()"});
+    }
     EXPECT_EQ(ErrorLog(), "");
 }
 } // namespace

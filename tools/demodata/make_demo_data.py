@@ -16,7 +16,6 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the t
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
 but reads its files through the list. The output folder is made anew; <output>/stage holds the packs' files while they are built.
 """
-import os
 import re
 import shlex
 import shutil
@@ -43,7 +42,10 @@ def description_lines(path):
     """The lines of a description without comments and blank lines, split like a shell does."""
     for number, line in enumerate(path.read_text().splitlines(), 1):
         if line.strip() and not line.lstrip().startswith("#"):
-            yield number, shlex.split(line)
+            try:
+                yield number, shlex.split(line)
+            except ValueError as error:
+                raise DemoError(f"{path}:{number}: {error}")
 
 
 def write(path, data):
@@ -219,7 +221,7 @@ class DemoBuilder:
                 h = cells[y * raw + x]
                 slope = h - cells[(y - 1) * raw + x - 1]
                 level = (h - low) / span
-                light = max(0.0, min(1.0, 0.75 + slope / span))
+                light = 0.85 + max(-0.15, min(0.15, slope / span))
                 row += bytes((int(40 * light), int((110 + 110 * level) * light), int((60 + 40 * level) * light), 255))
             rows.append(bytes(row))
         return tga(width * size, height * size, b"".join(rows))
