@@ -4,7 +4,6 @@
 #include "tools/testserver/Scenario.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace testserver
 {
@@ -17,9 +16,7 @@ constexpr uint8_t kEnterGame = 10;
 constexpr uint8_t kMove = 7;
 constexpr uint8_t kChat = 3;
 constexpr uint8_t kPickUp = 15;
-constexpr uint8_t kChatAnswer = 4;
-constexpr size_t kChatHead = 4;       // header, length, type
-constexpr size_t kChatAnswerHead = 9; // header, length, type, VID, empire
+constexpr size_t kChatHead = 4; // header, length, type
 constexpr uint8_t kEmpire = 1;
 constexpr int32_t kDropOffset = 80;
 
@@ -49,19 +46,6 @@ std::string Printable(std::string strText)
     return strText;
 }
 
-TPacket MakeChatAnswer(uint8_t byType, uint32_t dwVID, const std::string& c_rstrLine)
-{
-    TPacket packet(kChatAnswerHead + c_rstrLine.size() + 1, 0);
-    packet[0] = kChatAnswer;
-    packet[1] = uint8_t(packet.size());
-    packet[2] = uint8_t(packet.size() >> 8);
-    packet[3] = byType;
-    for (int i = 0; i < 4; ++i)
-        packet[4 + size_t(i)] = uint8_t(dwVID >> (8 * i));
-    packet[8] = kEmpire;
-    std::memcpy(&packet[kChatAnswerHead], c_rstrLine.data(), c_rstrLine.size());
-    return packet;
-}
 } // namespace
 
 std::vector<TPacket> MakeDemoEnterScript(const SDemoScenario& s)
@@ -161,7 +145,7 @@ void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
         const uint8_t byType = c_rBytes.size() > 3 ? c_rBytes[3] : 0;
         const std::string strText = Printable(Text(c_rBytes, kChatHead));
         Record("chat: " + strText);
-        rkConnection.Send(MakeChatAnswer(byType, m_kScenario.dwMainVID, m_kScenario.strCharacter + " : " + strText));
+        rkConnection.Send(MakeChat(byType, m_kScenario.dwMainVID, kEmpire, m_kScenario.strCharacter + " : " + strText));
         // The item falls beside the player where it last said it stood.
         if (!m_isDropped)
         {
