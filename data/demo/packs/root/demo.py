@@ -1,6 +1,7 @@
 """The demo. With "--account-port A --game-port G" on the command line it is a scripted player against the test
 server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the game, walks for two seconds, says a
-line, picks up the item dropped beside it, saves a screenshot and exits. Without the ports it shows the login screen.
+line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
+to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
 one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes."""
 import os
