@@ -104,12 +104,36 @@ run)
   rm -rf "$work"
   cp -R build/release/demo/client "$work"
   args=("${@:2}")
-  # Without a display the client draws off screen; it then stops by itself after a few seconds of frames.
+  # Without a display the client draws off screen; the frame count is only a bound there: the demo ends by itself.
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
-    args+=(--frames 180)
+    args+=(--frames 3000)
   fi
-  (cd "$work" && "$root/build/release/app/vesk" "${args[@]}")
+  # The demo's server on 127.0.0.1, on ports of its own choosing that it writes to a file; it ends when the client
+  # has been in the game and gone.
+  record=$work/server-record.txt
+  ports=$work/server-ports.txt
+  build/release/tools/testserver --demo --port-file "$ports" --record "$record" --seconds 120 >"$work/server.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    [ -s "$ports" ] || ! kill -0 "$server" 2>/dev/null && break
+    sleep 0.1
+  done
+  if ! read -r account_port game_port <"$ports"; then
+    cat "$work/server.log"
+    echo "the demo server did not start"
+    exit 1
+  fi
+  client_status=0
+  (cd "$work" && "$root/build/release/app/vesk" "${args[@]}" --account-port "$account_port" --game-port "$game_port") ||
+    client_status=$?
+  # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
+  if ((client_status != 0)); then
+    kill "$server" 2>/dev/null || true
+  fi
+  server_status=0
+  wait "$server" || server_status=$?
   echo "log: $work/syserr.txt"
+  echo "server record: $record"
   shopt -s nullglob
   shots=("$work"/screenshot/*.jpg)
   if ((${#shots[@]})); then
@@ -117,6 +141,9 @@ run)
   else
     echo "screenshot: none taken"
   fi
+  ((client_status == 0)) || { echo "the client ended with $client_status"; exit 1; }
+  ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
+  python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
 bench)
   install_packages
