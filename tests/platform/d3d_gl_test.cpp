@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -621,3 +622,65 @@ TEST_F(GLDrawing, EveryGeneratedProgramCompiles)
     EXPECT_FALSE(platform::d3d::gl::WasLogged("a generated"));
 }
 } // namespace
+
+namespace
+{
+struct SModelVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    float u0, v0;
+    float u1, v1;
+};
+} // namespace
+
+// A declaration without a program (as the models' meshes use) draws as the vertex format it spells out; one that
+// spells out no vertex format, or comes with a program, is skipped rather than drawn wrongly.
+TEST_F(GLDrawing, DeclarationsDrawAsTheirVertexFormat)
+{
+    const DWORD redGreen[2] = {0xffff0000, 0xff00ff00};
+    // Set 0 points at the red texel, set 1 at the green one.
+    const SModelVertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f},
+                                  {1, 1, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f},
+                                  {-1, -1, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f},
+                                  {1, -1, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f}};
+    const DWORD position = D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3);
+    const DWORD normal = D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3);
+    const DWORD set0 = D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2);
+    const DWORD set1 = D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2);
+    const DWORD program[] = {D3DVS_VERSION(1, 1), 0x0000ffff};
+    struct Case
+    {
+        const char* what;
+        std::vector<DWORD> declaration;
+        bool bProgram;
+        DWORD texCoordIndex;
+        DWORD expected;
+    } cases[] = {
+        {"position, normal, two sets; set 1", {D3DVSD_STREAM(0), position, normal, set0, set1}, false, 1, 0x00ff00},
+        {"position, normal, one set", {D3DVSD_STREAM(0), position, normal, set0}, false, 0, 0xff0000},
+        {"registers out of order", {D3DVSD_STREAM(0), position, set0, normal}, false, 0, 0},
+        {"blend weights", {D3DVSD_STREAM(0), position, D3DVSD_REG(D3DVSDE_BLENDWEIGHT, D3DVSDT_FLOAT3)}, false, 0, 0},
+        {"second stream", {D3DVSD_STREAM(0), position, normal, D3DVSD_STREAM(1), set0}, false, 0, 0},
+        {"with a program", {D3DVSD_STREAM(0), position, normal, set0}, true, 0, 0},
+    };
+    for (Case& c : cases)
+    {
+        Fresh();
+        ComPtr<IDirect3DTexture8> texture = MakeTexture(2, 1, D3DFMT_A8R8G8B8, redGreen, sizeof(redGreen));
+        c.declaration.push_back(D3DVSD_END());
+        DWORD shader = 0;
+        ASSERT_EQ(m_device->CreateVertexShader(c.declaration.data(), c.bProgram ? program : nullptr, &shader, 0),
+                  D3D_OK)
+            << c.what;
+        m_device->SetTexture(0, texture.Get());
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.texCoordIndex);
+        m_device->SetVertexShader(shader);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SModelVertex)), D3D_OK) << c.what;
+        EXPECT_EQ(Pixel(32, 32), c.expected) << c.what;
+        m_device->SetVertexShader(D3DFVF_XYZ);
+        m_device->DeleteVertexShader(shader);
+    }
+}

@@ -210,6 +210,69 @@ UINT PositionSize(DWORD fvf)
         return 12 + 4 * ((position - D3DFVF_XYZB1) / 2 + 1);
     return 0;
 }
+
+// The vertex format a fixed-function declaration stands for: one stream 0 whose registers come in a vertex format's
+// order with its types. 0 for any other declaration (several streams, skips, blend weights, other types).
+DWORD FormatOfDeclaration(const std::vector<DWORD>& declaration)
+{
+    constexpr DWORD c_skip = 1u << 28;
+    DWORD fvf = 0, textureSets = 0;
+    DWORD next = D3DVSDE_POSITION;
+    bool bStream = false;
+    for (const DWORD token : declaration)
+    {
+        const DWORD type = token >> D3DVSD_TOKENTYPESHIFT;
+        if (type == D3DVSD_TOKEN_NOP)
+            continue;
+        if (type == D3DVSD_TOKEN_STREAM)
+        {
+            if (bStream || (token & 0xffff) != 0)
+                return 0;
+            bStream = true;
+            continue;
+        }
+        if (type != D3DVSD_TOKEN_STREAMDATA || !bStream || (token & c_skip))
+            return 0;
+        const DWORD reg = token & 0x1f, data = (token >> D3DVSD_DATATYPESHIFT) & 0xf;
+        if (reg < next || (reg != D3DVSDE_POSITION && !fvf))
+            return 0;
+        next = reg + 1;
+        switch (reg)
+        {
+        case D3DVSDE_POSITION:
+            if (data != D3DVSDT_FLOAT3)
+                return 0;
+            fvf |= D3DFVF_XYZ;
+            break;
+        case D3DVSDE_NORMAL:
+            if (data != D3DVSDT_FLOAT3)
+                return 0;
+            fvf |= D3DFVF_NORMAL;
+            break;
+        case D3DVSDE_PSIZE:
+            if (data != D3DVSDT_FLOAT1)
+                return 0;
+            fvf |= D3DFVF_PSIZE;
+            break;
+        case D3DVSDE_DIFFUSE:
+        case D3DVSDE_SPECULAR:
+            if (data != D3DVSDT_D3DCOLOR)
+                return 0;
+            fvf |= reg == D3DVSDE_DIFFUSE ? D3DFVF_DIFFUSE : D3DFVF_SPECULAR;
+            break;
+        default:
+            // Texture coordinates: one set after another from set 0, one to four floats each.
+            if (reg != D3DVSDE_TEXCOORD0 + textureSets || textureSets == 8 || data > D3DVSDT_FLOAT4)
+                return 0;
+            static constexpr DWORD c_formats[4] = {D3DFVF_TEXTUREFORMAT1, D3DFVF_TEXTUREFORMAT2, D3DFVF_TEXTUREFORMAT3,
+                                                   D3DFVF_TEXTUREFORMAT4};
+            fvf |= c_formats[data] << (16 + 2 * textureSets);
+            ++textureSets;
+            break;
+        }
+    }
+    return fvf ? fvf | (textureSets << D3DFVF_TEXCOUNT_SHIFT) : 0;
+}
 } // namespace
 
 CGLDevice::CGLDevice(std::shared_ptr<CGLContext> context, IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type,
@@ -705,11 +768,19 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
 {
     if (request.elementCount == 0 || request.stride == 0)
         return;
-    const DWORD fvf = m_vertexShader;
+    DWORD fvf = m_vertexShader;
     if (fvf & 1)
     {
-        LogOnce("vertex shader declarations (draws skipped)");
-        return;
+        // A declaration without a shader program is a vertex format spelt out register by register.
+        const auto declaration = m_vertexShaders.find(fvf);
+        fvf = declaration != m_vertexShaders.end() && !m_vertexShaderPrograms.count(m_vertexShader)
+                  ? FormatOfDeclaration(declaration->second)
+                  : 0;
+        if (!fvf)
+        {
+            LogOnce("vertex shader programs and declarations beyond a vertex format (draws skipped)");
+            return;
+        }
     }
     if (m_pixelShader)
         LogOnce("pixel shaders (the fixed-function stages draw instead)");

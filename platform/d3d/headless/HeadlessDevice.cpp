@@ -941,6 +941,8 @@ HRESULT CHeadlessDevice::CreateVertexShader(const DWORD* pDeclaration, const DWO
     *pHandle = m_nextShaderHandle;
     m_nextShaderHandle += 2;
     m_vertexShaders.emplace(*pHandle, std::move(declaration));
+    if (pFunction)
+        m_vertexShaderPrograms.insert(*pHandle);
     return call.Return(D3D_OK);
 }
 
@@ -967,6 +969,7 @@ HRESULT CHeadlessDevice::DeleteVertexShader(DWORD Handle)
     HEADLESS_CALL("DeleteVertexShader", Handle);
     if (!m_vertexShaders.erase(Handle))
         return call.Return(D3DERR_INVALIDCALL);
+    m_vertexShaderPrograms.erase(Handle);
     if (m_vertexShader == Handle)
         m_vertexShader = 0;
     return call.Return(D3D_OK);

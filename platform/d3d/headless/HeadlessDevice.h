@@ -189,6 +189,8 @@ protected:
     D3DGAMMARAMP m_gammaRamp{};
 
     std::map<DWORD, std::vector<DWORD>> m_vertexShaders;
+    // Vertex shaders created with a program, not only a declaration.
+    std::set<DWORD> m_vertexShaderPrograms;
     std::set<DWORD> m_pixelShaders;
     DWORD m_nextShaderHandle = 0x101;
 };
