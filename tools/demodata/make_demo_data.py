@@ -240,6 +240,15 @@ class DemoBuilder:
                         raise DemoError("a picture needs a size and a colour")
                     row = b"".join(colours[x * len(colours) // width] for x in range(width))
                     write(self.stage / pack / name, picture(name, width, height, row * height))
+                elif kind == "disc":
+                    # Clamped to its edge, the picture must stay clear all round: the disc keeps off the border.
+                    size, inside = int(words[3]), colour(words[4])
+                    if size < 3:
+                        raise DemoError("a disc needs a size of at least 3")
+                    radius, outside = size / 2 - 1, bytes(4)
+                    rows = (b"".join(inside if (x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2 <= radius**2
+                                     else outside for x in range(size)) for y in range(size))
+                    write(self.stage / pack / name, picture(name, size, size, b"".join(rows)))
                 elif kind == "sub":
                     count, parent = int(words[3]), words[4]
                     rect = [int(v) for v in words[5:9]]
