@@ -1,4 +1,5 @@
 // The OpenGL device off screen against Direct3D 8's documented formulas, computed here from each case's inputs.
+#include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLLog.h"
 #include "tests/platform/GLDeviceFixture.h"
 
@@ -683,4 +684,37 @@ TEST_F(GLDrawing, DeclarationsDrawAsTheirVertexFormat)
         m_device->SetVertexShader(D3DFVF_XYZ);
         m_device->DeleteVertexShader(shader);
     }
+}
+
+// Coordinates from the camera-space position through the texture matrix (as the terrain and the minimap's filter
+// take theirs): the screen's corners pick the texture's corners.
+TEST_F(GLDrawing, CameraSpaceCoordinatesThroughTheTextureMatrix)
+{
+    Fresh();
+    const DWORD texels[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff};
+    ComPtr<IDirect3DTexture8> texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels, sizeof(texels));
+    // The world and view moves cancel out in camera space; the texture matrix maps -1..1 to 0..1 (v down).
+    D3DXMATRIX view, world, coordinates;
+    D3DXMatrixTranslation(&view, 0.5f, 0.25f, 0.0f);
+    D3DXMatrixTranslation(&world, -0.5f, -0.25f, 0.0f);
+    D3DXMatrixIdentity(&coordinates);
+    coordinates._11 = 0.5f;
+    coordinates._22 = -0.5f;
+    coordinates._41 = 0.5f;
+    coordinates._42 = 0.5f;
+    m_device->SetTransform(D3DTS_VIEW, &view);
+    m_device->SetTransform(D3DTS_WORLD, &world);
+    m_device->SetTransform(D3DTS_TEXTURE0, &coordinates);
+    m_device->SetTexture(0, texture.Get());
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    m_device->SetVertexShader(D3DFVF_XYZ);
+    const float quad[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(quad[0])), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), 0xff0000u);
+    EXPECT_EQ(Pixel(56, 8), 0x00ff00u);
+    EXPECT_EQ(Pixel(8, 56), 0x0000ffu);
+    EXPECT_EQ(Pixel(56, 56), 0xffffffu);
 }
