@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -35,6 +37,40 @@ TEST_F(MapMakerTest, SameOptionsSameBytes)
         options.name = name;
         EXPECT_FALSE(mapmaker::CheckOptions(options, &error)) << width << " " << count << " " << name;
     }
+}
+
+// Hills, not cliffs: neighbouring height samples stay close (a camera looking down sees the ground, not a wall), while
+// each terrain still rises and falls by hundreds of units.
+TEST_F(MapMakerTest, HeightsRollGently)
+{
+    mapmaker::SMapOptions options;
+    options.width = 2;
+    options.height = 2;
+    int terrains = 0;
+    for (const auto& [name, bytes] : mapmaker::MakeMapFiles(options))
+    {
+        if (!name.ends_with("height.raw"))
+            continue;
+        ++terrains;
+        constexpr size_t c_side = 131;
+        ASSERT_EQ(bytes.size(), c_side * c_side * 2) << name;
+        auto at = [&](size_t x, size_t y)
+        { return int(bytes[(y * c_side + x) * 2]) | int(bytes[(y * c_side + x) * 2 + 1]) << 8; };
+        int low = at(0, 0), high = low, steepest = 0;
+        for (size_t y = 0; y < c_side; ++y)
+            for (size_t x = 0; x < c_side; ++x)
+            {
+                low = std::min(low, at(x, y));
+                high = std::max(high, at(x, y));
+                if (x + 1 < c_side)
+                    steepest = std::max(steepest, std::abs(at(x + 1, y) - at(x, y)));
+                if (y + 1 < c_side)
+                    steepest = std::max(steepest, std::abs(at(x, y + 1) - at(x, y)));
+            }
+        EXPECT_LE(steepest, 80) << name;
+        EXPECT_GE(high - low, 1000) << name;
+    }
+    EXPECT_EQ(terrains, 4);
 }
 
 TEST_F(MapMakerTest, PackedMapLoadsThroughEveryReader)

@@ -4,6 +4,7 @@
 #include "tools/modelmaker/ModelBuilder.h"
 #include "tools/packmaker/PackBuilder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,18 +112,22 @@ TBytes MakeDds(unsigned uSize, CRandom& rRandom)
     return bytes;
 }
 
-// Gentle hills: a sum of two waves plus a little noise, in the middle of the 16-bit range.
+// Gentle hills: a sum of two long waves plus a little noise, in the middle of the 16-bit range. The waves rise at
+// most about a quarter unit a unit, so a camera a few thousand units off sees the ground rather than a slope's face;
+// across a quarter of a terrain the ground still rises by several hundred units (troughs at its edges and middle).
 TBytes MakeHeightMap(unsigned tx, unsigned ty, CRandom& rRandom)
 {
+    constexpr double c_dTwoPi = 6.283185307179586;
     TBytes bytes;
     bytes.reserve(c_uHeightRaw * c_uHeightRaw * 2);
     for (unsigned y = 0; y < c_uHeightRaw; ++y)
         for (unsigned x = 0; x < c_uHeightRaw; ++x)
         {
-            const unsigned gx = tx * 128 + x;
-            const unsigned gy = ty * 128 + y;
-            const unsigned wave = (gx * 37 % 256) + (gy * 53 % 256);
-            Put16(bytes, 16000 + wave * 8 + rRandom.Below(16));
+            const double gx = double(tx * 128 + x);
+            const double gy = double(ty * 128 + y);
+            const double wave =
+                500.0 * (1.0 - std::cos(gx * c_dTwoPi / 64.0)) + 300.0 * (1.0 - std::cos(gy * c_dTwoPi / 96.0));
+            Put16(bytes, 16200 + unsigned(std::lround(wave)) + rRandom.Below(16));
         }
     return bytes;
 }
