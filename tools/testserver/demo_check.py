@@ -4,11 +4,16 @@
 traceback; what libraries print there themselves, such as a sound library missing its device, is shown but passes),
 there is one screenshot, a whole JPEG of the given size, and the server's record shows
 the account login (credentials after the cipher), the character select, the entry to the game, movement, the chat
-line and the pick-up, in that order. Prints what is wrong and exits 1, or exits 0."""
+line and the pick-up, in that order. The screenshot's pixels show the world as the game window lays it out
+(data/demo/packs/root/game.py): terrain over most of the frame (neither sky nor the clear colour), the main character
+(an untextured, so near-white, model) at the middle, where the camera looks, the other characters elsewhere, and the
+chat line's bright text at the bottom left. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
 import sys
+
+import jpeg_blocks
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
 
@@ -36,6 +41,49 @@ def jpeg_size(data):
     return None
 
 
+def overlaps(area, bx, by):
+    left, top, right, bottom = area
+    return left < bx * 8 + 8 and bx * 8 < right and top < by * 8 + 8 and by * 8 < bottom
+
+
+def picture_problems(data, width, height):
+    """What the screenshot lacks of the game window's world, its characters and its chat line."""
+    minimap = (width - 140, 12, width - 12, 140)
+    chat = (0, height - 80, width // 2, height - 30)
+    middle = (width // 2 - 80, height // 2 - 100, width // 2 + 80, height // 2 + 100)
+    try:
+        picture = jpeg_blocks.read(data, lambda bx, by: overlaps(chat, bx, by))
+    except (ValueError, KeyError, IndexError) as error:
+        return ["the screenshot cannot be read: %s" % error]
+    world = ground = white_middle = white_elsewhere = 0
+    for by in range(height // 8):
+        for bx in range(width // 8):
+            if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
+                continue
+            r, g, b = picture.block_colour(bx * 8, by * 8)
+            world += 1
+            sky = b > g > r and b - r > 40
+            if not sky and max(r, g, b) >= 12:
+                ground += 1
+            if min(r, g, b) > 170 and max(r, g, b) - min(r, g, b) < 30:
+                if overlaps(middle, bx, by):
+                    white_middle += 1
+                else:
+                    white_elsewhere += 1
+    found = []
+    if ground < world * 3 // 4:
+        found.append("terrain covers %d of %d blocks of the world's view, not three quarters" % (ground, world))
+    if white_middle < 4:
+        found.append("no character at the middle of the screenshot (%d near-white blocks)" % white_middle)
+    if white_elsewhere < 12:
+        found.append("the other characters are missing (%d near-white blocks outside the middle)" % white_elsewhere)
+    text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
+               if (picture.brightness(x, y) or 0) > 200)
+    if text < 40:
+        found.append("no chat text at the bottom left (%d bright pixels)" % text)
+    return found
+
+
 def problems(folder, record_path, width, height):
     found = []
     syserr = os.path.join(folder, "syserr.txt")
@@ -53,9 +101,12 @@ def problems(folder, record_path, width, height):
         found.append("%d screenshots instead of one" % len(shots))
     for shot in shots:
         with open(shot, "rb") as f:
-            size = jpeg_size(f.read())
+            data = f.read()
+        size = jpeg_size(data)
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shot, size or "not a whole JPEG", width, height))
+        else:
+            found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height)]
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

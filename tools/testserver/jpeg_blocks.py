@@ -1,0 +1,195 @@
+"""A baseline JPEG read without an imaging library, coarsely: the mean colour of every 8x8 block of the picture (from
+the blocks' DC coefficients), and the brightness of each pixel of the luma blocks asked for. Enough to tell what
+covers which part of a screenshot; progressive and arithmetic-coded files are refused with a ValueError."""
+import math
+
+# Zigzag position -> row-major position in an 8x8 block.
+ZIGZAG = (0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14,
+          21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53,
+          60, 61, 54, 47, 55, 62, 63)
+COSINES = [[math.cos((2 * x + 1) * u * math.pi / 16) * (math.sqrt(0.5) if u == 0 else 1.0) for u in range(8)]
+           for x in range(8)]
+
+
+class Picture:
+    def __init__(self, width, height, colours, luma):
+        self.width, self.height = width, height
+        self._colours = colours  # (block x, block y) -> (r, g, b)
+        self._luma = luma  # (block x, block y) -> 64 brightness values, row by row
+
+    def block_colour(self, x, y):
+        """Mean (r, g, b) of the 8x8 block holding pixel (x, y)."""
+        return self._colours[(x // 8, y // 8)]
+
+    def brightness(self, x, y):
+        """The pixel's luma, if its block was asked for in detail, else None."""
+        values = self._luma.get((x // 8, y // 8))
+        return None if values is None else values[(y % 8) * 8 + x % 8]
+
+
+def _segments(data):
+    """Markers and their payloads up to the first scan, then the scan's entropy-coded bytes split at restarts."""
+    if data[:2] != b"\xff\xd8":
+        raise ValueError("not a JPEG")
+    at = 2
+    while at + 4 <= len(data):
+        if data[at] != 0xFF:
+            raise ValueError("a broken marker at %d" % at)
+        marker = data[at + 1]
+        length = int.from_bytes(data[at + 2:at + 4], "big")
+        payload = data[at + 4:at + 2 + length]
+        at += 2 + length
+        yield marker, payload
+        if marker == 0xDA:
+            break
+    # The entropy-coded data: 0xFF 0x00 stands for 0xFF; restart markers split it; any other marker ends it.
+    parts, current = [], bytearray()
+    while at < len(data):
+        byte = data[at]
+        if byte != 0xFF:
+            current.append(byte)
+            at += 1
+            continue
+        following = data[at + 1] if at + 1 < len(data) else 0xD9
+        if following == 0x00:
+            current.append(0xFF)
+        elif 0xD0 <= following <= 0xD7:
+            parts.append(bytes(current))
+            current = bytearray()
+        elif following != 0xFF:
+            break
+        at += 2 if following != 0xFF else 1
+    parts.append(bytes(current))
+    yield "scan", parts
+
+
+def _huffman(payload, tables):
+    at = 0
+    while at < len(payload):
+        kind, number = payload[at] >> 4, payload[at] & 15
+        counts = payload[at + 1:at + 17]
+        at += 17
+        codes, code = {}, 0
+        for length in range(1, 17):
+            for _ in range(counts[length - 1]):
+                codes[format(code, "0%db" % length)] = payload[at]
+                at += 1
+                code += 1
+            code <<= 1
+        tables[(kind, number)] = codes
+
+
+class _Bits:
+    def __init__(self, data):
+        self.bits = "".join(format(b, "08b") for b in data)
+        self.at = 0
+
+    def symbol(self, codes):
+        for length in range(1, 17):
+            found = codes.get(self.bits[self.at:self.at + length])
+            if found is not None:
+                self.at += length
+                return found
+        raise ValueError("no Huffman code at bit %d" % self.at)
+
+    def value(self, size):
+        if size == 0:
+            return 0
+        text = self.bits[self.at:self.at + size]
+        if len(text) < size:
+            raise ValueError("the scan ends inside a value")
+        self.at += size
+        v = int(text, 2)
+        return v if v >= 1 << (size - 1) else v - (1 << size) + 1
+
+
+def _inverse_dct(coefficients):
+    """The 64 pixel values of a block of dequantised coefficients in row-major order."""
+    rows = [[sum(COSINES[x][u] * coefficients[v * 8 + u] for u in range(8)) for x in range(8)] for v in range(8)]
+    return [max(0.0, min(255.0, sum(COSINES[y][v] * rows[v][x] for v in range(8)) / 4 + 128))
+            for y in range(8) for x in range(8)]
+
+
+def read(data, detail=lambda bx, by: False):
+    """The Picture of JPEG bytes; detail(block x, block y) chooses the luma blocks whose pixels are kept."""
+    quant, tables, frame, restart = {}, {}, None, 0
+    for marker, payload in _segments(data):
+        if marker == "scan":
+            parts = payload
+        elif marker == 0xDB:
+            at = 0
+            while at < len(payload):
+                wide, number = payload[at] >> 4, payload[at] & 15
+                size = 128 if wide else 64
+                raw = payload[at + 1:at + 1 + size]
+                quant[number] = [int.from_bytes(raw[i:i + 2], "big") for i in range(0, 128, 2)] if wide else list(raw)
+                at += 1 + size
+        elif marker == 0xC4:
+            _huffman(payload, tables)
+        elif marker in (0xC0, 0xC1):
+            height, width = int.from_bytes(payload[1:3], "big"), int.from_bytes(payload[3:5], "big")
+            components = [(payload[6 + 3 * i], payload[7 + 3 * i] >> 4, payload[7 + 3 * i] & 15, payload[8 + 3 * i])
+                          for i in range(payload[5])]
+            frame = (width, height, components)
+        elif 0xC2 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            raise ValueError("only baseline JPEG is read")
+        elif marker == 0xDD:
+            restart = int.from_bytes(payload[0:2], "big")
+        elif marker == 0xDA:
+            scan_tables = {payload[1 + 2 * i]: payload[2 + 2 * i] for i in range(payload[0])}
+    if frame is None:
+        raise ValueError("no baseline frame header")
+    width, height, components = frame
+    if set(scan_tables) != {c[0] for c in components}:
+        raise ValueError("only one scan of every component is read")
+    h_max, v_max = max(c[1] for c in components), max(c[2] for c in components)
+    mcus_x, mcus_y = -(-width // (8 * h_max)), -(-height // (8 * v_max))
+    means = [dict() for _ in components]
+    luma = {}
+    predictors = [0] * len(components)
+    part = 0
+    bits = _Bits(parts[0])
+    for mcu in range(mcus_x * mcus_y):
+        if restart and mcu and mcu % restart == 0:
+            part += 1
+            bits = _Bits(parts[part] if part < len(parts) else b"")
+            predictors = [0] * len(components)
+        mx, my = mcu % mcus_x, mcu // mcus_x
+        for index, (ident, h, v, q) in enumerate(components):
+            dc_codes, ac_codes = tables[(0, scan_tables[ident] >> 4)], tables[(1, scan_tables[ident] & 15)]
+            table = quant[q]
+            for by in range(v):
+                for bx in range(h):
+                    predictors[index] += bits.value(bits.symbol(dc_codes))
+                    block = (mx * h + bx, my * v + by)
+                    keep = index == 0 and detail(*block)
+                    coefficients = [0.0] * 64 if keep else None
+                    k = 1
+                    while k < 64:
+                        run_size = bits.symbol(ac_codes)
+                        run, size = run_size >> 4, run_size & 15
+                        if size == 0:
+                            if run != 15:
+                                break
+                            k += 16
+                            continue
+                        k += run
+                        value = bits.value(size)
+                        if keep and k < 64:
+                            coefficients[ZIGZAG[k]] = value * table[k]
+                        k += 1
+                    means[index][block] = predictors[index] * table[0] / 8 + 128
+                    if keep:
+                        coefficients[0] = predictors[index] * table[0]
+                        luma[block] = _inverse_dct(coefficients)
+    colours = {}
+    for (bx, by), y in means[0].items():
+        if len(components) < 3:
+            colours[(bx, by)] = (y, y, y)
+            continue
+        chroma = [means[i].get((bx * components[i][1] // h_max, by * components[i][2] // v_max), 128) - 128
+                  for i in (1, 2)]
+        colours[(bx, by)] = tuple(max(0.0, min(255.0, c)) for c in (y + 1.402 * chroma[1],
+                                                                      y - 0.344136 * chroma[0] - 0.714136 * chroma[1],
+                                                                      y + 1.772 * chroma[0]))
+    return Picture(width, height, colours, luma)
