@@ -47,10 +47,11 @@ TEST_F(MapMakerTest, HeightsRollGently)
     options.width = 2;
     options.height = 2;
     int terrains = 0;
-    for (const auto& [name, bytes] : mapmaker::MakeMapFiles(options))
+    for (const auto& [name, file] : mapmaker::MakeMapFiles(options))
     {
         if (!name.ends_with("height.raw"))
             continue;
+        const std::vector<uint8_t>& bytes = file;
         ++terrains;
         constexpr size_t c_side = 131;
         ASSERT_EQ(bytes.size(), c_side * c_side * 2) << name;
