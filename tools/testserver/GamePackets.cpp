@@ -79,6 +79,25 @@ TPacket VIDOnly(uint8_t header, uint32_t dwVID)
 }
 } // namespace
 
+TPacket MakePhase(uint8_t byPhase)
+{
+    return CRecord(253).U8(byPhase).Done();
+}
+
+TPacket MakeMainCharacter(uint32_t dwVID, uint16_t wRace, const std::string& c_rName, int32_t lx, int32_t ly)
+{
+    return CRecord(113)
+        .U32(dwVID)
+        .U16(wRace)
+        .Text(c_rName, 25)
+        .I32(lx)
+        .I32(ly)
+        .I32(0) // z
+        .U8(1)  // empire
+        .U8(1)  // skill group
+        .Done();
+}
+
 TPacket MakeCharacterAdd(const SCharacterAdd& c_rkAdd)
 {
     return CRecord(1)
@@ -129,6 +148,15 @@ TPacket MakeCharacterMove(const SCharacterMove& c_rkMove)
 TPacket MakeCharacterDelete(uint32_t dwVID)
 {
     return VIDOnly(2, dwVID);
+}
+
+TPacket MakeChat(uint8_t byType, uint32_t dwVID, const std::string& c_rLine, uint8_t byEmpire)
+{
+    CRecord kRecord(4);
+    kRecord.LengthSlot().U8(byType).U32(dwVID).U8(byEmpire);
+    for (char c : c_rLine)
+        kRecord.U8(uint8_t(c));
+    return kRecord.U8(0).Dynamic();
 }
 
 TPacket MakeSyncPosition(const std::vector<std::array<uint32_t, 3>>& c_rkElements)
