@@ -173,7 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   stream.OnProcess();
                                   world.GameFrame(player);
                               });
-        world.GameFrame(player);
+        // A third of a second more: moves, drops, fades and chat tails run on.
+        for (int i = 0; i < 20; ++i)
+            world.GameFrame(player);
         world.Clear();
     }
     return 0;
