@@ -95,49 +95,45 @@ test)
   ;;
 run)
   install_packages
-  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF
+  # The build makes the demo's client folder build/release/demo/client from the descriptions (the demo_data target,
+  # tools/demodata); the client runs in a copy of it.
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
+    -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
   cmake --build build/release -j "$jobs"
-  # A client folder under build/: the data's plain files, then each folder of packs/ packed into pack/<name>.
-  data=$(cd "${VESK_DATA:-data/demo}" && pwd)
   work=$root/build/run
   rm -rf "$work"
-  mkdir -p "$work/pack"
-  cp -R "$data/client/." "$work/"
-  printf 'all 1\n' >"$work/pack/.list"
-  # The packs' folders, plus a model file for each description under models/<pack>/ (modelmaker).
-  stage=$root/build/run-packs
-  rm -rf "$stage"
-  cp -R "$data/packs" "$stage"
-  if [ -d "$data/models" ]; then
-    while IFS= read -r -d '' description; do
-      relative=${description#"$data/models/"}
-      model=$stage/${relative%.txt}.gr2
-      mkdir -p "$(dirname "$model")"
-      build/release/tools/modelmaker "$description" "$model"
-    done < <(find "$data/models" -name '*.txt' -print0)
-  fi
-  # And the item and monster tables for each record list under items/<pack>/ (itemproto) and mobs/<pack>/
-  # (mobproto).
-  for kind in items:itemproto mobs:mobproto; do
-    [ -d "$data/${kind%%:*}" ] || continue
-    while IFS= read -r -d '' records; do
-      relative=${records#"$data/${kind%%:*}/"}
-      table=$stage/${relative%.txt}
-      mkdir -p "$(dirname "$table")"
-      build/release/tools/${kind#*:} "$records" "$table"
-    done < <(find "$data/${kind%%:*}" -name '*.txt' -print0)
-  done
-  for src in "$stage"/*/; do
-    build/release/tools/packmaker "$work/pack/.list" "$src" "$work/pack/$(basename "$src")"
-  done
-  rm "$work/pack/.list"
+  cp -R build/release/demo/client "$work"
   args=("${@:2}")
-  # Without a display the client draws off screen; it then stops by itself after a few seconds of frames.
+  # Without a display the client draws off screen; the frame count is only a bound there: the demo ends by itself.
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
-    args+=(--frames 180)
+    args+=(--frames 3000)
   fi
-  (cd "$work" && "$root/build/release/app/vesk" "${args[@]}")
+  # The demo's server on 127.0.0.1, on ports of its own choosing that it writes to a file; it ends when the client
+  # has been in the game and gone.
+  record=$work/server-record.txt
+  ports=$work/server-ports.txt
+  build/release/tools/testserver --demo --port-file "$ports" --record "$record" --seconds 120 >"$work/server.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    [ -s "$ports" ] || ! kill -0 "$server" 2>/dev/null && break
+    sleep 0.1
+  done
+  if ! read -r account_port game_port <"$ports"; then
+    cat "$work/server.log"
+    echo "the demo server did not start"
+    exit 1
+  fi
+  client_status=0
+  (cd "$work" && "$root/build/release/app/vesk" "${args[@]}" --account-port "$account_port" --game-port "$game_port") ||
+    client_status=$?
+  # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
+  if ((client_status != 0)); then
+    kill "$server" 2>/dev/null || true
+  fi
+  server_status=0
+  wait "$server" || server_status=$?
   echo "log: $work/syserr.txt"
+  echo "server record: $record"
   shopt -s nullglob
   shots=("$work"/screenshot/*.jpg)
   if ((${#shots[@]})); then
@@ -145,6 +141,9 @@ run)
   else
     echo "screenshot: none taken"
   fi
+  ((client_status == 0)) || { echo "the client ended with $client_status"; exit 1; }
+  ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
+  python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
 bench)
   install_packages

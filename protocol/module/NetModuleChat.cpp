@@ -1,6 +1,7 @@
 // Module net: the chat rows: chat, whispers, emoticons, the insult filter, the friend list and the chat commands of
 // leaving.
 #include "foundation/python/PythonUtils.h"
+#include "protocol/module/NetItemPosition.h"
 #include "protocol/module/NetModuleRows.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
@@ -8,36 +9,28 @@
 
 namespace
 {
-// A row that sends with one text argument, or with none.
-template <bool (CPythonNetworkStream::*pSend)(const char*)>
+using TStream = CPythonNetworkStream;
+
+// A row that sends with one text argument, two, or none.
+template <bool (TStream::*pSend)(const char*)>
 PyObject* TextCall(PyObject*, PyObject* poArgs)
 {
-    std::string strText;
-    if (!PyTuple_GetString(poArgs, 0, &strText))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        (pStream->*pSend)(strText.c_str());
-    return Py_BuildNone();
+    return netmodule::CallStream<std::string>(poArgs, [](TStream& rkStream, const std::string& c_rText)
+                                              { (rkStream.*pSend)(c_rText.c_str()); });
 }
 
-template <bool (CPythonNetworkStream::*pSend)(const char*, const char*)>
+template <bool (TStream::*pSend)(const char*, const char*)>
 PyObject* TwoTextCall(PyObject*, PyObject* poArgs)
 {
-    std::string strFirst;
-    std::string strSecond;
-    if (!PyTuple_GetString(poArgs, 0, &strFirst) || !PyTuple_GetString(poArgs, 1, &strSecond))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        (pStream->*pSend)(strFirst.c_str(), strSecond.c_str());
-    return Py_BuildNone();
+    return netmodule::CallStream<std::string, std::string>(
+        poArgs, [](TStream& rkStream, const std::string& c_rFirst, const std::string& c_rSecond)
+        { (rkStream.*pSend)(c_rFirst.c_str(), c_rSecond.c_str()); });
 }
 
-template <bool (CPythonNetworkStream::*pSend)()>
-PyObject* PlainCall(PyObject*, PyObject*)
+template <bool (TStream::*pSend)()>
+PyObject* PlainCall(PyObject*, PyObject* poArgs)
 {
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        (pStream->*pSend)();
-    return Py_BuildNone();
+    return netmodule::CallStream<>(poArgs, [](TStream& rkStream) { (rkStream.*pSend)(); });
 }
 
 // A row that answers a test of one text as an integer.
@@ -53,53 +46,32 @@ PyObject* TextTest(PyObject*, PyObject* poArgs)
 
 PyObject* netSendChatPacket(PyObject*, PyObject* poArgs)
 {
-    std::string strChat;
-    int iType = 0;
-    if (!PyTuple_GetString(poArgs, 0, &strChat) || !PyTuple_GetInteger(poArgs, 1, &iType))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->SendChatPacket(strChat.c_str(), BYTE(iType));
-    return Py_BuildNone();
+    return netmodule::CallStream<std::string, int>(poArgs, [](TStream& rkStream, const std::string& c_rChat, int iType)
+                                                   { rkStream.SendChatPacket(c_rChat.c_str(), BYTE(iType)); });
 }
 
 PyObject* netSendEmoticon(PyObject*, PyObject* poArgs)
 {
-    int iEmoticon = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &iEmoticon))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->SendEmoticon(iEmoticon);
-    return Py_BuildNone();
+    return netmodule::CallStream<int>(poArgs,
+                                      [](TStream& rkStream, int iEmoticon) { rkStream.SendEmoticon(iEmoticon); });
 }
 
 PyObject* netRegisterEmoticonString(PyObject*, PyObject* poArgs)
 {
-    std::string strText;
-    if (!PyTuple_GetString(poArgs, 0, &strText))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->RegisterEmoticonString(strText.c_str());
-    return Py_BuildNone();
+    return netmodule::CallStream<std::string>(poArgs, [](TStream& rkStream, const std::string& c_rText)
+                                              { rkStream.RegisterEmoticonString(c_rText.c_str()); });
 }
 
 PyObject* netEnableChatInsultFilter(PyObject*, PyObject* poArgs)
 {
-    int iFlag = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &iFlag))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->EnableChatInsultFilter(iFlag != 0);
-    return Py_BuildNone();
+    return netmodule::CallStream<int>(poArgs, [](TStream& rkStream, int iFlag)
+                                      { rkStream.EnableChatInsultFilter(iFlag != 0); });
 }
 
 PyObject* netSendMessengerAddByVIDPacket(PyObject*, PyObject* poArgs)
 {
-    DWORD dwVID = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &dwVID))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->SendMessengerAddByVIDPacket(dwVID);
-    return Py_BuildNone();
+    return netmodule::CallStream<DWORD>(poArgs, [](TStream& rkStream, DWORD dwVID)
+                                        { rkStream.SendMessengerAddByVIDPacket(dwVID); });
 }
 
 const PyMethodDef c_akMethods[] = {

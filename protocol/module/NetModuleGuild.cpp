@@ -2,6 +2,7 @@
 #include "features/guild/PythonGuild.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonUtils.h"
+#include "protocol/module/NetItemPosition.h"
 #include "protocol/module/NetModuleRows.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
@@ -10,44 +11,29 @@
 
 namespace
 {
-// The stream's senders; without a stream the request is dropped.
-template <typename FSend>
-PyObject* Sent(FSend fnSend)
-{
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        fnSend(*pStream);
-    return Py_BuildNone();
-}
+using TStream = CPythonNetworkStream;
 
 // The rows taking one number.
-template <bool (CPythonNetworkStream::*pSend)(DWORD)>
+template <bool (TStream::*pSend)(DWORD)>
 PyObject* SendOneNumber(PyObject* /*poSelf*/, PyObject* poArgs)
 {
-    DWORD dwValue = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &dwValue))
-        return Py_BadArgument();
-    return Sent([dwValue](CPythonNetworkStream& rkStream) { (rkStream.*pSend)(dwValue); });
+    return netmodule::CallStream<DWORD>(poArgs, [](TStream& rkStream, DWORD dwValue) { (rkStream.*pSend)(dwValue); });
 }
 
 // The rows taking a number and a small number (grade, flag, answer).
-template <bool (CPythonNetworkStream::*pSend)(DWORD, BYTE)>
+template <bool (TStream::*pSend)(DWORD, BYTE)>
 PyObject* SendNumberAndByte(PyObject* /*poSelf*/, PyObject* poArgs)
 {
-    DWORD dwValue = 0;
-    int iByte = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &dwValue) || !PyTuple_GetInteger(poArgs, 1, &iByte))
-        return Py_BadArgument();
-    return Sent([dwValue, iByte](CPythonNetworkStream& rkStream) { (rkStream.*pSend)(dwValue, BYTE(iByte)); });
+    return netmodule::CallStream<DWORD, int>(poArgs, [](TStream& rkStream, DWORD dwValue, int iByte)
+                                             { (rkStream.*pSend)(dwValue, BYTE(iByte)); });
 }
 
 // The rows taking one text.
-template <bool (CPythonNetworkStream::*pSend)(const char*)>
+template <bool (TStream::*pSend)(const char*)>
 PyObject* SendOneText(PyObject* /*poSelf*/, PyObject* poArgs)
 {
-    std::string strText;
-    if (!PyTuple_GetString(poArgs, 0, &strText))
-        return Py_BadArgument();
-    return Sent([&strText](CPythonNetworkStream& rkStream) { (rkStream.*pSend)(strText.c_str()); });
+    return netmodule::CallStream<std::string>(poArgs, [](TStream& rkStream, const std::string& c_rText)
+                                              { (rkStream.*pSend)(c_rText.c_str()); });
 }
 
 PyObject* netSendGuildRemoveMemberPacket(PyObject* /*poSelf*/, PyObject* poArgs)
@@ -62,70 +48,55 @@ PyObject* netSendGuildRemoveMemberPacket(PyObject* /*poSelf*/, PyObject* poArgs)
         TraceError("netSendGuildRemoveMemberPacket(szKey=%s)", strName.c_str());
         return Py_BuildNone();
     }
-    const DWORD dwPID = pData->dwPID;
-    return Sent([dwPID](CPythonNetworkStream& rkStream) { rkStream.SendGuildRemoveMemberPacket(dwPID); });
+    if (TStream* pkStream = netmodule::Stream())
+        pkStream->SendGuildRemoveMemberPacket(pData->dwPID);
+    return Py_BuildNone();
 }
 
 PyObject* netSendGuildChangeGradeNamePacket(PyObject* /*poSelf*/, PyObject* poArgs)
 {
-    int iGrade = 0;
-    std::string strName;
-    if (!PyTuple_GetInteger(poArgs, 0, &iGrade) || !PyTuple_GetString(poArgs, 1, &strName))
-        return Py_BadArgument();
-    return Sent([iGrade, &strName](CPythonNetworkStream& rkStream)
-                { rkStream.SendGuildChangeGradeNamePacket(BYTE(iGrade), strName.c_str()); });
+    return netmodule::CallStream<int, std::string>(
+        poArgs, [](TStream& rkStream, int iGrade, const std::string& c_rName)
+        { rkStream.SendGuildChangeGradeNamePacket(BYTE(iGrade), c_rName.c_str()); });
 }
 
 PyObject* netSendGuildChangeGradeAuthorityPacket(PyObject* /*poSelf*/, PyObject* poArgs)
 {
-    int iGrade = 0;
-    int iAuthority = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &iGrade) || !PyTuple_GetInteger(poArgs, 1, &iAuthority))
-        return Py_BadArgument();
-    return Sent([iGrade, iAuthority](CPythonNetworkStream& rkStream)
-                { rkStream.SendGuildChangeGradeAuthorityPacket(BYTE(iGrade), BYTE(iAuthority)); });
+    return netmodule::CallStream<int, int>(
+        poArgs, [](TStream& rkStream, int iGrade, int iAuthority)
+        { rkStream.SendGuildChangeGradeAuthorityPacket(BYTE(iGrade), BYTE(iAuthority)); });
 }
 
 PyObject* netSendGuildUseSkillPacket(PyObject* /*poSelf*/, PyObject* poArgs)
 {
-    DWORD dwSkillID = 0;
-    DWORD dwTargetVID = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &dwSkillID) || !PyTuple_GetInteger(poArgs, 1, &dwTargetVID))
-        return Py_BadArgument();
-    return Sent([dwSkillID, dwTargetVID](CPythonNetworkStream& rkStream)
-                { rkStream.SendGuildUseSkillPacket(dwSkillID, dwTargetVID); });
+    return netmodule::CallStream<DWORD, DWORD>(poArgs, [](TStream& rkStream, DWORD dwSkillID, DWORD dwTargetVID)
+                                               { rkStream.SendGuildUseSkillPacket(dwSkillID, dwTargetVID); });
 }
 
 const std::array c_akMethods = {
-    PyMethodDef{"SendGuildAddMemberPacket", SendOneNumber<&CPythonNetworkStream::SendGuildAddMemberPacket>,
-                METH_VARARGS, nullptr},
+    PyMethodDef{"SendGuildAddMemberPacket", SendOneNumber<&TStream::SendGuildAddMemberPacket>, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildRemoveMemberPacket", netSendGuildRemoveMemberPacket, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildChangeGradeNamePacket", netSendGuildChangeGradeNamePacket, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildChangeGradeAuthorityPacket", netSendGuildChangeGradeAuthorityPacket, METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildOfferPacket", SendOneNumber<&CPythonNetworkStream::SendGuildOfferPacket>, METH_VARARGS,
+    PyMethodDef{"SendGuildOfferPacket", SendOneNumber<&TStream::SendGuildOfferPacket>, METH_VARARGS, nullptr},
+    PyMethodDef{"SendGuildPostCommentPacket", SendOneText<&TStream::SendGuildPostCommentPacket>, METH_VARARGS, nullptr},
+    PyMethodDef{"SendGuildDeleteCommentPacket", SendOneNumber<&TStream::SendGuildDeleteCommentPacket>, METH_VARARGS,
                 nullptr},
-    PyMethodDef{"SendGuildPostCommentPacket", SendOneText<&CPythonNetworkStream::SendGuildPostCommentPacket>,
+    PyMethodDef{"SendGuildRefreshCommentsPacket", SendOneNumber<&TStream::SendGuildRefreshCommentPacket>, METH_VARARGS,
+                nullptr},
+    PyMethodDef{"SendGuildChangeMemberGradePacket", SendNumberAndByte<&TStream::SendGuildChangeMemberGradePacket>,
                 METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildDeleteCommentPacket", SendOneNumber<&CPythonNetworkStream::SendGuildDeleteCommentPacket>,
-                METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildRefreshCommentsPacket", SendOneNumber<&CPythonNetworkStream::SendGuildRefreshCommentPacket>,
-                METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildChangeMemberGradePacket",
-                SendNumberAndByte<&CPythonNetworkStream::SendGuildChangeMemberGradePacket>, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildUseSkillPacket", netSendGuildUseSkillPacket, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildChangeMemberGeneralPacket",
-                SendNumberAndByte<&CPythonNetworkStream::SendGuildChangeMemberGeneralFlagPacket>, METH_VARARGS,
+                SendNumberAndByte<&TStream::SendGuildChangeMemberGeneralFlagPacket>, METH_VARARGS, nullptr},
+    PyMethodDef{"SendGuildInviteAnswerPacket", SendNumberAndByte<&TStream::SendGuildInviteAnswerPacket>, METH_VARARGS,
                 nullptr},
-    PyMethodDef{"SendGuildInviteAnswerPacket", SendNumberAndByte<&CPythonNetworkStream::SendGuildInviteAnswerPacket>,
-                METH_VARARGS, nullptr},
-    PyMethodDef{"SendAnswerMakeGuildPacket", SendOneText<&CPythonNetworkStream::SendAnswerMakeGuildPacket>,
-                METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildChargeGSPPacket", SendOneNumber<&CPythonNetworkStream::SendGuildChargeGSPPacket>,
-                METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildDepositMoneyPacket", SendOneNumber<&CPythonNetworkStream::SendGuildDepositMoneyPacket>,
-                METH_VARARGS, nullptr},
-    PyMethodDef{"SendGuildWithdrawMoneyPacket", SendOneNumber<&CPythonNetworkStream::SendGuildWithdrawMoneyPacket>,
-                METH_VARARGS, nullptr},
+    PyMethodDef{"SendAnswerMakeGuildPacket", SendOneText<&TStream::SendAnswerMakeGuildPacket>, METH_VARARGS, nullptr},
+    PyMethodDef{"SendGuildChargeGSPPacket", SendOneNumber<&TStream::SendGuildChargeGSPPacket>, METH_VARARGS, nullptr},
+    PyMethodDef{"SendGuildDepositMoneyPacket", SendOneNumber<&TStream::SendGuildDepositMoneyPacket>, METH_VARARGS,
+                nullptr},
+    PyMethodDef{"SendGuildWithdrawMoneyPacket", SendOneNumber<&TStream::SendGuildWithdrawMoneyPacket>, METH_VARARGS,
+                nullptr},
 };
 } // namespace
 

@@ -2,57 +2,45 @@
 // read their arguments.
 #include "characters/AbstractPlayer.h"
 #include "foundation/python/PythonUtils.h"
+#include "protocol/module/NetItemPosition.h"
 #include "protocol/module/NetModuleRows.h"
 #include "protocol/stream/PythonNetworkStream.h"
-
-#include <array>
 
 namespace
 {
 using TStream = CPythonNetworkStream;
 
-// Reads N numbers (else the bad-argument error) and hands them to the request.
-template <size_t N, typename TSend>
-PyObject* SendWith(PyObject* poArgs, TSend fnSend)
-{
-    std::array<int, N> aiArgs{};
-    for (size_t i = 0; i < N; ++i)
-        if (!PyTuple_GetInteger(poArgs, int(i), &aiArgs[i]))
-            return Py_BadArgument();
-    if (TStream* pkStream = TStream::InstancePtr())
-        fnSend(*pkStream, aiArgs);
-    return Py_BuildNone();
-}
-
 PyObject* netSendPartyInvitePacket(PyObject* poSelf, PyObject* poArgs)
 {
-    return SendWith<1>(poArgs, [](TStream& s, auto a) { s.SendPartyInvitePacket(DWORD(a[0])); });
+    return netmodule::CallStream<int>(poArgs, [](TStream& s, int iVID) { s.SendPartyInvitePacket(DWORD(iVID)); });
 }
 
 PyObject* netSendPartyInviteAnswerPacket(PyObject* poSelf, PyObject* poArgs)
 {
-    return SendWith<2>(poArgs, [](TStream& s, auto a) { s.SendPartyInviteAnswerPacket(DWORD(a[0]), BYTE(a[1])); });
+    return netmodule::CallStream<int, int>(poArgs, [](TStream& s, int iLeaderVID, int iAccept)
+                                           { s.SendPartyInviteAnswerPacket(DWORD(iLeaderVID), BYTE(iAccept)); });
 }
 
 PyObject* netSendPartyRemovePacket(PyObject* poSelf, PyObject* poArgs)
 {
-    return SendWith<1>(poArgs, [](TStream& s, auto a) { s.SendPartyRemovePacket(DWORD(a[0])); });
+    return netmodule::CallStream<int>(poArgs, [](TStream& s, int iPID) { s.SendPartyRemovePacket(DWORD(iPID)); });
 }
 
 PyObject* netSendPartySetStatePacket(PyObject* poSelf, PyObject* poArgs)
 {
-    return SendWith<3>(poArgs,
-                       [](TStream& s, auto a) { s.SendPartySetStatePacket(DWORD(a[0]), BYTE(a[1]), BYTE(a[2])); });
+    return netmodule::CallStream<int, int, int>(poArgs, [](TStream& s, int iPID, int iState, int iFlag)
+                                                { s.SendPartySetStatePacket(DWORD(iPID), BYTE(iState), BYTE(iFlag)); });
 }
 
 PyObject* netSendPartyUseSkillPacket(PyObject* poSelf, PyObject* poArgs)
 {
-    return SendWith<2>(poArgs, [](TStream& s, auto a) { s.SendPartyUseSkillPacket(BYTE(a[0]), DWORD(a[1])); });
+    return netmodule::CallStream<int, int>(poArgs, [](TStream& s, int iSkillIndex, int iVID)
+                                           { s.SendPartyUseSkillPacket(BYTE(iSkillIndex), DWORD(iVID)); });
 }
 
 PyObject* netSendPartyParameterPacket(PyObject* poSelf, PyObject* poArgs)
 {
-    return SendWith<1>(poArgs, [](TStream& s, auto a) { s.SendPartyParameterPacket(BYTE(a[0])); });
+    return netmodule::CallStream<int>(poArgs, [](TStream& s, int iMode) { s.SendPartyParameterPacket(BYTE(iMode)); });
 }
 
 // Leaving is removing the main character's own member record. Without a main character (VID 0) nothing is asked:

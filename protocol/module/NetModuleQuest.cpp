@@ -1,5 +1,6 @@
 // Module net: the quest rows.
 #include "foundation/python/PythonUtils.h"
+#include "protocol/module/NetItemPosition.h"
 #include "protocol/module/NetModuleRows.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
@@ -8,27 +9,20 @@
 
 namespace
 {
+using TStream = CPythonNetworkStream;
+
 // (answer, requesting PID)
 PyObject* netSendQuestConfirmPacket(PyObject* poSelf, PyObject* poArgs)
 {
-    int iAnswer = 0;
-    int iPID = 0;
-    if (!PyTuple_GetInteger(poArgs, 0, &iAnswer) || !PyTuple_GetInteger(poArgs, 1, &iPID))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->SendQuestConfirmPacket(BYTE(iAnswer), DWORD(iPID));
-    return Py_BuildNone();
+    return netmodule::CallStream<int, int>(poArgs, [](TStream& rkStream, int iAnswer, int iPID)
+                                           { rkStream.SendQuestConfirmPacket(BYTE(iAnswer), DWORD(iPID)); });
 }
 
 // (text)
 PyObject* netSendQuestInputStringPacket(PyObject* poSelf, PyObject* poArgs)
 {
-    std::string text;
-    if (!PyTuple_GetString(poArgs, 0, &text))
-        return Py_BadArgument();
-    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        pStream->SendQuestInputStringPacket(text.c_str());
-    return Py_BuildNone();
+    return netmodule::CallStream<std::string>(poArgs, [](TStream& rkStream, const std::string& c_rText)
+                                              { rkStream.SendQuestInputStringPacket(c_rText.c_str()); });
 }
 
 const std::array<PyMethodDef, 2> c_akQuestMethods = {{

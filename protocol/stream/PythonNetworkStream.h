@@ -12,6 +12,7 @@
 #include "foundation/net/NetworkStream.h"
 #include "foundation/python/PythonApi.h"
 #include "foundation/python/PythonObjectRef.h"
+#include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "foundation/python/PythonWeakRef.h"
 #include "protocol/packet/ConnectionPackets.h"
@@ -24,7 +25,6 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -350,6 +350,44 @@ protected:
         PyCallMethod(poWnd, c_szMethod, Py_BuildValue(c_szFormat, args...));
         Py_DECREF(poWnd);
     }
+    // The game window's method with numbers and server texts, in any order. Server texts are code-page bytes, which
+    // Py_BuildValue's "s" refuses: each text goes as a str of the default code page. The arguments are built only
+    // when the window is there, so without one no interpreter is needed.
+    template <typename... TArgs>
+    void CallGameWindowWithTexts(const char* c_szMethod, const TArgs&... args) const
+    {
+        PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
+        if (!poWnd)
+            return;
+        if (PyObject* poArgs = BuildScriptArguments(args...))
+            PyCallMethod(poWnd, c_szMethod, poArgs);
+        Py_DECREF(poWnd);
+    }
+    // A new tuple of the arguments (integers as int, texts as code-page str); null, with no error pending, when the
+    // interpreter cannot build one.
+    template <typename... TArgs>
+    static PyObject* BuildScriptArguments(const TArgs&... args)
+    {
+        PyObject* poArgs = PyTuple_New(Py_ssize_t(sizeof...(args)));
+        Py_ssize_t i = 0;
+        bool isBuilt = poArgs != nullptr;
+        // The tuple takes each item; after a failure nothing more is built.
+        const auto put = [&](auto fnBuild)
+        {
+            if (!isBuilt)
+                return;
+            PyObject* poItem = fnBuild();
+            isBuilt = poItem && PyTuple_SetItem(poArgs, i++, poItem) == 0;
+        };
+        (put([&] { return BuildScriptArgument(args); }), ...);
+        if (isBuilt)
+            return poArgs;
+        Py_XDECREF(poArgs);
+        PyErr_Clear();
+        return nullptr;
+    }
+    static PyObject* BuildScriptArgument(int iValue) { return PyLong_FromLong(iValue); }
+    static PyObject* BuildScriptArgument(std::string_view text) { return Py_BuildCodePageString(text); }
 
 private:
     // Consumes the rest of the packet being dispatched when its receiver left some of it.
@@ -604,10 +642,6 @@ private:
     void __RunAcceCommand(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
     void __RunStoneDetect(const char* c_szCommand, const std::vector<std::string_view>& c_rkWords);
 
-    // A server text as a script string for a game window callback ("O"); null, building nothing, without a game
-    // window, so no interpreter is needed then.
-    python::PyObjectPtr __BuildGameWindowText(std::string_view text) const;
-
     static inline int ms_iEmpireLanguageMode = 1;
     // ---- end of server commands ----
 
@@ -646,8 +680,6 @@ private:
     void __RecvGuildMemberList(std::span<const BYTE> body);
     void __RecvGuildMemberRemoved(DWORD dwPID);
     void __RecvGuildWar(std::span<const BYTE> body);
-    // Builds the call's arguments only when the game window is there.
-    void __CallGameWindowIdText(const char* c_szMethod, DWORD dwID, std::string_view text) const;
 
     // Compared by difference: the clock wraps.
     DWORD m_dwLastGuildCommentRefreshTime = 0;
@@ -697,16 +729,6 @@ protected:
     }
 
 private:
-    // A game window method whose arguments are built only when the window is there: a text needs the interpreter.
-    template <typename TBuildArgs>
-    void __CallGameWindowWith(const char* c_szMethod, TBuildArgs fnBuildArgs) const
-    {
-        PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
-        if (!poWnd)
-            return;
-        PyCallMethod(poWnd, c_szMethod, fnBuildArgs());
-        Py_DECREF(poWnd);
-    }
     void __RecvFishInformation(DWORD dwVnum);
     // At most the five materials the record holds.
     void __AppendRefineMaterials(std::span<const BYTE> materials, BYTE byCount);
@@ -753,10 +775,6 @@ protected:
     void __ConvertEmpireText(DWORD dwEmpireID, char* szText) const;
 
 private:
-    // Server texts are code-page bytes: they reach the game window as str (after the number, if any), built only when
-    // the window is there.
-    void __CallGameWindowTexts(const char* c_szMethod, std::optional<int> iLeading,
-                               std::initializer_list<std::string_view> texts) const;
     bool __SendWhisperRecord(BYTE byHeader, const char* c_szName, const char* c_szChat);
     bool __SendMessengerNamePacket(BYTE bySubHeader, const char* c_szName);
     void __RecvMessengerList(std::span<const BYTE> body);
@@ -797,12 +815,11 @@ private:
     bool RecvPartyUnlink();
     bool RecvPartyParameter();
 
+    // The party member and VID of a link or unlink (9 bytes).
+    bool __RecvPartyMemberVID(DWORD* pdwPID, DWORD* pdwVID);
     // The shop sub-headers' bodies, each at least as long as its sub-header needs.
     void __RecvShopStart(std::span<const BYTE> body);
     void __RecvShopStartWithTabs(std::span<const BYTE> body);
-    // The game window's method with a number and a server text; the text is built in the code page, and only when
-    // the window is there (so without an interpreter nothing is built).
-    void __CallGameWindowWithText(const char* c_szMethod, int iValue, std::string_view text) const;
     // The record of one exchange request (header 27), without the sequence step; a refused send writes the error.
     bool __SendExchangePacket(BYTE bySubHeader, DWORD dwArg1, BYTE byArg2, TItemPos ItemPos, const char* c_szError);
     // ---- end of shop, exchange and party ----

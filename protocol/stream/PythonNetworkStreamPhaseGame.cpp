@@ -158,7 +158,7 @@ void CPythonNetworkStream::__RefreshTargetBoardByVID(DWORD dwVID) const
 
 void CPythonNetworkStream::__RefreshTargetBoardByName(const char* c_szName) const
 {
-    CallPhaseWindow(PHASE_WINDOW_GAME, "RefreshTargetBoardByName", "(s)", c_szName ? c_szName : "");
+    CallGameWindowWithTexts("RefreshTargetBoardByName", std::string_view(c_szName ? c_szName : ""));
 }
 
 void CPythonNetworkStream::__RefreshTargetBoard() const
@@ -168,7 +168,7 @@ void CPythonNetworkStream::__RefreshTargetBoard() const
 
 bool CPythonNetworkStream::__DispatchGamePacket(TPacketHeader header)
 {
-    // Every header the game phase takes. A null receiver is not built yet: its packet is reported and skipped whole.
+    // Every header the game phase takes; any other is reported and skipped whole.
     static constexpr SGamePhaseEntry c_akTable[] = {
         {1, &CPythonNetworkStream::RecvCharacterAddPacket},
         {2, &CPythonNetworkStream::RecvCharacterDeletePacket},

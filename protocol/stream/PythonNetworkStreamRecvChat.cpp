@@ -10,15 +10,12 @@
 #include "foundation/codepage/CodePage.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/PythonNetworkStream.h"
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,29 +89,6 @@ bool ReadMessengerName(std::span<const BYTE> body, size_t* puPos, std::string* p
 }
 } // namespace
 
-void CPythonNetworkStream::__CallGameWindowTexts(const char* c_szMethod, std::optional<int> iLeading,
-                                                 std::initializer_list<std::string_view> texts) const
-{
-    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
-    if (!poWnd)
-        return;
-    python::PyObjectPtr poArgs(PyTuple_New(Py_ssize_t(texts.size() + (iLeading ? 1 : 0))));
-    Py_ssize_t i = 0;
-    bool isBuilt = poArgs != nullptr;
-    // The tuple takes each item; a null one leaves the call out.
-    const auto Put = [&](PyObject* poItem)
-    { isBuilt = isBuilt && poItem && PyTuple_SetItem(poArgs.get(), i++, poItem) == 0; };
-    if (iLeading)
-        Put(isBuilt ? PyLong_FromLong(*iLeading) : nullptr);
-    for (const std::string_view c_text : texts)
-        Put(isBuilt ? Py_BuildCodePageString(c_text) : nullptr);
-    if (isBuilt)
-        PyCallMethod(poWnd, c_szMethod, poArgs.release());
-    else
-        PyErr_Clear();
-    Py_DECREF(poWnd);
-}
-
 bool CPythonNetworkStream::RecvChatPacket()
 {
     std::vector<BYTE> packet;
@@ -149,9 +123,9 @@ bool CPythonNetworkStream::RecvChatPacket()
     if (dwVID == 0)
     {
         if (byType == CPythonChat::CHAT_TYPE_NOTICE)
-            __CallGameWindowTexts("BINARY_SetTipMessage", std::nullopt, {strLine});
+            CallGameWindowWithTexts("BINARY_SetTipMessage", strLine);
         else if (byType == CPythonChat::CHAT_TYPE_BIG_NOTICE)
-            __CallGameWindowTexts("BINARY_SetBigMessage", std::nullopt, {strLine});
+            CallGameWindowWithTexts("BINARY_SetBigMessage", strLine);
         else if (byType == CPythonChat::CHAT_TYPE_SHOUT && m_isEnableChatInsultFilter)
             __FilterInsult(szMessage, std::strlen(szMessage));
         AppendChat(byType, strLine.c_str());
@@ -224,15 +198,15 @@ bool CPythonNetworkStream::RecvWhisperPacket()
         std::string strLine = strName + " : " + strText;
         if (strLine.size() > c_uWhisperLineMax)
             strLine.resize(c_uWhisperLineMax);
-        __CallGameWindowTexts("OnRecvWhisper", byType, {strName, strLine});
+        CallGameWindowWithTexts("OnRecvWhisper", int(byType), strName, strLine);
         break;
     }
     case WHISPER_TYPE_SYSTEM:
     case WHISPER_TYPE_SYSTEM_NOTICE:
-        __CallGameWindowTexts("OnRecvWhisperSystemMessage", byType, {strName, strText});
+        CallGameWindowWithTexts("OnRecvWhisperSystemMessage", int(byType), strName, strText);
         break;
     default:
-        __CallGameWindowTexts("OnRecvWhisperError", byType, {strName, strText});
+        CallGameWindowWithTexts("OnRecvWhisperError", int(byType), strName, strText);
         break;
     }
     return true;

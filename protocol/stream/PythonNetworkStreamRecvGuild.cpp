@@ -6,7 +6,6 @@
 #include "features/guild/PythonGuild.h"
 #include "features/messenger/PythonMessenger.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/PythonNetworkStream.h"
@@ -144,15 +143,6 @@ void LogListRest(BYTE bySubHeader, size_t uRest)
                    bySubHeader, uRest);
 }
 } // namespace
-
-void CPythonNetworkStream::__CallGameWindowIdText(const char* c_szMethod, DWORD dwID, std::string_view text) const
-{
-    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
-    if (!poWnd)
-        return;
-    PyCallMethod(poWnd, c_szMethod, Py_BuildValue("(iN)", int(dwID), Py_BuildCodePageString(text)));
-    Py_DECREF(poWnd);
-}
 
 bool CPythonNetworkStream::RecvRequestMakeGuild()
 {
@@ -303,7 +293,7 @@ bool CPythonNetworkStream::RecvGuildPacket()
     {
         const DWORD dwGuildID = LoadLE32(p);
         const std::string strName = ReadTextField({p + 4, c_guildNameSize});
-        __CallGameWindowIdText("RecvGuildInviteQuestion", dwGuildID, strName);
+        CallGameWindowWithTexts("RecvGuildInviteQuestion", int(dwGuildID), strName);
         Tracef(" <Guild Invite> %d, %s\n", int(dwGuildID), strName.c_str());
         break;
     }

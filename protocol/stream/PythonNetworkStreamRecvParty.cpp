@@ -34,7 +34,7 @@ bool CPythonNetworkStream::RecvPartyInvite()
         TraceError(" CPythonNetworkStream::RecvPartyInvite - Failed to find leader instance [%d]\n", int(dwLeaderVID));
         return true;
     }
-    __CallGameWindowWithText("RecvPartyInviteQuestion", int(dwLeaderVID), pkLeader->GetNameString());
+    CallGameWindowWithTexts("RecvPartyInviteQuestion", int(dwLeaderVID), pkLeader->GetNameString());
     Tracef(" >> RecvPartyInvite : %d, %s\n", int(dwLeaderVID), pkLeader->GetNameString());
     return true;
 }
@@ -48,7 +48,7 @@ bool CPythonNetworkStream::RecvPartyAdd()
     const std::string name = ReadTextField({&abPacket[5], c_partyNameSize});
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->AppendPartyMember(dwPID, name.c_str());
-    __CallGameWindowWithText("AddPartyMember", int(dwPID), name);
+    CallGameWindowWithTexts("AddPartyMember", int(dwPID), name);
     Tracef(" >> RecvPartyAdd : %d, %s\n", int(dwPID), name.c_str());
     return true;
 }
@@ -89,13 +89,21 @@ bool CPythonNetworkStream::RecvPartyRemove()
     return true;
 }
 
-bool CPythonNetworkStream::RecvPartyLink()
+bool CPythonNetworkStream::__RecvPartyMemberVID(DWORD* pdwPID, DWORD* pdwVID)
 {
     std::array<BYTE, 9> abPacket;
     if (!Recv(int(abPacket.size()), abPacket.data()))
         return false;
-    const DWORD dwPID = LoadLE32(&abPacket[1]);
-    const DWORD dwVID = LoadLE32(&abPacket[5]);
+    *pdwPID = LoadLE32(&abPacket[1]);
+    *pdwVID = LoadLE32(&abPacket[5]);
+    return true;
+}
+
+bool CPythonNetworkStream::RecvPartyLink()
+{
+    DWORD dwPID = 0, dwVID = 0;
+    if (!__RecvPartyMemberVID(&dwPID, &dwVID))
+        return false;
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->LinkPartyMember(dwPID, dwVID);
     CallPhaseWindow(PHASE_WINDOW_GAME, "LinkPartyMember", "(ii)", int(dwPID), int(dwVID));
@@ -105,11 +113,9 @@ bool CPythonNetworkStream::RecvPartyLink()
 
 bool CPythonNetworkStream::RecvPartyUnlink()
 {
-    std::array<BYTE, 9> abPacket;
-    if (!Recv(int(abPacket.size()), abPacket.data()))
+    DWORD dwPID = 0, dwVID = 0;
+    if (!__RecvPartyMemberVID(&dwPID, &dwVID))
         return false;
-    const DWORD dwPID = LoadLE32(&abPacket[1]);
-    const DWORD dwVID = LoadLE32(&abPacket[5]);
     if (CPythonPlayer* pkPlayer = Player())
         pkPlayer->UnlinkPartyMember(dwPID);
     IAbstractPlayer* pkAbstract = IAbstractPlayer::InstancePtr();

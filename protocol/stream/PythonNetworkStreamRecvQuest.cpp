@@ -223,9 +223,8 @@ bool CPythonNetworkStream::RecvQuestConfirmPacket()
         Tracen("RecvQuestConfirmPacket Error");
         return false;
     }
-    const python::PyObjectPtr message(
-        __BuildGameWindowText(ReadTextField(std::span(abPacket).subspan(1, c_questConfirmMessageSize))));
-    CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_OnQuestConfirm", "(Oii)", message.get(), int(LoadLE32(&abPacket[66])),
-                    int(LoadLE32(&abPacket[70])));
+    CallGameWindowWithTexts("BINARY_OnQuestConfirm",
+                            ReadTextField(std::span(abPacket).subspan(1, c_questConfirmMessageSize)),
+                            int(LoadLE32(&abPacket[66])), int(LoadLE32(&abPacket[70])));
     return true;
 }

@@ -7,7 +7,6 @@
 #include "features/exchange/PythonExchange.h"
 #include "features/shop/PythonShop.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/PythonNetworkStream.h"
@@ -212,20 +211,10 @@ bool CPythonNetworkStream::RecvPrivateShopSignPacket()
             pkLocal->ClosePrivateShop();
         return true;
     }
-    __CallGameWindowWithText("BINARY_PrivateShop_Appear", int(dwVID), sign);
+    CallGameWindowWithTexts("BINARY_PrivateShop_Appear", int(dwVID), sign);
     if (pkLocal)
         pkLocal->OpenPrivateShop();
     return true;
-}
-
-void CPythonNetworkStream::__CallGameWindowWithText(const char* c_szMethod, int iValue, std::string_view text) const
-{
-    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
-    if (!poWnd)
-        return;
-    // Players' texts are code-page bytes, which the UTF-8 "s" format would refuse.
-    PyCallMethod(poWnd, c_szMethod, Py_BuildValue("(iN)", iValue, Py_BuildCodePageString(text)));
-    Py_DECREF(poWnd);
 }
 
 bool CPythonNetworkStream::RecvExchangePacket()

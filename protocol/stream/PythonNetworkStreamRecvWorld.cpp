@@ -9,7 +9,6 @@
 #include "features/minimap/PythonMiniMap.h"
 #include "foundation/base/AbstractApplication.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "protocol/packet/TextField.h"
 #include "protocol/packet/WireFields.h"
 #include "protocol/stream/PythonNetworkStream.h"
@@ -162,8 +161,8 @@ void CPythonNetworkStream::__RecvFishInformation(DWORD dwVnum)
     if (!pMain)
         return;
     const int iIsFish = pItemData->GetType() == c_byFishItemType ? 1 : 0;
-    __CallGameWindowWith(pMain->IsFishing() ? "OnFishingNotify" : "OnFishingSuccess",
-                         [&] { return Py_BuildValue("(iN)", iIsFish, Py_BuildCodePageString(pItemData->GetName())); });
+    CallGameWindowWithTexts(pMain->IsFishing() ? "OnFishingNotify" : "OnFishingSuccess", iIsFish,
+                            std::string_view(pItemData->GetName()));
 }
 
 bool CPythonNetworkStream::RecvRefineDialogPacket()
@@ -376,8 +375,7 @@ bool CPythonNetworkStream::RecvLoverInfoPacket()
     if (!__RecvCombatPacket(&packet, c_loverInfoSize, "CPythonNetworkStream::RecvLoverInfoPacket - RecvError"))
         return false;
     const std::string strName = ReadTextField({&packet[1], c_loverNameSize});
-    __CallGameWindowWith("BINARY_LoverInfo",
-                         [&] { return Py_BuildValue("(Ni)", Py_BuildCodePageString(strName), int(packet[26])); });
+    CallGameWindowWithTexts("BINARY_LoverInfo", strName, int(packet[26]));
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "characters/instance/InstanceBase.h"
 #include "effects/manager/EffectManager.h"
 #include "foundation/log/Debug.h"
-#include "foundation/python/PythonString.h"
 #include "platform/window/Window.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "protocol/stream/ServerCommandWords.h"
@@ -128,15 +127,6 @@ void LogStrangeCount(const char* c_szCommand, size_t uCount)
 }
 } // namespace
 
-python::PyObjectPtr CPythonNetworkStream::__BuildGameWindowText(std::string_view text) const
-{
-    PyObject* poWnd = m_apoPhaseWnd[PHASE_WINDOW_GAME].GetObject();
-    if (!poWnd)
-        return nullptr;
-    Py_DECREF(poWnd);
-    return python::PyObjectPtr(Py_BuildCodePageString(text));
-}
-
 void CPythonNetworkStream::ServerCommand(const char* c_szCommand)
 {
     if (!c_szCommand)
@@ -150,8 +140,8 @@ void CPythonNetworkStream::ServerCommand(const char* c_szCommand)
     if (poWnd)
     {
         bool isTaken = false;
-        const bool isCalled = PyCallMethodGetBoolean(
-            poWnd, "BINARY_ServerCommand_Run", Py_BuildValue("(N)", Py_BuildCodePageString(c_szCommand)), &isTaken);
+        const bool isCalled = PyCallMethodGetBoolean(poWnd, "BINARY_ServerCommand_Run",
+                                                     BuildScriptArguments(std::string_view(c_szCommand)), &isTaken);
         Py_DECREF(poWnd);
         if (isCalled && isTaken)
             return;
@@ -257,8 +247,7 @@ void CPythonNetworkStream::__RunServerCommand(const char* c_szCommand, const std
     {
         if (uCount < 2)
             return;
-        const python::PyObjectPtr name(__BuildGameWindowText(c_rkWords[1]));
-        CallPhaseWindow(PHASE_WINDOW_GAME, "OnMessengerAddFriendQuestion", "(O)", name.get());
+        CallGameWindowWithTexts("OnMessengerAddFriendQuestion", c_rkWords[1]);
     }
     else if (is("combo"))
     {
@@ -333,11 +322,10 @@ void CPythonNetworkStream::__RunCubeCommand(const char* c_szCommand, const std::
         // These two have always reported the count they want rather than the one they got.
         if (uCount != 5)
             return LogStrangeCount(c_szCommand, 5);
-        const python::PyObjectPtr text(__BuildGameWindowText(c_rkWords[4]));
         if (c_sub == "r_list")
-            CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_Cube_ResultList", "(iO)", word(2), text.get());
+            CallGameWindowWithTexts("BINARY_Cube_ResultList", word(2), c_rkWords[4]);
         else
-            CallPhaseWindow(PHASE_WINDOW_GAME, "BINARY_Cube_MaterialInfo", "(iiO)", word(2), word(3), text.get());
+            CallGameWindowWithTexts("BINARY_Cube_MaterialInfo", word(2), word(3), c_rkWords[4]);
     }
 }
 

@@ -103,7 +103,7 @@ protected:
         const fs::path ui = testsupport::DemoPackFolder("packs", "root") / "ui";
         fs::copy(ui, "ui", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         // The ground items' drop effect, which window creation registers.
-        fs::copy(testsupport::RepoPath("data/demo/client/quor work"), "quor work",
+        fs::copy(testsupport::DemoPackFolder("packs", "effect") / "quor work", "quor work",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 };

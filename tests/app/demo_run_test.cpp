@@ -1,5 +1,6 @@
 // The demo that "./build.sh run" starts, run the same way on a copy in the test's folder: packs built from
-// data/demo, the client started through its entry, the clock moved by the sleeps instead of real time.
+// data/demo, the client started through its entry, the clock moved by the sleeps instead of real time. Without the
+// server's ports on the command line the demo stays on its login screen; demo_flow_test plays the whole visit.
 #include "app/startup/Startup.h"
 #include "platform/d3d/D3DBackend.h"
 #include "tests/app/ClientRunFixture.h"

@@ -3,6 +3,7 @@
 // table. No test framework, so the fuzz targets take them too.
 #include "characters/AbstractCharacterManager.h"
 #include "characters/MonsterTable.h"
+#include "characters/instance/InstanceBase.h"
 
 #include <map>
 #include <string>
@@ -39,6 +40,15 @@ public:
         for (auto& [dwVID, pkInst] : instances)
             if (pkInst && !fnVisit(*pkInst))
                 return;
+    }
+
+    // Gives every instance back to the pool and forgets them, the main one too.
+    void DeleteInstances()
+    {
+        pkMain = nullptr;
+        for (auto& [dwVID, pkInst] : instances)
+            CInstanceBase::Delete(pkInst);
+        instances.clear();
     }
 
     std::map<DWORD, CInstanceBase*> instances;

@@ -8,6 +8,7 @@
 #include "protocol/module/NetModule.h"
 #include "tests/characters/FakeCharacterLayers.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
 
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         ProtocolTest::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
         Exec("game = Recorder('game')\n"
@@ -55,67 +55,20 @@ protected:
     }
     void TearDown() override
     {
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         player.reset();
         ProtocolTest::TearDown();
         platform::SetTimeSource({});
     }
 
-    // One frame over the packet; all of it is read.
-    void Receive(const Bytes& c_rPacket)
-    {
-        ASSERT_TRUE(stream->Feed(c_rPacket));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
     // The refresh step that is due next: the window calls the flags raised so far give.
     void RunRefresh()
     {
         m_dwNow += CPythonNetworkStream::c_dwRefreshInterval + 1;
         stream->OnProcess();
     }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
-    }
-    // The packet, then a ping, in one frame: exactly one pong comes back when the packet was read exactly.
-    void ExpectReadExactly(const Bytes& c_rPacket)
-    {
-        const size_t c_uPongsBefore = Pongs();
-        Bytes bytes = c_rPacket;
-        bytes.push_back(c_ping);
-        Receive(bytes);
-        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-        EXPECT_EQ(stream->GetPhaseName(), "Game");
-    }
-    // What the call queued behind the bytes already waiting.
-    Bytes SentBy(const std::function<void()>& c_rfnSend)
-    {
-        const size_t c_uBefore = stream->Sent().size();
-        c_rfnSend();
-        const Bytes c_abSent = stream->Sent();
-        return Bytes(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
-    }
     bool HasCall(const std::string& c_rCall) { return Calls().find(c_rCall) != std::string::npos; }
-
-    static void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            (*pBytes)[offset + i] = uint8_t(v >> (8 * i));
-    }
-    static Bytes LE32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-    static Bytes Cat(std::initializer_list<Bytes> parts)
-    {
-        Bytes out;
-        for (const Bytes& c_rPart : parts)
-            out.insert(out.end(), c_rPart.begin(), c_rPart.end());
-        return out;
-    }
 
     DWORD m_dwNow = 1000;
     chartest::CFakeCharacterManager kChrMgr;

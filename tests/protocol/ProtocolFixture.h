@@ -1,6 +1,8 @@
 #pragma once
 // A game stream driven without a socket (bytes pushed into its receive buffer, queued answers read back) inside a
 // running interpreter, with script objects that record every callback into the list "calls".
+#include "foundation/python/PythonModules.h"
+#include "protocol/module/NetModule.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/foundation/PythonFixture.h"
 
@@ -33,6 +35,13 @@ public:
 class ProtocolTest : public PythonTest
 {
 protected:
+    // Module net, registered once for the process.
+    static void RegisterNetModule()
+    {
+        if (!python::IsModuleRegistered("net"))
+            initnet();
+    }
+
     void SetUp() override
     {
         PythonTest::SetUp();
@@ -78,11 +87,29 @@ protected:
             stream->OnProcess();
         EXPECT_EQ(stream->GetRecvBufferSize(), 0);
     }
+    // One frame over the bytes; all of them are read.
+    void Receive(const std::vector<uint8_t>& c_rBytes)
+    {
+        ASSERT_TRUE(stream->Feed(c_rBytes));
+        stream->OnProcess();
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+    }
     // The pongs (254) queued so far.
     size_t Pongs() const
     {
         const std::vector<uint8_t> c_abSent = stream->Sent();
         return size_t(std::count(c_abSent.begin(), c_abSent.end(), uint8_t(254)));
+    }
+    // The packet, then a ping (44), in one frame: exactly one pong comes back when the packet was read exactly, and
+    // the stream stays in the game phase.
+    void ExpectReadExactly(const std::vector<uint8_t>& c_rPacket)
+    {
+        const size_t c_uPongsBefore = Pongs();
+        std::vector<uint8_t> bytes = c_rPacket;
+        bytes.push_back(44);
+        Receive(bytes);
+        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
+        EXPECT_EQ(stream->GetPhaseName(), "Game");
     }
     // What the call queued behind the bytes already waiting.
     std::vector<uint8_t> SentBy(const std::function<bool(CPythonNetworkStream&)>& c_rfnSend, bool* pisOK = nullptr)
@@ -94,7 +121,22 @@ protected:
         const std::vector<uint8_t> c_abSent = stream->Sent();
         return std::vector<uint8_t>(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
     }
+    std::vector<uint8_t> SentBy(const std::function<void()>& c_rfnSend)
+    {
+        return SentBy(
+            [&](CPythonNetworkStream&)
+            {
+                c_rfnSend();
+                return true;
+            });
+    }
     void ClearCalls() { Exec("calls.clear()"); }
+    // A game window that records its calls as 'game'.
+    void RecordGameWindow()
+    {
+        Exec("game = Recorder('game')\n");
+        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+    }
 
     // How often the text occurs in the informational log, or in the error log.
     int CountLog(const std::string& c_rText) { return Count(syserr.LogText(), c_rText); }

@@ -12,6 +12,7 @@
 #include "protocol/stream/LanguageConvertTable.h"
 #include "tests/characters/FakeCharacterLayers.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,9 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
 using chartest::CFakeCharacterManager;
+using testsupport::Bytes;
+using testsupport::Cat;
 
 constexpr uint8_t c_ping = 44;
 constexpr DWORD c_dwMainVID = 100;  // a player of empire 1
@@ -102,14 +104,6 @@ Bytes Name(std::string_view name)
     return record;
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& c_rPart : parts)
-        out.insert(out.end(), c_rPart.begin(), c_rPart.end());
-    return out;
-}
-
 // Capitals and small letters reversed (A->Z, b->y); the double-byte pairs unused here.
 Bytes ReversingTable()
 {
@@ -125,11 +119,7 @@ Bytes ReversingTable()
 class GameChatTest : public testsupport::ProtocolTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
-    }
+    static void SetUpTestSuite() { RegisterNetModule(); }
 
     void SetUp() override
     {
@@ -152,10 +142,7 @@ protected:
         platform::SetTimeSource({});
         CPythonNetworkStream::SetEmpireLanguageMode(1);
         kTextTail.Clear();
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         ProtocolTest::TearDown();
     }
@@ -213,13 +200,8 @@ TEST_F(GameChatTest, EachHeaderIsTakenWholeThenAPingGivesOnePong)
     for (const SCase& c_rkCase : c_akCases)
     {
         SCOPED_TRACE(c_rkCase.c_szName);
-        Bytes bytes = c_rkCase.packet;
-        const size_t c_uPongsBefore = Pongs();
         const int c_iErrorsBefore = c_rkCase.c_szError ? CountErrors(c_rkCase.c_szError) : 0;
-        bytes.push_back(c_ping);
-        Run(bytes);
-        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-        EXPECT_EQ(stream->GetPhaseName(), "Game");
+        ExpectReadExactly(c_rkCase.packet);
         if (c_rkCase.c_szError)
             EXPECT_EQ(CountErrors(c_rkCase.c_szError), c_iErrorsBefore + 1) << ErrorLog();
     }
@@ -371,6 +353,11 @@ TEST_F(GameChatTest, TheFriendListReachesTheMessenger)
     Run(Cat({Messenger(1, Name("Dee")), Messenger(2, Name("Ann")), Messenger(4, Cat({{0}, Name("Cy")}))}));
     EXPECT_EQ(Calls(), "[('msg', 'OnLogin', 0, 'Dee'), ('game', 'RefreshTargetBoardByName', 'Dee'), "
                        "('msg', 'OnLogout', 0, 'Ann'), ('msg', 'OnMobile', 0, 'Cy', 0)]");
+
+    // A name that is no UTF-8 still reaches the target board.
+    ClearCalls();
+    Run(Messenger(1, Name("\xE9t\xE9")));
+    EXPECT_NE(Calls().find("'RefreshTargetBoardByName'"), std::string::npos) << Calls();
 
     // One name too long drops the whole list.
     ClearCalls();

@@ -45,8 +45,7 @@ protected:
     void SetUp() override
     {
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         pkMain = Add(c_dwMainVID, CInstanceBase::INSTANCE_TYPE_PLAYER);
         pkOther = Add(c_dwOtherVID, CInstanceBase::INSTANCE_TYPE_ENEMY);
@@ -56,10 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::ClearPVPKeySystem();
         CInstanceBase::DestroyPool();
         ProtocolTest::TearDown();

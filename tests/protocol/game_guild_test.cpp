@@ -26,7 +26,6 @@ using testsupport::LE16;
 using testsupport::LE32;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 constexpr uint8_t c_guild = 75;
 constexpr const char* c_szMainName = "Hero";
 
@@ -62,8 +61,7 @@ class GameGuildTest : public testsupport::ProtocolTest
 protected:
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         // Every packet arrives a refresh interval after the last: its window refreshes run in its own frame.
         platform::SetTimeSource([this] { return dwNow; });
         ProtocolTest::SetUp();
@@ -84,29 +82,14 @@ protected:
     }
     void Receive(const Bytes& c_rPacket)
     {
-        ASSERT_TRUE(stream->Feed(c_rPacket));
         dwNow += CPythonNetworkStream::c_dwRefreshInterval;
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
+        ProtocolTest::Receive(c_rPacket);
     }
     bool Called(const std::string& c_rCall) { return Calls().find(c_rCall) != std::string::npos; }
     std::string MemberName(DWORD dwPID) const
     {
         const CPythonGuild::SGuildMemberData* pData = nullptr;
         return guild.GetMemberDataByPID(dwPID, &pData) ? pData->strName : "<none>";
-    }
-    // What the call queued behind the bytes already waiting.
-    Bytes SentBy(const std::function<void()>& c_rfnSend)
-    {
-        const size_t c_uBefore = stream->Sent().size();
-        c_rfnSend();
-        const Bytes c_abSent = stream->Sent();
-        return Bytes(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
     }
     Bytes SentByScript(const char* c_szCode)
     {
@@ -133,12 +116,7 @@ TEST_F(GameGuildTest, EverySubHeaderIsTakenByItsLengthThenAPingGivesOnePong)
         for (const size_t c_uBody : {uSize == 0 ? 0 : uSize - 1, uSize, uSize + 7})
         {
             SCOPED_TRACE(testing::Message() << "sub-header " << int(bySubHeader) << ", body " << c_uBody);
-            const size_t c_uPongsBefore = Pongs();
-            Bytes bytes = GuildPacket(bySubHeader, Bytes(c_uBody, c_ping));
-            bytes.push_back(c_ping);
-            Receive(bytes);
-            EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-            EXPECT_EQ(stream->GetPhaseName(), "Game");
+            ExpectReadExactly(GuildPacket(bySubHeader, Bytes(c_uBody, c_ping)));
         }
     }
     // The request for a guild name.

@@ -18,7 +18,6 @@ namespace
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 
 // A fixed packet whose body is all ping headers: a reader that does not take it whole dispatches them.
 Bytes PingFilled(uint8_t header, size_t size)
@@ -73,8 +72,7 @@ protected:
     {
         ProtocolTest::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         // The first frame refreshes what entering flagged; the next refresh is a full interval away.
         stream->OnProcess();
@@ -95,11 +93,6 @@ protected:
     {
         m_dwNow += CPythonNetworkStream::c_dwRefreshInterval + 1;
         stream->OnProcess();
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
     }
 
     DWORD m_dwNow = 1000;

@@ -1,18 +1,27 @@
 // The game phase over 127.0.0.1 against the test server, on the real classes: the character manager, the local
-// player, ground items, the safe box. Server and client are pumped in the test's own loop on an injected clock; the
-// server frames every client packet by its own size table and checks each sequence byte.
+// player, ground items, the safe box, the chat board, friends, shops, trades, the guild and quests. Server and client
+// are pumped in the test's own loop on an injected clock; the server frames every client packet by its own size table
+// and checks each sequence byte.
 #include "actors/item/ItemManager.h"
 #include "actors/item/ItemTable.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/network/NetworkActorManager.h"
+#include "features/chat/PythonChat.h"
+#include "features/event/PythonEventManager.h"
 #include "features/exchange/PythonExchange.h"
+#include "features/guild/PythonGuild.h"
 #include "features/item/PythonItem.h"
+#include "features/messenger/PythonMessenger.h"
+#include "features/quest/PythonQuest.h"
 #include "features/safebox/PythonSafeBox.h"
+#include "features/shop/PythonShop.h"
 #include "features/shop/ShopItemData.h"
 #include "foundation/timer/Timer.h"
 #include "platform/input/DirectInput.h"
 #include "tests/characters/PlayerInputFixture.h"
+#include "tests/features/ChatFixture.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/TempDir.h"
 #include "tools/testserver/GamePackets.h"
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
@@ -50,6 +59,13 @@ public:
         m_timer = std::make_unique<CTimer>();
         CPythonPlayer::ResetInputThrottles();
         CPythonPlayerEventHandler::GetSingleton().Reset();
+
+        // The chat board's lines need the default font.
+        platform::gdi::SetFontRasterizer(&m_rasterizer);
+        m_font.AddReference();
+        m_italic.AddReference();
+        default_font::Reset();
+        SetDefaultFontName("arial:12");
 
         LoadMap();
         MakeBodyRace(c_dwPlayerRace,
@@ -101,6 +117,12 @@ public:
 
     void TearDown() override
     {
+        m_events.Destroy();
+        m_chat.Destroy();
+        default_font::Reset();
+        m_italic.Release();
+        m_font.Release();
+        platform::gdi::SetFontRasterizer(nullptr);
         if (m_stream)
             m_stream->ClearScriptObjects();
         m_stream.reset();
@@ -215,6 +237,21 @@ public:
         }
     }
 
+    // The chat board's lines, oldest first.
+    std::vector<std::string> ChatLines() const
+    {
+        std::vector<std::string> lines;
+        for (const CPythonChat::SChatLine* pkLine : m_chat.GetHistory())
+            lines.push_back(pkLine->Instance.GetValueStringReference());
+        return lines;
+    }
+    // Announces another player beside the main character, of the main character's empire.
+    void AddPlayer(DWORD dwVID, const std::string& c_rName)
+    {
+        Send(testserver::MakeCharacterAdd({.dwVID = dwVID, .lx = c_lX, .ly = c_lY + 300, .byType = 6}));
+        Send(testserver::MakeCharacterInfo({.dwVID = dwVID, .strName = c_rName, .byEmpire = 1, .dwLevel = 20}));
+    }
+
     // A little-endian field of a received packet; 0 past its end.
     static uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
     {
@@ -234,6 +271,16 @@ public:
     CPythonItem m_groundItems;
     CPythonSafeBox m_safeBox;
     CPythonExchange m_exchange;
+    platform::gdi::CFixedMetricsRasterizer m_rasterizer;
+    CGraphicText m_font{"arial:12.fnt"};
+    CGraphicText m_italic{"arial:12i.fnt"};
+    testsupport::CTestFontSource m_fontSource{m_font, m_italic};
+    CPythonChat m_chat;
+    CPythonMessenger m_messenger;
+    CPythonShop m_shop;
+    CPythonGuild m_guild;
+    CPythonQuest m_quest;
+    CPythonEventManager m_events;
     std::unique_ptr<CPythonCharacterManager> m_characterManager;
     std::unique_ptr<playertest::CTestPlayer> m_player;
     std::unique_ptr<testsupport::TestStream> m_stream;
@@ -436,6 +483,52 @@ TEST_F(GameLoopbackTest, EveryGameRequestFramesOnTheServerWithItsSequenceByte)
                                                     {.pos = kOther, .price = 200, .display_pos = 1}};
              return rkStream.SendPrivateShopOpenPacket("sign", c_akItems);
          }},
+        // Chat, whispers and friends.
+        {3, [&] { return rkStream.SendChatPacket("hello", 0); }},
+        {19, [&] { return rkStream.SendWhisperPacket("Ann", "hi"); }},
+        {107, [&] { return rkStream.SendMobileMessagePacket("Ann", "call me"); }},
+        {67, [&] { return rkStream.SendMessengerAddByVIDPacket(20); }},
+        {67, [&] { return rkStream.SendMessengerAddByNamePacket("Ann"); }},
+        {67, [&] { return rkStream.SendMessengerRemovePacket("Ann", "Ann"); }},
+        // Shop and exchange.
+        {50, [&] { return rkStream.SendShopBuyPacket(7); }},
+        {50, [&] { return rkStream.SendShopSellPacket(10); }},
+        {50, [&] { return rkStream.SendShopSellPacketNew(10, 2); }},
+        {50, [&] { return rkStream.SendShopEndPacket(); }},
+        {27, [&] { return rkStream.SendExchangeStartPacket(20); }},
+        {27, [&] { return rkStream.SendExchangeItemAddPacket(kCell, 0); }},
+        {27, [&] { return rkStream.SendExchangeElkAddPacket(1000); }},
+        {27, [&] { return rkStream.SendExchangeAcceptPacket(); }},
+        {27, [&] { return rkStream.SendExchangeExitPacket(); }},
+        // Party.
+        {72, [&] { return rkStream.SendPartyInvitePacket(20); }},
+        {73, [&] { return rkStream.SendPartyInviteAnswerPacket(20, 1); }},
+        {74, [&] { return rkStream.SendPartyRemovePacket(5); }},
+        {75, [&] { return rkStream.SendPartySetStatePacket(5, 1, 1); }},
+        {76, [&] { return rkStream.SendPartyUseSkillPacket(1, 20); }},
+        {78, [&] { return rkStream.SendPartyParameterPacket(1); }},
+        // Guild: every sub-header, the comment with its own length.
+        {80, [&] { return rkStream.SendGuildAddMemberPacket(20); }},
+        {80, [&] { return rkStream.SendGuildRemoveMemberPacket(5); }},
+        {80, [&] { return rkStream.SendGuildChangeGradeNamePacket(2, "Elder"); }},
+        {80, [&] { return rkStream.SendGuildChangeGradeAuthorityPacket(2, 7); }},
+        {80, [&] { return rkStream.SendGuildOfferPacket(100); }},
+        {80, [&] { return rkStream.SendGuildPostCommentPacket("meet at the gate"); }},
+        {80, [&] { return rkStream.SendGuildDeleteCommentPacket(3); }},
+        {80, [&] { return rkStream.SendGuildRefreshCommentPacket(0); }},
+        {80, [&] { return rkStream.SendGuildChangeMemberGradePacket(5, 2); }},
+        {80, [&] { return rkStream.SendGuildUseSkillPacket(152, 20); }},
+        {80, [&] { return rkStream.SendGuildChangeMemberGeneralFlagPacket(5, 1); }},
+        {80, [&] { return rkStream.SendGuildInviteAnswerPacket(9, 1); }},
+        {80, [&] { return rkStream.SendGuildChargeGSPPacket(10); }},
+        {80, [&] { return rkStream.SendGuildDepositMoneyPacket(10); }},
+        {80, [&] { return rkStream.SendGuildWithdrawMoneyPacket(10); }},
+        {81, [&] { return rkStream.SendAnswerMakeGuildPacket("Wolves"); }},
+        // Quest answers, refine and the item selection.
+        {31, [&] { return rkStream.SendQuestConfirmPacket(1, 5); }},
+        {30, [&] { return rkStream.SendQuestInputStringPacket("answer"); }},
+        {96, [&] { return rkStream.SendRefinePacket(10, 1); }},
+        {114, [&] { return rkStream.SendSelectItemPacket(10); }},
     };
     std::vector<int> expected;
     for (const auto& [iHeader, fnSend] : c_akRequests)
@@ -446,6 +539,9 @@ TEST_F(GameLoopbackTest, EveryGameRequestFramesOnTheServerWithItsSequenceByte)
     ASSERT_TRUE(Sync());
     EXPECT_EQ(HeadersFrom(c_uStart), expected);
     EXPECT_EQ(m_pkConn->Last(55)->bytes.size(), 35u + 2 * 13u);
+    // Dynamic requests carry their whole size; the comment's length byte counts its terminator.
+    EXPECT_EQ(m_pkConn->Last(3)->bytes, (std::vector<uint8_t>{3, 10, 0, 0, 'h', 'e', 'l', 'l', 'o', 0}));
+    EXPECT_EQ(m_pkConn->Last(19)->bytes.size(), 28u + 3u);
     ExpectAllSequenced();
 }
 
@@ -503,11 +599,10 @@ TEST_F(GameLoopbackTest, TheSafeBoxOpensItsWindowFillsAndMovesAnItemEndToEnd)
     EXPECT_NE(m_strRefreshes.find("RefreshSafebox()"), std::string::npos) << m_strRefreshes;
 }
 
-// The exchange (42) and quest information (81) receivers are not in this tree yet: their packets are framed and
-// skipped whole, so the ping behind them gives exactly one pong.
-TEST_F(GameLoopbackTest, ExchangeStartAndQuestInformationAreConsumedWhole)
+// The exchange (42) and quest information (81) packets are read to their end: bodies of ping headers (44, ',') show
+// any read that stops short, and the ping behind each gives exactly one pong. Each reaches its window call.
+TEST_F(GameLoopbackTest, ExchangeStartAndQuestInformationAreReadWholeAndReachTheWindow)
 {
-    // Bodies of ping headers (44, ',') show any read that stops short of the packet's end.
     testserver::SItemRecord kPings;
     kPings.adwSockets.fill(0x2C2C2C2C);
     kPings.aAttributes.fill({44, 0x2C2C});
@@ -515,13 +610,17 @@ TEST_F(GameLoopbackTest, ExchangeStartAndQuestInformationAreConsumedWhole)
     {
         const char* c_szName;
         TPacket packet;
+        const char* c_szCall;
     } c_akCases[] = {
-        {"exchange start", testserver::MakeExchange(0, false, 0x2C2C2C2C, 44, 0x2C2C, 0x2C2C2C2C, kPings)},
-        {"quest info", testserver::MakeQuestInfo({.wIndex = 4,
-                                                  .iBegin = 1,
-                                                  .strTitle = std::string(30, ','),
-                                                  .hasClockValue = true,
-                                                  .lClockValue = 0x2C2C2C2C})},
+        {"exchange start", testserver::MakeExchange(0, false, 0x2C2C2C2C, 44, 0x2C2C, 0x2C2C2C2C, kPings),
+         "StartExchange()"},
+        {"quest info",
+         testserver::MakeQuestInfo({.wIndex = 4,
+                                    .iBegin = 1,
+                                    .strTitle = std::string(30, ','),
+                                    .hasClockValue = true,
+                                    .lClockValue = 0x2C2C2C2C}),
+         "RefreshQuest()"},
     };
     for (const auto& c_rkCase : c_akCases)
     {
@@ -531,7 +630,111 @@ TEST_F(GameLoopbackTest, ExchangeStartAndQuestInformationAreConsumedWhole)
         ASSERT_TRUE(Sync());
         EXPECT_EQ(m_pkConn->Count(254), iPongs + 1);
         EXPECT_TRUE(m_stream->IsOnline());
+        EXPECT_EQ(TakeCalls(), c_rkCase.c_szCall);
     }
+    EXPECT_TRUE(m_exchange.isTrading());
+    EXPECT_TRUE(m_quest.IsQuest(4));
+    ExpectAllSequenced();
+}
+
+TEST_F(GameLoopbackTest, ChatAndWhispersReachTheBoardsMaskedWhileTheInsultFilterIsOn)
+{
+    testsupport::WriteFile("insult.txt", "darn\n");
+    ASSERT_TRUE(m_stream->LoadInsultList("insult.txt"));
+    AddPlayer(30, "Other");
+    ASSERT_TRUE(Sync());
+    ASSERT_NE(m_characterManager->GetInstancePtr(30), nullptr);
+
+    // A player's line, once with the filter off and once with it on; the server's shout is masked too.
+    Send(testserver::MakeChat(0, 30, 1, "Other : darn it"));
+    ASSERT_TRUE(Sync());
+    m_stream->EnableChatInsultFilter(true);
+    Send(testserver::MakeChat(0, 30, 1, "Other : darn it"));
+    Send(testserver::MakeChat(6, 0, 0, "Herald : darn"));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Other : darn it", "Other : **** it", "Herald : ****"}));
+
+    // A GM's whisper goes to the window as "name : text".
+    Send(testserver::MakeWhisper(5, "Ann", "hi"));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(TakeCalls(), "OnRecvWhisper(5, 'Ann', 'Ann : hi')");
+
+    // The friend list, then a friend coming online.
+    Send(testserver::MakeMessengerList({{1, "Ann"}, {0, "Bob"}}));
+    Send(testserver::MakeMessengerLogin("Bob", true));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(m_messenger.IsFriendByName("Ann"));
+    EXPECT_TRUE(m_messenger.IsFriendByName("Bob"));
+    ExpectAllSequenced();
+}
+
+TEST_F(GameLoopbackTest, ShopTradeGuildAndQuestPacketsDriveTheirClassesAndTheRequestsArriveAsSent)
+{
+    AddPlayer(30, "Other");
+    ASSERT_TRUE(Sync());
+
+    // A shop opens with an item in cell 7; buying it sends header, sub-header, count and cell.
+    testserver::SShopItem kItem;
+    kItem.dwVnum = 27001;
+    kItem.dwPrice = 100;
+    kItem.byCount = 1;
+    Send(testserver::MakeShopStart(30, {{7, kItem}}));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(TakeCalls(), "StartShop(30,)");
+    const SShopItemData* pkShopItem = nullptr;
+    ASSERT_TRUE(m_shop.GetItemData(7, &pkShopItem));
+    // The record is packed: its fields are copied out, never bound.
+    EXPECT_EQ(DWORD(pkShopItem->vnum), 27001u);
+    EXPECT_EQ(DWORD(pkShopItem->price), 100u);
+    ASSERT_TRUE(m_stream->SendShopBuyPacket(7));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(m_pkConn->Last(50)->bytes, (std::vector<uint8_t>{50, 1, 1, 7}));
+
+    // The own private shop's sign, then the empty sign that takes it down.
+    Send(testserver::MakePrivateShopSign(c_dwMainVID, "Cheap"));
+    Send(testserver::MakePrivateShopSign(c_dwMainVID, ""));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(TakeCalls(), "BINARY_PrivateShop_Appear(900001, 'Cheap')|BINARY_PrivateShop_Disappear(900001,)");
+
+    // A trade with the other player: the partner's item fills the partner's slot.
+    testserver::SItemRecord kTraded;
+    kTraded.adwSockets = {1, 2, 3};
+    Send(testserver::MakeExchange(0, false, 30));
+    Send(testserver::MakeExchange(1, false, 27002, 1, 3, 5, kTraded));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(TakeCalls(), "StartExchange()");
+    EXPECT_EQ(m_exchange.GetNameFromTarget(), "Other");
+    EXPECT_EQ(m_exchange.GetItemVnumFromTarget(3), 27002u);
+    EXPECT_EQ(m_exchange.GetItemCountFromTarget(3), 5);
+    EXPECT_EQ(m_exchange.GetItemTesraSocketFromTarget(3, 2), 3);
+
+    // The guild's page and its members; the refresh step shows them.
+    Send(testserver::MakeGuildInfo({.wMemberCount = 2, .wMaxMemberCount = 10, .dwGuildID = 9, .strName = "Wolves"}));
+    Send(testserver::MakeGuildMemberList(
+        {{.dwPID = 5, .byLevel = 30, .strName = "Ann"}, {.dwPID = 6, .byLevel = 31, .strName = "Bob"}}));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(m_guild.IsGuildEnable());
+    EXPECT_STREQ(m_guild.GetGuildInfo().szGuildName, "Wolves");
+    EXPECT_EQ(m_guild.GetGuildInfo().dwGuildID, 9u);
+    const CPythonGuild::SGuildMemberData* pkMember = nullptr;
+    ASSERT_TRUE(m_guild.GetMemberDataByPID(6, &pkMember));
+    EXPECT_EQ(pkMember->strName, "Bob");
+    EXPECT_EQ(m_messenger.GetGuildMemberStates().count("Ann"), 1u);
+    m_dwNow += 300;
+    Pump();
+    TakeCalls();
+    EXPECT_NE(m_strRefreshes.find("RefreshGuildMemberPage()"), std::string::npos) << m_strRefreshes;
+
+    // A quest begins, then ends; a dialogue script opens the quest window.
+    Send(testserver::MakeQuestInfo({.wIndex = 4, .iBegin = 1, .strTitle = "Hunt"}));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(m_quest.IsQuest(4));
+    Send(testserver::MakeQuestInfo({.wIndex = 4, .iBegin = 0}));
+    Send(testserver::MakeScript(1, "[ENTER]Welcome[DONE]"));
+    ASSERT_TRUE(Sync());
+    EXPECT_FALSE(m_quest.IsQuest(4));
+    const std::string c_strCalls = TakeCalls();
+    EXPECT_EQ(c_strCalls.rfind("RefreshQuest()|RefreshQuest()|OpenQuestWindow(1, ", 0), 0u) << c_strCalls;
     ExpectAllSequenced();
 }
 } // namespace

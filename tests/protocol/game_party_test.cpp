@@ -9,6 +9,10 @@
 
 namespace
 {
+using testsupport::Cat;
+using testsupport::LE32;
+using testsupport::PutLE32;
+
 class GamePartyTest : public testsupport::GamePacketTest
 {
 protected:

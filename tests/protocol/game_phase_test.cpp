@@ -20,7 +20,6 @@ namespace
 using testsupport::ProtocolTest;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 
 std::vector<uint8_t> Repeat(const std::vector<uint8_t>& c_rPacket, size_t count)
 {
@@ -45,8 +44,7 @@ protected:
     {
         ProtocolTest::SetUp();
         platform::SetTimeSource([this] { return m_dwNow; });
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
     }
     void TearDown() override
     {
@@ -65,11 +63,6 @@ protected:
     {
         stream->SetGamePhase();
         ClearCalls();
-    }
-    size_t Pongs() const
-    {
-        const std::vector<uint8_t> sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
     }
 
     DWORD m_dwNow = 1000;

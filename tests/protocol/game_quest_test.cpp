@@ -6,6 +6,7 @@
 #include "foundation/python/PythonModules.h"
 #include "protocol/module/NetModule.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,13 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::Cat;
+using testsupport::Field;
+using testsupport::PutLE16;
+using testsupport::PutLE32;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
-
-void PutLE16(Bytes* pBytes, size_t offset, uint32_t v)
-{
-    (*pBytes)[offset] = uint8_t(v);
-    (*pBytes)[offset + 1] = uint8_t(v >> 8);
-}
-
-void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
-{
-    for (size_t i = 0; i < 4; ++i)
-        (*pBytes)[offset + i] = uint8_t(v >> (8 * i));
-}
 
 void PutText(Bytes* pBytes, const std::string& c_rText)
 {
@@ -48,27 +40,9 @@ Bytes QuestInfo(uint16_t wIndex, uint8_t byFlags, const Bytes& c_rBody)
     return packet;
 }
 
-// A text field of the size, the text cut to fit.
-Bytes Field(const std::string& c_rText, size_t uSize)
-{
-    Bytes field(uSize, 0);
-    std::copy_n(c_rText.begin(), std::min(c_rText.size(), uSize), field.begin());
-    return field;
-}
-
 Bytes Value(int32_t iValue)
 {
-    Bytes value(4, 0);
-    PutLE32(&value, 0, uint32_t(iValue));
-    return value;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& c_rPart : parts)
-        all.insert(all.end(), c_rPart.begin(), c_rPart.end());
-    return all;
+    return testsupport::LE32(uint32_t(iValue));
 }
 
 Bytes Script(uint8_t bySkin, const std::string& c_rText)
@@ -84,11 +58,9 @@ class GameQuestTest : public testsupport::ProtocolTest
 protected:
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         stream->OnProcess(); // the first frame's refresh step
         ClearCalls();
@@ -97,17 +69,6 @@ protected:
     {
         m_events.Destroy();
         ProtocolTest::TearDown();
-    }
-    void Receive(const Bytes& c_rPacket)
-    {
-        ASSERT_TRUE(stream->Feed(c_rPacket));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
     }
     const CPythonQuest::SQuestInstance* Quest(DWORD dwPosition) const
     {
@@ -128,17 +89,12 @@ TEST_F(GameQuestTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
         QuestInfo(2, 0, Bytes(9, c_ping)),     // extra bytes after the selected fields
         QuestInfo(3, 0x7F, Bytes(10, c_ping)), // selects more than the packet holds
         QuestInfo(4, 0x01, {}),                // its begin byte is missing
-        Join({Bytes{46}, Bytes(73, c_ping)}),
+        Cat({Bytes{46}, Bytes(73, c_ping)}),
     };
     for (const Bytes& c_rPacket : c_akPackets)
     {
         SCOPED_TRACE(int(c_rPacket[0]));
-        const size_t c_uPongsBefore = Pongs();
-        Bytes bytes = c_rPacket;
-        bytes.push_back(c_ping);
-        Receive(bytes);
-        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-        EXPECT_EQ(stream->GetPhaseName(), "Game");
+        ExpectReadExactly(c_rPacket);
     }
     // The quests whose fields reach past their packet were left alone, and said so.
     EXPECT_FALSE(m_quest.IsQuest(3));
@@ -150,8 +106,8 @@ TEST_F(GameQuestTest, ANewQuestTakesEveryFieldWithTextsEndingInsideTheirFields)
 {
     const std::string c_long(40, 'T');
     Receive(QuestInfo(7, 0x7F,
-                      Join({Bytes{1}, Field(c_long, 31), Field("clock", 17), Value(-1), Field("kills", 17), Value(12),
-                            Field(c_long, 25)})));
+                      Cat({Bytes{1}, Field(c_long, 31), Field("clock", 17), Value(-1), Field("kills", 17), Value(12),
+                           Field(c_long, 25)})));
     ASSERT_EQ(m_quest.GetQuestCount(), 1u);
     const CPythonQuest::SQuestInstance* pQuest = Quest(0);
     EXPECT_EQ(pQuest->index, 7u);
@@ -164,7 +120,7 @@ TEST_F(GameQuestTest, ANewQuestTakesEveryFieldWithTextsEndingInsideTheirFields)
     EXPECT_EQ(Calls(), "[('game', 'RefreshQuest')]");
 
     // An update changes only what it selects and names.
-    Receive(QuestInfo(7, 0x02 | 0x20, Join({Field("", 31), Value(13)})));
+    Receive(QuestInfo(7, 0x02 | 0x20, Cat({Field("", 31), Value(13)})));
     EXPECT_EQ(pQuest->title, std::string(30, 'T'));
     EXPECT_EQ(pQuest->counterValue, 13);
     EXPECT_EQ(pQuest->clockName, "clock");

@@ -49,8 +49,7 @@ protected:
         m_effects = std::make_unique<CEffectManager>();
         m_flying = std::make_unique<CFlyingManager>();
         m_player = std::make_unique<CTestPlayer>();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         stream->SetGamePhase();
         m_player->SetMainCharacterIndex(c_dwMainVID);
         for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID, c_dwThirdVID})
@@ -66,10 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        m_chrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : m_chrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        m_chrMgr.instances.clear();
+        m_chrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         CInstanceBase::ClearPVPKeySystem();
         for (UINT uType = 0; uType < CInstanceBase::EFFECT_NUM; ++uType)
@@ -91,12 +87,6 @@ protected:
         const std::filesystem::path path = m_dir->Path() / c_rName;
         std::filesystem::create_directories(path.parent_path());
         testsupport::WriteFile(path, c_rText);
-    }
-    void Run(const Bytes& c_rBytes)
-    {
-        ASSERT_TRUE(stream->Feed(c_rBytes));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
     }
     CInstanceBase& Instance(DWORD dwVID) { return *m_chrMgr.instances.at(dwVID); }
     CActorInstance& Actor(DWORD dwVID) { return *Instance(dwVID).GetActorInstancePtr(); }
@@ -128,7 +118,7 @@ TEST_F(GameRealClassesTest, TheFirecrackerStandsWhereTheMainCharacterStood)
     ASSERT_TRUE(CInstanceBase::RegisterEffect(c_uFirecrackerType, "", "fx/firecracker.tse", false));
     PlaceAt(c_dwMainVID, 300.0f, 400.0f);
 
-    Run(Packet(114, {{9}, LE32(c_dwMainVID)}));
+    Receive(Packet(114, {{9}, LE32(c_dwMainVID)}));
     std::vector<const CEffectInstance*> live = LiveEffects();
     ASSERT_EQ(live.size(), 1u);
     const D3DXMATRIX& c_rkAt = live[0]->GetGlobalMatrix();
@@ -138,7 +128,7 @@ TEST_F(GameRealClassesTest, TheFirecrackerStandsWhereTheMainCharacterStood)
     PlaceAt(c_dwMainVID, 900.0f, 900.0f);
     EXPECT_EQ(live[0]->GetGlobalMatrix()._41, 300.0f);
     // A VID without an instance shows nothing.
-    Run(Packet(114, {{9}, LE32(99)}));
+    Receive(Packet(114, {{9}, LE32(99)}));
     EXPECT_EQ(LiveEffects().size(), 1u);
     EXPECT_EQ(CountErrors("TPacketGCSpecialEffect"), 0);
 }
@@ -146,11 +136,11 @@ TEST_F(GameRealClassesTest, TheFirecrackerStandsWhereTheMainCharacterStood)
 TEST_F(GameRealClassesTest, DeathOfTheMainCharacterStopsTheAutoAttack)
 {
     m_player->SetAutoAttackVID(c_dwOtherVID);
-    Run(Packet(14, {LE32(c_dwOtherVID)}));
+    Receive(Packet(14, {LE32(c_dwOtherVID)}));
     EXPECT_EQ(m_player->GetAutoAttackVID(), c_dwOtherVID) << "another character's death";
     EXPECT_EQ(Calls(), "[]");
 
-    Run(Packet(14, {LE32(c_dwMainVID)}));
+    Receive(Packet(14, {LE32(c_dwMainVID)}));
     EXPECT_EQ(m_player->GetAutoAttackVID(), 0u);
     EXPECT_TRUE(Instance(c_dwMainVID).IsDead());
     EXPECT_EQ(Calls(), "[('game', 'OnGameOver')]");
@@ -185,7 +175,7 @@ TEST_F(GameRealClassesTest, PVPModesReachThePlayersMemories)
             m_player->RememberRevengeInstance(c_dwOtherVID);
             m_player->RememberCantFightInstance(c_dwOtherVID);
         }
-        Run(Packet(41, {LE32(c_rkCase.dwA), LE32(c_rkCase.dwB), {c_rkCase.mode}}));
+        Receive(Packet(41, {LE32(c_rkCase.dwA), LE32(c_rkCase.dwB), {c_rkCase.mode}}));
         EXPECT_EQ(m_player->IsChallengeInstance(c_dwOtherVID), c_rkCase.isChallenge);
         EXPECT_EQ(m_player->IsRevengeInstance(c_dwOtherVID), c_rkCase.isRevenge);
         EXPECT_EQ(m_player->IsCantFightInstance(c_dwOtherVID), c_rkCase.isCantFight);
@@ -196,16 +186,16 @@ TEST_F(GameRealClassesTest, PVPModesReachThePlayersMemories)
 TEST_F(GameRealClassesTest, FlyTargetsReachTheShootersActor)
 {
     // At an actor: set (71) replaces the target, add (69) queues one more.
-    Run(Packet(71, {LE32(c_dwOtherVID), LE32(c_dwMainVID), LE32(0), LE32(0)}));
+    Receive(Packet(71, {LE32(c_dwOtherVID), LE32(c_dwMainVID), LE32(0), LE32(0)}));
     EXPECT_EQ(Actor(c_dwOtherVID).GetFlyTarget().GetFlyTarget(), &Actor(c_dwMainVID));
-    Run(Packet(69, {LE32(c_dwOtherVID), LE32(c_dwThirdVID), LE32(0), LE32(0)}));
+    Receive(Packet(69, {LE32(c_dwOtherVID), LE32(c_dwThirdVID), LE32(0), LE32(0)}));
     EXPECT_EQ(Actor(c_dwOtherVID).GetPendingFlyTargetCount(), 1u);
 
     // At a point: target VID 0, or a VID without an instance; 60 above the ground (none here).
     for (const DWORD c_dwTarget : {DWORD(0), DWORD(99)})
     {
         SCOPED_TRACE(c_dwTarget);
-        Run(Packet(71, {LE32(c_dwOtherVID), LE32(c_dwTarget), LE32(1200), LE32(3400)}));
+        Receive(Packet(71, {LE32(c_dwOtherVID), LE32(c_dwTarget), LE32(1200), LE32(3400)}));
         CFlyTarget kTarget = Actor(c_dwOtherVID).GetFlyTarget();
         ASSERT_TRUE(kTarget.IsPosition());
         EXPECT_EQ(kTarget.GetFlyTargetPosition(), D3DXVECTOR3(1200.0f, 3400.0f, 60.0f));
@@ -219,15 +209,15 @@ TEST_F(GameRealClassesTest, CreateFlyLaunchesTheIndexedFlyBetweenTwoActors)
     ASSERT_TRUE(m_flying->RegisterIndexFlyData(4, CFlyingManager::INDEX_FLY_TYPE_NORMAL, "fly/arrow.msf"));
     PlaceAt(c_dwOtherVID, 100.0f, 200.0f);
 
-    Run(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(c_dwMainVID)}));
+    Receive(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(c_dwMainVID)}));
     ASSERT_EQ(m_flying->GetInstanceCount(), 1u);
     const CFlyingInstance& c_rkFly = *m_flying->GetInstanceList().front();
     EXPECT_EQ(c_rkFly.GetFlyTarget().GetFlyTarget(), &Actor(c_dwMainVID));
     EXPECT_EQ(c_rkFly.GetPosition(), D3DXVECTOR3(100.0f, -200.0f, 0.0f));
 
     // Either end missing: nothing flies.
-    Run(Packet(70, {{4}, LE32(99), LE32(c_dwMainVID)}));
-    Run(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(99)}));
+    Receive(Packet(70, {{4}, LE32(99), LE32(c_dwMainVID)}));
+    Receive(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(99)}));
     EXPECT_EQ(m_flying->GetInstanceCount(), 1u);
 }
 } // namespace

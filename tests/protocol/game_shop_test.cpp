@@ -12,6 +12,10 @@
 
 namespace
 {
+using testsupport::Cat;
+using testsupport::LE32;
+using testsupport::PutLE32;
+
 class GameShopTest : public testsupport::GamePacketTest
 {
 protected:

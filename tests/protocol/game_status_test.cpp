@@ -5,6 +5,7 @@
 #include "characters/player/PythonPlayer.h"
 #include "tests/characters/FakeCharacterLayers.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,14 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::PutLE32;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 100;
 constexpr DWORD c_dwOtherVID = 200;
 
 using chartest::CFakeCharacterManager;
-
-void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
-{
-    for (size_t i = 0; i < 4; ++i)
-        (*pBytes)[offset + i] = uint8_t(v >> (8 * i));
-}
 
 Bytes PointChange(DWORD dwVID, uint8_t byType, int32_t iAmount, int32_t iValue)
 {
@@ -47,8 +42,7 @@ protected:
     void SetUp() override
     {
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         m_player = std::make_unique<CPythonPlayer>();
         for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID})
         {
@@ -62,24 +56,10 @@ protected:
     }
     void TearDown() override
     {
-        kChrMgr.pkMain = nullptr;
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         m_player.reset();
         ProtocolTest::TearDown();
-    }
-    void Receive(const Bytes& c_rPacket)
-    {
-        ASSERT_TRUE(stream->Feed(c_rPacket));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
     }
 
     CFakeCharacterManager kChrMgr;
@@ -98,15 +78,9 @@ TEST_F(GameStatusTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
     for (const SCase& c_rkCase : c_akCases)
     {
         SCOPED_TRACE(int(c_rkCase.header));
-        const size_t c_uPongsBefore = Pongs();
         Bytes bytes(c_rkCase.size, c_ping);
         bytes[0] = c_rkCase.header;
-        bytes.push_back(c_ping);
-        ASSERT_TRUE(stream->Feed(bytes));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-        EXPECT_EQ(stream->GetPhaseName(), "Game");
+        ExpectReadExactly(bytes);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/protocol/GuildMarkFixture.h"
 #include "tests/protocol/ProtocolFixture.h"
 #include "tests/support/StubApplication.h"
+#include "tests/support/WireBytes.h"
 #include "tools/testserver/TestServer.h"
 #include "world/background/PythonBackground.h"
 #include "world/map/MapOutdoor.h"
@@ -30,11 +31,11 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
 using chartest::CFakeCharacterManager;
+using testsupport::Bytes;
+using testsupport::Cat;
 
 constexpr uint8_t c_ping = 44;
-constexpr uint8_t c_pong = 254;
 constexpr DWORD c_dwMainVID = 100;
 
 void Put16(Bytes* pBytes, size_t offset, uint16_t v)
@@ -87,14 +88,6 @@ Bytes GuildArea(DWORD dwAreaID, int32_t lX, int32_t lY, int32_t lWidth, int32_t 
     return record;
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& c_rPart : parts)
-        out.insert(out.end(), c_rPart.begin(), c_rPart.end());
-    return out;
-}
-
 class CRecordingApplication : public testsupport::CStubApplication
 {
 public:
@@ -110,11 +103,9 @@ class GameWorldTest : public testsupport::ProtocolTest
 protected:
     void SetUp() override
     {
-        if (!python::IsModuleRegistered("net"))
-            initnet();
+        RegisterNetModule();
         ProtocolTest::SetUp();
-        Exec("game = Recorder('game')\n");
-        stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
+        RecordGameWindow();
         m_player = std::make_unique<CPythonPlayer>();
         m_miniMap = std::make_unique<CPythonMiniMap>();
         m_background = std::make_unique<CPythonBackground>();
@@ -140,26 +131,6 @@ protected:
         ProtocolTest::TearDown();
     }
 
-    void Receive(const Bytes& c_rPacket)
-    {
-        ASSERT_TRUE(stream->Feed(c_rPacket));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-    }
-    size_t Pongs() const
-    {
-        const Bytes sent = stream->Sent();
-        return size_t(std::count(sent.begin(), sent.end(), c_pong));
-    }
-    // What the call queued behind the bytes already waiting.
-    template <typename TFn>
-    Bytes SentBy(TFn fnSend)
-    {
-        const size_t c_uBefore = stream->Sent().size();
-        fnSend();
-        const Bytes c_abSent = stream->Sent();
-        return Bytes(c_abSent.begin() + std::ptrdiff_t(c_uBefore), c_abSent.end());
-    }
     int CountCalls(const std::string& c_rMethod) { return Count(Calls(), "'" + c_rMethod + "'"); }
 
     CFakeCharacterManager kChrMgr;
@@ -200,13 +171,7 @@ TEST_F(GameWorldTest, EachPacketIsConsumedExactlyThenAPingGivesOnePong)
         if (i < std::size(c_abFixedHeaders))
             bytes[0] = c_abFixedHeaders[i];
         SCOPED_TRACE(std::to_string(bytes[0]) + " #" + std::to_string(i));
-        const size_t c_uPongsBefore = Pongs();
-        bytes.push_back(c_ping);
-        ASSERT_TRUE(stream->Feed(bytes));
-        stream->OnProcess();
-        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
-        EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
-        EXPECT_EQ(stream->GetPhaseName(), "Game");
+        ExpectReadExactly(bytes);
     }
     // Every header reached its receiver, none the report of unprocessed headers.
     EXPECT_EQ(CountErrors(", state Game"), 0);

@@ -106,9 +106,7 @@ protected:
     void TearDown() override
     {
         m_effects.reset();
-        for (auto& [dwVID, pkInst] : kChrMgr.instances)
-            CInstanceBase::Delete(pkInst);
-        kChrMgr.instances.clear();
+        kChrMgr.DeleteInstances();
         CInstanceBase::DestroyPool();
         m_player.reset();
         ProtocolTest::TearDown();

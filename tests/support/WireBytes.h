@@ -21,6 +21,19 @@ inline Bytes LE32(uint32_t v)
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
 
+// Writes a field over bytes already there.
+inline void PutLE16(Bytes* pBytes, size_t offset, uint16_t v)
+{
+    (*pBytes)[offset] = uint8_t(v);
+    (*pBytes)[offset + 1] = uint8_t(v >> 8);
+}
+
+inline void PutLE32(Bytes* pBytes, size_t offset, uint32_t v)
+{
+    for (size_t i = 0; i < 4; ++i)
+        (*pBytes)[offset + i] = uint8_t(v >> (8 * i));
+}
+
 inline Bytes Cat(std::initializer_list<Bytes> parts)
 {
     Bytes out;

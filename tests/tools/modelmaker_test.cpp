@@ -132,8 +132,7 @@ TEST(ModelDescription, ErrorsNameTheirLine)
 
 TEST(ModelDescription, DemoFigureBuilds)
 {
-    const std::string text =
-        ReadText((testsupport::DemoPackFolder("models", "root") / "character" / "walker.txt").string());
+    const std::string text = ReadText(testsupport::RepoPath("data/demo/races/walker.txt").string());
     ASSERT_FALSE(text.empty());
     std::vector<uint8_t> bytes;
     std::string error;
@@ -142,6 +141,15 @@ TEST(ModelDescription, DemoFigureBuilds)
     ASSERT_TRUE(DescribeModelFile(bytes, &info));
     EXPECT_NE(info.find("model walker: skeleton walker, 2 meshes"), std::string::npos) << info;
     EXPECT_NE(info.find("animation walk: 1 s, accumulates root motion"), std::string::npos) << info;
+
+    // A motion file keeps the one animation the client plays, first; a name the description lacks is refused.
+    std::vector<uint8_t> motion;
+    ASSERT_TRUE(BuildModelFile(text, &motion, &error, "wait")) << error;
+    ASSERT_TRUE(DescribeModelFile(motion, &info));
+    EXPECT_NE(info.find("animation wait: 2 s"), std::string::npos) << info;
+    EXPECT_EQ(info.find("animation walk"), std::string::npos) << info;
+    EXPECT_FALSE(BuildModelFile(text, &motion, &error, "run"));
+    EXPECT_EQ(error, "no animation named 'run'");
 
     bytes[0] = 'X';
     EXPECT_FALSE(DescribeModelFile(bytes, &info));

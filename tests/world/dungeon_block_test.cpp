@@ -100,6 +100,19 @@ TEST_F(DungeonBlockTest, UpdateAdvancesNoTime)
         EXPECT_EQ(block.GetModelInstance(i)->GetLocalTime(), 2.5f) << i;
 }
 
+TEST_F(DungeonBlockTest, DestroyLetsGoOfTheModelsBeforeTheirFile)
+{
+    // After the resource manager's shutdown a last reference deletes the file at once: the block's model instances,
+    // which hold the file's models, must be gone by then.
+    WriteBlock("block.gr2", {4, 5});
+    CDungeonBlock block;
+    ASSERT_TRUE(block.Load("block.gr2")) << Log();
+    CResource::SetDeleteImmediately(true);
+    block.Destroy();
+    CResource::SetDeleteImmediately(false);
+    EXPECT_EQ(block.GetModelInstanceCount(), 0u);
+}
+
 TEST_F(DungeonBlockTest, NoModelsLogsAndDrawsNothing)
 {
     WriteBlock("empty.gr2", {});

@@ -609,11 +609,22 @@ bool ParseModelDescription(std::string_view text, SModelFile* pFile, std::string
     return false;
 }
 
-bool BuildModelFile(std::string_view text, std::vector<uint8_t>* pBytes, std::string* pstrError)
+bool BuildModelFile(std::string_view text, std::vector<uint8_t>* pBytes, std::string* pstrError,
+                    std::string_view animation)
 {
     SModelFile file;
     if (!ParseModelDescription(text, &file, pstrError))
         return false;
+    if (!animation.empty())
+    {
+        std::erase_if(file.animations,
+                      [animation](const SAnimation& c_rAnimation) { return c_rAnimation.name != animation; });
+        if (file.animations.empty())
+        {
+            *pstrError = "no animation named '" + std::string(animation) + "'";
+            return false;
+        }
+    }
     ComputeBoneBoxes(file);
     *pBytes = WriteModelFile(file);
 

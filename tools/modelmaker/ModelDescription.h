@@ -12,6 +12,8 @@ namespace modelmaker
 bool ParseModelDescription(std::string_view text, SModelFile* pFile, std::string* pstrError);
 
 // Parses, computes the bone boxes, writes, and reads the result back through the runtime so that only files the
-// client loads come out.
-bool BuildModelFile(std::string_view text, std::vector<uint8_t>* pBytes, std::string* pstrError);
+// client loads come out. With an animation name the file keeps that animation alone (a motion file: the client
+// plays a motion file's first animation).
+bool BuildModelFile(std::string_view text, std::vector<uint8_t>* pBytes, std::string* pstrError,
+                    std::string_view animation = {});
 } // namespace modelmaker

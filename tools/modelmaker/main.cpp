@@ -1,4 +1,5 @@
-// modelmaker <description> <output>: writes a model file from a text description.
+// modelmaker <description> <output> [<animation>]: writes a model file from a text description; with an animation
+// name, a motion file of that animation alone.
 // modelmaker info <file>: prints what a model file holds, or why the client refuses it.
 #include "tools/modelmaker/ModelDescription.h"
 #include "tools/modelmaker/ModelInfo.h"
@@ -23,13 +24,13 @@ bool ReadAll(const char* c_szPath, std::string* pstrBytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    const bool bInfo = argc == 3 && std::string(argv[1]) == "info";
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: modelmaker <description> <output>\n"
+        std::fprintf(stderr, "usage: modelmaker <description> <output> [<animation>]\n"
                              "       modelmaker info <model file>\n");
         return 2;
     }
-    const bool bInfo = std::string(argv[1]) == "info";
     const char* c_szInput = bInfo ? argv[2] : argv[1];
     std::string bytes;
     if (!ReadAll(c_szInput, &bytes))
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     }
     std::vector<uint8_t> model;
     std::string error;
-    if (!modelmaker::BuildModelFile(bytes, &model, &error))
+    if (!modelmaker::BuildModelFile(bytes, &model, &error, argc == 4 ? argv[3] : ""))
     {
         std::fprintf(stderr, "modelmaker: %s: %s\n", c_szInput, error.c_str());
         return 1;

@@ -1,6 +1,7 @@
 #include "tools/testserver/GamePackets.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace testserver
@@ -28,6 +29,12 @@ public:
         const size_t length = std::min(c_rText.size(), size - 1);
         m_bytes.insert(m_bytes.end(), c_rText.begin(), c_rText.begin() + long(length));
         m_bytes.insert(m_bytes.end(), size - length, 0);
+        return *this;
+    }
+    // The bytes as they are, with no terminator.
+    CRecord& Bytes(const std::string& c_rText)
+    {
+        m_bytes.insert(m_bytes.end(), c_rText.begin(), c_rText.end());
         return *this;
     }
     CRecord& Position(uint8_t byWindow, uint16_t wCell) { return U8(byWindow).U16(wCell); }
@@ -248,6 +255,98 @@ TPacket MakeExchange(uint8_t bySubHeader, bool isMe, uint32_t dwArg1, uint8_t by
         .Sockets(c_rkItem)
         .Attributes(c_rkItem)
         .Done();
+}
+
+TPacket MakeChat(uint8_t byType, uint32_t dwVID, uint8_t byEmpire, const std::string& c_rLine)
+{
+    CRecord kRecord(4);
+    return kRecord.LengthSlot().U8(byType).U32(dwVID).U8(byEmpire).Text(c_rLine, c_rLine.size() + 1).Dynamic();
+}
+
+TPacket MakeWhisper(uint8_t byType, const std::string& c_rName, const std::string& c_rText)
+{
+    CRecord kRecord(34);
+    return kRecord.LengthSlot().U8(byType).Text(c_rName, 25).Text(c_rText, c_rText.size() + 1).Dynamic();
+}
+
+TPacket MakeMessengerList(const std::vector<std::pair<uint8_t, std::string>>& c_rkFriends)
+{
+    CRecord kRecord(74);
+    kRecord.LengthSlot().U8(0);
+    for (const auto& [byState, c_rName] : c_rkFriends)
+        kRecord.U8(byState).U8(uint8_t(c_rName.size())).Bytes(c_rName);
+    return kRecord.Dynamic();
+}
+
+TPacket MakeMessengerLogin(const std::string& c_rName, bool isLogin)
+{
+    CRecord kRecord(74);
+    return kRecord.LengthSlot().U8(isLogin ? 1 : 2).U8(uint8_t(c_rName.size())).Bytes(c_rName).Dynamic();
+}
+
+TPacket MakeShopStart(uint32_t dwOwnerVID, const std::vector<std::pair<uint8_t, SShopItem>>& c_rkItems)
+{
+    constexpr size_t c_cellCount = 40;
+    std::array<SShopItem, c_cellCount> akCells{};
+    for (const auto& [byCell, c_rkItem] : c_rkItems)
+        akCells.at(byCell) = c_rkItem;
+    CRecord kRecord(38);
+    kRecord.LengthSlot().U8(0).U32(dwOwnerVID);
+    for (const SShopItem& c_rkCell : akCells)
+        kRecord.U32(c_rkCell.dwVnum)
+            .U32(c_rkCell.dwPrice)
+            .U8(c_rkCell.byCount)
+            .U8(c_rkCell.byDisplayPos)
+            .Sockets(c_rkCell.kItem)
+            .Attributes(c_rkCell.kItem);
+    return kRecord.Dynamic();
+}
+
+TPacket MakePrivateShopSign(uint32_t dwVID, const std::string& c_rSign)
+{
+    return CRecord(39).U32(dwVID).Text(c_rSign, 33).Done();
+}
+
+TPacket MakeGuildInfo(const SGuildInfo& c_rkInfo)
+{
+    CRecord kRecord(75);
+    return kRecord.LengthSlot()
+        .U8(8)
+        .U16(c_rkInfo.wMemberCount)
+        .U16(c_rkInfo.wMaxMemberCount)
+        .U32(c_rkInfo.dwGuildID)
+        .U32(c_rkInfo.dwMasterPID)
+        .U32(c_rkInfo.dwExperience)
+        .U8(c_rkInfo.byLevel)
+        .Text(c_rkInfo.strName, 13)
+        .U32(c_rkInfo.dwMoney)
+        .U8(c_rkInfo.byHasLand)
+        .Dynamic();
+}
+
+TPacket MakeGuildMemberList(const std::vector<SGuildMember>& c_rkMembers)
+{
+    CRecord kRecord(75);
+    kRecord.LengthSlot().U8(2);
+    for (const SGuildMember& c_rkMember : c_rkMembers)
+    {
+        kRecord.U32(c_rkMember.dwPID)
+            .U8(c_rkMember.byGrade)
+            .U8(c_rkMember.byGeneral)
+            .U8(c_rkMember.byJob)
+            .U8(c_rkMember.byLevel)
+            .U32(c_rkMember.dwOffer)
+            .U8(c_rkMember.strName.empty() ? 0 : 1);
+        if (!c_rkMember.strName.empty())
+            kRecord.Text(c_rkMember.strName, 25);
+    }
+    return kRecord.Dynamic();
+}
+
+TPacket MakeScript(uint8_t bySkin, const std::string& c_rText)
+{
+    CRecord kRecord(45);
+    return kRecord.LengthSlot().U8(bySkin).U16(uint16_t(c_rText.size())).Bytes(c_rText).Dynamic();
 }
 
 TPacket MakeDead(uint32_t dwVID)

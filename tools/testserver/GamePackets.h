@@ -104,6 +104,49 @@ TPacket MakeQuestInfo(const SQuestInfo& c_rkInfo);
 TPacket MakeExchange(uint8_t bySubHeader, bool isMe, uint32_t dwArg1, uint8_t byWindow = 0, uint16_t wCell = 0,
                      uint32_t dwArg3 = 0, const SItemRecord& c_rkItem = {});
 
+// Chat (4): the line as the speaker's board shows it ("name : text"); VID 0 is the server's own line.
+TPacket MakeChat(uint8_t byType, uint32_t dwVID, uint8_t byEmpire, const std::string& c_rLine);
+// Whisper (34): type 0 chat, 4 system, 5 GM.
+TPacket MakeWhisper(uint8_t byType, const std::string& c_rName, const std::string& c_rText);
+// Messenger (74): the friend list (state, name), a friend's login or logout.
+TPacket MakeMessengerList(const std::vector<std::pair<uint8_t, std::string>>& c_rkFriends);
+TPacket MakeMessengerLogin(const std::string& c_rName, bool isLogin);
+
+// An item of a shop's 40 cells.
+struct SShopItem
+{
+    uint32_t dwVnum = 0, dwPrice = 0;
+    uint8_t byCount = 0, byDisplayPos = 0;
+    SItemRecord kItem;
+};
+// Shop start (38, sub-header 0): the owner and the items by cell; cells not given are empty.
+TPacket MakeShopStart(uint32_t dwOwnerVID, const std::vector<std::pair<uint8_t, SShopItem>>& c_rkItems);
+// Private shop sign (39): an empty sign takes the shop down.
+TPacket MakePrivateShopSign(uint32_t dwVID, const std::string& c_rSign);
+
+// Guild (75): the information page (8) and the member list (2); a member with an empty name sends none.
+struct SGuildInfo
+{
+    uint16_t wMemberCount = 0, wMaxMemberCount = 0;
+    uint32_t dwGuildID = 0, dwMasterPID = 0, dwExperience = 0;
+    uint8_t byLevel = 0;
+    std::string strName;
+    uint32_t dwMoney = 0;
+    uint8_t byHasLand = 0;
+};
+TPacket MakeGuildInfo(const SGuildInfo& c_rkInfo);
+struct SGuildMember
+{
+    uint32_t dwPID = 0;
+    uint8_t byGrade = 0, byGeneral = 0, byJob = 0, byLevel = 0;
+    uint32_t dwOffer = 0;
+    std::string strName;
+};
+TPacket MakeGuildMemberList(const std::vector<SGuildMember>& c_rkMembers);
+
+// Dialogue script (45) in the skin given.
+TPacket MakeScript(uint8_t bySkin, const std::string& c_rText);
+
 // Combat news: dead (14), target board (63).
 TPacket MakeDead(uint32_t dwVID);
 TPacket MakeTarget(uint32_t dwVID, uint8_t byHPPercent);

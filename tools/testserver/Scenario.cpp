@@ -52,12 +52,15 @@ void PlayAccountLogin(CServerConnection& rkConnection, const SAccountScenario& c
     PlayOpeningThen(rkConnection,
                     [c_rkScenario](CServerConnection& rkConn, const SReceived& c_rkPacket)
                     {
-                        if (c_rkPacket.header != 111)
-                            return;
-                        uint8_t packet[6] = {150};
-                        PutU32(&packet[1], c_rkScenario.dwLoginKey);
-                        packet[5] = c_rkScenario.isAccepted ? 1 : 0;
-                        rkConn.Send(packet);
+                        if (c_rkPacket.header == 111)
+                        {
+                            uint8_t packet[6] = {150};
+                            PutU32(&packet[1], c_rkScenario.dwLoginKey);
+                            packet[5] = c_rkScenario.isAccepted ? 1 : 0;
+                            rkConn.Send(packet);
+                        }
+                        if (c_rkScenario.fnOnPacket)
+                            c_rkScenario.fnOnPacket(rkConn, c_rkPacket);
                     });
 }
 
@@ -77,7 +80,7 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                             PutU32(&packet[1], 7001);
                             std::memcpy(&packet[5], c_rkScenario.strCharacter.data(),
                                         std::min<size_t>(c_rkScenario.strCharacter.size(), 24));
-                            packet[1 + 29] = 2;  // race
+                            packet[1 + 29] = c_rkScenario.byRace;
                             packet[1 + 30] = 15; // level
                             PutU32(&packet[1 + 58], 0x0100007F);
                             packet[1 + 62] = uint8_t(c_rkScenario.wGamePort);
@@ -85,6 +88,11 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                             PutU32(&packet[1 + 4 * 65], 42); // guild id of slot 0
                             std::memcpy(&packet[1 + 4 * 69], "Guild", 5);
                             rkConn.Send(packet);
+                            if (c_rkScenario.byEmpire != 0)
+                            {
+                                const uint8_t empire[2] = {90, c_rkScenario.byEmpire};
+                                rkConn.Send(empire);
+                            }
                             rkConn.SendPhase(kPhaseSelect);
                             break;
                         }
@@ -94,7 +102,7 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                             std::vector<uint8_t> packet(46);
                             packet[0] = 113;
                             PutU32(&packet[1], c_rkScenario.dwMainVID);
-                            packet[5] = 2;
+                            packet[5] = c_rkScenario.byRace;
                             std::memcpy(&packet[7], c_rkScenario.strCharacter.data(),
                                         std::min<size_t>(c_rkScenario.strCharacter.size(), 24));
                             PutU32(&packet[32], uint32_t(c_rkScenario.lx));
@@ -112,6 +120,8 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                         default:
                             break;
                         }
+                        if (c_rkScenario.fnOnPacket)
+                            c_rkScenario.fnOnPacket(rkConn, c_rkPacket);
                     });
 }
 

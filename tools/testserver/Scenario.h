@@ -19,6 +19,8 @@ struct SAccountScenario
 {
     uint32_t dwLoginKey = 0x1234ABCD;
     bool isAccepted = true;
+    // Called for every packet after the opening, behind the scenario's own answer.
+    std::function<void(CServerConnection&, const SReceived&)> fnOnPacket;
 };
 // The opening, then the answer to the account login (150).
 void PlayAccountLogin(CServerConnection& rkConnection, const SAccountScenario& c_rkScenario = {});
@@ -27,10 +29,15 @@ struct SGameScenario
 {
     std::string strCharacter = "Vesk";
     uint32_t dwMainVID = 900001;
+    uint8_t byRace = 2;
+    // When set, the empire (header 90) goes before the select phase, which then opens on the character select.
+    uint8_t byEmpire = 0;
     uint16_t wGamePort = 0; // the port the slot names
     int32_t lx = 1000, ly = 2000;
     // Sent right behind the game phase: the main character's add and additional information, the actors around it...
     std::vector<TPacket> enterScript;
+    // Called for every packet after the opening, behind the scenario's own answer.
+    std::function<void(CServerConnection&, const SReceived&)> fnOnPacket;
 };
 // The opening; the login answered with one character in four slots; the select answered with the loading phase and
 // the main character; entering the game answered with the game phase and the enter script.

@@ -135,6 +135,7 @@ public:
     void Pump();
     size_t GetConnectionCount() const { return m_kConnections.size(); }
     CServerConnection& GetConnection(size_t index) { return *m_kConnections.at(index); }
+    const CServerConnection& GetConnection(size_t index) const { return *m_kConnections.at(index); }
     // Applied to every connection as it is accepted.
     void SetOnAccept(std::function<void(CServerConnection&)> fnOnAccept) { m_fnOnAccept = std::move(fnOnAccept); }
 

@@ -2,6 +2,11 @@
 // and plays the default scenario (account login, one character, up to the game phase with the character and a
 // monster beside it; two guild marks on page 0) with every client, printing the headers it receives; it stops by
 // itself after the given seconds (60 by default).
+//
+// testserver --demo [--port-file F] [--record F] [--seconds N]: the demo's server (DemoScenario.h). It writes
+// "<account port> <game port>" to the port file (and prints it), records what the client sent into the record
+// file, and ends once the client has entered the game and gone (0), or after N seconds (1; 120 by default).
+#include "tools/testserver/DemoScenario.h"
 #include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
@@ -10,6 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,10 +35,67 @@ void Print(const char* c_szRole, testserver::CTestServer& rkServer, std::vector<
                         unsigned(c_rkReceived[rPrinted].header), c_rkReceived[rPrinted].bytes.size());
     }
 }
+int RunDemo(int argc, char** argv)
+{
+    std::string strPortFile, strRecordFile;
+    int iSeconds = 120;
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--port-file") == 0 && hasValue)
+            strPortFile = argv[++i];
+        else if (std::strcmp(argv[i], "--record") == 0 && hasValue)
+            strRecordFile = argv[++i];
+        else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
+            iSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--demo") != 0)
+        {
+            std::fprintf(stderr, "testserver: unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
+    testserver::CDemoServer server;
+    if (!server.Listen())
+    {
+        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    if (!strRecordFile.empty() && !server.OpenRecordFile(strRecordFile))
+    {
+        std::fprintf(stderr, "testserver: cannot write %s\n", strRecordFile.c_str());
+        return 1;
+    }
+    const std::string strPorts = std::to_string(server.GetAccountPort()) + " " + std::to_string(server.GetGamePort());
+    if (!strPortFile.empty())
+    {
+        // Written whole under another name first, so a reader never sees half of it.
+        const std::string strPartial = strPortFile + ".partial";
+        std::ofstream(strPartial) << strPorts << "\n";
+        std::rename(strPartial.c_str(), strPortFile.c_str());
+    }
+    std::printf("testserver: demo, account and game ports %s\n", strPorts.c_str());
+    std::fflush(stdout);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (!server.IsOver())
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            std::fprintf(stderr, "testserver: the demo did not end within %d s\n", iSeconds);
+            return 1;
+        }
+        server.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::printf("testserver: the demo client has gone\n");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--demo") == 0)
+        return RunDemo(argc, argv);
     const int iSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 
     testserver::CTestServer account(testserver::ERole::Account);

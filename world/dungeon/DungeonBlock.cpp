@@ -35,11 +35,12 @@ void CDungeonBlock::__Clear()
 
 void CDungeonBlock::Destroy()
 {
-    if (m_pThing)
-        m_pThing->Release();
+    // The instances hold the thing's models: they go before the thing may.
     for (CDungeonModelInstance* pInstance : m_ModelInstanceContainer)
         delete pInstance;
     m_ModelInstanceContainer.clear();
+    if (m_pThing)
+        m_pThing->Release();
     __Clear();
 }
 

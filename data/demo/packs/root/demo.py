@@ -1,165 +1,222 @@
-"""The demo: a login screen and a screenshot. With "--frames N" it ends after N frames (the screenshot then comes
-at frame 120 or the last one, whichever is first); without, it runs until Exit is pressed or the window closes."""
-import __main__
+"""The demo. With "--account-port A --game-port G" on the command line it is a scripted player against the test
+server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the game, walks for two seconds, says a
+line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
+to the login window and it logs in again. Without the ports it shows the login screen.
+With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
+one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes."""
 import os
-import sys
 
 import app
+import dbg
 import grp
-import ime
+import net
+import player
 import wndMgr
 
-import ui
+import demobase
+import game
+import introloading
+import intrologin
+import introselect
+from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say
 
-SCREEN_WIDTH = 800
-SCREEN_HEIGHT = 600
 SHOT_FRAME = 120
+# The demo account is demo data of the test server; the password never leaves the client before the cipher is on.
+DEMO_ACCOUNT = "demo"
+DEMO_PASSWORD = "walk-in-the-park"
+SERVER_ADDRESS = "127.0.0.1"
+WALK_SECONDS = 2.0
+CHAT_LINE = "Hello from the demo"
+ITEM_VNUM = 27001
+# Seconds of game time any one step may wait for the server.
+STEP_LIMIT = 30.0
+PICK_INTERVAL = 0.5
+RECONNECT_SECONDS = 1.0
 
 
-def frame_limit():
-    """The N of "--frames N" on the command line, or None."""
-    words = getattr(__main__, "__COMMAND_LINE__", "").split()
-    for index, word in enumerate(words[:-1]):
-        if word == "--frames":
-            try:
-                return max(1, int(words[index + 1]))
-            except ValueError:
-                return None
-    return None
+def save_screenshot():
+    os.makedirs("screenshot", exist_ok=True)
+    saved, path = grp.SaveScreenShotToPath("screenshot/")
+    say("screenshot " + (path if saved else "failed"))
+    return path if saved else None
 
 
-def say(text):
-    print("demo: " + text)
-    sys.stdout.flush()
+class MainStream:
+    """The network's handler: it puts up the window of each phase."""
+
+    def __init__(self, login):
+        self.login = login
+        self.window = login
+        self.phase = "login"
+        self.select = None
+        # Called once for each connection that goes away after the login.
+        self.on_disconnect = None
+
+    def SetPhaseWindow(self, name, window):
+        if self.window:
+            self.window.Close()
+        self.phase = name
+        self.window = window
+        window.Open()
+        say(name + " phase")
+
+    def SetLoginPhase(self):
+        # The connection went away: back to the login window, and the player logs in again.
+        if self.phase == "login":
+            return
+        say("disconnected in the %s phase" % self.phase)
+        self.select = None
+        self.SetPhaseWindow("login", self.login)
+        if self.on_disconnect:
+            self.on_disconnect()
+
+    def PrepareSelect(self):
+        self.select = introselect.SelectWindow()
+        self.select.Register()
+
+    def SetSelectCharacterPhase(self):
+        if not self.select:
+            self.PrepareSelect()
+        self.SetPhaseWindow("select", self.select)
+        self.select = None
+
+    def SetSelectEmpirePhase(self):
+        self.SetSelectCharacterPhase()
+
+    def SetLoadingPhase(self):
+        self.SetPhaseWindow("loading", introloading.LoadingWindow())
+
+    def SetGamePhase(self):
+        self.SetPhaseWindow("game", game.GameWindow())
 
 
-def rgba(r, g, b, a=255):
-    return grp.GenerateColor(r / 255.0, g / 255.0, b / 255.0, a / 255.0)
+class ScriptedPlayer:
+    """One step after another, each waiting for what the server answers."""
 
+    def __init__(self, stream, login, account_port, game_port):
+        self.stream = stream
+        self.login = login
+        self.account_port = account_port
+        self.game_port = game_port
+        self.step = self.Connect
+        self.since = app.GetTime()
+        self.done = False
+        self.failed = False
+        self.reconnects = 0
+        stream.on_disconnect = self.OnDisconnect
 
-class Panel(ui.Bar):
-    """The login panel; closing the window (or the exit key) ends the demo."""
+    def OnDisconnect(self):
+        player.SetSingleDIKKeyState(app.DIK_UP, False)
+        self.reconnects += 1
+        self.Next(self.Reconnect, "logging in again (%d)" % self.reconnects)
 
-    def OnPressExitKey(self):
-        app.Exit()
-        return True
+    def Reconnect(self):
+        if self.Waited() >= RECONNECT_SECONDS:
+            self.Connect()
 
-    def OnPressEscapeKey(self):
-        say("escape pressed")
-        return True
+    def Next(self, step, text):
+        say(text)
+        self.step = step
+        self.since = app.GetTime()
 
+    def Waited(self):
+        return app.GetTime() - self.since
 
-class AccountField(ui.ImageBox):
-    """The field that has the focus: what is typed shows in it."""
+    def Fail(self, text):
+        dbg.TraceError("demo: " + text)
+        self.failed = True
+        self.done = True
 
-    def __init__(self):
-        ui.ImageBox.__init__(self)
-        self.line = None
+    def Update(self):
+        if self.done:
+            return
+        if self.login.failure:
+            self.Fail(self.login.failure)
+            return
+        if self.Waited() > STEP_LIMIT:
+            self.Fail("no progress in step " + self.step.__name__)
+            return
+        self.step()
 
-    def Focus(self, line):
-        self.line = line
-        wndMgr.SetFocus(self.hWnd)
-        ime.SetMax(16)
-        ime.SetText("")
-        ime.EnableCaptureInput()
+    def Connect(self):
+        self.login.FillIn(DEMO_ACCOUNT, DEMO_PASSWORD)
+        self.stream.PrepareSelect()
+        net.SetLoginInfo(DEMO_ACCOUNT, DEMO_PASSWORD)
+        net.ConnectToAccountServer(SERVER_ADDRESS, self.game_port, SERVER_ADDRESS, self.account_port)
+        self.Next(self.PickSlot, "logging in as " + DEMO_ACCOUNT)
 
-    def OnIMEUpdate(self):
-        text = ime.GetText()
-        if self.line:
-            self.line.SetText(text)
-        say("typed " + text)
+    def PickSlot(self):
+        if self.stream.phase != "select" or self.Waited() < 0.3:
+            return
+        name = self.stream.window.SlotName()
+        if not name:
+            self.Fail("slot 0 is empty")
+            return
+        net.SendSelectCharacterPacket(0)
+        self.stream.SetLoadingPhase()
+        self.Next(self.WaitForGame, "picked slot 0, " + name)
 
+    def WaitForGame(self):
+        if self.stream.phase != "game" or not player.GetMainCharacterIndex():
+            return
+        x, y, z = player.GetMainCharacterPosition()
+        if x == 0.0 and y == 0.0:
+            return
+        self.start = (x, y)
+        player.SetSingleDIKKeyState(app.DIK_UP, True)
+        self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
 
-class LoginScreen:
-    """Background, a panel with a title, two labelled input fields and two buttons."""
+    def Walk(self):
+        if self.Waited() < WALK_SECONDS:
+            return
+        player.SetSingleDIKKeyState(app.DIK_UP, False)
+        x, y, z = player.GetMainCharacterPosition()
+        self.Next(self.Chat, "walked from %d %d to %d %d" % (self.start[0], self.start[1], x, y))
 
-    def __init__(self):
-        self.background = ui.ExpandedImageBox("UI_BOTTOM")
-        self.background.LoadImage("ui/background.tga")
-        self.background.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
-        self.background.Show()
+    def Chat(self):
+        if self.Waited() < 0.3:
+            return
+        net.SendChatPacket(CHAT_LINE, 0)
+        self.next_pick = 0.0
+        self.Next(self.PickUp, "said: " + CHAT_LINE)
 
-        self.panel = Panel()
-        self.panel.SetPosition(250, 200)
-        self.panel.SetSize(300, 210)
-        self.panel.SetColor(rgba(0, 0, 0, 170))
-        self.panel.Show()
+    def PickUp(self):
+        if player.GetItemIndex(0) == ITEM_VNUM:
+            self.Next(self.Shoot, "picked up item %d" % ITEM_VNUM)
+            return
+        # A request goes only once the item lies within reach; the server gets time to answer before the next.
+        if app.GetTime() >= self.next_pick:
+            player.PickCloseItem()
+            self.next_pick = app.GetTime() + PICK_INTERVAL
 
-        self.frame = ui.Box()
-        self.frame.SetParent(self.panel)
-        self.frame.SetPosition(0, 0)
-        self.frame.SetSize(300, 210)
-        self.frame.SetColor(rgba(200, 170, 100))
-        self.frame.Show()
-
-        self.rule = ui.Line()
-        self.rule.SetParent(self.panel)
-        self.rule.SetPosition(20, 40)
-        self.rule.SetSize(260, 0)
-        self.rule.SetColor(rgba(200, 170, 100))
-        self.rule.Show()
-
-        self.texts = [
-            self.Text(self.panel, 20, 15, "Vesk", (1.0, 0.85, 0.5)),
-            self.Text(self.panel, 50, 50, "Account", (0.9, 0.9, 0.9)),
-            self.Text(self.panel, 50, 95, "Password", (0.9, 0.9, 0.9)),
-        ]
-
-        self.fields = []
-        for index in range(2):
-            field = AccountField() if index == 0 else ui.ImageBox()
-            field.SetParent(self.panel)
-            field.SetPosition(50, 65 + index * 45)
-            field.LoadImage("ui/field.tga")
-            field.Show()
-            self.fields.append(field)
-
-        self.buttons = []
-        for index, event in enumerate((self.OnLogin, self.OnExit)):
-            button = ui.Button()
-            button.SetParent(self.panel)
-            button.SetPosition(25 + index * 130, 160)
-            button.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
-            button.SetEvent(event)
-            button.Show()
-            self.buttons.append(button)
-            self.texts.append(self.Text(button, 40, 7, ("Login", "Exit")[index], (1.0, 1.0, 1.0)))
-
-        self.account = self.Text(self.fields[0], 8, 4, "", (1.0, 1.0, 1.0))
-        self.fields[0].Focus(self.account)
-
-    @staticmethod
-    def Text(parent, x, y, text, color):
-        line = ui.TextLine()
-        line.SetParent(parent)
-        line.SetPosition(x, y)
-        line.SetFontColor(*color)
-        line.SetText(text)
-        line.Show()
-        return line
-
-    def OnLogin(self):
-        say("login pressed")
-
-    def OnExit(self):
-        app.Exit()
+    def Shoot(self):
+        # A second for the scene to settle: the item gone, the chat line over the character.
+        if self.Waited() < 1.0:
+            return
+        self.shot = save_screenshot()
+        self.done = True
 
 
 class Demo:
-    def __init__(self):
+    """The application's per-frame handler: it counts frames and moves the scripted player along."""
+
+    def __init__(self, scripted):
         self.frames = 0
-        self.shot = None
-        self.last = frame_limit()
+        self.scripted = scripted
+        self.last = demobase.command_line_number("frames", 1)
         self.shot_frame = min(SHOT_FRAME, self.last) if self.last else SHOT_FRAME
 
     def Update(self, x, y):
         self.frames += 1
-        if self.frames == self.shot_frame:
-            os.makedirs("screenshot", exist_ok=True)
-            saved, path = grp.SaveScreenShotToPath("screenshot/")
-            self.shot = path if saved else None
-            say("screenshot " + (path if saved else "failed"))
+        if self.scripted:
+            self.scripted.Update()
+            if self.scripted.done:
+                app.Exit()
+        elif self.frames == self.shot_frame:
+            save_screenshot()
         if self.last and self.frames >= self.last:
+            if self.scripted and not self.scripted.done:
+                dbg.TraceError("demo: ended after %d frames in step %s" % (self.frames, self.scripted.step.__name__))
             app.Exit()
 
     def Render(self):
@@ -170,14 +227,27 @@ class Demo:
 
 
 def main():
-    demo = Demo()
-    app.SetMouseHandler(demo)
+    account_port = demobase.command_line_number("account-port", 1)
+    game_port = demobase.command_line_number("game-port", 1)
     app.Create(app.GetLocaleName(), SCREEN_WIDTH, SCREEN_HEIGHT, 1)
     wndMgr.SetScreenSize(SCREEN_WIDTH, SCREEN_HEIGHT)
     if not app.LoadLocaleData(app.GetLocalePath()):
         say("locale data not loaded")
-    screen = LoginScreen()
+
+    login = intrologin.LoginWindow()
+    stream = MainStream(login)
+    scripted = None
+    if account_port and game_port:
+        net.SetHandler(stream)
+        net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
+        net.SetAccountConnectorHandler(login)
+        scripted = ScriptedPlayer(stream, login, account_port, game_port)
+    demo = Demo(scripted)
+    app.SetMouseHandler(demo)
     say("login screen shown")
     app.Loop()
     say("%d frames" % demo.frames)
-    del screen
+    net.SetHandler(None)
+    net.SetAccountConnectorHandler(None)
+    stream.window = stream.login = None
+    del login

@@ -25,6 +25,9 @@ class Window:
     def Show(self):
         wndMgr.Show(self.hWnd)
 
+    def Hide(self):
+        wndMgr.Hide(self.hWnd)
+
 
 class Bar(Window):
     register = staticmethod(wndMgr.RegisterBar)
