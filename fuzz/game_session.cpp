@@ -32,7 +32,8 @@
 
 namespace
 {
-using Cast = testserver::SGameSessionCast;
+using Races = testserver::SGameSessionRaces;
+const testserver::SDemoScenario c_kScenario;
 constexpr int c_iBoard = 0;
 
 struct SWorld : fuzzsupport::SCharacterFuzzScene
@@ -56,10 +57,10 @@ struct SWorld : fuzzsupport::SCharacterFuzzScene
         for (UINT uType = 0; uType < CInstanceBase::EFFECT_NUM; ++uType)
             CInstanceBase::RegisterEffect(uType, "", "fx.tse", false);
         flying.RegisterIndexFlyData(1, CFlyingManager::INDEX_FLY_TYPE_NORMAL, "fly.msf");
-        for (DWORD dwRace : {Cast::wPlayerRace, Cast::wMonsterRace, Cast::wNPCRace})
+        for (DWORD dwRace : {Races::wPlayer, Races::wMonster, Races::wNPC})
             MakeRace(dwRace, {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_SPAWN, MOTION_DEAD, MOTION_DAMAGE,
                               MOTION_DAMAGE_FLYING, MOTION_STAND_UP});
-        items.MakeItemData(Cast::dwItemVnum)->SetDefaultItemData("icon.tga", "motion.gr2");
+        items.MakeItemData(c_kScenario.dwItemVnum)->SetDefaultItemData("icon.tga", "motion.gr2");
         groundItems.Create();
         CreateBoard();
     }
@@ -93,7 +94,7 @@ struct SWorld : fuzzsupport::SCharacterFuzzScene
         rPlayer.Update();
         tails.UpdateAllTextTail();
         chat.Update(c_iBoard);
-        miniMap.Update(float(Cast::lx), float(Cast::ly));
+        miniMap.Update(float(c_kScenario.lx), float(c_kScenario.ly));
 
         characters.Deform();
         effects.Update();
@@ -137,7 +138,8 @@ struct SWorld : fuzzsupport::SCharacterFuzzScene
 
 const std::vector<uint8_t>& Opening()
 {
-    static const std::vector<uint8_t> s_bytes = testserver::Concatenate(testserver::MakeGameSessionOpening());
+    static const std::vector<uint8_t> s_bytes =
+        testserver::Concatenate(testserver::MakeGameSessionOpening(c_kScenario));
     return s_bytes;
 }
 } // namespace

@@ -157,15 +157,6 @@ TPacket MakeCharacterDelete(uint32_t dwVID)
     return VIDOnly(2, dwVID);
 }
 
-TPacket MakeChat(uint8_t byType, uint32_t dwVID, const std::string& c_rLine, uint8_t byEmpire)
-{
-    CRecord kRecord(4);
-    kRecord.LengthSlot().U8(byType).U32(dwVID).U8(byEmpire);
-    for (char c : c_rLine)
-        kRecord.U8(uint8_t(c));
-    return kRecord.U8(0).Dynamic();
-}
-
 TPacket MakeSyncPosition(const std::vector<std::array<uint32_t, 3>>& c_rkElements)
 {
     CRecord kRecord(5);

@@ -59,8 +59,6 @@ TPacket MakeCharacterMove(const SCharacterMove& c_rkMove);
 
 TPacket MakeCharacterDelete(uint32_t dwVID);
 
-// Chat (4): the line as the speaker's client shows it ("name : text"); VID 0 for the server's own lines.
-TPacket MakeChat(uint8_t byType, uint32_t dwVID, const std::string& c_rLine, uint8_t byEmpire = 0);
 // Sync position (5): (VID, x, y) elements.
 TPacket MakeSyncPosition(const std::vector<std::array<uint32_t, 3>>& c_rkElements);
 

@@ -4,13 +4,14 @@ namespace testserver
 {
 namespace
 {
-using C = SGameSessionCast;
+using R = SGameSessionRaces;
 constexpr uint8_t kPhaseGame = 5;
-constexpr uint8_t kTypeEnemy = 0, kTypeNPC = 1, kTypePlayer = 6;
+constexpr uint8_t kTypeEnemy = 0, kTypePlayer = 6;
+constexpr uint8_t kEmpire = 1;
 constexpr uint8_t kChatTalking = 0, kChatNotice = 2, kChatShout = 6;
 constexpr uint8_t kMoveFunc = 1;
-constexpr uint8_t kInventory = 1;
 constexpr uint8_t kPointLevel = 1, kPointHP = 5;
+constexpr int32_t kDropOffset = 80;
 
 void Append(std::vector<TPacket>& rkTo, std::vector<TPacket> kFrom)
 {
@@ -18,86 +19,82 @@ void Append(std::vector<TPacket>& rkTo, std::vector<TPacket> kFrom)
         rkTo.push_back(std::move(rkPacket));
 }
 
-std::vector<TPacket> Announce(uint32_t dwVID, uint8_t byType, uint16_t wRace, int32_t lx, int32_t ly,
-                              const std::string& c_rName)
+// The demo visit as the server answers it, then the others move, talk, gain points and leave.
+std::vector<TPacket> Visit(const SDemoScenario& s)
 {
-    return {MakeCharacterAdd({.dwVID = dwVID, .lx = lx, .ly = ly, .byType = byType, .wRace = wRace}),
-            MakeCharacterInfo({.dwVID = dwVID, .strName = c_rName, .byEmpire = 1, .dwLevel = 15})};
-}
+    std::vector<TPacket> kPackets = MakeDemoEnterScript(s);
+    kPackets.push_back(MakeChat(kChatTalking, s.dwMainVID, kEmpire, s.strCharacter + " : hello from the demo"));
+    kPackets.push_back(MakeItemGroundAdd(s.lx + kDropOffset, s.ly, 0, s.dwItemVID, s.dwItemVnum));
+    kPackets.push_back(MakeItemGroundDel(s.dwItemVID));
+    kPackets.push_back(MakeItemSet(s.byInventoryWindow, s.wInventoryCell, {.dwVnum = s.dwItemVnum, .byCount = 1}));
 
-// The demo scenario: the main character and three around it, a walk, the chat echoed, the item dropped and picked
-// up, points, then the others leave.
-std::vector<TPacket> Scenario()
-{
-    std::vector<TPacket> kPackets;
-    Append(kPackets, Announce(C::dwMain, kTypePlayer, C::wPlayerRace, C::lx, C::ly, "Vesk"));
-    Append(kPackets, Announce(C::dwMonster, kTypeEnemy, C::wMonsterRace, C::lx + 600, C::ly, "Wild Dog"));
-    Append(kPackets, Announce(C::dwNPC, kTypeNPC, C::wNPCRace, C::lx, C::ly - 400, "General Store"));
-    Append(kPackets, Announce(C::dwOther, kTypePlayer, C::wPlayerRace, C::lx - 500, C::ly + 300, "Rin"));
-    kPackets.push_back(MakeItemSet(kInventory, 0, {.dwVnum = 11200, .byCount = 1}));
-    kPackets.push_back(MakePointChange(C::dwMain, kPointHP, 0, 500));
-    kPackets.push_back(MakeItemGroundAdd(C::lx + 100, C::ly, 0, C::dwGroundItem, C::dwItemVnum));
     kPackets.push_back(MakeCharacterMove(
-        {.byFunc = kMoveFunc, .dwVID = C::dwMonster, .lx = C::lx + 300, .ly = C::ly + 200, .dwDuration = 600}));
+        {.byFunc = kMoveFunc, .dwVID = s.dwMonsterVID, .lx = s.lx + 300, .ly = s.ly + 200, .dwDuration = 600}));
     kPackets.push_back(MakeCharacterMove(
-        {.byFunc = kMoveFunc, .dwVID = C::dwOther, .lx = C::lx - 200, .ly = C::ly, .dwDuration = 400}));
-    kPackets.push_back(MakeSyncPosition({{C::dwMonster, C::lx + 310, C::ly + 190}}));
-    kPackets.push_back(MakeChat(kChatTalking, C::dwMain, "Vesk : hello from the demo", 1));
-    kPackets.push_back(MakeChat(kChatTalking, C::dwOther, "Rin : welcome", 1));
-    kPackets.push_back(MakeChat(kChatNotice, 0, "The server greets everyone"));
-    kPackets.push_back(MakeChat(kChatShout, C::dwOther, "Rin : anyone for a hunt?", 1));
-    kPackets.push_back(MakeItemGroundDel(C::dwGroundItem));
-    kPackets.push_back(MakeItemSet(kInventory, 1, {.dwVnum = C::dwItemVnum, .byCount = 1}));
-    kPackets.push_back(MakePointChange(C::dwMain, kPointLevel, 1, 16));
-    kPackets.push_back(MakePointChange(C::dwOther, kPointLevel, 1, 20));
-    kPackets.push_back(MakeTarget(C::dwMonster, 80));
-    kPackets.push_back(MakeDead(C::dwMonster));
-    kPackets.push_back(MakeCharacterDelete(C::dwMonster));
-    kPackets.push_back(MakeCharacterDelete(C::dwNPC));
-    kPackets.push_back(MakeCharacterDelete(C::dwOther));
+        {.byFunc = kMoveFunc, .dwVID = s.dwPlayerVID, .lx = s.lx - 200, .ly = s.ly, .dwDuration = 400}));
+    kPackets.push_back(MakeSyncPosition({{s.dwMonsterVID, uint32_t(s.lx + 310), uint32_t(s.ly + 190)}}));
+    kPackets.push_back(MakeChat(kChatTalking, s.dwPlayerVID, kEmpire, "Wanderer : welcome"));
+    kPackets.push_back(MakeChat(kChatNotice, 0, 0, "The server greets everyone"));
+    kPackets.push_back(MakeChat(kChatShout, s.dwPlayerVID, kEmpire, "Wanderer : anyone for a hunt?"));
+    kPackets.push_back(MakePointChange(s.dwMainVID, kPointHP, 0, 500));
+    kPackets.push_back(MakePointChange(s.dwMainVID, kPointLevel, 1, 16));
+    kPackets.push_back(MakePointChange(s.dwPlayerVID, kPointLevel, 1, 21));
+    kPackets.push_back(MakeTarget(s.dwMonsterVID, 80));
+    kPackets.push_back(MakeDead(s.dwMonsterVID));
+    for (uint32_t dwVID : {s.dwMonsterVID, s.dwNPCVID, s.dwPlayerVID})
+        kPackets.push_back(MakeCharacterDelete(dwVID));
     return kPackets;
 }
 
-// One VID added, moved, talked for and deleted again and again, an item on the ground under the same VID.
-std::vector<TPacket> Burst()
+// The main character, then one VID added, talked for, moved and deleted again and again, with an item on the ground
+// under the same VID.
+std::vector<TPacket> Burst(const SDemoScenario& s)
 {
-    std::vector<TPacket> kPackets = Announce(C::dwMain, kTypePlayer, C::wPlayerRace, C::lx, C::ly, "Vesk");
+    std::vector<TPacket> kPackets = {MakeDemoEnterScript(s).front(), MakeDemoEnterScript(s)[1]};
     for (int i = 0; i < 8; ++i)
     {
-        Append(kPackets, Announce(C::dwMonster, kTypeEnemy, C::wMonsterRace, C::lx + 50 * i, C::ly, "Wild Dog"));
-        kPackets.push_back(MakeChat(kChatTalking, C::dwMonster, "Wild Dog : grr", 1));
-        kPackets.push_back(MakeItemGroundAdd(C::lx, C::ly + 50 * i, 0, C::dwMonster, C::dwItemVnum));
-        kPackets.push_back(MakeCharacterMove({.byFunc = kMoveFunc, .dwVID = C::dwMonster, .lx = C::lx, .ly = C::ly}));
-        kPackets.push_back(MakeCharacterDelete(C::dwMonster));
-        kPackets.push_back(MakeItemGroundDel(C::dwMonster));
+        kPackets.push_back(MakeCharacterAdd(
+            {.dwVID = s.dwMonsterVID, .lx = s.lx + 50 * i, .ly = s.ly, .byType = kTypeEnemy, .wRace = R::wMonster}));
+        kPackets.push_back(MakeChat(kChatTalking, s.dwMonsterVID, kEmpire, "Wild Dog : grr"));
+        kPackets.push_back(MakeItemGroundAdd(s.lx, s.ly + 50 * i, 0, s.dwMonsterVID, s.dwItemVnum));
+        kPackets.push_back(MakeCharacterMove(
+            {.byFunc = kMoveFunc, .dwVID = s.dwMonsterVID, .lx = s.lx, .ly = s.ly, .dwDuration = 100}));
+        kPackets.push_back(MakeCharacterDelete(s.dwMonsterVID));
+        kPackets.push_back(MakeItemGroundDel(s.dwMonsterVID));
     }
     return kPackets;
 }
 
 // Chat lines and ground items beyond what a board and a screen hold.
-std::vector<TPacket> Flood()
+std::vector<TPacket> Flood(const SDemoScenario& s)
 {
-    std::vector<TPacket> kPackets = Announce(C::dwMain, kTypePlayer, C::wPlayerRace, C::lx, C::ly, "Vesk");
-    Append(kPackets, Announce(C::dwOther, kTypePlayer, C::wPlayerRace, C::lx + 200, C::ly, "Rin"));
+    std::vector<TPacket> kPackets = {MakeDemoEnterScript(s).front(), MakeDemoEnterScript(s)[1]};
+    Append(kPackets,
+           {MakeCharacterAdd(
+                {.dwVID = s.dwPlayerVID, .lx = s.lx + 200, .ly = s.ly, .byType = kTypePlayer, .wRace = R::wPlayer}),
+            MakeCharacterInfo({.dwVID = s.dwPlayerVID, .strName = "Wanderer", .byEmpire = kEmpire})});
     for (int i = 0; i < 40; ++i)
     {
-        kPackets.push_back(MakeChat(kChatTalking, i % 2 ? C::dwOther : C::dwMain,
-                                    (i % 2 ? "Rin : line " : "Vesk : line ") + std::to_string(i), 1));
-        kPackets.push_back(MakeItemGroundAdd(C::lx + 30 * (i % 8), C::ly + 30 * (i / 8), 0,
-                                             C::dwGroundItem + uint32_t(i), C::dwItemVnum));
+        const bool isOther = i % 2 != 0;
+        kPackets.push_back(MakeChat(kChatTalking, isOther ? s.dwPlayerVID : s.dwMainVID, kEmpire,
+                                    (isOther ? "Wanderer : line " : s.strCharacter + " : line ") + std::to_string(i)));
+        kPackets.push_back(
+            MakeItemGroundAdd(s.lx + 30 * (i % 8), s.ly + 30 * (i / 8), 0, s.dwItemVID + uint32_t(i), s.dwItemVnum));
     }
     return kPackets;
 }
 } // namespace
 
-std::vector<TPacket> MakeGameSessionOpening()
+std::vector<TPacket> MakeGameSessionOpening(const SDemoScenario& c_rkScenario)
 {
-    return {MakeMainCharacter(C::dwMain, C::wPlayerRace, "Vesk", C::lx, C::ly), MakePhase(kPhaseGame)};
+    return {MakeMainCharacter(c_rkScenario.dwMainVID, R::wPlayer, c_rkScenario.strCharacter, c_rkScenario.lx,
+                              c_rkScenario.ly),
+            MakePhase(kPhaseGame)};
 }
 
-std::vector<SGameSession> MakeGameSessions()
+std::vector<SGameSession> MakeGameSessions(const SDemoScenario& c_rkScenario)
 {
-    return {{"scenario", Scenario()}, {"burst", Burst()}, {"flood", Flood()}};
+    return {{"scenario", Visit(c_rkScenario)}, {"burst", Burst(c_rkScenario)}, {"flood", Flood(c_rkScenario)}};
 }
 
 std::vector<uint8_t> Concatenate(const std::vector<TPacket>& c_rkPackets)
