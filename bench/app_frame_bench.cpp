@@ -1,36 +1,23 @@
 // One frame of the main loop under the injected clock: with no interface windows and with 1,000 script windows,
 // against the bare device calls that bracket a frame.
-#include "app/application/PythonApplication.h"
-#include "bench/BenchInterpreter.h"
-#include "platform/Clock.h"
-#include "platform/Sleep.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
+#include "bench/BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace
 {
-DWORD g_dwNow = 0;
-
-// The application on the headless device; the clock stands still except while the frame sleeps.
 CPythonApplication& Application()
 {
-    static CPythonApplication* s_pApplication = []
-    {
-        BenchLauncher();
-        platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
-        platform::SetTimeSource([] { return g_dwNow; });
-        platform::SetSleepFunction([](DWORD ms) { g_dwNow += ms; });
-        auto* pApplication = new CPythonApplication;
-        pApplication->Create("vesk", 800, 600, 1);
-        return pApplication;
-    }();
-    return *s_pApplication;
+    return BenchApplication();
 }
 
-// Script windows whose update and render methods do nothing, shown in the interface layer.
-void AddWindows(int iCount)
+// Script windows whose update and render methods do nothing, in the interface layer; shown only while their
+// benchmark runs, so that other frames of the program's run stay as they were.
+std::vector<UI::CWindow*> AddWindows(int iCount)
 {
+    std::vector<UI::CWindow*> windows;
     CPythonLauncher& launcher = BenchLauncher();
     launcher.RunLine("class BenchWindow:\n"
                      "    def OnUpdate(self):\n"
@@ -47,9 +34,10 @@ void AddWindows(int iCount)
         UI::CWindow* pWindow = UI::CWindowManager::Instance().Register(poWindow, "UI");
         pWindow->SetSize(10, 10);
         pWindow->SetPosition(i % 80 * 10, i / 80 * 10);
-        pWindow->Show();
+        windows.push_back(pWindow);
         Py_DECREF(poWindow);
     }
+    return windows;
 }
 
 void BM_EmptyFrame(benchmark::State& state)
@@ -63,10 +51,13 @@ BENCHMARK(BM_EmptyFrame);
 void BM_FrameWith1000Windows(benchmark::State& state)
 {
     CPythonApplication& rApplication = Application();
-    static const bool s_isAdded = (AddWindows(1000), true);
-    benchmark::DoNotOptimize(s_isAdded);
+    static const std::vector<UI::CWindow*> s_windows = AddWindows(1000);
+    for (UI::CWindow* pWindow : s_windows)
+        pWindow->Show();
     for (auto _ : state)
         rApplication.Process();
+    for (UI::CWindow* pWindow : s_windows)
+        pWindow->Hide();
 }
 BENCHMARK(BM_FrameWith1000Windows);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The character targets' world on the headless device: a scratch working folder with one tiny model (a root bone
 // and one animation) and its motion script, races whose general motions all play it, the effect manager, and fakes
-// of the layers the instances call upwards. CInstanceSlots holds an input's few instances.
+// of the layers the instances call upwards. SCharacterFuzzScene is the same without the fakes, for targets that run
+// the real character manager. CInstanceSlots holds an input's few instances.
 #include "actors/race/RaceManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "effects/manager/EffectManager.h"
@@ -22,9 +23,9 @@
 
 namespace fuzzsupport
 {
-struct SCharacterFuzzWorld : SHeadlessDevice
+struct SCharacterFuzzScene : SHeadlessDevice
 {
-    SCharacterFuzzWorld(const char* c_szName, float fMotionSeconds) : folder(MakeScratchFolder(c_szName))
+    SCharacterFuzzScene(const char* c_szName, float fMotionSeconds) : folder(MakeScratchFolder(c_szName))
     {
         const CWorkingFolderScope scope(folder);
         RegisterResource<CGraphicThing>("gr2");
@@ -54,6 +55,12 @@ struct SCharacterFuzzWorld : SHeadlessDevice
     CCameraManager cameras;
     CEffectManager effects;
     CRaceManager races;
+};
+
+struct SCharacterFuzzWorld : SCharacterFuzzScene
+{
+    using SCharacterFuzzScene::SCharacterFuzzScene;
+
     chartest::CFakeCharacterManager characters;
 };
 

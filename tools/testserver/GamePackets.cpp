@@ -86,6 +86,25 @@ TPacket VIDOnly(uint8_t header, uint32_t dwVID)
 }
 } // namespace
 
+TPacket MakePhase(uint8_t byPhase)
+{
+    return CRecord(253).U8(byPhase).Done();
+}
+
+TPacket MakeMainCharacter(uint32_t dwVID, uint16_t wRace, const std::string& c_rName, int32_t lx, int32_t ly)
+{
+    return CRecord(113)
+        .U32(dwVID)
+        .U16(wRace)
+        .Text(c_rName, 25)
+        .I32(lx)
+        .I32(ly)
+        .I32(0) // z
+        .U8(1)  // empire
+        .U8(1)  // skill group
+        .Done();
+}
+
 TPacket MakeCharacterAdd(const SCharacterAdd& c_rkAdd)
 {
     return CRecord(1)

@@ -12,6 +12,11 @@ namespace testserver
 {
 using TPacket = std::vector<uint8_t>;
 
+// Phase (253).
+TPacket MakePhase(uint8_t byPhase);
+// Main character (113), the loading phase's first record: the player's VID, race, name and place.
+TPacket MakeMainCharacter(uint32_t dwVID, uint16_t wRace, const std::string& c_rName, int32_t lx, int32_t ly);
+
 // Character add (1): the actor's body; a player (type 6) or NPC (type 1) waits for its additional information.
 struct SCharacterAdd
 {
@@ -53,6 +58,7 @@ struct SCharacterMove
 TPacket MakeCharacterMove(const SCharacterMove& c_rkMove);
 
 TPacket MakeCharacterDelete(uint32_t dwVID);
+
 // Sync position (5): (VID, x, y) elements.
 TPacket MakeSyncPosition(const std::vector<std::array<uint32_t, 3>>& c_rkElements);
 

@@ -99,17 +99,8 @@ void PlayGameLogin(CServerConnection& rkConnection, const SGameScenario& c_rkSce
                         case 6:
                         {
                             rkConn.SendPhase(kPhaseLoading);
-                            std::vector<uint8_t> packet(46);
-                            packet[0] = 113;
-                            PutU32(&packet[1], c_rkScenario.dwMainVID);
-                            packet[5] = c_rkScenario.byRace;
-                            std::memcpy(&packet[7], c_rkScenario.strCharacter.data(),
-                                        std::min<size_t>(c_rkScenario.strCharacter.size(), 24));
-                            PutU32(&packet[32], uint32_t(c_rkScenario.lx));
-                            PutU32(&packet[36], uint32_t(c_rkScenario.ly));
-                            packet[44] = 1; // empire
-                            packet[45] = 1; // skill group
-                            rkConn.Send(packet);
+                            rkConn.Send(MakeMainCharacter(c_rkScenario.dwMainVID, c_rkScenario.byRace,
+                                                          c_rkScenario.strCharacter, c_rkScenario.lx, c_rkScenario.ly));
                             break;
                         }
                         case 10:

@@ -1,0 +1,206 @@
+// One game frame of the main loop, headless: 100 characters announced to the network actor manager (a twelve-bone
+// figure waiting, each with its name tail, a third of them with a chat tail), 50 ground items and a full chat board.
+// The game window's script does what the game's does each frame: the game update, the text tails and the board in
+// its update; the game render, the text tails and the board in its render. The yardstick is BM_EmptyFrame
+// (app_frame_bench.cpp), the same application's frame with nothing in it:
+// --benchmark_filter='BM_EmptyFrame|BM_GameFrame'.
+#include "actors/item/ItemManager.h"
+#include "actors/race/RaceManager.h"
+#include "app/module/AppModule.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchFigure.h"
+#include "characters/network/NetworkActorManager.h"
+#include "characters/texttail/PythonTextTail.h"
+#include "characters/texttail/TextTailModule.h"
+#include "features/chat/ChatModule.h"
+#include "features/chat/PythonChat.h"
+#include "features/item/PythonItem.h"
+#include "foundation/pack/VeskPackManager.h"
+#include "ui/module/UIModules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+const bool s_isRegistered = (initapp(), initgrp(), inittextTail(), initchat(), true);
+
+constexpr int c_iCharacters = 100;
+constexpr int c_iGroundItems = 50;
+constexpr DWORD c_dwPlayerRace = 1;
+constexpr DWORD c_dwMonsterRace = 101;
+constexpr DWORD c_dwItemVnum = 27001;
+constexpr DWORD c_dwFirstItemVID = 100000;
+constexpr LONG c_lCentre = 12800;
+
+void WriteFile(const std::filesystem::path& c_rPath, const std::string& c_rText)
+{
+    std::ofstream(c_rPath, std::ios::binary).write(c_rText.data(), std::streamsize(c_rText.size()));
+}
+
+void WriteModel(const std::filesystem::path& c_rPath, const modelmaker::SModelFile& c_rModel)
+{
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(c_rModel);
+    WriteFile(c_rPath, std::string(bytes.begin(), bytes.end()));
+}
+
+// The game's world in the program's one application, made once: its files in a folder of their own that the pack
+// manager reads from disk.
+struct SGameWorld
+{
+    SGameWorld()
+    {
+        CPythonApplication& rApplication = BenchApplication();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        packs.SetDataRoot(root.string());
+        WriteModel(root / "figure.gr2", benchfigure::ChainFigure(12, {300}, 4, 0.05f));
+        WriteModel(root / "bag.gr2", benchfigure::ChainFigure(1, {36}, 1, 0.0f));
+        WriteFile(root / "wait.tsa", "MotionFileName \"figure.gr2\"\nMotionDuration 1\n");
+        WriteFile(root / "race.tsm", "BaseModelFileName \"figure.gr2\"\n"
+                                     "Group ShapeData\n{\nPathName \"\"\nShapeDataCount 1\n"
+                                     "Group ShapeData00\n{\nShapeIndex 0\nModel \"figure.gr2\"\n}\n}\n");
+
+        CRaceManager& rRaces = CRaceManager::Instance();
+        for (DWORD dwRace : {c_dwPlayerRace, c_dwMonsterRace})
+        {
+            rRaces.CreateRace(dwRace);
+            rRaces.SelectRace(dwRace);
+            CRaceData* pRace = rRaces.GetSelectedRaceData();
+            pRace->LoadRaceData("race.tsm");
+            pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
+            pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_WAIT, "wait.tsa");
+        }
+        CItemManager::Instance().MakeItemData(c_dwItemVnum)->SetDefaultItemData("icon.tga", "bag.gr2");
+
+        // The road of a character: the network actor manager creates the instances near the main one.
+        CNetworkActorManager& rActors = rApplication.GetNetworkStream().GetNetworkActorManager();
+        rActors.SetMainActor(1);
+        rApplication.GetPlayer().SetMainCharacterIndex(1);
+        for (int i = 0; i < c_iCharacters; ++i)
+        {
+            SNetworkActorData kData;
+            kData.m_dwVID = DWORD(i + 1);
+            kData.m_bType =
+                i == 0 || i % 4 == 1 ? CInstanceBase::INSTANCE_TYPE_PLAYER : CInstanceBase::INSTANCE_TYPE_ENEMY;
+            kData.m_dwRace = kData.m_bType == CInstanceBase::INSTANCE_TYPE_PLAYER ? c_dwPlayerRace : c_dwMonsterRace;
+            kData.m_dwMovSpd = 100;
+            kData.m_dwAtkSpd = 100;
+            kData.m_dwLevel = DWORD(i % 90 + 1);
+            kData.m_stName = "Walker" + std::to_string(i);
+            // Rings round the main character, within the name tails' distance.
+            const float fAngle = float(i) * 0.7f;
+            const float fRadius = i == 0 ? 0.0f : 300.0f + float(i % 10) * 100.0f;
+            kData.SetPosition(c_lCentre + LONG(std::cos(fAngle) * fRadius),
+                              c_lCentre + LONG(std::sin(fAngle) * fRadius));
+            rActors.AppendActor(kData);
+        }
+        for (int i = 0; i < c_iGroundItems; ++i)
+        {
+            const float fAngle = float(i) * 1.3f;
+            const float fRadius = 150.0f + float(i % 5) * 200.0f;
+            CPythonItem::Instance().CreateItem(c_dwFirstItemVID + DWORD(i), c_dwItemVnum,
+                                               float(c_lCentre) + std::cos(fAngle) * fRadius,
+                                               float(c_lCentre) + std::sin(fAngle) * fRadius, 0.0f, false);
+        }
+        // Chat tails stay for the whole run.
+        CPythonTextTail::SetTextTailLivingTime(0xFFFFFFFF);
+
+        CPythonLauncher& rLauncher = BenchLauncher();
+        isReady = rLauncher.RunLine(
+            "import app, chat, grp, textTail\n"
+            "board = chat.CreateChatSet(0)\n"
+            "chat.SetPosition(board, 10, 570)\n"
+            "chat.SetHeight(board, 300)\n"
+            "chat.SetStep(board, 15)\n"
+            "chat.SetBoardState(board, chat.BOARD_STATE_LOG)\n"
+            "for i in range(300):\n"
+            "    chat.AppendChat(chat.CHAT_TYPE_TALKING, 'Walker%d : line %d of the board' % (i % 100, i))\n"
+            "for vid in range(2, 101, 3):\n"
+            "    textTail.RegisterChatTail(vid, 'Walker%d says hello' % (vid - 1))\n"
+            "textTail.ShowAllTextTail()\n"
+            "class GameWindow:\n"
+            "    def OnUpdate(self):\n"
+            "        app.UpdateGame()\n"
+            "        textTail.UpdateAllTextTail()\n"
+            "        chat.Update(board)\n"
+            "    def OnRender(self):\n"
+            "        app.RenderGame()\n"
+            "        grp.PopState()\n"
+            "        grp.SetInterfaceRenderState()\n"
+            "        textTail.ArrangeTextTail()\n"
+            "        textTail.Render()\n"
+            "        chat.Render(board)\n"
+            "game_window = GameWindow()\n");
+        if (!isReady)
+            return;
+        PyObject* poWindow = PyDict_GetItemString(rLauncher.GetMainDictionary(), "game_window");
+        pWindow = UI::CWindowManager::Instance().Register(poWindow, "UI");
+        pWindow->SetSize(800, 600);
+        pWindow->SetPosition(0, 0);
+    }
+    // The instances and races go back while the pools and the model runtime are still there: the application itself
+    // lives on to the end of the process.
+    ~SGameWorld()
+    {
+        BenchApplication().GetNetworkStream().GetNetworkActorManager().Destroy();
+        CPythonCharacterManager::Instance().Destroy();
+        CPythonItem::Instance().DeleteAllItems();
+        CPythonTextTail::Instance().Clear();
+        CRaceManager::Instance().Destroy();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    SGameWorld(const SGameWorld&) = delete;
+    SGameWorld& operator=(const SGameWorld&) = delete;
+
+    std::filesystem::path root;
+    CVeskPackManager packs;
+    UI::CWindow* pWindow = nullptr;
+    bool isReady = false;
+};
+
+void BM_GameFrame(benchmark::State& state)
+{
+    benchmark::DoNotOptimize(s_isRegistered);
+    CPythonApplication& rApplication = BenchApplication();
+    if (!IsBenchApplicationCurrent())
+    {
+        state.SkipWithError("run alone with BM_EmptyFrame: another benchmark replaced the application's managers");
+        return;
+    }
+    static SGameWorld s_world;
+    if (!s_world.isReady)
+    {
+        state.SkipWithError("the game window's script did not run");
+        return;
+    }
+    s_world.pWindow->Show();
+    // The first frames load the models and place the characters.
+    for (int i = 0; i < 3; ++i)
+        rApplication.Process();
+    const CPythonChat& c_rChat = CPythonChat::Instance();
+    const CPythonTextTail& c_rTails = CPythonTextTail::Instance();
+    if (CPythonCharacterManager::Instance().GetAliveCount() != c_iCharacters ||
+        CPythonItem::Instance().GetGroundItemCount() != c_iGroundItems || c_rTails.GetCharacterShowingList().empty() ||
+        c_rChat.GetVisibleLineCount(0) == 0)
+    {
+        state.SkipWithError("the world is not all there: characters, ground items, name tails or chat lines missing");
+        s_world.pWindow->Hide();
+        return;
+    }
+    for (auto _ : state)
+        rApplication.Process();
+    s_world.pWindow->Hide();
+    state.counters["characters"] = double(CPythonCharacterManager::Instance().GetAliveCount());
+    state.counters["items"] = double(CPythonItem::Instance().GetGroundItemCount());
+    state.counters["tails"] = double(c_rTails.GetCharacterShowingList().size());
+    state.counters["lines"] = double(c_rChat.GetVisibleLineCount(0));
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+} // namespace
