@@ -124,6 +124,11 @@ run)
     exit 1
   fi
   client_status=0
+  # Without a sound card the audio library's output backend only reports that it has none, into the log: mix into
+  # the null device instead.
+  if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
+    export ALSOFT_DRIVERS=null
+  fi
   (cd "$work" && "$root/build/release/app/vesk" "${args[@]}" --account-port "$account_port" --game-port "$game_port") ||
     client_status=$?
   # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
