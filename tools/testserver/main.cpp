@@ -2,14 +2,22 @@
 // and plays the default scenario (account login, one character, up to the game phase with the character and a
 // monster beside it; two guild marks on page 0) with every client, printing the headers it receives; it stops by
 // itself after the given seconds (60 by default).
+// testserver [seconds] --soak [seed]: only the game server, playing the soak with every client that reaches the game
+// phase (a seed replays a run; without one it is drawn and printed). It ends after the seconds or at SIGTERM or
+// SIGINT with a summary line, and exits non-zero when the client left a ping unanswered or kept a connection that
+// could never frame again.
 #include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/Scenario.h"
+#include "tools/testserver/Soak.h"
 #include "tools/testserver/TestServer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,11 +35,69 @@ void Print(const char* c_szRole, testserver::CTestServer& rkServer, std::vector<
                         unsigned(c_rkReceived[rPrinted].header), c_rkReceived[rPrinted].bytes.size());
     }
 }
+
+// The main character and a monster beside it, behind the game phase.
+testserver::SGameScenario GameScenario(uint16_t wGamePort)
+{
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = wGamePort;
+    kGame.enterScript = {
+        testserver::MakeCharacterAdd(
+            {.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6, .wRace = 2}),
+        testserver::MakeCharacterInfo(
+            {.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1, .dwGuildID = 42, .dwLevel = 15}),
+        testserver::MakeCharacterAdd({.dwVID = 2001, .lx = kGame.lx + 500, .ly = kGame.ly, .byType = 0, .wRace = 101}),
+    };
+    return kGame;
+}
+
+volatile std::sig_atomic_t s_isStopAsked = 0;
+
+void AskToStop(int)
+{
+    s_isStopAsked = 1;
+}
+
+int Soak(int iSeconds, uint32_t dwSeed)
+{
+    std::signal(SIGTERM, AskToStop);
+    std::signal(SIGINT, AskToStop);
+    testserver::CTestServer game(testserver::ERole::Game);
+    if (!game.Listen())
+    {
+        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    testserver::CSoakServer kSoak(game, dwSeed, GameScenario(game.GetPort()));
+    kSoak.SetVerbose(true);
+    std::printf("testserver: soak seed %u, game 127.0.0.1:%u, for %d s\n", unsigned(dwSeed), unsigned(game.GetPort()),
+                iSeconds);
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (std::chrono::steady_clock::now() < end && !s_isStopAsked)
+    {
+        kSoak.Step();
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const testserver::SSoakStatistics& c_rkStatistics = kSoak.GetStatistics();
+    std::printf("soak: seed %u, %d connections in the game, %d disconnects (%d by the server), %d records (%d "
+                "hostile), %d pings unanswered, %d drops missed\n",
+                unsigned(dwSeed), c_rkStatistics.iConnections, c_rkStatistics.iDisconnects, c_rkStatistics.iServerDrops,
+                c_rkStatistics.iRecords, c_rkStatistics.iHostile, c_rkStatistics.iPingsUnanswered,
+                c_rkStatistics.iDropsMissed);
+    return c_rkStatistics.iPingsUnanswered == 0 && c_rkStatistics.iDropsMissed == 0 ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int iSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    if (argc > 2 && std::string_view(argv[2]) == "--soak")
+    {
+        const uint32_t dwSeed = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : std::random_device()();
+        return Soak(iSeconds, dwSeed);
+    }
 
     testserver::CTestServer account(testserver::ERole::Account);
     testserver::CTestServer game(testserver::ERole::Game);
@@ -42,15 +108,7 @@ int main(int argc, char** argv)
         return 1;
     }
     account.SetOnAccept([](testserver::CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn); });
-    testserver::SGameScenario kGame;
-    kGame.wGamePort = game.GetPort();
-    kGame.enterScript = {
-        testserver::MakeCharacterAdd(
-            {.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6, .wRace = 2}),
-        testserver::MakeCharacterInfo(
-            {.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1, .dwGuildID = 42, .dwLevel = 15}),
-        testserver::MakeCharacterAdd({.dwVID = 2001, .lx = kGame.lx + 500, .ly = kGame.ly, .byType = 0, .wRace = 101}),
-    };
+    const testserver::SGameScenario kGame = GameScenario(game.GetPort());
     game.SetOnAccept([kGame](testserver::CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
     // Guild 42 (the character's) has mark 1: a red cell beside guild 7's blue one.
     testserver::SMarkScenario kMarks;
