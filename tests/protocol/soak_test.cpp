@@ -200,4 +200,19 @@ TEST_F(SoakTest, ThousandsOfMixedRecordsLeaveEveryPingAnsweredAndEveryDisconnect
     EXPECT_GE(m_eval.EvalLong("handler.games"), c_rkStatistics.iDisconnects);
     EXPECT_GE(c_rkStatistics.iConnections, c_rkStatistics.iDisconnects);
 }
+
+TEST(SoakTrafficTest, ASeedReplaysItsTrafficAndAnotherSeedDoesNot)
+{
+    auto traffic = [](uint32_t dwSeed)
+    {
+        testserver::CSoakTraffic kTraffic(dwSeed, c_dwMainVID, c_lX, c_lY);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 200; ++i)
+            for (const testserver::SSoakRecord& c_rkRecord : kTraffic.Next())
+                bytes.insert(bytes.end(), c_rkRecord.bytes.begin(), c_rkRecord.bytes.end());
+        return bytes;
+    };
+    EXPECT_EQ(traffic(59), traffic(59));
+    EXPECT_NE(traffic(59), traffic(60));
+}
 } // namespace
