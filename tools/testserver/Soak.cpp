@@ -12,16 +12,13 @@ namespace
 constexpr uint8_t kHeaderChat = 4;
 constexpr uint8_t kHeaderWhisper = 34;
 constexpr uint8_t kHeaderScript = 45;
-constexpr uint8_t kHeaderPing = 44;
 constexpr uint8_t kHeaderPong = 254;
 constexpr uint8_t kHeaderEnterGame = 10;
 constexpr uint8_t kChatTalking = 0;
 constexpr uint8_t kChatInfo = 1;
 constexpr uint8_t kChatShout = 6;
-constexpr size_t kChatHead = 9;
 constexpr size_t kWhisperHead = 29;
-constexpr size_t kWhisperName = 25;
-constexpr size_t kScriptHead = 6;
+constexpr size_t kNameField = 25; // the name of a character's additional information
 // Live actors and ground items the valid traffic keeps at most.
 constexpr size_t kMaxLive = 24;
 // A ping the client has not answered after this many steps ends the session as a fault.
@@ -394,7 +391,7 @@ std::vector<SSoakRecord> CSoakTraffic::Hostile(int iKind)
         add(Dynamic(kHeaderWhisper, whisper), "whisper unterminated");
         SCharacterInfo kInfo{.dwVID = LiveVID(), .strName = Text(30)};
         TPacket info = MakeCharacterInfo(kInfo);
-        std::fill(info.begin() + 5, info.begin() + 5 + long(kWhisperName), uint8_t('n'));
+        std::fill(info.begin() + 5, info.begin() + 5 + long(kNameField), uint8_t('n'));
         add(std::move(info), "name unterminated");
         SQuestInfo kQuest{.wIndex = uint16_t(Uniform(0, 50)), .iBegin = 1};
         kQuest.strTitle = Text(200);
