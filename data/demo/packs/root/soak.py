@@ -126,7 +126,9 @@ class Soak:
         if self.is_game:
             app.UpdateGame()
         if now >= self.next_report:
-            self.next_report += 1.0
+            # A second with no frame at all leaves no report.
+            while self.next_report <= now:
+                self.next_report += 1.0
             say("frames %d" % self.frames)
         if now - self.start >= self.seconds:
             app.Exit()
