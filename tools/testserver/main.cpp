@@ -36,17 +36,17 @@ void Print(const char* c_szRole, testserver::CTestServer& rkServer, std::vector<
     }
 }
 
-// The main character and a monster beside it, behind the game phase.
-testserver::SGameScenario GameScenario(uint16_t wGamePort)
+// The soak's login: the main character (the demo's player race) at the middle of the demo map; the soak's own
+// records bring everything else.
+testserver::SGameScenario SoakScenario(uint16_t wGamePort)
 {
     testserver::SGameScenario kGame;
     kGame.wGamePort = wGamePort;
+    kGame.lx = 12800;
+    kGame.ly = 12800;
     kGame.enterScript = {
-        testserver::MakeCharacterAdd(
-            {.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6, .wRace = 2}),
-        testserver::MakeCharacterInfo(
-            {.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1, .dwGuildID = 42, .dwLevel = 15}),
-        testserver::MakeCharacterAdd({.dwVID = 2001, .lx = kGame.lx + 500, .ly = kGame.ly, .byType = 0, .wRace = 101}),
+        testserver::MakeCharacterAdd({.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6}),
+        testserver::MakeCharacterInfo({.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1}),
     };
     return kGame;
 }
@@ -68,7 +68,7 @@ int Soak(int iSeconds, uint32_t dwSeed)
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    testserver::CSoakServer kSoak(game, dwSeed, GameScenario(game.GetPort()));
+    testserver::CSoakServer kSoak(game, dwSeed, SoakScenario(game.GetPort()));
     kSoak.SetVerbose(true);
     std::printf("testserver: soak seed %u, game 127.0.0.1:%u, for %d s\n", unsigned(dwSeed), unsigned(game.GetPort()),
                 iSeconds);
@@ -108,7 +108,15 @@ int main(int argc, char** argv)
         return 1;
     }
     account.SetOnAccept([](testserver::CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn); });
-    const testserver::SGameScenario kGame = GameScenario(game.GetPort());
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = game.GetPort();
+    kGame.enterScript = {
+        testserver::MakeCharacterAdd(
+            {.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6, .wRace = 2}),
+        testserver::MakeCharacterInfo(
+            {.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1, .dwGuildID = 42, .dwLevel = 15}),
+        testserver::MakeCharacterAdd({.dwVID = 2001, .lx = kGame.lx + 500, .ly = kGame.ly, .byType = 0, .wRace = 101}),
+    };
     game.SetOnAccept([kGame](testserver::CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
     // Guild 42 (the character's) has mark 1: a red cell beside guild 7's blue one.
     testserver::SMarkScenario kMarks;
