@@ -526,8 +526,8 @@ void CSoakServer::StepSession(SSession& rkSession)
     CServerConnection& rkConn = *rkSession.pkConnection;
     if (rkConn.IsClosed())
     {
-        if (rkSession.iPongsWaited >= 0 && !rkSession.isDropWait)
-            ++m_kStatistics.iPingsUnanswered;
+        // The client ending its run leaves with a ping out too: only a login after it makes it a fault.
+        m_isLeftWithPing = rkSession.iPongsWaited >= 0 && !rkSession.isDropWait;
         End(rkSession, rkSession.isDropWait ? "the client dropped a record that can never frame" : "the client left");
         return;
     }
@@ -536,6 +536,9 @@ void CSoakServer::StepSession(SSession& rkSession)
         if (rkConn.Count(kHeaderEnterGame) == 0)
             return;
         rkSession.isInGame = true;
+        if (m_isLeftWithPing)
+            ++m_kStatistics.iPingsUnanswered;
+        m_isLeftWithPing = false;
         rkSession.iBurstsLeft =
             m_kTraffic.Random()() % uint32_t(m_iDisconnectMax - m_iDisconnectMin + 1) + uint32_t(m_iDisconnectMin);
         m_kTraffic.Restart();

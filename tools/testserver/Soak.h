@@ -71,7 +71,7 @@ struct SSoakStatistics
     int iServerDrops = 0;     // of them, closed by the server
     int iHostile = 0;         // hostile records sent
     int iRecords = 0;         // records sent in all
-    int iPingsUnanswered = 0; // pings the client never answered on a live connection
+    int iPingsUnanswered = 0; // pings never answered: the client went quiet, or left and logged in again
     int iDropsMissed = 0;     // records that can never frame that the client kept its connection after
 };
 
@@ -109,6 +109,7 @@ private:
     std::vector<std::unique_ptr<SSession>> m_kSessions;
     SSoakStatistics m_kStatistics;
     bool m_isVerbose = false;
+    bool m_isLeftWithPing = false; // the last connection the client ended had a ping out
     int m_iDisconnectMin = 150, m_iDisconnectMax = 600;
 };
 } // namespace testserver
