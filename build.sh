@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./build.sh test | run | bench | fuzz [seconds | ci] | cost
+# ./build.sh test | run | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -150,6 +150,15 @@ run)
   ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
+soak)
+  # The checked client against the test server's soak on the demo data: 30 minutes and a drawn seed by default.
+  install_packages
+  configure_checked
+  cmake --build build/check -j "$jobs" --target vesk testserver modelmaker itemproto mobproto packmaker
+  # The demo's client folder, where the build has a target for it.
+  cmake --build build/check -j "$jobs" --target demo_data >/dev/null 2>&1 || true
+  tools/testserver/soak.sh build/check "${@:2}"
+  ;;
 bench)
   install_packages
   configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF -DVESK_BENCH=ON
@@ -184,6 +193,7 @@ cost)
   status=0
   phase tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 >"$dir/tests.log" 2>&1 || status=1
   phase fuzz "$0" fuzz-targets "$dir" ci >"$dir/fuzz.log" 2>&1 || status=1
+  phase soak tools/testserver/soak.sh "$dir" 2 59 >"$dir/soak.log" 2>&1 || status=1
   echo "CPU seconds (user + system, children included) with JOBS=$jobs:"
   awk '{cpu = $2 + $3; sum += cpu; printf "  %-10s %8.1f  (wall %.1f)\n", $1, cpu, $4} END {
     printf "  %-10s %8.1f  = %.1f minutes on 2 cores\n", "total", sum, sum / 120 }' "$times"
@@ -192,10 +202,10 @@ cost)
   echo "Most expensive compiles (CPU seconds):"
   awk '!/^Command/ {for (i = 3; i < NF; i++) if ($i == "-o") out = $(i + 1); printf "  %8.1f  %s\n", $1 + $2, out}' \
     "$dir/compiles.txt" | sort -rn | head -10
-  ((status == 0)) || { echo "tests or fuzz failed: see $dir/tests.log and $dir/fuzz.log"; exit 1; }
+  ((status == 0)) || { echo "tests, fuzz or soak failed: see $dir/tests.log, $dir/fuzz.log and $dir/soak.log"; exit 1; }
   ;;
 *)
-  echo "usage: ./build.sh test | run | bench | fuzz [seconds | ci] | cost" >&2
+  echo "usage: ./build.sh test | run | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
   exit 2
   ;;
 esac

@@ -1,6 +1,5 @@
 // Framing: whether one whole packet is buffered, by the main packet header table, and the reads of that packet.
 #include "foundation/log/Debug.h"
-#include "platform/window/Window.h"
 #include "protocol/packet/MainPacketHeaderMap.h"
 #include "protocol/packet/PacketHeaders.h"
 #include "protocol/stream/PythonNetworkStream.h"
@@ -59,9 +58,10 @@ bool CPythonNetworkStream::CheckPacket(TPacketHeader* pRetHeader)
     CNetworkPacketHeaderMap::TPacketType kType;
     if (!s_kPacketHeaderMap.Get(header, &kType))
     {
+        // The stream is out of step from here on: the connection ends, the program goes on (a hostile server must not
+        // be able to close it).
         TraceError("Unknown packet header: %d, last: %d %d", header, ms_iPreviousHeader, ms_iLastHeader);
-        __ClearRecvBuffer();
-        PostQuitMessage(0);
+        __DropAsLost();
         return false;
     }
 

@@ -96,9 +96,10 @@ TEST_F(ProtocolTest, ADynamicPacketFramesOnceWhole)
     EXPECT_EQ(syserr.Text(), "");
 }
 
-TEST_F(ProtocolTest, AnUnknownHeaderClearsTheBufferAndQuits)
+TEST_F(ProtocolTest, AnUnknownHeaderClearsTheBufferAndDropsTheConnectionNotTheProgram)
 {
     IsQuitPosted();
+    stream->SetHandShakePhase();
     CPythonNetworkStream::TPacketHeader header = 0;
     ASSERT_TRUE(stream->Feed({44}));
     ASSERT_TRUE(stream->CheckPacket(&header));
@@ -109,7 +110,13 @@ TEST_F(ProtocolTest, AnUnknownHeaderClearsTheBufferAndQuits)
     EXPECT_EQ(stream->GetRecvBufferSize(), 0);
     EXPECT_EQ(CountErrors("Unknown packet header: 12, last:"), 1);
     EXPECT_EQ(CPythonNetworkStream::GetLastHeader(), 44);
-    EXPECT_TRUE(IsQuitPosted());
+    EXPECT_FALSE(IsQuitPosted());
+
+    // The step that met it ends the connection; the pings behind it are never read.
+    ASSERT_TRUE(stream->Feed({12, 44, 44}));
+    EXPECT_FALSE(stream->OnProcess());
+    EXPECT_TRUE(stream->Sent().empty());
+    EXPECT_FALSE(IsQuitPosted());
 }
 
 TEST_F(ProtocolTest, ALengthThatCanNeverFrameDropsTheConnection)

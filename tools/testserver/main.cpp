@@ -6,18 +6,27 @@
 // testserver --demo [--port-file F] [--record F] [--seconds N]: the demo's server (DemoScenario.h). It writes
 // "<account port> <game port>" to the port file (and prints it), records what the client sent into the record
 // file, and ends once the client has entered the game and gone (0), or after N seconds (1; 120 by default).
+//
+// testserver [seconds] --soak [seed]: only the game server, playing the soak with every client that reaches the game
+// phase (a seed replays a run; without one it is drawn and printed). It ends after the seconds or at SIGTERM or
+// SIGINT with a summary line, and exits non-zero when the client left a ping unanswered or kept a connection that
+// could never frame again.
 #include "tools/testserver/DemoScenario.h"
 #include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/Scenario.h"
+#include "tools/testserver/Soak.h"
 #include "tools/testserver/TestServer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -90,6 +99,59 @@ int RunDemo(int argc, char** argv)
     std::printf("testserver: the demo client has gone\n");
     return 0;
 }
+
+// The soak's login: the main character (the demo's player race) at the middle of the demo map; the soak's own
+// records bring everything else.
+testserver::SGameScenario SoakScenario(uint16_t wGamePort)
+{
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = wGamePort;
+    kGame.lx = 12800;
+    kGame.ly = 12800;
+    kGame.enterScript = {
+        testserver::MakeCharacterAdd({.dwVID = kGame.dwMainVID, .lx = kGame.lx, .ly = kGame.ly, .byType = 6}),
+        testserver::MakeCharacterInfo({.dwVID = kGame.dwMainVID, .strName = kGame.strCharacter, .byEmpire = 1}),
+    };
+    return kGame;
+}
+
+volatile std::sig_atomic_t s_isStopAsked = 0;
+
+void AskToStop(int)
+{
+    s_isStopAsked = 1;
+}
+
+int Soak(int iSeconds, uint32_t dwSeed)
+{
+    std::signal(SIGTERM, AskToStop);
+    std::signal(SIGINT, AskToStop);
+    testserver::CTestServer game(testserver::ERole::Game);
+    if (!game.Listen())
+    {
+        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    testserver::CSoakServer kSoak(game, dwSeed, SoakScenario(game.GetPort()));
+    kSoak.SetVerbose(true);
+    std::printf("testserver: soak seed %u, game 127.0.0.1:%u, for %d s\n", unsigned(dwSeed), unsigned(game.GetPort()),
+                iSeconds);
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (std::chrono::steady_clock::now() < end && !s_isStopAsked)
+    {
+        kSoak.Step();
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const testserver::SSoakStatistics& c_rkStatistics = kSoak.GetStatistics();
+    std::printf("soak: seed %u, %d connections in the game, %d disconnects (%d by the server), %d records (%d "
+                "hostile), %d pings unanswered, %d drops missed\n",
+                unsigned(dwSeed), c_rkStatistics.iConnections, c_rkStatistics.iDisconnects, c_rkStatistics.iServerDrops,
+                c_rkStatistics.iRecords, c_rkStatistics.iHostile, c_rkStatistics.iPingsUnanswered,
+                c_rkStatistics.iDropsMissed);
+    return c_rkStatistics.iPingsUnanswered == 0 && c_rkStatistics.iDropsMissed == 0 ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,6 +159,11 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--demo") == 0)
         return RunDemo(argc, argv);
     const int iSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    if (argc > 2 && std::string_view(argv[2]) == "--soak")
+    {
+        const uint32_t dwSeed = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : std::random_device()();
+        return Soak(iSeconds, dwSeed);
+    }
 
     testserver::CTestServer account(testserver::ERole::Account);
     testserver::CTestServer game(testserver::ERole::Game);
