@@ -40,8 +40,7 @@ inline CPythonApplication& BenchApplication()
     return *benchapplication::Get().pApplication;
 }
 
-// False once a benchmark of the program has put managers of its own in the application's places (the actor scenes do,
-// for good).
+// False while managers of another benchmark's fixture cover the application's (a fixture that outlives its run).
 inline bool IsBenchApplicationCurrent()
 {
     const benchapplication::SApplication& c_rkApplication = benchapplication::Get();
