@@ -73,11 +73,14 @@ struct SActorScene
     CRaceManager races;
 };
 
-// The usual scene: race 1 whose wait motion plays a twelve-bone figure.
-inline SActorScene& ActorScene()
+// The usual scene: race 1 whose wait motion plays a twelve-bone figure. A benchmark makes its own for its run, so
+// that its managers are the current ones while it runs and those it covered are back after it.
+struct SUsualActorScene : SActorScene
 {
-    static SActorScene s_scene(benchfigure::ChainFigure(12, {300}, 4, 0.05f), "bench\\actor.gr2", SActorScene::c_dwRace,
-                               {{{MOTION_WAIT}, ""}});
-    return s_scene;
-}
+    SUsualActorScene()
+        : SActorScene(benchfigure::ChainFigure(12, {300}, 4, 0.05f), "bench\\actor.gr2", SActorScene::c_dwRace,
+                      {{{MOTION_WAIT}, ""}})
+    {
+    }
+};
 } // namespace benchscene

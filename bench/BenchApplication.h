@@ -3,7 +3,9 @@
 // stands still except while a frame sleeps.
 #include "app/application/PythonApplication.h"
 #include "bench/BenchInterpreter.h"
+#include "graphics/base/GraphicBase.h"
 #include "graphics/resource/ResourceManager.h"
+#include "models/instance/GrannyModelInstance.h"
 #include "platform/Clock.h"
 #include "platform/Sleep.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
@@ -16,12 +18,14 @@ struct SApplication
     // The singletons as the application made them.
     CResourceManager* pResources = nullptr;
     CPythonCharacterManager* pCharacters = nullptr;
+    // The device the application draws on.
+    IDirect3DDevice8* pDevice = nullptr;
 };
 
-inline const SApplication& Get()
+inline SApplication& Get()
 {
     static DWORD s_dwNow = 0;
-    static const SApplication s_application = []
+    static SApplication s_application = []
     {
         BenchLauncher();
         platform::d3d::HeadlessMachine().recorder.SetKeeping(false);
@@ -29,19 +33,28 @@ inline const SApplication& Get()
         platform::SetSleepFunction([](DWORD ms) { s_dwNow += ms; });
         auto* pApplication = new CPythonApplication;
         pApplication->Create("vesk", 800, 600, 1);
-        return SApplication{pApplication, CResourceManager::InstancePtr(), CPythonCharacterManager::InstancePtr()};
+        return SApplication{pApplication, CResourceManager::InstancePtr(), CPythonCharacterManager::InstancePtr(),
+                            CGraphicBase::GetD3DDevice()};
     }();
     return s_application;
 }
 } // namespace benchapplication
 
+// A benchmark that made a device of its own took the device statics with it when it ended: the application's
+// frames get a device of their own again, as the application makes it.
 inline CPythonApplication& BenchApplication()
 {
-    return *benchapplication::Get().pApplication;
+    benchapplication::SApplication& rApplication = benchapplication::Get();
+    if (CGraphicBase::GetD3DDevice() != rApplication.pDevice)
+    {
+        rApplication.pApplication->CreateDevice(800, 600, 1);
+        CGrannyModelInstance::CreateDeformVertexBufferCache();
+        rApplication.pDevice = CGraphicBase::GetD3DDevice();
+    }
+    return *rApplication.pApplication;
 }
 
-// False once a benchmark of the program has put managers of its own in the application's places (the actor scenes do,
-// for good).
+// False while managers of another benchmark's fixture cover the application's (a fixture that outlives its run).
 inline bool IsBenchApplicationCurrent()
 {
     const benchapplication::SApplication& c_rkApplication = benchapplication::Get();

@@ -18,11 +18,6 @@ constexpr DWORD c_dwRace = benchscene::SActorScene::c_dwRace;
 
 using benchscene::SActorScene;
 
-SActorScene& Scene()
-{
-    return benchscene::ActorScene();
-}
-
 D3DXVECTOR3 PlaceOf(int i)
 {
     const float fAngle = float(i) * 0.0125f;
@@ -31,7 +26,7 @@ D3DXVECTOR3 PlaceOf(int i)
 
 void BM_ActorMotionUpdateAndTransform(benchmark::State& state)
 {
-    SActorScene& scene = Scene();
+    benchscene::SUsualActorScene scene;
     std::vector<std::unique_ptr<CActorInstance>> actors;
     for (int i = 0; i < c_iActors; ++i)
     {
@@ -61,7 +56,7 @@ void BM_ActorMotionUpdateAndTransform(benchmark::State& state)
 // The yardstick: the same model and motion on bare thing instances.
 void BM_BareThingUpdateAndTransform(benchmark::State& state)
 {
-    SActorScene& scene = Scene();
+    benchscene::SUsualActorScene scene;
     std::vector<CGraphicThingInstance*> objects;
     for (int i = 0; i < c_iActors; ++i)
     {

@@ -78,15 +78,9 @@ struct SBackgroundBench
     }
 };
 
-SBackgroundBench& Bench()
-{
-    static SBackgroundBench* s_pBench = new SBackgroundBench;
-    return *s_pBench;
-}
-
 void BM_BackgroundGetHeightFromScript(benchmark::State& state)
 {
-    SBackgroundBench& bench = Bench();
+    SBackgroundBench bench;
     if (!s_isBackgroundRegistered || !bench.poModule || !bench.background->IsMapReady())
     {
         state.SkipWithError("no background module or map");
@@ -105,7 +99,7 @@ BENCHMARK(BM_BackgroundGetHeightFromScript);
 
 void BM_BarePyObject_CallMethodEmpty(benchmark::State& state)
 {
-    SBackgroundBench& bench = Bench();
+    SBackgroundBench bench;
     float fx = 12000.0f;
     for (auto _ : state)
     {

@@ -101,15 +101,9 @@ struct SBattleScene
           "HitPosition 0.5 0 0 0 400 0 0\n}\n}\n"}}};
 };
 
-SBattleScene& Scene()
-{
-    static SBattleScene s_scene;
-    return s_scene;
-}
-
 void BM_CharacterBattlePasses(benchmark::State& state)
 {
-    SBattleScene& scene = Scene();
+    SBattleScene scene;
     CPythonCharacterManager kManager;
     std::vector<CInstanceBase*> instances;
     for (int i = 0; i < c_iInstances; ++i)
@@ -150,7 +144,7 @@ void BM_CharacterBattlePasses(benchmark::State& state)
 // The yardstick: the same actor calls on bare actors, the pairs chosen by the actor type alone.
 void BM_BareActorBattleCalls(benchmark::State& state)
 {
-    SBattleScene& scene = Scene();
+    SBattleScene scene;
     std::vector<std::unique_ptr<CActorInstance>> actors;
     for (int i = 0; i < c_iInstances; ++i)
     {

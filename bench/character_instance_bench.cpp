@@ -31,14 +31,9 @@ void Dress(const benchscene::SActorScene& c_rScene, CActorInstance& rActor, int 
 
 using benchscene::SActorScene;
 
-SActorScene& Scene()
-{
-    return benchscene::ActorScene();
-}
-
 void BM_CharacterInstanceFrame(benchmark::State& state)
 {
-    SActorScene& scene = Scene();
+    benchscene::SUsualActorScene scene;
     std::vector<CInstanceBase*> instances;
     for (int i = 0; i < c_iInstances; ++i)
     {
@@ -76,7 +71,7 @@ void BM_CharacterInstanceFrame(benchmark::State& state)
 // The yardstick: the actor calls of the same frame, on bare actors.
 void BM_BareActorFrame(benchmark::State& state)
 {
-    SActorScene& scene = Scene();
+    benchscene::SUsualActorScene scene;
     std::vector<std::unique_ptr<CActorInstance>> actors;
     for (int i = 0; i < c_iInstances; ++i)
     {

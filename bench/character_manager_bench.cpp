@@ -25,7 +25,7 @@ public:
 
 void BM_CharacterManagerFrame(benchmark::State& state)
 {
-    benchscene::SActorScene& scene = benchscene::ActorScene();
+    benchscene::SUsualActorScene scene;
     CFrameApplication application;
     CPythonCharacterManager manager;
     for (int i = 0; i < c_iCharacters; ++i)

@@ -51,13 +51,13 @@ struct SFlyingBench
 
 void BM_FlyingManagerHomingUpdate(benchmark::State& state)
 {
-    static SFlyingBench* s_pBench = new SFlyingBench;
+    SFlyingBench bench;
     for (auto _ : state)
     {
-        s_pBench->target.Step();
-        s_pBench->manager.Update();
+        bench.target.Step();
+        bench.manager.Update();
     }
-    state.counters["flies"] = double(s_pBench->manager.GetInstanceCount());
+    state.counters["flies"] = double(bench.manager.GetInstanceCount());
 }
 BENCHMARK(BM_FlyingManagerHomingUpdate);
 

@@ -49,8 +49,9 @@ void WriteModel(const std::filesystem::path& c_rPath, const modelmaker::SModelFi
     WriteFile(c_rPath, std::string(bytes.begin(), bytes.end()));
 }
 
-// The game's world in the program's one application, made once: its files in a folder of their own that the pack
-// manager reads from disk.
+// The game's world in the program's one application, made for each run of the benchmark and gone after it (the
+// character pool and the managers are the process's): its files in a folder of their own that the pack manager
+// reads from disk.
 struct SGameWorld
 {
     SGameWorld()
@@ -144,10 +145,11 @@ struct SGameWorld
         pWindow->SetSize(800, 600);
         pWindow->SetPosition(0, 0);
     }
-    // The instances and races go back while the pools and the model runtime are still there: the application itself
-    // lives on to the end of the process.
+    // The instances and races go back to the pools; the application itself lives on to the end of the process.
     ~SGameWorld()
     {
+        if (pWindow)
+            UI::CWindowManager::Instance().DestroyWindow(pWindow);
         BenchApplication().GetNetworkStream().GetNetworkActorManager().Destroy();
         CPythonCharacterManager::Instance().Destroy();
         CPythonItem::Instance().DeleteAllItems();
@@ -174,13 +176,13 @@ void BM_GameFrame(benchmark::State& state)
         state.SkipWithError("run alone with BM_EmptyFrame: another benchmark replaced the application's managers");
         return;
     }
-    static SGameWorld s_world;
-    if (!s_world.isReady)
+    SGameWorld world;
+    if (!world.isReady)
     {
         state.SkipWithError("the game window's script did not run");
         return;
     }
-    s_world.pWindow->Show();
+    world.pWindow->Show();
     // The first frames load the models and place the characters.
     for (int i = 0; i < 3; ++i)
         rApplication.Process();
@@ -191,12 +193,12 @@ void BM_GameFrame(benchmark::State& state)
         c_rChat.GetVisibleLineCount(0) == 0)
     {
         state.SkipWithError("the world is not all there: characters, ground items, name tails or chat lines missing");
-        s_world.pWindow->Hide();
+        world.pWindow->Hide();
         return;
     }
     for (auto _ : state)
         rApplication.Process();
-    s_world.pWindow->Hide();
+    world.pWindow->Hide();
     state.counters["characters"] = double(CPythonCharacterManager::Instance().GetAliveCount());
     state.counters["items"] = double(CPythonItem::Instance().GetGroundItemCount());
     state.counters["tails"] = double(c_rTails.GetCharacterShowingList().size());

@@ -38,10 +38,11 @@ struct SBorderBench
     std::unique_ptr<CMapOutdoor> map;
     // The packed files of the three sectors of column 2.
     std::vector<std::string> newSectorFiles;
+    std::string root;
 
     SBorderBench()
     {
-        const std::string root = benchworld::StartHeadless(device, resources);
+        root = benchworld::StartHeadless(device, resources);
         packManager.SetDataRoot(root);
 
         mapmaker::SMapOptions options;
@@ -64,17 +65,19 @@ struct SBorderBench
         map->SetName(c_szMapName);
         map->LoadProperty();
     }
+    ~SBorderBench()
+    {
+        map.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    SBorderBench(const SBorderBench&) = delete;
+    SBorderBench& operator=(const SBorderBench&) = delete;
 };
-
-SBorderBench& Bench()
-{
-    static SBorderBench* s_pBench = new SBorderBench;
-    return *s_pBench;
-}
 
 void BM_MapCrossTerrainBorder(benchmark::State& state)
 {
-    SBorderBench& rBench = Bench();
+    SBorderBench rBench;
     CMapOutdoor& rMap = *rBench.map;
     for (auto _ : state)
     {
@@ -92,7 +95,7 @@ BENCHMARK(BM_MapCrossTerrainBorder)->Unit(benchmark::kMillisecond);
 
 void BM_MapBorderFilesGetAndCopy(benchmark::State& state)
 {
-    SBorderBench& rBench = Bench();
+    SBorderBench rBench;
     std::vector<BYTE> buffer(1 << 18);
     for (auto _ : state)
         for (const std::string& c_rName : rBench.newSectorFiles)

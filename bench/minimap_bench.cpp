@@ -42,7 +42,7 @@ std::vector<SCharacter> Characters()
 
 void BM_MiniMapUpdate(benchmark::State& state)
 {
-    benchscene::ActorScene();
+    const benchscene::SUsualActorScene scene;
     // The background is a single instance: take the one another benchmark left, if any.
     std::unique_ptr<CPythonBackground> pOwnBackground;
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();

@@ -48,7 +48,7 @@ SNetworkMoveActorData MoveOf(const SNetworkActorData& c_rkData)
 
 void BM_NetworkActorUpdate(benchmark::State& state)
 {
-    benchscene::ActorScene();
+    const benchscene::SUsualActorScene scene;
     testsupport::CStubApplication application;
     CPythonCharacterManager characters;
     CNetworkActorManager actors;

@@ -70,7 +70,7 @@ struct SPlayerScene
 {
     SPlayerScene()
     {
-        benchscene::SActorScene& rkScene = benchscene::ActorScene();
+        benchscene::SActorScene& rkScene = actorScene;
         rkScene.races.CreateRace(c_dwRace);
         rkScene.races.SelectRace(c_dwRace);
         CRaceData* pRace = rkScene.races.GetSelectedRaceData();
@@ -118,6 +118,7 @@ struct SPlayerScene
         return DWORD((dwFrame / 30) % c_iInstances) + 2;
     }
 
+    benchscene::SUsualActorScene actorScene;
     CBenchCharacterManager manager;
     CBenchPlayer player;
     DWORD dwFrame = 0;
@@ -126,7 +127,7 @@ struct SPlayerScene
 void BM_PlayerInputUpdate(benchmark::State& state)
 {
     SPlayerScene scene;
-    benchscene::SActorScene& rkScene = benchscene::ActorScene();
+    benchscene::SActorScene& rkScene = scene.actorScene;
     for (auto _ : state)
     {
         rkScene.timer.Advance();
@@ -140,7 +141,7 @@ void BM_PlayerInputUpdate(benchmark::State& state)
 void BM_BarePickAndDistance(benchmark::State& state)
 {
     SPlayerScene scene;
-    benchscene::SActorScene& rkScene = benchscene::ActorScene();
+    benchscene::SActorScene& rkScene = scene.actorScene;
     CInstanceBase* pkInstMain = scene.manager.GetInstancePtr(c_dwMainVID);
     float fSum = 0.0f;
     int iNear = 0;

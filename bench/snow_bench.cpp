@@ -36,14 +36,14 @@ struct SSnowBench
 
 void BM_SnowUpdateAndRender(benchmark::State& state)
 {
-    static SSnowBench* s_pBench = new SSnowBench;
+    SSnowBench bench;
     for (auto _ : state)
     {
-        s_pBench->timer.Adjust(1);
-        s_pBench->snow.Update();
-        s_pBench->snow.Render();
+        bench.timer.Adjust(1);
+        bench.snow.Update();
+        bench.snow.Render();
     }
-    state.counters["flakes"] = double(s_pBench->snow.GetParticles().size());
+    state.counters["flakes"] = double(bench.snow.GetParticles().size());
 }
 BENCHMARK(BM_SnowUpdateAndRender);
 

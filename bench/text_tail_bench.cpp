@@ -39,7 +39,7 @@ std::string ItemName(int i)
 // distance, the item names apart from each other.
 struct STextTailScene
 {
-    STextTailScene() : scene(benchscene::ActorScene())
+    STextTailScene()
     {
         SetDefaultCodePage(1252);
         font.AddReference();
@@ -79,7 +79,7 @@ struct STextTailScene
         font.Release();
     }
 
-    benchscene::SActorScene& scene;
+    benchscene::SUsualActorScene scene;
     CGraphicText font{"dejavu sans:12.fnt"};
     testsupport::CSingleFontSource fontSource{font};
     chartest::CFakeCharacterManager characters;

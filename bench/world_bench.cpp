@@ -32,11 +32,12 @@ struct SWorldBenchData
     CLZO lzo;
     CVeskPackManager packManager;
     std::vector<std::string> sectorFiles;
+    std::string root;
 
     SWorldBenchData()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-XXXXXX").string();
-        const std::string root = mkdtemp(pattern.data());
+        root = mkdtemp(pattern.data());
         packManager.SetDataRoot(root);
 
         mapmaker::SMapOptions options;
@@ -59,17 +60,18 @@ struct SWorldBenchData
         builder.Write(root + "/pack/benchproperty", &error);
         packManager.RegisterPack("pack/benchproperty", "");
     }
+    ~SWorldBenchData()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    SWorldBenchData(const SWorldBenchData&) = delete;
+    SWorldBenchData& operator=(const SWorldBenchData&) = delete;
 };
-
-SWorldBenchData& Data()
-{
-    static SWorldBenchData* s_pData = new SWorldBenchData;
-    return *s_pData;
-}
 
 void BM_SectorLoaders(benchmark::State& state)
 {
-    SWorldBenchData& rData = Data();
+    SWorldBenchData rData;
     auto pTerrain = std::make_unique<CTerrainImpl>();
     for (auto _ : state)
     {
@@ -87,7 +89,7 @@ BENCHMARK(BM_SectorLoaders);
 
 void BM_SectorFilesGetAndCopy(benchmark::State& state)
 {
-    SWorldBenchData& rData = Data();
+    SWorldBenchData rData;
     std::vector<BYTE> buffer(1 << 18);
     for (auto _ : state)
         for (const std::string& c_rName : rData.sectorFiles)
@@ -104,7 +106,7 @@ BENCHMARK(BM_SectorFilesGetAndCopy);
 
 void BM_PropertyManagerInitialize(benchmark::State& state)
 {
-    Data();
+    const SWorldBenchData data;
     for (auto _ : state)
     {
         CPropertyManager manager;
@@ -117,7 +119,7 @@ BENCHMARK(BM_PropertyManagerInitialize)->Unit(benchmark::kMillisecond);
 
 void BM_PropertyFilesGetAndBind(benchmark::State& state)
 {
-    SWorldBenchData& rData = Data();
+    SWorldBenchData rData;
     std::vector<std::string> names;
     for (int i = 0; i < c_iPropertyCount; ++i)
         names.push_back(PropertyName(i));

@@ -6,24 +6,36 @@ namespace detail
 {
 // Holds the base part: the derived object is still being built when the base registers it, so the downcast waits
 // until someone asks for the instance.
+// A second instance (only a test or benchmark makes one, for a while) takes the place until it goes; then the one
+// it covered is back, whatever order the instances go in.
 template <typename Base, typename T>
 class SingletonSlot
 {
 protected:
-    SingletonSlot()
+    SingletonSlot() : m_pBelow(ms_slot)
     {
         assert(!ms_slot && "a second instance of a singleton");
+        if (m_pBelow)
+            m_pBelow->m_pAbove = this;
         ms_slot = this;
     }
     ~SingletonSlot()
     {
-        if (ms_slot == this)
-            ms_slot = nullptr;
+        if (m_pBelow)
+            m_pBelow->m_pAbove = m_pAbove;
+        if (m_pAbove)
+            m_pAbove->m_pBelow = m_pBelow;
+        else
+            ms_slot = m_pBelow;
     }
+    SingletonSlot(const SingletonSlot&) = delete;
+    SingletonSlot& operator=(const SingletonSlot&) = delete;
 
     static T* Get() { return ms_slot ? static_cast<T*>(static_cast<Base*>(ms_slot)) : nullptr; }
 
 private:
+    SingletonSlot* m_pBelow;
+    SingletonSlot* m_pAbove = nullptr;
     static inline SingletonSlot* ms_slot = nullptr;
 };
 } // namespace detail
