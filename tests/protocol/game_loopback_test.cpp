@@ -2,28 +2,19 @@
 // player, ground items, the safe box, the chat board, friends, shops, trades, the guild and quests. Server and client
 // are pumped in the test's own loop on an injected clock; the server frames every client packet by its own size table
 // and checks each sequence byte.
-#include "actors/item/ItemManager.h"
 #include "actors/item/ItemTable.h"
-#include "characters/manager/PythonCharacterManager.h"
 #include "characters/network/NetworkActorManager.h"
 #include "features/chat/PythonChat.h"
-#include "features/event/PythonEventManager.h"
-#include "features/exchange/PythonExchange.h"
 #include "features/guild/PythonGuild.h"
-#include "features/item/PythonItem.h"
 #include "features/messenger/PythonMessenger.h"
 #include "features/quest/PythonQuest.h"
-#include "features/safebox/PythonSafeBox.h"
 #include "features/shop/PythonShop.h"
 #include "features/shop/ShopItemData.h"
-#include "foundation/timer/Timer.h"
 #include "platform/input/DirectInput.h"
-#include "tests/characters/PlayerInputFixture.h"
 #include "tests/features/ChatFixture.h"
-#include "tests/protocol/ProtocolFixture.h"
+#include "tests/protocol/RealGameFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/testserver/GamePackets.h"
-#include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +37,13 @@ constexpr DWORD c_dwMonsterRace = 101;
 constexpr LONG c_lX = 12800;
 constexpr LONG c_lY = 12800;
 
-class GameLoopbackTest : public chartest::CharacterWorldFixture
+class GameLoopbackTest : public protocoltest::CRealGameFixture
 {
 public:
     void SetUp() override
     {
-        m_application.lWidth = 1600;
-        m_application.lHeight = 900;
         m_application.iCursorMode = 0;
-        CharacterWorldFixture::SetUp();
-        platform::SetTimeSource([this] { return m_dwNow; });
-        m_timer = std::make_unique<CTimer>();
-        CPythonPlayer::ResetInputThrottles();
-        CPythonPlayerEventHandler::GetSingleton().Reset();
+        CRealGameFixture::SetUp();
 
         // The chat board's lines need the default font.
         platform::gdi::SetFontRasterizer(&m_rasterizer);
@@ -87,25 +72,13 @@ public:
         python::PyObjectPtr poWindow(m_eval.Eval("window"));
         python::PyObjectPtr poHandler(m_eval.Eval("handler"));
 
-        m_characterManager = std::make_unique<CPythonCharacterManager>();
-        m_player = std::make_unique<playertest::CTestPlayer>();
-        m_player->SetGameWindow(poWindow.get());
-        m_stream = std::make_unique<testsupport::TestStream>();
+        CreateGameClasses(poWindow.get());
         m_stream->SetHandler(poHandler.get());
-        m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, poWindow.get());
         m_stream->SetPacketSequenceMode(true);
         m_stream->SetLoginInfo("user", "password");
 
         ASSERT_TRUE(m_server.Listen());
-        // The main character, announced behind the game phase.
-        testserver::SGameScenario kGame;
-        kGame.dwMainVID = c_dwMainVID;
-        kGame.lx = c_lX;
-        kGame.ly = c_lY;
-        kGame.enterScript = {
-            testserver::MakeCharacterAdd({.dwVID = c_dwMainVID, .lx = c_lX, .ly = c_lY, .byType = 6}),
-            testserver::MakeCharacterInfo({.dwVID = c_dwMainVID, .strName = "Vesk", .byEmpire = 1, .dwLevel = 15}),
-        };
+        const testserver::SGameScenario kGame = MainCharacterScenario(c_dwMainVID, c_lX, c_lY);
         m_server.SetOnAccept(
             [kGame](CServerConnection& rkConn)
             {
@@ -123,15 +96,7 @@ public:
         m_italic.Release();
         m_font.Release();
         platform::gdi::SetFontRasterizer(nullptr);
-        if (m_stream)
-            m_stream->ClearScriptObjects();
-        m_stream.reset();
-        m_player.reset();
-        m_characterManager.reset();
-        m_launcher.Clear();
-        m_timer.reset();
-        platform::SetTimeSource({});
-        CharacterWorldFixture::TearDown();
+        CRealGameFixture::TearDown();
     }
 
     // Login, character select, the loading phase and the game phase as the scenario plays them, up to the main
@@ -261,16 +226,6 @@ public:
                uint32_t(c_rBytes[at + 3]) << 24;
     }
 
-    DWORD m_dwNow = 100000;
-    std::unique_ptr<CTimer> m_timer;
-    CPythonLauncher m_launcher;
-    testsupport::ScriptEval m_eval{m_launcher};
-    chartest::CFakePlayerApplication m_application;
-    playertest::CFakeSkillTable m_skillTable;
-    CItemManager m_itemManager;
-    CPythonItem m_groundItems;
-    CPythonSafeBox m_safeBox;
-    CPythonExchange m_exchange;
     platform::gdi::CFixedMetricsRasterizer m_rasterizer;
     CGraphicText m_font{"arial:12.fnt"};
     CGraphicText m_italic{"arial:12i.fnt"};
@@ -280,11 +235,6 @@ public:
     CPythonShop m_shop;
     CPythonGuild m_guild;
     CPythonQuest m_quest;
-    CPythonEventManager m_events;
-    std::unique_ptr<CPythonCharacterManager> m_characterManager;
-    std::unique_ptr<playertest::CTestPlayer> m_player;
-    std::unique_ptr<testsupport::TestStream> m_stream;
-    testserver::CTestServer m_server;
     CServerConnection* m_pkConn = nullptr;
     size_t m_uGameStart = 0;
     std::string m_strRefreshes;

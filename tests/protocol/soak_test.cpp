@@ -1,21 +1,10 @@
 // The test server's soak against the real stream over 127.0.0.1, with the character manager, the local player,
 // ground items and the dialogue engine behind it, pumped in the test's own loop on an injected clock. Small scripts
 // play the soak's player: slot 0 into the game, a new login after every disconnect.
-#include "actors/item/ItemManager.h"
-#include "characters/manager/PythonCharacterManager.h"
 #include "features/event/EventModule.h"
-#include "features/event/PythonEventManager.h"
-#include "features/exchange/PythonExchange.h"
-#include "features/item/PythonItem.h"
-#include "features/safebox/PythonSafeBox.h"
-#include "foundation/timer/Timer.h"
 #include "protocol/module/NetModule.h"
-#include "tests/characters/PlayerInputFixture.h"
-#include "tests/protocol/ProtocolFixture.h"
-#include "tools/testserver/GamePackets.h"
-#include "tools/testserver/Scenario.h"
+#include "tests/protocol/RealGameFixture.h"
 #include "tools/testserver/Soak.h"
-#include "tools/testserver/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,18 +57,12 @@ gameWindow = GameWindow()
 sink = Sink()
 )";
 
-class SoakTest : public chartest::CharacterWorldFixture
+class SoakTest : public protocoltest::CRealGameFixture
 {
 public:
     void SetUp() override
     {
-        m_application.lWidth = 1600;
-        m_application.lHeight = 900;
-        CharacterWorldFixture::SetUp();
-        platform::SetTimeSource([this] { return m_dwNow; });
-        m_timer = std::make_unique<CTimer>();
-        CPythonPlayer::ResetInputThrottles();
-        CPythonPlayerEventHandler::GetSingleton().Reset();
+        CRealGameFixture::SetUp();
         LoadMap();
         MakeBodyRace(0, {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_DEAD, MOTION_DAMAGE});
         MakeBodyRace(101, {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_DEAD, MOTION_DAMAGE});
@@ -91,48 +74,19 @@ public:
         ASSERT_TRUE(m_launcher.Create("vesk.python"));
         python::InitializeModules();
         ASSERT_TRUE(m_launcher.RunLine(c_szSoakScripts));
-        m_characterManager = std::make_unique<CPythonCharacterManager>();
-        m_player = std::make_unique<playertest::CTestPlayer>();
-        m_stream = std::make_unique<testsupport::TestStream>();
         python::PyObjectPtr poHandler(m_eval.Eval("handler"));
         python::PyObjectPtr poLoad(m_eval.Eval("loadWindow"));
         python::PyObjectPtr poGame(m_eval.Eval("gameWindow"));
         python::PyObjectPtr poSink(m_eval.Eval("sink"));
+        CreateGameClasses(poGame.get());
         m_stream->SetHandler(poHandler.get());
         m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOGIN, poSink.get());
         m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_SELECT, poSink.get());
         m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOAD, poLoad.get());
-        m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, poGame.get());
-        m_player->SetGameWindow(poGame.get());
         ASSERT_TRUE(m_server.Listen());
     }
 
-    void TearDown() override
-    {
-        if (m_stream)
-            m_stream->ClearScriptObjects();
-        m_stream.reset();
-        m_player.reset();
-        m_characterManager.reset();
-        m_events.Destroy();
-        m_launcher.Clear();
-        m_timer.reset();
-        platform::SetTimeSource({});
-        CharacterWorldFixture::TearDown();
-    }
-
-    testserver::SGameScenario Scenario() const
-    {
-        testserver::SGameScenario kGame;
-        kGame.dwMainVID = c_dwMainVID;
-        kGame.lx = c_lX;
-        kGame.ly = c_lY;
-        kGame.enterScript = {
-            testserver::MakeCharacterAdd({.dwVID = c_dwMainVID, .lx = c_lX, .ly = c_lY, .byType = 6}),
-            testserver::MakeCharacterInfo({.dwVID = c_dwMainVID, .strName = "Vesk", .byEmpire = 1, .dwLevel = 15}),
-        };
-        return kGame;
-    }
+    testserver::SGameScenario Scenario() const { return MainCharacterScenario(c_dwMainVID, c_lX, c_lY); }
 
     void Connect()
     {
@@ -159,21 +113,6 @@ public:
         }
     }
 
-    DWORD m_dwNow = 100000;
-    std::unique_ptr<CTimer> m_timer;
-    CPythonLauncher m_launcher;
-    testsupport::ScriptEval m_eval{m_launcher};
-    chartest::CFakePlayerApplication m_application;
-    playertest::CFakeSkillTable m_skillTable;
-    CItemManager m_itemManager;
-    CPythonItem m_groundItems;
-    CPythonSafeBox m_safeBox;
-    CPythonExchange m_exchange;
-    CPythonEventManager m_events;
-    std::unique_ptr<CPythonCharacterManager> m_characterManager;
-    std::unique_ptr<playertest::CTestPlayer> m_player;
-    std::unique_ptr<testsupport::TestStream> m_stream;
-    testserver::CTestServer m_server;
     int m_iDisconnectsSeen = 0;
 };
 

@@ -5,7 +5,7 @@ traceback; what libraries print there themselves, such as a sound library missin
 there is one screenshot, a whole JPEG of the given size, and the server's record shows
 the account login (credentials after the cipher), the character select, the entry to the game, movement, the chat
 line and the pick-up, in that order. The screenshot's pixels show the world as the game window lays it out
-(data/demo/packs/root/game.py): terrain over most of the frame (neither sky nor the clear colour), the main character
+(game.py of the demo's root pack): terrain over most of the frame (neither sky nor the clear colour), the main character
 (an untextured, so near-white, model) at the middle, where the camera looks, the other characters elsewhere, and the
 chat line's bright text at the bottom left. Prints what is wrong and exits 1, or exits 0."""
 import glob
