@@ -92,7 +92,7 @@ public:
     // Affect flags this layer reads by number.
     enum EAffect : UINT
     {
-        AFFECT_YMIR = 0,
+        AFFECT_GAME_MASTER = 0,
         AFFECT_INVISIBILITY = 1,
         AFFECT_SPAWN = 2,
         AFFECT_POISON = 3,

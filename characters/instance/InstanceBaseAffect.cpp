@@ -88,7 +88,7 @@ void CInstanceBase::SetAffect(UINT eAffect, bool isVisible)
 
     switch (eAffect)
     {
-    case AFFECT_YMIR:
+    case AFFECT_GAME_MASTER:
         if (IsAffect(AFFECT_INVISIBILITY))
             return;
         break;

@@ -246,7 +246,7 @@ float CInstanceBase::GetBackgroundHeight(float fx, float fy)
 
 bool CInstanceBase::IsGameMaster() const
 {
-    return IsAffect(AFFECT_YMIR);
+    return IsAffect(AFFECT_GAME_MASTER);
 }
 
 bool CInstanceBase::HasAffectFlag1() const

@@ -173,7 +173,7 @@ TEST_F(InstanceNamesTest, NameColourIndexFromTheLocalPlayersPointOfView)
             Record(c.bType, c.bType == c_bPlayer ? c_dwPlayerRace : c_dwMonsterRace, dwVID);
         kData.m_dwEmpireID = c.dwEmpire;
         kData.m_dwGuildID = 70;
-        kData.m_kAffectFlags.Set(CInstanceBase::AFFECT_YMIR, c.isGameMaster);
+        kData.m_kAffectFlags.Set(CInstanceBase::AFFECT_GAME_MASTER, c.isGameMaster);
         kData.m_dwStateFlags = c.isPK ? CInstanceBase::STATE_PK : 0;
         if (c.eRelation == PARTY)
             m_player.party.insert(dwVID);

@@ -57,7 +57,7 @@ TEST_F(PropertyTest, KeysValuesAndConverters)
 {
     CProperty property("Property\\Building\\House.PRB");
     ASSERT_TRUE(Read(property, Prop("7\r\nPROPERTYTYPE Building\r\nPropertyName \"my house\"\r\n"
-                                    "BuildingFile \"d:/ymir work/house.v2/model\"\r\nEmpty\r\n"
+                                    "BuildingFile \"d:/quor work/house.v2/model\"\r\nEmpty\r\n"
                                     "PropertyName second\r\n\r\n   \r\n")));
     EXPECT_STREQ(property.GetFileName(), "property/building/house.prb");
     EXPECT_STREQ(property.GetFileNamePart(), "house.prb");
@@ -77,7 +77,7 @@ TEST_F(PropertyTest, KeysValuesAndConverters)
     SBuildingData building;
     ASSERT_TRUE(PropertyBuildingStringToData(&property, &building));
     EXPECT_EQ(building.strName, "my house");
-    EXPECT_EQ(building.strAttributeDataFileName, "d:/ymir work/house.tdatr"); // cut at the last dot anywhere
+    EXPECT_EQ(building.strAttributeDataFileName, "d:/quor work/house.tdatr"); // cut at the last dot anywhere
     EXPECT_EQ(building.isShadowFlag, 0);
     SEffectData effect;
     EXPECT_FALSE(PropertyEffectStringToData(&property, &effect));
