@@ -132,7 +132,13 @@ bool CActorInstance::SetRace(DWORD dwRaceIndex)
 
     m_eRace = dwRaceIndex;
     m_pkCurRaceData = pRaceData;
-    if (CAttributeData* pAttributeData = pRaceData->GetAttributeDataPointer(); pAttributeData && !m_pAttributeInstance)
+    // Another race brings its own height and collision data; the former race's never stays.
+    if (m_pAttributeInstance)
+    {
+        CAttributeInstance::Delete(m_pAttributeInstance);
+        m_pAttributeInstance = nullptr;
+    }
+    if (CAttributeData* pAttributeData = pRaceData->GetAttributeDataPointer())
     {
         m_pAttributeInstance = CAttributeInstance::New();
         m_pAttributeInstance->Clear();

@@ -90,8 +90,9 @@ public:
         m_items.MakeItemData(dwVnum)->SetItemTableData(&table);
     }
 
-    // The player race gets a body, and accessories 5 and 100 that repaint their skin; the horse a saddle bone.
-    void DressRaces()
+    // The player race gets a body, and accessories 5 and 100 that repaint their skin; the horse a saddle bone, 10
+    // above its root.
+    void DressRaces(float fHorseRootHeight = 0.0f)
     {
         Write("pc/red.tga", testsupport::MakeTga(4, 4, std::vector<uint32_t>(16, 0xFFFF0000)));
         for (const char* c_szName : {"pc/body.gr2", "pc/acce.gr2"})
@@ -99,7 +100,9 @@ public:
             const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(Figure({"root", "arm"}));
             Write(c_szName, testsupport::Bytes(bytes.begin(), bytes.end()));
         }
-        const std::vector<uint8_t> horse = modelmaker::WriteModelFile(Figure({"root", "saddle"}));
+        modelmaker::SModelFile horseFile = Figure({"root", "saddle"});
+        horseFile.skeletons[0].bones[0].position[2] = fHorseRootHeight;
+        const std::vector<uint8_t> horse = modelmaker::WriteModelFile(horseFile);
         Write("horse/horse.gr2", testsupport::Bytes(horse.begin(), horse.end()));
 
         const std::string c_strSkin = "SourceSkin \"texture/skin.tga\"\nTargetSkin \"pc/red.tga\"\n";
@@ -489,10 +492,12 @@ TEST_F(InstancePartsTest, RiderSitsOnTheSaddle)
     ASSERT_TRUE(pkInst->ChangeArmor(5));
     EXPECT_TRUE(SitsOnSaddle());
 
-    // A dead rider lies with its own body; revived, it is back on the saddle.
+    // A dead rider stays on the horse without a bone; revived, it is back on the saddle.
     pkInst->Die();
-    EXPECT_EQ(pkInst->GetActorInstancePtr()->GetLODControllerPointer(0)->GetParentLODController(), nullptr);
-    EXPECT_TRUE(pkSaddle->GetAttachedModelData().empty());
+    const auto& c_rAttached = pkSaddle->GetAttachedModelData();
+    ASSERT_EQ(c_rAttached.size(), 1u);
+    EXPECT_TRUE(c_rAttached[0].isBoneless);
+    EXPECT_EQ(pkInst->GetActorInstancePtr()->GetLODControllerPointer(0)->GetParentLODController(), pkSaddle);
     pkInst->Revive();
     EXPECT_TRUE(SitsOnSaddle());
 
@@ -503,5 +508,31 @@ TEST_F(InstancePartsTest, RiderSitsOnTheSaddle)
     pkInst->Render();
     pkInst->DismountHorse();
     EXPECT_EQ(pkInst->GetActorInstancePtr()->GetLODControllerPointer(0)->GetParentLODController(), nullptr);
+}
+
+// Where the rider is drawn: on the saddle bone while alive; once the mount dies, at the horse model's own placement
+// (its root bone), not on the saddle and not on the ground beneath.
+TEST_F(InstancePartsTest, TheRiderOfADeadHorseFollowsTheHorseModelNotTheSaddle)
+{
+    DressRaces(25.0f);
+    TInstancePtr pkInst = Player(1, 0, 0, c_dwHorseRace);
+    ASSERT_TRUE(pkInst);
+    const auto RiderHeight = [&]
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            pkInst->Update();
+            pkInst->Transform();
+            pkInst->Deform();
+        }
+        const D3DXMATRIX* pRoot = nullptr;
+        EXPECT_TRUE(pkInst->GetActorInstancePtr()->GetBoneMatrix(0, 0, &pRoot));
+        return pRoot ? pRoot->_43 : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(RiderHeight(), 35.0f);
+    pkInst->Die();
+    EXPECT_FLOAT_EQ(RiderHeight(), 25.0f);
+    pkInst->Revive();
+    EXPECT_FLOAT_EQ(RiderHeight(), 35.0f);
 }
 } // namespace
