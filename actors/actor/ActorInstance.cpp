@@ -143,7 +143,8 @@ bool CActorInstance::SetRace(DWORD dwRaceIndex)
         m_pAttributeInstance = CAttributeInstance::New();
         m_pAttributeInstance->Clear();
         m_pAttributeInstance->SetObjectPointer(pAttributeData);
-        if (m_pAttributeInstance->IsEmpty())
+        // The data's emptiness, not the instance's: its heights are only placed by the first transform.
+        if (pAttributeData->IsEmpty())
         {
             CAttributeInstance::Delete(m_pAttributeInstance);
             m_pAttributeInstance = nullptr;

@@ -3,6 +3,8 @@
 // horse's levels and rules, mounting, dismounting and the saddle.
 #include "actors/item/ItemManager.h"
 #include "foundation/locale/FeatureSwitches.h"
+#include "graphics/attribute/AttributeData.h"
+#include "graphics/attribute/AttributeInstance.h"
 #include "models/lod/GrannyLODController.h"
 #include "models/material/GrannyMaterial.h"
 #include "tests/characters/CharacterFixture.h"
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -373,6 +377,74 @@ TEST_F(InstancePartsTest, ChangeArmorRebuildsTheBodyAndKeepsWhatWasWorn)
     EXPECT_EQ(pkInst->GetAffectFlags(), CAffectFlagContainer());
     EXPECT_EQ(recorder.iStops, 2);
     pkInst->SetEventHandler(CActorInstance::IEventHandler::GetEmptyPtr());
+}
+
+// A live character given another race takes that race's height and collision data, and keeps none of the former
+// race's when the new one has none.
+TEST_F(InstancePartsTest, AnotherRaceBringsItsOwnAttributeData)
+{
+    m_manager->RegisterResourceCreator("tdatr",
+                                       [](const char* c_szName) { return std::make_unique<CAttributeData>(c_szName); });
+    // One height triangle at the given height.
+    const auto WriteAttributes = [&](const std::string& c_rstrName, float fHeight)
+    {
+        testsupport::Bytes bytes(14, 0);
+        std::copy_n("AttributeData", 13, bytes.begin());
+        const auto PutU32 = [&](uint32_t v)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(v >> (8 * i)));
+        };
+        const auto PutFloat = [&](float f)
+        {
+            uint32_t v;
+            std::memcpy(&v, &f, sizeof(v));
+            PutU32(v);
+        };
+        PutU32(0);
+        PutU32(1);
+        bytes.resize(bytes.size() + ATTRIBUTE_HEIGHT_NAME_LENGTH, 0);
+        PutU32(3);
+        const std::array<std::array<float, 2>, 3> c_aVertices = {{{0.0f, 0.0f}, {100.0f, 0.0f}, {0.0f, 100.0f}}};
+        for (const auto& c_rVertex : c_aVertices)
+        {
+            PutFloat(c_rVertex[0]);
+            PutFloat(c_rVertex[1]);
+            PutFloat(fHeight);
+        }
+        Write(c_rstrName, bytes);
+    };
+    const DWORD c_dwOtherRace = 2;
+    const DWORD c_dwBareRace = 3;
+    MakeRace(c_dwOtherRace);
+    MakeRace(c_dwBareRace);
+    WriteAttributes("pc/one.tdatr", 10.0f);
+    WriteAttributes("pc/two.tdatr", 20.0f);
+    for (const auto& [c_dwRace, c_szFile] : {std::pair{c_dwPlayerRace, "one"}, std::pair{c_dwOtherRace, "two"}})
+    {
+        const std::string c_strScript = std::string("pc/") + c_szFile + ".tsm";
+        WriteText(c_strScript, std::string("AttributeFileName \"pc/") + c_szFile + ".tdatr\"\n");
+        m_races->SelectRace(c_dwRace);
+        ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData(c_strScript.c_str()));
+    }
+    const auto RaceData = [&](DWORD dwRace)
+    {
+        m_races->SelectRace(dwRace);
+        return m_races->GetSelectedRaceData()->GetAttributeDataPointer();
+    };
+
+    TInstancePtr pkInst = Player(1);
+    ASSERT_TRUE(pkInst);
+    const CActorInstance& c_rkActor = pkInst->GetActorInstance();
+    ASSERT_NE(c_rkActor.GetAttributeInstancePtr(), nullptr);
+    EXPECT_EQ(c_rkActor.GetAttributeInstancePtr()->GetObjectPointer(), RaceData(c_dwPlayerRace));
+
+    ASSERT_TRUE(pkInst->SetRace(c_dwOtherRace));
+    ASSERT_NE(c_rkActor.GetAttributeInstancePtr(), nullptr);
+    EXPECT_EQ(c_rkActor.GetAttributeInstancePtr()->GetObjectPointer(), RaceData(c_dwOtherRace));
+
+    ASSERT_TRUE(pkInst->SetRace(c_dwBareRace));
+    EXPECT_EQ(c_rkActor.GetAttributeInstancePtr(), nullptr);
 }
 
 TEST_F(InstancePartsTest, HorseLevelsAndWhatARiderMayDo)
