@@ -132,12 +132,19 @@ bool CActorInstance::SetRace(DWORD dwRaceIndex)
 
     m_eRace = dwRaceIndex;
     m_pkCurRaceData = pRaceData;
-    if (CAttributeData* pAttributeData = pRaceData->GetAttributeDataPointer(); pAttributeData && !m_pAttributeInstance)
+    // Another race brings its own height and collision data; the former race's never stays.
+    if (m_pAttributeInstance)
+    {
+        CAttributeInstance::Delete(m_pAttributeInstance);
+        m_pAttributeInstance = nullptr;
+    }
+    if (CAttributeData* pAttributeData = pRaceData->GetAttributeDataPointer())
     {
         m_pAttributeInstance = CAttributeInstance::New();
         m_pAttributeInstance->Clear();
         m_pAttributeInstance->SetObjectPointer(pAttributeData);
-        if (m_pAttributeInstance->IsEmpty())
+        // The data's emptiness, not the instance's: its heights are only placed by the first transform.
+        if (pAttributeData->IsEmpty())
         {
             CAttributeInstance::Delete(m_pAttributeInstance);
             m_pAttributeInstance = nullptr;

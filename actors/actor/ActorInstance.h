@@ -248,6 +248,8 @@ public:
     const SCurrentMotionNode& GetCurrentMotionNode() const { return m_kCurMotNode; }
     DWORD GetCurrentMotionNumber() const { return GetMotionKeyNumber(m_kCurMotNode.dwMotionKey); }
     size_t GetMotionQueueSize() const { return m_MotionDeque.size(); }
+    // The race's height and collision data placed with the actor; null when the race has none.
+    const CAttributeInstance* GetAttributeInstancePtr() const { return m_pAttributeInstance; }
     CActorInstance* GetLinkedInstance() const { return m_pkHorse; }
     DWORD GetRenderMode() const { return m_dwRenderMode; }
     const D3DXCOLOR& GetAddColor() const { return m_AddColor; }

@@ -45,18 +45,13 @@ void CInstanceBase::Transform()
 {
     if (!IsDeadOrPushing() && (IsWalking() || m_GraphicThingInstance.IsUsingSkill137()))
     {
-        CActorInstance::IEventHandler::SEventState kState;
-        kState.v3Position = GetPixelPositionRef();
-        kState.fRot = GetRotation();
+        // The actor fills the state: a moving report carries the destination (at most 1,000 units ahead) and the
+        // advancing rotation.
         const D3DXVECTOR3& c_rv3Movement = m_GraphicThingInstance.GetMovementVector();
-        CActorInstance::IEventHandler* pkHandler = GetEventHandler();
-        if (pkHandler)
-        {
-            if (c_rv3Movement.x * c_rv3Movement.x + c_rv3Movement.y * c_rv3Movement.y > 1.0f)
-                pkHandler->OnMovingUpdate(kState);
-            else
-                pkHandler->OnWaitingUpdate(kState);
-        }
+        if (c_rv3Movement.x * c_rv3Movement.x + c_rv3Movement.y * c_rv3Movement.y > 1.0f)
+            m_GraphicThingInstance.__OnMovingUpdate();
+        else
+            m_GraphicThingInstance.__OnWaitingUpdate();
     }
     m_GraphicThingInstance.Transform();
 }

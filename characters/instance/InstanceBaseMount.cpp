@@ -171,7 +171,8 @@ void CInstanceBase::AttachRiderToSaddle()
 
 void CInstanceBase::AttachRiderToHorse()
 {
-    // Without a bone the rider's body stands on its own at the place it shares with the horse.
+    // Attached without a bone: the rider stays on the horse and follows its model's own placement (its root), not
+    // the saddle.
     if (CActorInstance* pkHorse = m_kHorse.IsMounting() ? m_kHorse.GetActorPtr() : nullptr)
-        pkHorse->DetachModelInstance(PART_MAIN, m_GraphicThingInstance, PART_MAIN);
+        pkHorse->AttachModelInstance(PART_MAIN, m_GraphicThingInstance, PART_MAIN);
 }

@@ -216,14 +216,15 @@ void CInstanceBase::__ApplyState(const SCommand& c_rkCmd)
     case FUNC_MOB_SKILL:
         if (!__StandForAction(c_rkCmd, fDistance))
             return;
+        // Through the instance's attacks, which end the walk unless the character waits.
         if (eFunc == FUNC_ATTACK)
         {
             BlendRotation(c_rkCmd.m_fDstRot, 0.1f);
-            m_GraphicThingInstance.NormalAttack(c_rkCmd.m_fDstRot);
+            NormalAttack(c_rkCmd.m_fDstRot);
         }
         else if (eFunc == FUNC_COMBO)
         {
-            m_GraphicThingInstance.ComboAttack(c_rkCmd.m_uArg, c_rkCmd.m_fDstRot);
+            ComboAttack(c_rkCmd.m_fDstRot, c_rkCmd.m_uArg);
         }
         else
         {
@@ -353,13 +354,13 @@ void CInstanceBase::__ArriveAtDestination()
         __StopAtDestination();
         if (eFunc == FUNC_COMBO)
         {
-            rkActor.ComboAttack(m_uArg, m_fDstRot);
+            ComboAttack(m_fDstRot, m_uArg);
             return;
         }
         SetAdvancingRotation(m_fDstRot);
         SetRotation(m_fDstRot);
         if (eFunc == FUNC_ATTACK)
-            rkActor.NormalAttack(m_fDstRot);
+            NormalAttack(m_fDstRot);
         else
             __StartMobSkillMotion(m_uArg);
         return;

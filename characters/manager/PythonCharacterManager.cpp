@@ -235,10 +235,9 @@ CInstanceBase* CPythonCharacterManager::RegisterInstance(DWORD dwVID)
             return nullptr;
         --m_uAliveHoles;
     }
+    // Filed under the VID as the pool gives it: the caller's Create sets the VID it carries.
     it->second = CInstanceBase::New();
     m_isLiveWalkStale = true;
-    // Registered under its VID before Create runs, if it ever does.
-    it->second->SetVirtualID(dwVID);
     ++m_uAliveCount;
     return it->second;
 }

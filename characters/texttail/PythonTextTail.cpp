@@ -124,6 +124,7 @@ void CPythonTextTail::__ResetRecord(STextTail* pTextTail)
     pTextTail->bNameFlag = FALSE;
     pTextTail->xStart = pTextTail->yStart = pTextTail->xEnd = pTextTail->yEnd = 0.0f;
     pTextTail->dwStartTime = 0;
+    pTextTail->dwLivingTime = 0;
     pTextTail->fHeight = 0.0f;
     pTextTail->isShowing = false;
 }
@@ -274,6 +275,7 @@ void CPythonTextTail::__RegisterChatOrInfo(DWORD dwVirtualID, const char* c_szCh
         pTextTail->Color = c_rColor;
         pTextTail->pTextInstance->SetColor(TextTailColorToDWORD(c_rColor));
         pTextTail->dwStartTime = dwNow;
+        pTextTail->dwLivingTime = GetTextTailLivingTime();
         pTextTail->bNameFlag = bNameFlag;
         return;
     }
@@ -282,6 +284,7 @@ void CPythonTextTail::__RegisterChatOrInfo(DWORD dwVirtualID, const char* c_szCh
     STextTail* pTextTail =
         __RegisterTextTail(dwVirtualID, c_szChat, pActor, pActor->GetHeight() + c_fChatHeight, c_rColor);
     pTextTail->dwStartTime = dwNow;
+    pTextTail->dwLivingTime = GetTextTailLivingTime();
     pTextTail->bNameFlag = bNameFlag;
     pTextTail->pTextInstance->SetOutline(true);
     pTextTail->pTextInstance->SetVerticalAlign(CGraphicTextInstance::VERTICAL_ALIGN_BOTTOM);

@@ -42,7 +42,8 @@ public:
         float yStart = 0.0f;
         float xEnd = 0.0f;
         float yEnd = 0.0f;
-        DWORD dwStartTime = 0; // chat and info tails: when the text was (re)started, milliseconds
+        DWORD dwStartTime = 0;  // chat and info tails: when the text was (re)started, milliseconds
+        DWORD dwLivingTime = 0; // the living time in force then: a later change leaves this text's end as it was
         float fHeight = 0.0f;
         bool isShowing = false; // in its showing list
     };

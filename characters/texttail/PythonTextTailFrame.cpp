@@ -235,7 +235,7 @@ void CPythonTextTail::__ArrangeCharacterTextTail(STextTail* pTextTail)
 bool CPythonTextTail::__IsExpired(const STextTail& c_rkTextTail, DWORD dwNow) const
 {
     // Unsigned age: the clock's wrap at 2^32 ms neither keeps a bubble nor drops it early.
-    return DWORD(dwNow - c_rkTextTail.dwStartTime) > GetTextTailLivingTime();
+    return DWORD(dwNow - c_rkTextTail.dwStartTime) > c_rkTextTail.dwLivingTime;
 }
 
 void CPythonTextTail::ArrangeTextTail()

@@ -147,7 +147,7 @@ bool CPythonMiniMap::GetInfo(float fScreenX, float fScreenY, std::string& rstrNa
 {
     CPythonCharacterManager* pManager = CPythonCharacterManager::InstancePtr();
     CInstanceBase* pMainInstance = MainInstance();
-    if (!pManager || !pMainInstance || !std::isfinite(fScreenX) || !std::isfinite(fScreenY))
+    if (!pManager || !std::isfinite(fScreenX) || !std::isfinite(fScreenY))
         return false;
 
     const float dx = fScreenX - m_fScreenX - m_fWidth * 0.5f;
@@ -165,13 +165,17 @@ bool CPythonMiniMap::GetInfo(float fScreenX, float fScreenY, std::string& rstrNa
         *pdwTextColor = DWORD(rInstance.GetNameColor());
     };
 
-    TPixelPosition kMainPosition;
-    pMainInstance->GetPixelPosition(&kMainPosition);
-    const float fMainReach = 1200.0f / m_fScale;
-    if (std::fabs(kMainPosition.x - fWorldX) < fMainReach && std::fabs(kMainPosition.y - fWorldY) < fMainReach)
+    // Without a main character the others are still looked at.
+    if (pMainInstance)
     {
-        Give(*pMainInstance, kMainPosition);
-        return true;
+        TPixelPosition kMainPosition;
+        pMainInstance->GetPixelPosition(&kMainPosition);
+        const float fMainReach = 1200.0f / m_fScale;
+        if (std::fabs(kMainPosition.x - fWorldX) < fMainReach && std::fabs(kMainPosition.y - fWorldY) < fMainReach)
+        {
+            Give(*pMainInstance, kMainPosition);
+            return true;
+        }
     }
     if (m_fScale < 1.0f)
         return false;

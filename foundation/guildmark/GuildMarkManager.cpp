@@ -24,7 +24,8 @@ CGuildMarkManager::~CGuildMarkManager()
 bool CGuildMarkManager::SetMarkPathPrefix(const char* c_szPathPrefix)
 {
     const std::string_view prefix = c_szPathPrefix ? c_szPathPrefix : "";
-    if (prefix.find_first_of("/\\:") != std::string_view::npos || prefix.find("..") != std::string_view::npos)
+    // The client's scripts may name folders inside "mark"; nothing may lead out of it.
+    if (prefix.find(':') != std::string_view::npos || prefix.find("..") != std::string_view::npos)
     {
         TraceError("CGuildMarkManager::SetMarkPathPrefix - refused prefix %.*s",
                    int(std::min<size_t>(prefix.size(), 64)), prefix.data());

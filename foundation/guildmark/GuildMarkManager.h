@@ -23,7 +23,8 @@ public:
     CGuildMarkManager();
     ~CGuildMarkManager() override;
 
-    // A prefix that would lead out of "mark" is refused with an error line.
+    // Folders inside "mark" are taken ("server7/marks"); a prefix that could lead out of it (a "..", a drive) is
+    // refused with an error line.
     bool SetMarkPathPrefix(const char* c_szPathPrefix);
     const std::string& GetMarkPathPrefix() const { return m_pathPrefix; }
     // False for a page above 4 or a name longer than MAX_FILE_NAME_LENGTH.

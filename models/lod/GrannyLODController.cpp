@@ -114,13 +114,22 @@ void CGrannyLODController::Clear()
 
 void CGrannyLODController::AttachModelInstance(CGrannyLODController* pSrcLODController, const char* c_szBoneName)
 {
+    __AttachRecord(pSrcLODController, c_szBoneName ? c_szBoneName : "", false);
+}
+
+void CGrannyLODController::AttachModelInstance(CGrannyLODController* pSrcLODController)
+{
+    __AttachRecord(pSrcLODController, "", true);
+}
+
+void CGrannyLODController::__AttachRecord(CGrannyLODController* pSrcLODController, const char* c_szBoneName,
+                                          bool isBoneless)
+{
     if (!pSrcLODController || !pSrcLODController->m_pCurrentModelInstance)
         return;
-    if (!c_szBoneName)
-        c_szBoneName = "";
 
-    if (m_pCurrentModelInstance)
-        pSrcLODController->m_pCurrentModelInstance->SetParentModelInstance(m_pCurrentModelInstance, c_szBoneName);
+    const SAttachingModelData kData{pSrcLODController, c_szBoneName, isBoneless};
+    __HangOnCurrent(pSrcLODController->m_pCurrentModelInstance, kData);
 
     // A part hangs on one parent at a time: the old parent's record would outlive the part.
     CGrannyLODController* pkOldParent = pSrcLODController->m_pAttachedParentModel;
@@ -129,7 +138,17 @@ void CGrannyLODController::AttachModelInstance(CGrannyLODController* pSrcLODCont
 
     pSrcLODController->m_pAttachedParentModel = this;
     __RemoveAttachedRecords(pSrcLODController);
-    m_AttachedModelDataVector.push_back({pSrcLODController, c_szBoneName});
+    m_AttachedModelDataVector.push_back(kData);
+}
+
+void CGrannyLODController::__HangOnCurrent(CGrannyModelInstance* pkChild, const SAttachingModelData& c_rData) const
+{
+    if (!m_pCurrentModelInstance)
+        return;
+    if (c_rData.isBoneless)
+        pkChild->SetParent(m_pCurrentModelInstance, 0);
+    else
+        pkChild->SetParentModelInstance(m_pCurrentModelInstance, c_rData.strBoneName.c_str());
 }
 
 void CGrannyLODController::DetachModelInstance(CGrannyLODController* pSrcLODController)
@@ -157,7 +176,7 @@ void CGrannyLODController::RefreshAttachedModelInstance()
                     int(i));
             continue;
         }
-        pkChild->SetParentModelInstance(m_pCurrentModelInstance, c_rData.strBoneName.c_str());
+        __HangOnCurrent(pkChild, c_rData);
     }
 }
 
@@ -180,8 +199,7 @@ void CGrannyLODController::UpdateLODLevel(float fDistanceFromCenter, float fDist
     if (fDistanceFromCenter <= c_fNearDistance)
     {
         m_dwCurUpdateFrame = c_uMaxUpdateFrequency;
-        // The reported level follows the model shown.
-        m_bLODLevel = BYTE(std::min<size_t>(uCount - 1, 255));
+        // The stored level stays as the distances last set it: only the model shown changes.
         if (m_pCurrentModelInstance != m_que_pkModelInst.back())
             __SetCurrentModelInstance(m_que_pkModelInst.back());
         return;

@@ -20,6 +20,8 @@ public:
     {
         CGrannyLODController* pkLODController;
         std::string strBoneName;
+        // Hung on the model itself (its root bone) rather than on a named bone.
+        bool isBoneless = false;
     };
 
     static constexpr UINT c_uMaxUpdateFrequency = 120;
@@ -46,6 +48,8 @@ public:
     size_t GetModelInstanceCount() const { return m_que_pkModelInst.size(); }
 
     void AttachModelInstance(CGrannyLODController* pSrcLODController, const char* c_szBoneName);
+    // Without a bone: the source follows this part's model itself, its root.
+    void AttachModelInstance(CGrannyLODController* pSrcLODController);
     void DetachModelInstance(CGrannyLODController* pSrcLODController);
     void RefreshAttachedModelInstance();
     const std::vector<SAttachingModelData>& GetAttachedModelData() const { return m_AttachedModelDataVector; }
@@ -87,6 +91,8 @@ private:
     void __ReserveSharedDeformableVertexBuffer(UINT uDeformableVertexCount);
     void __SetCurrentModelInstance(CGrannyModelInstance* pkNewModelInst);
     void __RemoveAttachedRecords(const CGrannyLODController* pkLODController);
+    void __AttachRecord(CGrannyLODController* pSrcLODController, const char* c_szBoneName, bool isBoneless);
+    void __HangOnCurrent(CGrannyModelInstance* pkChild, const SAttachingModelData& c_rData) const;
 
     static inline bool ms_isMinLODMode = false;
 

@@ -205,6 +205,21 @@ void CGraphicThingInstance::AttachModelInstance(int iDstModelInstance, const cha
     pkDst->AttachModelInstance(pkSrc, c_szBoneName);
 }
 
+void CGraphicThingInstance::AttachModelInstance(int iDstModelInstance, CGraphicThingInstance& rSrcInstance,
+                                                int iSrcModelInstance)
+{
+    CGrannyLODController* pkDst = GetLODControllerPointer(iDstModelInstance);
+    CGrannyLODController* pkSrc = rSrcInstance.GetLODControllerPointer(iSrcModelInstance);
+    if (!pkDst || !pkSrc)
+    {
+        TraceError("CGraphicThingInstance::AttachModelInstance(iDstModelInstance=%d, c_szBoneName=NULL, "
+                   "iSrcModelInstance=%d)",
+                   iDstModelInstance, iSrcModelInstance);
+        return;
+    }
+    pkDst->AttachModelInstance(pkSrc);
+}
+
 void CGraphicThingInstance::AttachModelInstance(int iDstModelInstance, const char* c_szBoneName, int iSrcModelInstance)
 {
     AttachModelInstance(iDstModelInstance, c_szBoneName, *this, iSrcModelInstance);

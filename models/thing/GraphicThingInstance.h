@@ -63,6 +63,8 @@ public:
     void AttachModelInstance(int iDstModelInstance, const char* c_szBoneName, CGraphicThingInstance& rSrcInstance,
                              int iSrcModelInstance);
     void AttachModelInstance(int iDstModelInstance, const char* c_szBoneName, int iSrcModelInstance);
+    // Without a bone: the source part follows the destination part's model itself.
+    void AttachModelInstance(int iDstModelInstance, CGraphicThingInstance& rSrcInstance, int iSrcModelInstance);
     void DetachModelInstance(int iDstModelInstance, CGraphicThingInstance& rSrcInstance, int iSrcModelInstance);
     bool FindBoneIndex(int iModelInstance, const char* c_szBoneName, int* piRetBone) const;
     bool GetBoneMatrix(int iModelInstance, int iBoneIndex, const D3DXMATRIX** ppMatrix) const;

@@ -26,6 +26,11 @@ enum EPacketHeaderGC : BYTE
     HEADER_GC_PASSPOD_REQUEST = 202,
     HEADER_GC_PASSPOD_FAILURE = 203,
     HEADER_GC_SELECT_IGNORED = 17, // 17 bytes the select phase reads and ignores
+    // The game phase's packets the loading phase takes too.
+    HEADER_GC_CHARACTER_POINT_CHANGE = 17,
+    HEADER_GC_CHARACTER_UPDATE = 19,
+    HEADER_GC_ITEM_SET = 20,
+    HEADER_GC_QUICKSLOT_ADD = 28,
     HEADER_GC_PING = 44,
     HEADER_GC_HYBRIDCRYPT_KEYS = 152,
     HEADER_GC_HYBRIDCRYPT_SDB = 153,

@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for a class of a lower floor that the protocol calls but that is not built yet: the protocol calls the
-// installed object, or a default one whose operations do nothing. Tests install fakes.
+// One interface of the calls the protocol makes into a class of a lower floor: the protocol calls the installed object,
+// or the default one, which passes the calls on to the class's instance when there is one. Tests install counters.
 template <typename I>
 class TSeam
 {

@@ -217,13 +217,16 @@ void CPythonNetworkStream::LoadingPhase()
         {HEADER_GC_MAIN_CHARACTER3_BGM, &CPythonNetworkStream::RecvMainCharacterPacket},
         {HEADER_GC_MAIN_CHARACTER4_BGM_VOL, &CPythonNetworkStream::RecvMainCharacterPacket},
         {HEADER_GC_CHARACTER_POINTS, &CPythonNetworkStream::RecvPointsPacket},
+        {HEADER_GC_CHARACTER_POINT_CHANGE, &CPythonNetworkStream::RecvPointChangePacket},
+        {HEADER_GC_CHARACTER_UPDATE, &CPythonNetworkStream::RecvCharacterUpdatePacket},
+        {HEADER_GC_ITEM_SET, &CPythonNetworkStream::RecvItemSetPacket},
+        {HEADER_GC_QUICKSLOT_ADD, &CPythonNetworkStream::RecvQuickSlotAddPacket},
         {HEADER_GC_PING, &CPythonNetworkStream::RecvPingPacket},
         {HEADER_GC_PHASE, &CPythonNetworkStream::RecvPhasePacket},
         {HEADER_GC_HYBRIDCRYPT_KEYS, &CPythonNetworkStream::RecvHybridCryptKeyPacket, true},
         {HEADER_GC_HYBRIDCRYPT_SDB, &CPythonNetworkStream::RecvHybridCryptSDBPacket, true},
     };
-    // The game phase's receivers of 17, 19, 20 and 28 join this table with their packets; until then the game phase
-    // procedure takes them with every other header the table does not list.
+    // One packet per call: the game phase procedure would read on past the main character, which it does not take.
     __ProcessPhase(c_akTable, &CPythonNetworkStream::__RunGamePhaseFor);
 }
 

@@ -215,7 +215,9 @@ bool CPythonNetworkStream::__CheckCredentialCipher(const char* c_szSender)
         return true;
     TraceError("CPythonNetworkStream::%s - the session cipher is not on; the login is not sent", c_szSender);
     m_stPassword.clear();
-    __DropAsLost();
+    // Only an open connection is dropped: a mark left without one would end the next connection at its first frame.
+    if (IsOnline())
+        __DropAsLost();
     return false;
 }
 

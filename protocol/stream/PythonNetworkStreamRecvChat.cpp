@@ -127,7 +127,12 @@ bool CPythonNetworkStream::RecvChatPacket()
         else if (byType == CPythonChat::CHAT_TYPE_BIG_NOTICE)
             CallGameWindowWithTexts("BINARY_SetBigMessage", strLine);
         else if (byType == CPythonChat::CHAT_TYPE_SHOUT && m_isEnableChatInsultFilter)
-            __FilterInsult(szMessage, std::strlen(szMessage));
+        {
+            // A system shout is filtered from just after its ':', not from where a speaker's words would start.
+            const size_t uColon = strLine.find(':');
+            char* szShout = strLine.data() + (uColon == std::string::npos ? 0 : uColon + 1);
+            __FilterInsult(szShout, std::strlen(szShout));
+        }
         AppendChat(byType, strLine.c_str());
         return true;
     }

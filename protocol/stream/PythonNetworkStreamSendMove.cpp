@@ -158,7 +158,13 @@ bool CPythonNetworkStream::SendOnClickPacket(DWORD dwVID)
 {
     std::array<BYTE, 5> abPacket{HEADER_CG_ON_CLICK};
     StoreLE32(&abPacket[1], dwVID);
-    return __SendPacket(abPacket, "Send On_Click Packet Error");
+    if (!Send(int(abPacket.size()), abPacket.data()))
+    {
+        Tracen("Send On_Click Packet Error");
+        return false;
+    }
+    Tracef("SendOnClickPacket\n");
+    return SendSequence();
 }
 
 bool CPythonNetworkStream::SendCharacterPositionPacket(BYTE byPosition)

@@ -66,6 +66,16 @@ TEST_F(AppModuleTest, GuildMarkPathBecomesThePagePrefix)
     ExpectNone({"app.SetGuildMarkPath(1)"});
 }
 
+TEST_F(AppModuleTest, GuildMarkPathMayNameAFolderInsideMark)
+{
+    const CGuildMarkManager& c_rkMarks = CGuildMarkManager::Instance();
+    Run("app.SetGuildMarkPath('server7/marks.tga')");
+    EXPECT_EQ(c_rkMarks.GetMarkPathPrefix(), "server7/marks");
+    std::string strPath;
+    ASSERT_TRUE(c_rkMarks.GetPageFileName(0, strPath));
+    EXPECT_EQ(strPath, "mark/server7/marks_0.tga");
+}
+
 TEST_F(AppModuleTest, RowsStandInTheModuleTablesOrder)
 {
     Run(R"(ROWS = [

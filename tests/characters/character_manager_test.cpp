@@ -427,6 +427,18 @@ TEST_F(CharacterManagerTest, InstancesWithoutRaceDataGoThroughThePassesQuietly)
     EXPECT_TRUE(m_manager->IsAliveVID(2));
 }
 
+// RegisterInstance files a pooled instance under the key and leaves it as the pool gives it: Create sets its VID.
+TEST_F(CharacterManagerTest, RegisterInstanceLeavesTheVidToCreate)
+{
+    CInstanceBase* pkInst = m_manager->RegisterInstance(2);
+    ASSERT_NE(pkInst, nullptr);
+    EXPECT_EQ(pkInst->GetVirtualID(), 0u);
+    EXPECT_EQ(m_manager->GetInstancePtr(2), pkInst);
+    CInstanceBase::SCreateData kData = Record(c_bPlayer, c_dwRace, 2);
+    ASSERT_TRUE(pkInst->Create(kData));
+    EXPECT_EQ(pkInst->GetVirtualID(), 2u);
+}
+
 TEST_F(CharacterManagerTest, PointEffectsAndStateText)
 {
     // Indexes are unsigned: 255 and "-1" are refused alike.

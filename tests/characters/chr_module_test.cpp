@@ -89,7 +89,9 @@ TEST_F(ChrModuleTest, CreateInstanceWithTheVIDAloneFilesAnInstanceNotSetUp)
     ExpectNone({"chr.Update()", "chr.Deform()", "chr.Render()", "chr.RenderCollision()"});
     ExpectNone({"chr.DeleteInstanceByFade(10)"});
     EXPECT_EQ(EvalLong("chr.HasInstance(10)"), 0);
-    EXPECT_TRUE(m_characters->IsDeadVID(10));
+    // Never set up, it fades under the VID the pool gave it, 0.
+    EXPECT_FALSE(m_characters->IsDeadVID(10));
+    EXPECT_TRUE(m_characters->IsDeadVID(0));
     ExpectNone({"chr.Destroy()"});
     EXPECT_EQ(EvalLong("chr.HasInstance(7)"), 0);
 }

@@ -224,6 +224,23 @@ TEST_F(InstanceMovementTest, StatesActInPlaceOrAfterAWalk)
     }
 }
 
+// An attack state applied where the character stands goes through the instance's attack, which ends what the
+// character was doing unless it waits: the motions it had queued go.
+TEST_F(InstanceMovementTest, AnAttackStateInPlaceEndsTheQueuedMotionsOfABusyCharacter)
+{
+    TInstancePtr pkInst = Make(1);
+    CActorInstance& rkActor = *pkInst->GetActorInstancePtr();
+    ASSERT_TRUE(rkActor.InterceptOnceMotion(MOTION_FISHING_THROW, 0.0f, 0, 1.0f));
+    ASSERT_TRUE(rkActor.PushOnceMotion(MOTION_FISHING_WAIT));
+    ASSERT_FALSE(pkInst->IsWaiting());
+    ASSERT_EQ(rkActor.GetMotionQueueSize(), 1u);
+
+    pkInst->PushTCPState(c_dwNow, Pos(*pkInst), 90.0f, CInstanceBase::FUNC_COMBO, MOTION_COMBO_ATTACK_1);
+    pkInst->ProcessStateQueue();
+    EXPECT_EQ(Motion(*pkInst), DWORD(MOTION_COMBO_ATTACK_1));
+    EXPECT_EQ(rkActor.GetMotionQueueSize(), 0u);
+}
+
 TEST_F(InstanceMovementTest, MoveStateKeepsWalkingPastTheDestinationAndRestartsBeyond100)
 {
     TInstancePtr pkInst = Make(1);

@@ -3,6 +3,8 @@
 // horse's levels and rules, mounting, dismounting and the saddle.
 #include "actors/item/ItemManager.h"
 #include "foundation/locale/FeatureSwitches.h"
+#include "graphics/attribute/AttributeData.h"
+#include "graphics/attribute/AttributeInstance.h"
 #include "models/lod/GrannyLODController.h"
 #include "models/material/GrannyMaterial.h"
 #include "tests/characters/CharacterFixture.h"
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,8 +94,9 @@ public:
         m_items.MakeItemData(dwVnum)->SetItemTableData(&table);
     }
 
-    // The player race gets a body, and accessories 5 and 100 that repaint their skin; the horse a saddle bone.
-    void DressRaces()
+    // The player race gets a body, and accessories 5 and 100 that repaint their skin; the horse a saddle bone, 10
+    // above its root.
+    void DressRaces(float fHorseRootHeight = 0.0f)
     {
         Write("pc/red.tga", testsupport::MakeTga(4, 4, std::vector<uint32_t>(16, 0xFFFF0000)));
         for (const char* c_szName : {"pc/body.gr2", "pc/acce.gr2"})
@@ -99,7 +104,9 @@ public:
             const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(Figure({"root", "arm"}));
             Write(c_szName, testsupport::Bytes(bytes.begin(), bytes.end()));
         }
-        const std::vector<uint8_t> horse = modelmaker::WriteModelFile(Figure({"root", "saddle"}));
+        modelmaker::SModelFile horseFile = Figure({"root", "saddle"});
+        horseFile.skeletons[0].bones[0].position[2] = fHorseRootHeight;
+        const std::vector<uint8_t> horse = modelmaker::WriteModelFile(horseFile);
         Write("horse/horse.gr2", testsupport::Bytes(horse.begin(), horse.end()));
 
         const std::string c_strSkin = "SourceSkin \"texture/skin.tga\"\nTargetSkin \"pc/red.tga\"\n";
@@ -372,6 +379,74 @@ TEST_F(InstancePartsTest, ChangeArmorRebuildsTheBodyAndKeepsWhatWasWorn)
     pkInst->SetEventHandler(CActorInstance::IEventHandler::GetEmptyPtr());
 }
 
+// A live character given another race takes that race's height and collision data, and keeps none of the former
+// race's when the new one has none.
+TEST_F(InstancePartsTest, AnotherRaceBringsItsOwnAttributeData)
+{
+    m_manager->RegisterResourceCreator("tdatr",
+                                       [](const char* c_szName) { return std::make_unique<CAttributeData>(c_szName); });
+    // One height triangle at the given height.
+    const auto WriteAttributes = [&](const std::string& c_rstrName, float fHeight)
+    {
+        testsupport::Bytes bytes(14, 0);
+        std::copy_n("AttributeData", 13, bytes.begin());
+        const auto PutU32 = [&](uint32_t v)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(v >> (8 * i)));
+        };
+        const auto PutFloat = [&](float f)
+        {
+            uint32_t v;
+            std::memcpy(&v, &f, sizeof(v));
+            PutU32(v);
+        };
+        PutU32(0);
+        PutU32(1);
+        bytes.resize(bytes.size() + ATTRIBUTE_HEIGHT_NAME_LENGTH, 0);
+        PutU32(3);
+        const std::array<std::array<float, 2>, 3> c_aVertices = {{{0.0f, 0.0f}, {100.0f, 0.0f}, {0.0f, 100.0f}}};
+        for (const auto& c_rVertex : c_aVertices)
+        {
+            PutFloat(c_rVertex[0]);
+            PutFloat(c_rVertex[1]);
+            PutFloat(fHeight);
+        }
+        Write(c_rstrName, bytes);
+    };
+    const DWORD c_dwOtherRace = 2;
+    const DWORD c_dwBareRace = 3;
+    MakeRace(c_dwOtherRace);
+    MakeRace(c_dwBareRace);
+    WriteAttributes("pc/one.tdatr", 10.0f);
+    WriteAttributes("pc/two.tdatr", 20.0f);
+    for (const auto& [c_dwRace, c_szFile] : {std::pair{c_dwPlayerRace, "one"}, std::pair{c_dwOtherRace, "two"}})
+    {
+        const std::string c_strScript = std::string("pc/") + c_szFile + ".tsm";
+        WriteText(c_strScript, std::string("AttributeFileName \"pc/") + c_szFile + ".tdatr\"\n");
+        m_races->SelectRace(c_dwRace);
+        ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData(c_strScript.c_str()));
+    }
+    const auto RaceData = [&](DWORD dwRace)
+    {
+        m_races->SelectRace(dwRace);
+        return m_races->GetSelectedRaceData()->GetAttributeDataPointer();
+    };
+
+    TInstancePtr pkInst = Player(1);
+    ASSERT_TRUE(pkInst);
+    const CActorInstance& c_rkActor = pkInst->GetActorInstance();
+    ASSERT_NE(c_rkActor.GetAttributeInstancePtr(), nullptr);
+    EXPECT_EQ(c_rkActor.GetAttributeInstancePtr()->GetObjectPointer(), RaceData(c_dwPlayerRace));
+
+    ASSERT_TRUE(pkInst->SetRace(c_dwOtherRace));
+    ASSERT_NE(c_rkActor.GetAttributeInstancePtr(), nullptr);
+    EXPECT_EQ(c_rkActor.GetAttributeInstancePtr()->GetObjectPointer(), RaceData(c_dwOtherRace));
+
+    ASSERT_TRUE(pkInst->SetRace(c_dwBareRace));
+    EXPECT_EQ(c_rkActor.GetAttributeInstancePtr(), nullptr);
+}
+
 TEST_F(InstancePartsTest, HorseLevelsAndWhatARiderMayDo)
 {
     struct SCase
@@ -489,10 +564,12 @@ TEST_F(InstancePartsTest, RiderSitsOnTheSaddle)
     ASSERT_TRUE(pkInst->ChangeArmor(5));
     EXPECT_TRUE(SitsOnSaddle());
 
-    // A dead rider lies with its own body; revived, it is back on the saddle.
+    // A dead rider stays on the horse without a bone; revived, it is back on the saddle.
     pkInst->Die();
-    EXPECT_EQ(pkInst->GetActorInstancePtr()->GetLODControllerPointer(0)->GetParentLODController(), nullptr);
-    EXPECT_TRUE(pkSaddle->GetAttachedModelData().empty());
+    const auto& c_rAttached = pkSaddle->GetAttachedModelData();
+    ASSERT_EQ(c_rAttached.size(), 1u);
+    EXPECT_TRUE(c_rAttached[0].isBoneless);
+    EXPECT_EQ(pkInst->GetActorInstancePtr()->GetLODControllerPointer(0)->GetParentLODController(), pkSaddle);
     pkInst->Revive();
     EXPECT_TRUE(SitsOnSaddle());
 
@@ -503,5 +580,31 @@ TEST_F(InstancePartsTest, RiderSitsOnTheSaddle)
     pkInst->Render();
     pkInst->DismountHorse();
     EXPECT_EQ(pkInst->GetActorInstancePtr()->GetLODControllerPointer(0)->GetParentLODController(), nullptr);
+}
+
+// Where the rider is drawn: on the saddle bone while alive; once the mount dies, at the horse model's own placement
+// (its root bone), not on the saddle and not on the ground beneath.
+TEST_F(InstancePartsTest, TheRiderOfADeadHorseFollowsTheHorseModelNotTheSaddle)
+{
+    DressRaces(25.0f);
+    TInstancePtr pkInst = Player(1, 0, 0, c_dwHorseRace);
+    ASSERT_TRUE(pkInst);
+    const auto RiderHeight = [&]
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            pkInst->Update();
+            pkInst->Transform();
+            pkInst->Deform();
+        }
+        const D3DXMATRIX* pRoot = nullptr;
+        EXPECT_TRUE(pkInst->GetActorInstancePtr()->GetBoneMatrix(0, 0, &pRoot));
+        return pRoot ? pRoot->_43 : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(RiderHeight(), 35.0f);
+    pkInst->Die();
+    EXPECT_FLOAT_EQ(RiderHeight(), 25.0f);
+    pkInst->Revive();
+    EXPECT_FLOAT_EQ(RiderHeight(), 35.0f);
 }
 } // namespace

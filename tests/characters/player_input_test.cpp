@@ -440,6 +440,40 @@ public:
     }
 };
 
+// The moving report of a walk tells the server where the character goes: the destination, at most 1,000 units ahead,
+// and the rotation it advances in.
+TEST_F(PlayerPacketsTest, MovingUpdatesCarryTheDestinationAtMostAThousandUnitsAhead)
+{
+    const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+    for (const float c_fDistance : {400.0f, 5000.0f})
+    {
+        SCOPED_TRACE(c_fDistance);
+        CPythonPlayerEventHandler::GetSingleton().Reset();
+        m_pkMain->SetPixelPosition(kStart);
+        const TPixelPosition kDst(kStart.x + c_fDistance, kStart.y, kStart.z);
+        ASSERT_TRUE(m_pkMain->MoveToDestPixelPosition(kDst));
+        Frame(); // the start goes out at once
+        m_sender.Reset();
+        std::vector<testsupport::CRecordingPlayerSender::SCall> moving;
+        for (int i = 0; i < 8 && moving.empty(); ++i)
+        {
+            const TPixelPosition kBefore = m_pkMain->GetPixelPositionRef();
+            Frame();
+            for (const auto& c_rkCall : m_sender.calls)
+                if (c_rkCall.strName == "CharacterState" && c_rkCall.alArgs[0] == 1)
+                {
+                    moving.push_back(c_rkCall);
+                    EXPECT_FLOAT_EQ(c_rkCall.afArgs[0], std::min(kDst.x, kBefore.x + 1000.0f));
+                }
+            m_sender.Reset();
+        }
+        ASSERT_EQ(moving.size(), 1u);
+        EXPECT_FLOAT_EQ(moving[0].afArgs[1], kStart.y);
+        EXPECT_FLOAT_EQ(moving[0].afArgs[3], 90.0f);
+        m_pkMain->EndWalking();
+    }
+}
+
 TEST_F(PlayerPacketsTest, WalkAttackAndSkillLeaveThrottledAndInOrder)
 {
     // Walking: one start packet, then at most one moving update every 300 ms, then the stop.

@@ -78,6 +78,27 @@ TEST_F(TextTailTest, ChatBubbleLivesItsTimeAndASecondMessageRestartsIt)
     EXPECT_EQ(Info(Tails()).find("ChatTail 0,"), 10u);
 }
 
+// A bubble keeps the living time in force when it was made: changing it later moves no end already set.
+TEST_F(TextTailTest, ChatBubbleKeepsTheLivingTimeItWasMadeWith)
+{
+    Spawn(7);
+    Spawn(8);
+    Tails().RegisterChatTail(7, "long");
+    CPythonTextTail::SetTextTailLivingTime(1000);
+    Tails().RegisterChatTail(8, "short");
+    m_timer.Adjust(1001);
+    Tails().ArrangeTextTail();
+    EXPECT_TRUE(Tails().IsChat(7));
+    EXPECT_FALSE(Tails().IsChat(8));
+    CPythonTextTail::SetTextTailLivingTime(10000);
+    m_timer.Adjust(5000 - 1001);
+    Tails().ArrangeTextTail();
+    EXPECT_TRUE(Tails().IsChat(7));
+    m_timer.Adjust(1);
+    Tails().ArrangeTextTail();
+    EXPECT_FALSE(Tails().IsChat(7));
+}
+
 TEST_F(TextTailTest, ChatNeedsALiveCharacterAndInfoReplacesChat)
 {
     Tails().RegisterChatTail(99, "nobody");

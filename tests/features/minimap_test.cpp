@@ -301,4 +301,20 @@ TEST_F(MiniMapTest, GetInfoFindsTheOwnDotAndNothingOutsideTheCircle)
     m_miniMap->SetScale(0.5f);
     EXPECT_EQ(NameAt(64.0f, 64.0f + 15.0f), "-");
 }
+
+TEST_F(MiniMapTest, GetInfoWithoutAMainCharacterStillFindsTheOthers)
+{
+    Add(c_bEnemy, 2, c_lMiddle + 2000, c_lMiddle);
+    m_miniMap->Update(float(c_lMiddle), float(c_lMiddle));
+    m_characters->ClearMainInstance();
+    std::string strName;
+    float fx = 0.0f, fy = 0.0f;
+    DWORD dwColor = 0;
+    ASSERT_TRUE(m_miniMap->GetInfo(84.0f, 64.0f, strName, &fx, &fy, &dwColor));
+    EXPECT_EQ(strName, "chr2");
+    EXPECT_EQ(fx, float(c_lMiddle + 2000));
+    // The former main character is one of the others now.
+    ASSERT_TRUE(m_miniMap->GetInfo(64.0f, 64.0f, strName, &fx, &fy, &dwColor));
+    EXPECT_EQ(strName, "chr1");
+}
 } // namespace

@@ -51,10 +51,14 @@ TEST_F(GuildMarkTest, PageNamesPrefixesAndTheGuildTable)
     EXPECT_FALSE(manager->GetPageFileName(5, strPath));
     EXPECT_EQ(strPath, "kept");
 
-    for (const char* c_szPrefix : {"../x", "a/b", "a\\b", "c:x", ".."})
+    for (const char* c_szPrefix : {"../x", "a/../../b", "a\\..\\..\\b", "c:x", ".."})
         EXPECT_FALSE(manager->SetMarkPathPrefix(c_szPrefix)) << c_szPrefix;
     EXPECT_EQ(manager->GetMarkPathPrefix(), "10");
     EXPECT_TRUE(syserr.Has("SetMarkPathPrefix - refused prefix ../x"));
+    // A folder inside "mark", as the client's scripts may name it.
+    ASSERT_TRUE(manager->SetMarkPathPrefix("server7/marks"));
+    EXPECT_TRUE(manager->GetPageFileName(1, strPath));
+    EXPECT_EQ(strPath, "mark/server7/marks_1.tga");
     // A name that would not fit is refused rather than cut: "mark/" + 52 + "_0.tga" is 63, one more is 64.
     ASSERT_TRUE(manager->SetMarkPathPrefix(std::string(52, 'p').c_str()));
     EXPECT_TRUE(manager->GetPageFileName(0, strPath));

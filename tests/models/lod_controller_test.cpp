@@ -78,8 +78,11 @@ TEST_F(LODControllerTest, LevelAndFrequencyFollowTheDistances)
         int iModels;
         float a, b;
         bool isMinLOD;
-        int iLevel;
+        int iLevel; // stored
         UINT uFrequency;
+        // Near the target: an earlier update at this eye distance (a 1,000) sets the level that stays stored, while
+        // the most detailed model shows.
+        float bBefore = 0.0f;
     };
     const SCase c_aCases[] = {
         // Small figures: the level comes from distance bands, counted from the most detailed.
@@ -92,9 +95,10 @@ TEST_F(LODControllerTest, LevelAndFrequencyFollowTheDistances)
         {pLarge, 4, 1000, 10000, false, 2, 80},
         {pLarge, 4, 1000, 30000, false, 0, 30},
         {pLarge, 4, 1000, -5, false, 3, 120},
-        // Near the camera's target the most detailed model shows, whatever the eye's distance.
-        {pSmall, 3, 500, 3000, false, 2, 120},
-        {pLarge, 4, 10, 30000, true, 3, 120},
+        // Near the camera's target the most detailed model shows, whatever the eye's distance; the stored level is the
+        // one the distances set last.
+        {pSmall, 3, 500, 3000, false, 1, 120, 1000},
+        {pLarge, 4, 10, 30000, true, 0, 120, 30000},
         // Minimum detail mode holds the least detailed model.
         {pSmall, 3, 501, 100, true, 0, 110},
         {pLarge, 4, 600, 0, true, 0, 120},
@@ -104,12 +108,16 @@ TEST_F(LODControllerTest, LevelAndFrequencyFollowTheDistances)
         CGrannyLODController::SetMinLODMode(c.isMinLOD);
         CGrannyLODController lod;
         Fill(lod, c.pThing, c.iModels);
+        if (c.bBefore > 0.0f)
+            lod.UpdateLODLevel(1000, c.bBefore);
         lod.UpdateLODLevel(c.a, c.b);
         SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b << " min " << c.isMinLOD);
         EXPECT_EQ(lod.GetLODLevel(), c.iLevel);
-        EXPECT_EQ(lod.GetModelInstance(), lod.GetModelInstanceByIndex(size_t(c.iLevel)));
+        const int iShown = c.bBefore > 0.0f ? c.iModels - 1 : c.iLevel;
+        EXPECT_EQ(lod.GetModelInstance(), lod.GetModelInstanceByIndex(size_t(iShown)));
         EXPECT_EQ(lod.GetUpdateFrequency(), c.uFrequency);
     }
+    CGrannyLODController::SetMinLODMode(false);
 }
 
 TEST_F(LODControllerTest, OneModelNeverSwitchesAndKeepsItsFrequency)

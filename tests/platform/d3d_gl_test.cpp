@@ -1,4 +1,5 @@
 // The OpenGL device off screen against Direct3D 8's documented formulas, computed here from each case's inputs.
+#include "platform/d3d/D3DDepthVisibility.h"
 #include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLLog.h"
 #include "tests/platform/GLDeviceFixture.h"
@@ -717,4 +718,22 @@ TEST_F(GLDrawing, CameraSpaceCoordinatesThroughTheTextureMatrix)
     EXPECT_EQ(Pixel(56, 8), 0x00ff00u);
     EXPECT_EQ(Pixel(8, 56), 0x0000ffu);
     EXPECT_EQ(Pixel(56, 56), 0xffffffu);
+}
+
+// Points against the depth drawn: hidden behind the quad at depth 0.5, visible nearer than it, beside it, and
+// outside the target (nothing drawn can hide what lies off it).
+TEST_F(GLDrawing, DepthVisibilityTestsPointsAgainstTheDepthDrawn)
+{
+    Fresh();
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    DrawQuad(0.0f, 0.0f, 32.0f, 64.0f, 0xff00ff00, 0.5f);
+    const std::vector<platform::d3d::SDepthSample> samples = {
+        {10.0f, 10.0f, 1.0f}, {10.0f, 10.0f, 0.4f},   {31.5f, 63.5f, 0.6f},        {40.0f, 10.0f, 1.0f},
+        {-5.0f, 10.0f, 1.0f}, {100.0f, 100.0f, 1.0f}, {std::nanf(""), 10.0f, 1.0f}};
+    std::vector<BYTE> visible(samples.size());
+    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), samples, visible));
+    EXPECT_EQ(visible, (std::vector<BYTE>{0, 1, 0, 1, 1, 1, 1}));
+    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(m_device.Get(), samples, std::span(visible).first(2)));
+    m_device->EndScene();
 }

@@ -1,4 +1,5 @@
 #include "platform/d3d/ComPtr.h"
+#include "platform/d3d/D3DDepthVisibility.h"
 #include "platform/d3d/D3DX8Mesh.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "tests/support/PresentParameters.h"
@@ -281,6 +282,19 @@ TEST_F(HeadlessDevice, ScriptedAnswersAndInjectedFaults)
     EXPECT_EQ(m_device->Reset(&pp), D3DERR_DEVICELOST);
     EXPECT_EQ(HeadlessMachine().recorder.Last("Reset")->hr, D3DERR_DEVICELOST);
     EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
+}
+
+// Keeping no depth, the headless device answers every point visible, and records the question.
+TEST_F(HeadlessDevice, DepthVisibilityAnswersVisible)
+{
+    const platform::d3d::SDepthSample c_aSamples[2] = {{10.0f, 10.0f, 1.0f}, {20.0f, 20.0f, 0.0f}};
+    BYTE abVisible[2] = {0, 0};
+    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), c_aSamples, abVisible));
+    EXPECT_EQ(abVisible[0], 1);
+    EXPECT_EQ(abVisible[1], 1);
+    ASSERT_NE(HeadlessMachine().recorder.Last("QueryDepthVisibility"), nullptr);
+    EXPECT_EQ(HeadlessMachine().recorder.Last("QueryDepthVisibility")->Arg(0), 2u);
+    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(nullptr, c_aSamples, abVisible));
 }
 
 TEST_F(HeadlessDevice, ClearFillsTheViewportOfTheLockableBackBuffer)

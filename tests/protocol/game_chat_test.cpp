@@ -321,6 +321,17 @@ TEST_F(GameChatTest, TheInsultFilterMasksPlayersAndServerShoutsOnly)
     EXPECT_EQ(kChatLog.lines, (std::vector<std::string>{"0 Bob : darn it", "0 Bob : **** it", "6 Herald : ****"}));
 }
 
+// A system shout's words start right after its ':': the insult filter sees the first word whole.
+TEST_F(GameChatTest, TheInsultFilterReadsAServerShoutFromJustAfterItsColon)
+{
+    testsupport::WriteFile("insult.txt", "darn\n");
+    ASSERT_TRUE(stream->LoadInsultList("insult.txt"));
+    stream->EnableChatInsultFilter(true);
+    Run(Chat(6, 0, "Herald:darn"));
+    Run(Chat(6, 0, "darn"));
+    EXPECT_EQ(kChatLog.lines, (std::vector<std::string>{"6 Herald:****", "6 ****"}));
+}
+
 TEST_F(GameChatTest, WhispersGoToTheWindowByType)
 {
     const std::string c_strLong(300, 'x');

@@ -122,6 +122,12 @@ TEST_F(GameSendersTest, EachSenderWritesItsRecordAndTheSequenceByte)
     EXPECT_EQ(SentBy([](auto& s) { return s.SendShootPacket(1); }).size(), 3u);
 }
 
+TEST_F(GameSendersTest, AClickOnACharacterLeavesItsTraceLine)
+{
+    ASSERT_TRUE(stream->SendOnClickPacket(12));
+    EXPECT_EQ(CountLog("SendOnClickPacket"), 1);
+}
+
 TEST_F(GameSendersTest, GuardedSendersSendNothingAndSucceedWhileTheMainCharacterCannotAct)
 {
     const std::vector<std::pair<const char*, std::function<void(CActorInstance&)>>> c_akStates = {

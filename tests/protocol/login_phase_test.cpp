@@ -2,6 +2,7 @@
 #include "protocol/seams/ProtocolSeams.h"
 #include "protocol/stream/FieldMusic.h"
 #include "tests/protocol/ProtocolFixture.h"
+#include "tools/testserver/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,33 @@ TEST_F(LoginPhaseTest, MainCharacterStartsANewActorView)
     EXPECT_EQ(rkNetActorMgr.GetActorCount(), 0u);
 }
 
+// The game packets the server may send while the client loads are each read on their own, so the main character
+// behind them still starts the load.
+TEST_F(LoginPhaseTest, GamePacketsAheadOfTheMainCharacterLeaveItToTheLoadingPhase)
+{
+    const std::pair<uint8_t, size_t> c_aGamePackets[] = {{17, 17}, {19, 37}, {20, 66}, {28, 4}};
+    for (const auto& [c_byHeader, c_uSize] : c_aGamePackets)
+    {
+        SCOPED_TRACE(int(c_byHeader));
+        stream->SetLoadingPhase();
+        ClearCalls();
+        std::vector<uint8_t> bytes(c_uSize);
+        bytes[0] = c_byHeader;
+        std::vector<uint8_t> plain(45);
+        plain[0] = 15;
+        PutU32(plain, 1, 778);
+        PutU32(plain, 32, 10);
+        PutU32(plain, 36, 20);
+        bytes.insert(bytes.end(), plain.begin(), plain.end());
+        ASSERT_TRUE(stream->Feed(bytes));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(stream->OnProcess());
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+        EXPECT_EQ(Calls(), "[('load', 'LoadData', 10, 20)]");
+        EXPECT_EQ(stream->GetPhaseName(), "Loading");
+    }
+}
+
 TEST_F(LoginPhaseTest, Senders)
 {
     ASSERT_TRUE(stream->SendCreateCharacterPacket(1, std::string(60, 'x').c_str(), 3, 1, 4, 5, 6, 7));
@@ -217,10 +245,34 @@ TEST_F(LoginPhaseTest, Senders)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[36])), "1234567");
     EXPECT_EQ(stream->GetEmpireID(), 3u);
 
-    // The login goes only under the session cipher: here it is refused and the connection dropped as lost.
+    // The login goes only under the session cipher: here it is refused; with no connection open nothing is dropped.
     EXPECT_FALSE(stream->SendLoginPacket("user", "secret"));
-    EXPECT_FALSE(stream->OnProcess());
+    EXPECT_TRUE(stream->OnProcess());
     EXPECT_EQ(stream->Sent().size(), sent.size());
     EXPECT_EQ(syserr.Text().find("secret"), std::string::npos);
+}
+
+// A login refused before any connection leaves nothing behind that would end the next connection; one refused on an
+// open connection without the cipher drops that connection.
+TEST_F(LoginPhaseTest, ARefusedLoginDropsOnlyAnOpenConnection)
+{
+    testserver::CTestServer server;
+    ASSERT_TRUE(server.Listen());
+    EXPECT_FALSE(stream->SendLoginPacket("user", "secret"));
+    ASSERT_TRUE(stream->ConnectToHost("127.0.0.1", server.GetPort()));
+    ASSERT_TRUE(testserver::PumpUntil(
+        [&]
+        {
+            stream->Process();
+            server.Pump();
+        },
+        [&] { return stream->IsOnline() && server.GetConnectionCount() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        stream->Process();
+    EXPECT_TRUE(stream->IsOnline());
+
+    EXPECT_FALSE(stream->SendLoginByKeyPacket("user"));
+    stream->Process();
+    EXPECT_FALSE(stream->IsOnline());
 }
 } // namespace

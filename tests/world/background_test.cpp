@@ -147,6 +147,14 @@ public:
     std::unique_ptr<CTestBackground> m_background;
 };
 
+TEST_F(BackgroundTest, ViewDistanceSetsHoldTheExactFractionsOfTheFarClip)
+{
+    const SViewDistanceSet c_kSet = SViewDistanceSet::FromFarClip(25600.0f);
+    EXPECT_EQ(c_kSet.m_v3SkyBoxScale, D3DXVECTOR3(15360.0f, 15360.0f, 15360.0f));
+    EXPECT_EQ(c_kSet.m_fFogStart, 12800.0f);
+    EXPECT_EQ(c_kSet.m_fFogEnd, 17920.0f);
+}
+
 TEST_F(BackgroundTest, ViewDistanceSetsBeforeAndAfterAMap)
 {
     CTestBackground& rBackground = Make();

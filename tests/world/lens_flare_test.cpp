@@ -1,4 +1,5 @@
 #include "graphics/camera/CameraManager.h"
+#include "platform/d3d/D3DBackend.h"
 #include "tests/world/WorldFixture.h"
 #include "world/sky/LensFlare.h"
 
@@ -194,7 +195,9 @@ TEST_F(LensFlareTest, DifferingSamplesDimTheFlare)
     EXPECT_NEAR(m_flare.GetBrightness(), 0.15f * c_fBrightness, 1e-5f);
 }
 
-TEST_F(LensFlareTest, WhiteningCoversAWideScreen)
+// The whitening covers the whole screen, not a fixed 1,024 x 1,024 rectangle, which on a larger screen would leave a
+// strip unwhitened.
+TEST_F(LensFlareTest, WhiteningCoversTheWholeScreenNotAFixed1024Square)
 {
     Start(1280, 1024);
     Settle(2.0f); // B = 2 whitens with alpha 1
@@ -214,6 +217,91 @@ TEST_F(LensFlareTest, WhiteningCoversAWideScreen)
     }
     EXPECT_EQ(fMaxX, 1280.0f);
     EXPECT_EQ(fMaxY, 1024.0f);
+}
+
+// The samples are taken around the sun from the device; the headless device keeps no depth and answers visible, so
+// the flare keeps its brightness. Without the sun in front nothing is asked.
+TEST_F(LensFlareTest, HeadlessSamplesAreAllVisibleAndLeaveTheBrightness)
+{
+    Settle(1.0f);
+    m_flare.Compute(LightTowards(400.0f, 300.0f));
+    const float c_fBrightness = m_flare.GetBrightness();
+    m_flare.GetCurrentSamples().fill(0.0f);
+    Recorder().Clear();
+    m_flare.SampleVisibility();
+    const auto* c_pQuery = Recorder().Last("QueryDepthVisibility");
+    ASSERT_NE(c_pQuery, nullptr);
+    EXPECT_EQ(c_pQuery->Arg(0), DWORD(CLensFlare::c_iSampleCount));
+    m_flare.ApplyOcclusion();
+    EXPECT_EQ(m_flare.GetBrightness(), c_fBrightness);
+
+    m_flare.Compute(-LightTowards(400.0f, 300.0f));
+    ASSERT_FALSE(m_flare.IsSunInFront());
+    Recorder().Clear();
+    m_flare.SampleVisibility();
+    EXPECT_EQ(Recorder().Count("QueryDepthVisibility"), 0u);
+}
+
+// On the OpenGL device the samples test the sun against the depth drawn: scenery over the sun dims the flare to 15 %,
+// over half the samples part of the way, and a clear sky not at all.
+class LensFlareGLTest : public LensFlareTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+        LensFlareTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LensFlareTest::TearDown();
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+    }
+    // The scene: cleared to the far plane, then a quad at half depth over [x0, x1) x [y0, y1).
+    static void DrawScenery(float x0, float y0, float x1, float y1)
+    {
+        struct SVertex
+        {
+            float x, y, z, rhw;
+            D3DCOLOR diffuse;
+        };
+        IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
+        ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+        pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        if (x1 > x0)
+        {
+            const SVertex quad[4] = {{x0, y0, 0.5f, 1.0f, 0xff00ff00},
+                                     {x1, y0, 0.5f, 1.0f, 0xff00ff00},
+                                     {x0, y1, 0.5f, 1.0f, 0xff00ff00},
+                                     {x1, y1, 0.5f, 1.0f, 0xff00ff00}};
+            pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            pDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+            pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+            pDevice->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+            EXPECT_EQ(pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex)), D3D_OK);
+        }
+    }
+    float DimmedShare(float x0, float y0, float x1, float y1)
+    {
+        DrawScenery(x0, y0, x1, y1);
+        Settle(1.0f);
+        m_flare.Compute(LightTowards(400.0f, 300.0f));
+        const float c_fBrightness = m_flare.GetBrightness();
+        m_flare.SampleVisibility();
+        m_flare.ApplyOcclusion();
+        CGraphicBase::GetD3DDevice()->EndScene();
+        return m_flare.GetBrightness() / c_fBrightness;
+    }
+};
+
+TEST_F(LensFlareGLTest, SceneryOverTheSunDimsTheFlare)
+{
+    EXPECT_FLOAT_EQ(DimmedShare(0, 0, 0, 0), 1.0f);
+    EXPECT_NEAR(DimmedShare(300, 200, 500, 400), 0.15f, 1e-5f);
+    // The grid's columns right of the sun's own: 7 of 15.
+    EXPECT_NEAR(DimmedShare(401, 200, 500, 400), 1.0f - 0.85f * std::sqrt(7.0f / 15.0f), 1e-5f);
+    // Scenery away from the sun hides nothing.
+    EXPECT_FLOAT_EQ(DimmedShare(0, 0, 100, 100), 1.0f);
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 
 SViewDistanceSet SViewDistanceSet::FromFarClip(float fFarClip)
 {
+    // In double: 0.6f and 0.7f are not those fractions, and 25,600 x 0.6f gives 15,360.001 rather than 15,360.
     SViewDistanceSet kSet;
-    kSet.m_fFogStart = fFarClip * 0.5f;
-    kSet.m_fFogEnd = fFarClip * 0.7f;
+    kSet.m_fFogStart = float(double(fFarClip) * 0.5);
+    kSet.m_fFogEnd = float(double(fFarClip) * 0.7);
     kSet.m_fFarClip = fFarClip;
-    const float fSkyBoxScale = fFarClip * 0.6f;
+    const float fSkyBoxScale = float(double(fFarClip) * 0.6);
     kSet.m_v3SkyBoxScale = D3DXVECTOR3(fSkyBoxScale, fSkyBoxScale, fSkyBoxScale);
     return kSet;
 }

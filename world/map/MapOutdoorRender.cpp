@@ -416,6 +416,7 @@ void CMapOutdoor::RenderBeforeLensFlare()
 
 void CMapOutdoor::RenderAfterLensFlare()
 {
+    m_LensFlare.SampleVisibility();
     m_LensFlare.ApplyOcclusion();
     m_LensFlare.DrawAfterFlare();
 }

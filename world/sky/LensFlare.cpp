@@ -3,6 +3,7 @@
 #include "graphics/camera/CameraManager.h"
 #include "graphics/resource/ResourceManager.h"
 #include "graphics/state/StateManager.h"
+#include "platform/d3d/D3DDepthVisibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +182,27 @@ void CLensFlare::Compute(const D3DXVECTOR3& c_rv3LightDirection)
         m_fBeforeBright = Saturate(r) * m_fMaxBrightness;
 }
 
+void CLensFlare::SampleVisibility()
+{
+    if (!m_bEnabled || !m_bDrawFlare)
+        return;
+    // The sun lies far beyond the far plane: anything drawn at a sample hides it there.
+    std::array<platform::d3d::SDepthSample, c_iSampleCount> aSamples;
+    const float fHalf = float(c_iSampleGrid / 2) * c_fSampleSpacing;
+    for (int i = 0; i < c_iSampleCount; ++i)
+    {
+        aSamples[size_t(i)].x = m_afSunPos[0] - fHalf + float(i % c_iSampleGrid) * c_fSampleSpacing;
+        aSamples[size_t(i)].y = m_afSunPos[1] - fHalf + float(i / c_iSampleGrid) * c_fSampleSpacing;
+        aSamples[size_t(i)].z = 1.0f;
+    }
+    std::array<BYTE, c_iSampleCount> abVisible;
+    abVisible.fill(1);
+    platform::d3d::QueryDepthVisibility(GetD3DDevice(), aSamples, abVisible);
+    m_pReferenceSamples->fill(1.0f);
+    for (int i = 0; i < c_iSampleCount; ++i)
+        (*m_pCurrentSamples)[size_t(i)] = abVisible[size_t(i)] ? 1.0f : 0.0f;
+}
+
 void CLensFlare::ApplyOcclusion()
 {
     if (!m_bEnabled)
@@ -262,7 +284,8 @@ void CLensFlare::DrawAfterFlare()
     STATEMANAGER.SaveTransform(D3DTS_VIEW, &ms_matIdentity);
     STATEMANAGER.SetTransform(D3DTS_WORLD, &ms_matIdentity);
 
-    // The whole screen whitens, in the brightness colour with alpha B (clamped: the packed colour would wrap).
+    // The whole screen whitens, in the brightness colour with alpha B (clamped: the packed colour would wrap). Not a
+    // fixed 1,024 x 1,024 rectangle: on a larger screen that would leave a strip on the right and below unwhitened.
     SetDiffuseColor(Saturate(m_afColor[0]), Saturate(m_afColor[1]), Saturate(m_afColor[2]), Saturate(m_fBeforeBright));
     RenderBar2d(0.0f, 0.0f, fWidth, fHeight);
 

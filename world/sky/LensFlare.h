@@ -36,6 +36,9 @@ class CLensFlare : public CScreen
 {
 public:
     static constexpr int c_iSampleCount = 225;
+    static constexpr int c_iSampleGrid = 15;
+    // Pixels between neighbouring samples.
+    static constexpr float c_fSampleSpacing = 2.0f;
 
     CLensFlare() = default;
     ~CLensFlare() override = default;
@@ -48,6 +51,9 @@ public:
     void SetMainFlare(const std::string& c_rFileName, float fSize);
     // The sun's screen position and the flare brightness of this frame, from the light's direction.
     void Compute(const D3DXVECTOR3& c_rv3LightDirection);
+    // Takes this frame's visibility samples: a 15 x 15 grid around the sun's pixel position tested against the depth
+    // drawn so far (the reference set is all visible). Only while the flare is on and the sun in front.
+    void SampleVisibility();
     // Dims the brightness by how many visibility samples differ from the reference.
     void ApplyOcclusion();
     // The main flare sprite at the sun.
@@ -61,7 +67,7 @@ public:
     const float* GetNormalizedSunPosition() const { return m_afNormalizedSunPos; }
     const CFlare& GetFlare() const { return m_cFlare; }
     const CGraphicImageInstance& GetMainFlareImage() const { return m_MainFlareImage; }
-    // The reference and current visibility samples; nothing here fills them.
+    // The reference and current visibility samples (1 visible, 0 hidden), as SampleVisibility fills them.
     std::array<float, c_iSampleCount>& GetReferenceSamples() { return *m_pReferenceSamples; }
     std::array<float, c_iSampleCount>& GetCurrentSamples() { return *m_pCurrentSamples; }
 

@@ -21,6 +21,7 @@ protected:
     void OnPresent() override;
     void OnTextureCreated(CHeadlessTexture& texture) override;
     void OnReset() override;
+    void OnQueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible) override;
 
 private:
     ~CGLDevice() override = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The headless device: keeps every state the engine sets, draws nothing, and records every call with the vertex
 // data of each draw. Its back buffer is lockable memory that Clear fills.
+#include "platform/d3d/D3DDepthVisibility.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "platform/d3d/headless/HeadlessResources.h"
 
@@ -122,6 +123,9 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
     HRESULT GetIndices(IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) override;
 
+    // Not a Direct3D 8 call (platform/d3d/D3DDepthVisibility.h): without depth of its own the device answers visible.
+    HRESULT QueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible);
+
 protected:
     ~CHeadlessDevice() override;
 
@@ -132,6 +136,8 @@ protected:
     virtual void OnPresent() {}
     virtual void OnTextureCreated(CHeadlessTexture& texture) {}
     virtual void OnReset() {}
+    // Clears the entries of the samples that something drawn hides; they all start visible.
+    virtual void OnQueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible) {}
 
     static constexpr DWORD c_transforms = 512;
     static constexpr DWORD c_vertexShaderConstants = 256;
