@@ -8,6 +8,7 @@
 #include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/gl/GLYardstick.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "tests/support/PresentParameters.h"
 #include "tools/moviemaker/MovieMaker.h"
 
 extern "C"
@@ -74,13 +75,7 @@ void BM_MoviePlay(benchmark::State& state)
     RegisterClassA(&wc);
     HWND hWnd =
         CreateWindowExA(0, "MovieBench", "", WS_POPUP, 0, 0, c_iWidth, c_iHeight, nullptr, nullptr, nullptr, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = c_iWidth;
-    pp.BackBufferHeight = c_iHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = testsupport::LockableWindowedParameters(c_iWidth, c_iHeight);
     ComPtr<IDirect3DDevice8> device;
     if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                                   device.GetAddressOf()) != D3D_OK)

@@ -268,6 +268,13 @@ private:
                                      {r, b, 0.0f, 1.0f, color, 1.0f, 1.0f}};
         m_device->SetTexture(0, pTexture);
         m_device->SetTextureStageState(0, D3DTSS_COLORARG1, pTexture ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+        // A frame at its own size takes each texel as it is (and the rasteriser's fast copy), a scaled one is filtered.
+        D3DSURFACE_DESC desc{};
+        const bool bOwnSize = pTexture && pTexture->GetLevelDesc(0, &desc) == D3D_OK &&
+                              LONG(desc.Width) == rc.right - rc.left && LONG(desc.Height) == rc.bottom - rc.top;
+        const DWORD dwFilter = bOwnSize ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        m_device->SetTextureStageState(0, D3DTSS_MINFILTER, dwFilter);
+        m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, dwFilter);
         return m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SQuadVertex));
     }
 

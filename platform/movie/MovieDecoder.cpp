@@ -31,7 +31,7 @@ const SMovieDemand c_kMp43Demand = {"avi", c_aiMp43Video, c_aiMp3Audio};
 namespace
 {
 constexpr int c_iIoBufferSize = 32 * 1024;
-constexpr int c_iMaxSide = 8192;
+constexpr int c_iMaxSide = 4096;
 // A hostile time stamp never holds the caller for long: one picture stands at most this long.
 constexpr double c_dMaxGap = 1.0;
 

@@ -175,16 +175,36 @@ private:
         return false;
     }
 
-    bool OpenVideo(AVCodecID id)
+    // The encoder's context, its stream and a frame to fill; null with the reason given when there is none.
+    const AVCodec* NewEncoder(AVCodecID id, AVCodecContext** ppContext, AVStream** ppStream, AVFrame** ppFrame)
     {
         const AVCodec* pCodec = avcodec_find_encoder(id);
         if (!pCodec)
-            return Fail(std::string("no encoder for ") + avcodec_get_name(id));
-        m_pVideo = avcodec_alloc_context3(pCodec);
-        m_pVideoStream = avformat_new_stream(m_pFormat, nullptr);
-        m_pFrame = av_frame_alloc();
-        if (!m_pVideo || !m_pVideoStream || !m_pFrame)
-            return Fail("out of memory");
+            return Fail(std::string("no encoder for ") + avcodec_get_name(id)), nullptr;
+        *ppContext = avcodec_alloc_context3(pCodec);
+        *ppStream = avformat_new_stream(m_pFormat, nullptr);
+        *ppFrame = av_frame_alloc();
+        if (!*ppContext || !*ppStream || !*ppFrame)
+            return Fail("out of memory"), nullptr;
+        if (m_pFormat->oformat->flags & AVFMT_GLOBALHEADER)
+            (*ppContext)->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        return pCodec;
+    }
+
+    bool OpenEncoder(const AVCodec* pCodec, AVCodecContext* pContext, AVStream* pStream)
+    {
+        if (const int code = avcodec_open2(pContext, pCodec, nullptr); code < 0)
+            return Fail(std::string("cannot open the ") + pCodec->name + " encoder: " + ErrorText(code));
+        avcodec_parameters_from_context(pStream->codecpar, pContext);
+        pStream->time_base = pContext->time_base;
+        return true;
+    }
+
+    bool OpenVideo(AVCodecID id)
+    {
+        const AVCodec* pCodec = NewEncoder(id, &m_pVideo, &m_pVideoStream, &m_pFrame);
+        if (!pCodec)
+            return false;
         m_pVideo->width = m_spec.width;
         m_pVideo->height = m_spec.height;
         m_pVideo->time_base = {1, m_spec.fps};
@@ -198,12 +218,8 @@ private:
         m_pVideo->global_quality = FF_QP2LAMBDA * 2;
         // What the system stream's multiplex rate is reckoned from.
         m_pVideo->bit_rate = 20000000;
-        if (m_pFormat->oformat->flags & AVFMT_GLOBALHEADER)
-            m_pVideo->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int code = avcodec_open2(m_pVideo, pCodec, nullptr); code < 0)
-            return Fail(std::string("cannot open the ") + pCodec->name + " encoder: " + ErrorText(code));
-        avcodec_parameters_from_context(m_pVideoStream->codecpar, m_pVideo);
-        m_pVideoStream->time_base = m_pVideo->time_base;
+        if (!OpenEncoder(pCodec, m_pVideo, m_pVideoStream))
+            return false;
         m_pFrame->format = m_pVideo->pix_fmt;
         m_pFrame->width = m_spec.width;
         m_pFrame->height = m_spec.height;
@@ -216,25 +232,16 @@ private:
 
     bool OpenAudio(AVCodecID id)
     {
-        const AVCodec* pCodec = avcodec_find_encoder(id);
+        const AVCodec* pCodec = NewEncoder(id, &m_pAudio, &m_pAudioStream, &m_pAudioFrame);
         if (!pCodec)
-            return Fail(std::string("no encoder for ") + avcodec_get_name(id));
-        m_pAudio = avcodec_alloc_context3(pCodec);
-        m_pAudioStream = avformat_new_stream(m_pFormat, nullptr);
-        m_pAudioFrame = av_frame_alloc();
-        if (!m_pAudio || !m_pAudioStream || !m_pAudioFrame)
-            return Fail("out of memory");
+            return false;
         m_pAudio->sample_fmt = pCodec->sample_fmts ? pCodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         m_pAudio->sample_rate = c_iAudioRate;
         m_pAudio->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
         m_pAudio->bit_rate = 128000;
         m_pAudio->time_base = {1, c_iAudioRate};
-        if (m_pFormat->oformat->flags & AVFMT_GLOBALHEADER)
-            m_pAudio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int code = avcodec_open2(m_pAudio, pCodec, nullptr); code < 0)
-            return Fail(std::string("cannot open the ") + pCodec->name + " encoder: " + ErrorText(code));
-        avcodec_parameters_from_context(m_pAudioStream->codecpar, m_pAudio);
-        m_pAudioStream->time_base = m_pAudio->time_base;
+        if (!OpenEncoder(pCodec, m_pAudio, m_pAudioStream))
+            return false;
         m_pAudioFrame->format = m_pAudio->sample_fmt;
         m_pAudioFrame->sample_rate = c_iAudioRate;
         m_pAudioFrame->nb_samples = m_pAudio->frame_size > 0 ? m_pAudio->frame_size : 1152;
