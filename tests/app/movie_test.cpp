@@ -349,6 +349,8 @@ TEST_F(MovieTest, SoundReachesTheOutputAndKeysPressedMeanwhileAreDropped)
     ASSERT_TRUE(AIL_startup());
     ASSERT_NE(AIL_open_digital_driver(44100, 16, 2, 0), nullptr);
     UseDevice(platform::d3d::EDirect3DBackend::Headless, 800, 600);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     struct SCase
     {
         const char* szFile;
@@ -385,6 +387,13 @@ TEST_F(MovieTest, SoundReachesTheOutputAndKeysPressedMeanwhileAreDropped)
         EXPECT_FALSE(pending.empty());
         for (UINT message : pending)
             EXPECT_EQ(message, UINT(WM_USER));
+        // The device's states are the application's again.
+        DWORD dwZ = 0;
+        DWORD dwOp = 0;
+        m_device->GetRenderState(D3DRS_ZENABLE, &dwZ);
+        m_device->GetTextureStageState(0, D3DTSS_COLOROP, &dwOp);
+        EXPECT_EQ(dwZ, DWORD(D3DZB_TRUE));
+        EXPECT_EQ(dwOp, DWORD(D3DTOP_MODULATE));
     }
     soundrt::ResetForTests();
 }
