@@ -1,6 +1,8 @@
 // The intro movie played off screen through the OpenGL device (decode, convert, draw, present; the clock moved by the
 // waits instead of waiting) against bare libavcodec decoding of the same file plus a bare OpenGL upload of as many
-// frames of the same size. Two seconds of 640x480 MPEG-1 with its sound.
+// frames of the same size, and bare OpenGL drawing as many full frames (what a software rasteriser spends on the
+// pictures themselves). Two seconds of 640x480 MPEG-1 with its sound; process CPU time, the rasteriser's threads
+// included.
 #include "app/movie/MovieMan.h"
 #include "platform/Clock.h"
 #include "platform/Sleep.h"
@@ -100,7 +102,7 @@ void BM_MoviePlay(benchmark::State& state)
     d3d = nullptr;
     DestroyWindow(hWnd);
 }
-BENCHMARK(BM_MoviePlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoviePlay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The yardstick: libavcodec decoding every picture of the file, and OpenGL taking as many frames of that size.
 void BM_BareMovieDecodeAndUpload(benchmark::State& state)
@@ -150,5 +152,24 @@ void BM_BareMovieDecodeAndUpload(benchmark::State& state)
     }
     state.counters["frames"] = c_iFrames;
 }
-BENCHMARK(BM_BareMovieDecodeAndUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMovieDecodeAndUpload)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// What drawing the frames alone costs bare OpenGL: 50 full-frame textured quads (the rasteriser's share of a play).
+void BM_BareMovieFrameDraws(benchmark::State& state)
+{
+    auto bare = platform::d3d::gl::CBareGL::Create(c_iWidth, c_iHeight);
+    if (!bare)
+        return state.SkipWithError("no OpenGL context");
+    const std::vector<DWORD> pixels(size_t(c_iWidth) * c_iHeight, 0xff405060);
+    const UINT texture = bare->AddTexture(c_iWidth, c_iHeight, pixels.data());
+    const std::vector<platform::d3d::gl::CBareGL::SQuad> quads = {
+        {0, 0, float(c_iWidth), float(c_iHeight), texture, 0xffffffff, false}};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < c_iFrames; ++i)
+            bare->DrawQuads(quads);
+        platform::d3d::gl::FinishRendering();
+    }
+}
+BENCHMARK(BM_BareMovieFrameDraws)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 } // namespace
