@@ -60,6 +60,21 @@ std::string FindFolded(const std::string& folder, std::string_view name)
 }
 } // namespace
 
+bool IsNameInsideFolder(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string ResolvePath(std::string_view name)
 {
     std::string path(name);

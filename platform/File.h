@@ -34,6 +34,9 @@ bool UnmapFileView(const void* c_pBase, size_t length);
 // The host path a name resolves to: separators unified, case folded where the name as written does not exist.
 std::string ResolvePath(std::string_view name);
 
+// Relative, no drive, no ".." component ('/' or '\\' separate): the name stays below the current folder.
+bool IsNameInsideFolder(std::string_view name);
+
 struct SFolderEntry
 {
     std::string name;

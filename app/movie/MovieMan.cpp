@@ -3,6 +3,8 @@
 #include "foundation/base/Path.h"
 #include "foundation/base/Utils.h"
 #include "foundation/log/Debug.h"
+#include "graphics/base/GraphicBase.h"
+#include "platform/File.h"
 
 #include <filesystem>
 
@@ -87,21 +89,28 @@ void CMovieMan::CalcMovieRect(int iWidth, int iHeight, RECT* pRect) const
 
 bool CMovieMan::PlayMovie(const char* c_szFileName)
 {
-    std::unique_ptr<platform::IMovieDisplay> pDisplay = platform::CreateMovieDisplay(m_hWnd);
+    std::unique_ptr<platform::IMovieDisplay> pDisplay =
+        platform::CreateMovieDisplay(m_hWnd, CGraphicBase::GetD3DDevice());
     if (!pDisplay)
         return false;
     m_bColorFill = pDisplay->GetBitsPerPixel() == 32;
 
+    const char* c_szName = c_szFileName ? c_szFileName : "";
     std::unique_ptr<platform::IMovieStream> pStream;
-    const bool bOpened = SUCCEEDED(OpenMovieStream(*pDisplay, c_szFileName, &pStream)) && pStream;
+    const HRESULT hr = OpenMovieStream(*pDisplay, c_szName, &pStream);
+    const bool bOpened = SUCCEEDED(hr) && pStream;
     if (bOpened)
     {
         pStream->GetVideoSize(&m_lVideoWidth, &m_lVideoHeight);
         if (pStream->CreateFrameSurface())
             RenderMovieStream(*pDisplay, *pStream);
+        if (!pStream->ErrorText().empty())
+            TraceError("CMovieMan::PlayMovie - %s: %s", c_szName, pStream->ErrorText().c_str());
     }
+    else if (hr == platform::MOVIE_E_FILE_NOT_FOUND)
+        Tracenf("CMovieMan::PlayMovie - cannot open %s", c_szName);
     else
-        Tracenf("CMovieMan::PlayMovie - cannot open %s", c_szFileName ? c_szFileName : "");
+        TraceError("CMovieMan::PlayMovie - %s: %s", c_szName, pDisplay->ErrorText().c_str());
 
     pStream.reset();
     pDisplay.reset();
@@ -112,9 +121,12 @@ bool CMovieMan::PlayMovie(const char* c_szFileName)
 HRESULT CMovieMan::OpenMovieStream(platform::IMovieDisplay& rkDisplay, const char* c_szFileName,
                                    std::unique_ptr<platform::IMovieStream>* ppStream)
 {
-    const std::string strFileName = c_szFileName ? c_szFileName : "";
+    const std::string strFileName = c_szFileName;
+    // A name from a script never reaches outside the client's folder.
+    if (!platform::IsNameInsideFolder(strFileName))
+        return platform::MOVIE_E_FILE_NOT_FOUND;
     std::error_code ec;
-    const std::string strPath = (std::filesystem::current_path(ec) / strFileName).string();
+    const std::string strPath = (std::filesystem::current_path(ec) / platform::ResolvePath(strFileName)).string();
 
     std::string strExt;
     GetFileExtension(strFileName.c_str(), int(strFileName.size()), &strExt);
@@ -129,23 +141,21 @@ HRESULT CMovieMan::OpenMovieStream(platform::IMovieDisplay& rkDisplay, const cha
 
 void CMovieMan::RenderMovieStream(platform::IMovieDisplay& rkDisplay, platform::IMovieStream& rkStream)
 {
-    RECT rcClient;
-    GetClientScreenRect(&rcClient);
-    RECT rcMovie;
-    CalcMovieRect(rcClient, m_lVideoWidth, m_lVideoHeight, &rcMovie);
-    RECT rcTopLeft;
-    RECT rcBottomRight;
-    CalcBorderRects(rcClient, m_lVideoWidth, m_lVideoHeight, rcMovie, &rcTopLeft, &rcBottomRight);
-    FillRectangle(rkDisplay, rcTopLeft, c_dwBlack);
-    FillRectangle(rkDisplay, rcBottomRight, c_dwBlack);
-
     rkStream.Run();
     while (rkStream.Update() == S_OK)
     {
-        // The window may have moved.
-        CalcMovieRect(m_lVideoWidth, m_lVideoHeight, &rcMovie);
-        if (FAILED(rkDisplay.BlitFrame(rkStream, rcMovie)))
-            rkDisplay.BlitFrameWithGdi(rkStream, rcMovie);
+        // The window may have moved; the device shows a new buffer each frame, so the strips are painted each time.
+        RECT rcClient;
+        GetClientScreenRect(&rcClient);
+        RECT rcMovie;
+        CalcMovieRect(rcClient, m_lVideoWidth, m_lVideoHeight, &rcMovie);
+        RECT rcTopLeft;
+        RECT rcBottomRight;
+        CalcBorderRects(rcClient, m_lVideoWidth, m_lVideoHeight, rcMovie, &rcTopLeft, &rcBottomRight);
+        FillRectangle(rkDisplay, rcTopLeft, c_dwBlack);
+        FillRectangle(rkDisplay, rcBottomRight, c_dwBlack);
+        rkDisplay.BlitFrame(rkStream, rcMovie);
+        rkDisplay.Present();
     }
     rkStream.Stop();
 }

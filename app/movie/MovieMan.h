@@ -1,6 +1,7 @@
 #pragma once
-// Plays a movie file (the logo) over the application window, synchronously: the call returns after the last frame.
-// Frames are scaled to fit the client area and centred; the strips beside them are painted black.
+// Plays a movie file (the logo) over the application window through the application's device, synchronously: the
+// call returns after the last frame. Frames are scaled to fit the client area and centred; the strips beside them are
+// painted black.
 #include "foundation/base/Singleton.h"
 #include "platform/movie/Movie.h"
 #include "platform/window/Window.h"

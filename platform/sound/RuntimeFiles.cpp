@@ -1,5 +1,6 @@
 // The runtime's files and memory: the file callbacks (the runtime's own read plain files below the current folder),
 // whole-file reads with the length in front, file kinds, WAV information and decoding to PCM WAV images.
+#include "platform/File.h"
 #include "platform/sound/RuntimeState.h"
 
 #include <cstdio>
@@ -14,29 +15,13 @@ namespace
 std::map<UINTa, std::FILE*> g_ownFiles;
 UINTa g_nextOwnFile = 1;
 
-// Relative, no "..": a name never reaches outside the client's folder.
-bool IsNameInsideFolder(const std::string& c_rstrName)
-{
-    if (c_rstrName.empty() || c_rstrName[0] == '/' || c_rstrName.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= c_rstrName.size())
-    {
-        const size_t end = std::min(c_rstrName.find('/', start), c_rstrName.size());
-        if (c_rstrName.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 U32 OwnOpen(const char* c_szName, UINTa* pHandle)
 {
     std::string name = c_szName ? c_szName : "";
     for (char& c : name)
         if (c == '\\')
             c = '/';
-    if (!IsNameInsideFolder(name))
+    if (!platform::IsNameInsideFolder(name))
         return 0;
     std::FILE* pFile = std::fopen(name.c_str(), "rb");
     if (!pFile)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,7 @@ struct SRuntime
     std::map<SAilSample*, std::unique_ptr<SAilSample>> samples;
     std::map<SAil3DObject*, std::unique_ptr<SAil3DObject>> objects;
     std::map<SAilStream*, std::unique_ptr<SAilStream>> streams;
+    std::set<int> feeds; // voices of the PCM feeds
     SAil3DObject* pListener = nullptr;
     std::string lastError;
     SFileCallbacks callbacks;
@@ -137,6 +139,7 @@ bool ViewPcmImage(const void* c_pImage, size_t bound, SPcmView& rView);
 
 // Lock held: stream work, for the service step and the service thread.
 void RefillStreams();
+// The streams and the PCM feeds.
 void CloseAllStreams();
 void StopServiceThread(std::unique_lock<std::mutex>& rLock);
 void StartServiceThread();

@@ -64,6 +64,10 @@ void CloseAllStreams()
         if (r.pBackend)
             r.pBackend->DeleteVoice(pStream->voice);
     r.streams.clear();
+    for (int voice : r.feeds)
+        if (r.pBackend)
+            r.pBackend->DeleteVoice(voice);
+    r.feeds.clear();
 }
 } // namespace soundrt
 

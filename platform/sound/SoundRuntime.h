@@ -2,6 +2,7 @@
 // The sound runtime's own controls beside its AIL_ calls: the output chosen at start-up, the service step, and the
 // hooks that make tests deterministic (the headless output's virtual clock, a recorder of the calls, failures on
 // demand, the loopback output's capture).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ EBackend GetSelectedBackend();
 // Refills the streams and moves the samples that update their position themselves. The OpenAL output does this on
 // a thread of its own as well; the headless output only here.
 void Serve();
+
+// A voice fed with interleaved 16-bit PCM as it is made (the intro movie's sound), played at the digital driver's
+// rate, given in *pRate; -1 while no driver is open.
+int OpenPcmFeed(uint32_t* pRate);
+// Unknown feeds and empty pieces are ignored; channels 1 or 2.
+void FeedPcm(int feed, const int16_t* pPcm, size_t frames, int channels);
+void ClosePcmFeed(int feed);
 
 // Headless output: advance its clock.
 void AdvanceClock(float seconds);

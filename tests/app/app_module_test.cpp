@@ -7,6 +7,7 @@
 #include "models/material/GrannyMaterial.h"
 #include "platform/web/WebBrowserControl.h"
 #include "tests/app/ApplicationFixture.h"
+#include "tools/moviemaker/MovieMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -239,10 +240,20 @@ TEST_F(AppModuleTest, CenterPositionKeepsTheScriptsY)
     EXPECT_EQ(v, D3DXVECTOR3(1.0f, -2.0f, 3.0f));
 }
 
-TEST_F(AppModuleTest, LogoPlaysNothingHeadless)
+TEST_F(AppModuleTest, LogoOpenReturnsAfterTheMovie)
 {
     ASSERT_TRUE(Create());
+    EXPECT_EQ(EvalLong("app.OnLogoOpen('missing.mpg')"), 1);
+    std::string error;
+    ASSERT_TRUE(moviemaker::MakeMovie({moviemaker::EKind::Mpeg1, 64, 48, 5, 25, moviemaker::EPattern::Logo, 0.0f},
+                                      "logo.mpg", &error))
+        << error;
+    const auto& c_rkRecorder = platform::d3d::HeadlessMachine().recorder;
+    const size_t presents = c_rkRecorder.Count("Present");
+    const DWORD dwSlept = m_dwSlept;
     EXPECT_EQ(EvalLong("app.OnLogoOpen('logo.mpg')"), 1);
+    EXPECT_EQ(c_rkRecorder.Count("Present") - presents, 5u);
+    EXPECT_EQ(m_dwSlept - dwSlept, 200u);
     EXPECT_EQ(EvalLong("app.OnLogoUpdate()"), 0);
     ExpectNone({"app.OnLogoRender()", "app.OnLogoClose()"});
 }

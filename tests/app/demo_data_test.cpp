@@ -14,6 +14,7 @@
 #include "graphics/resource/TypedResource.h"
 #include "models/lod/GrannyLODController.h"
 #include "models/thing/GraphicThing.h"
+#include "platform/movie/MovieDecoder.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tests/app/DemoLayout.h"
 #include "tests/support/TempDir.h"
@@ -213,5 +214,23 @@ TEST_F(DemoDataTest, CharactersOfEveryRaceStandOnTheMapAndAFrameIsDrawn)
         ExpectNone({"app.UpdateGame()", "app.RenderGame()"});
     }
     EXPECT_EQ(ErrorLog(), "");
+}
+TEST_F(DemoDataTest, TheLogoMovieIsTwoSecondsOfMpegWithSound)
+{
+    std::string error;
+    auto pDecoder = platform::CMovieDecoder::OpenFile("logo.mpg", &platform::c_kMpegDemand, &error);
+    ASSERT_NE(pDecoder, nullptr) << error;
+    EXPECT_TRUE(pDecoder->HasAudio());
+    double time = 0.0;
+    double duration = 0.0;
+    double first = -1.0;
+    int frames = 0;
+    while (pDecoder->NextFrame(&time, &duration) == platform::CMovieDecoder::ENext::Frame)
+    {
+        first = first < 0.0 ? time : first;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 50);
+    EXPECT_NEAR(time + duration - first, 2.0, 0.01);
 }
 } // namespace

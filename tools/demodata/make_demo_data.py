@@ -2,7 +2,7 @@
 """make_demo_data.py <tool folder> <data folder> <output folder>
 
 Builds the demo's client folder <output>/client from the descriptions under the data folder (data/demo) with the
-project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the tool folder):
+project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker, moviemaker from the tool folder):
 
   client/          the client's plain files, copied
   packs/<pack>/    files of the pack <pack>; names below "quor work/" are packed under "d:/quor work/"
@@ -12,6 +12,7 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the t
   map.txt          the map: its files in the pack of its name, the property files in "property", the atlas line in
                    the locale pack, and the atlas picture
   pictures.txt     flat pictures and sub-images (minimap marks, item icons)
+  movies.txt       movies of the client's folder: a name, then the moviemaker arguments after the file
 
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
 but reads its files through the list. The output folder is made anew; <output>/stage holds the packs' files while they are built.
@@ -105,6 +106,7 @@ class DemoBuilder:
         self.build_races()
         self.build_map()
         self.build_pictures()
+        self.build_movies()
         self.pack()
 
     def build_models(self):
@@ -260,6 +262,15 @@ class DemoBuilder:
                     raise DemoError("unknown kind " + kind)
             except (IndexError, ValueError, TypeError, DemoError) as error:
                 raise DemoError(f"{pictures}:{number}: {error}")
+
+    def build_movies(self):
+        movies = self.data / "movies.txt"
+        if not movies.exists():
+            return
+        for number, words in description_lines(movies):
+            if len(words) < 2:
+                raise DemoError(f"{movies}:{number}: a name and the movie's kind at least")
+            run(self.tool("moviemaker"), self.client / words[0], *words[1:])
 
     def pack(self):
         pack_folder = self.client / "pack"

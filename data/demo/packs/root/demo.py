@@ -17,6 +17,7 @@ import demobase
 import game
 import introloading
 import intrologin
+import intrologo
 import introselect
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say
 
@@ -234,6 +235,7 @@ def main():
     if not app.LoadLocaleData(app.GetLocalePath()):
         say("locale data not loaded")
 
+    intrologo.play()
     login = intrologin.LoginWindow()
     stream = MainStream(login)
     scripted = None
