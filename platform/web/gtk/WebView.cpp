@@ -147,6 +147,8 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
 
     pView->pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(pView->pWindow), FALSE);
+    // No name of its own: whoever looks for the game's window by name finds only the game's.
+    gtk_window_set_title(GTK_WINDOW(pView->pWindow), "");
     gtk_window_set_resizable(GTK_WINDOW(pView->pWindow), FALSE);
     gtk_widget_set_size_request(GTK_WIDGET(pView->pWebView), width, height);
     gtk_container_add(GTK_CONTAINER(pView->pWindow), GTK_WIDGET(pView->pWebView));
