@@ -43,6 +43,10 @@ public:
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         if (pSource && pDest)
         {
+            // An empty or turned-round part shows nothing (a blit would mirror it).
+            if (pSource->right <= pSource->left || pSource->bottom <= pSource->top || pDest->right <= pDest->left ||
+                pDest->bottom <= pDest->top)
+                return;
             // A part goes straight to the front buffer, so what the rest of the window shows (a page over it)
             // stays as it is; a swap would bring a whole back buffer.
             const auto x = [&](LONG v) { return GLint(int64_t(v) * w / std::max<UINT>(1, width)); };

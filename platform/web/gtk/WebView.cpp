@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace
@@ -137,7 +138,7 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
 {
     if (!T().bStarted || ulParentWindow == 0 || width <= 0 || height <= 0)
         return nullptr;
-    auto* pView = new SView;
+    auto pView = std::make_unique<SView>();
     pView->xParent = Window(ulParentWindow);
     pView->pWebView = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", T().pContext, "settings", T().pSettings, nullptr));
@@ -161,18 +162,20 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
     const Window xWindow = GDK_WINDOW_XID(gtk_widget_get_window(pView->pWindow));
     gdk_x11_display_error_trap_push(pDisplay);
     XReparentWindow(pXDisplay, xWindow, pView->xParent, x, y);
-    gtk_widget_show_all(pView->pWindow);
-    XSetInputFocus(pXDisplay, xWindow, RevertToParent, CurrentTime);
     XSync(pXDisplay, False);
     if (gdk_x11_display_error_trap_pop(pDisplay) != 0)
     {
         std::fprintf(stderr, "web page: the game window does not take the page's window\n");
         gtk_widget_destroy(pView->pWindow);
-        delete pView;
         return nullptr;
     }
+    gtk_widget_show_all(pView->pWindow);
+    // The keyboard comes along only when the game window is on the screen to give it.
+    gdk_x11_display_error_trap_push(pDisplay);
+    XSetInputFocus(pXDisplay, xWindow, RevertToParent, CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(pDisplay);
     gtk_widget_grab_focus(GTK_WIDGET(pView->pWebView));
-    return pView;
+    return pView.release(); // the program holds it until Destroy
 }
 
 bool Navigate(void* pHandle, const char* c_szURL)
@@ -205,7 +208,7 @@ void Move(void* pHandle, int x, int y)
 
 void Destroy(void* pHandle)
 {
-    auto* pView = static_cast<SView*>(pHandle);
+    const std::unique_ptr<SView> pView(static_cast<SView*>(pHandle));
     if (!pView)
         return;
     GdkDisplay* pDisplay = gtk_widget_get_display(pView->pWindow);
@@ -220,7 +223,6 @@ void Destroy(void* pHandle)
     gtk_widget_destroy(pView->pWindow);
     XSync(pXDisplay, False);
     gdk_x11_display_error_trap_pop_ignored(pDisplay);
-    delete pView;
     Pump();
 }
 
