@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libmpg123-dev
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xdotool libx11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev
 )
 
 install_packages() {

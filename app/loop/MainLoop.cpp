@@ -4,6 +4,7 @@
 #include "graphics/screen/Screen.h"
 #include "models/material/GrannyMaterial.h"
 #include "platform/Sleep.h"
+#include "platform/web/WebBrowserControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,8 @@ bool CPythonApplication::Process()
     const DWORD dwStep = m_kTimer.GetElapsedMillisecond();
     s.dwTargetTime += dwStep;
 
+    // The web page's toolkit runs in this thread: what it has waiting, once a frame.
+    platform::PumpWebBrowserEvents();
     m_pyNetworkStream.Process();
     m_kGuildMarkUploader.Process();
     m_kGuildMarkDownloader.Process();

@@ -7,6 +7,13 @@
 #include <string>
 #include <vector>
 
+// Checked builds: the web page's toolkit comes in through dlopen, and the leak checker of this compiler misreads the
+// thread-local blocks of libraries loaded that way (it stops with a fault). Without following them it checks the rest.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv)
 {
     // The program plays through the sound card; the tests keep the headless output.

@@ -54,9 +54,10 @@ int WebBrowser_Embed(HWND hWnd)
 {
     auto pSite = std::make_unique<SWebBrowserSite>();
     pSite->hWnd = hWnd;
-    RECT rcClient{};
-    GetClientRect(hWnd, &rcClient);
-    const int iResult = platform::EmbedWebBrowserControl(hWnd, rcClient, &pSite->pControl);
+    // A child window's rectangle is its place in the parent's client area.
+    RECT rcPlace{};
+    GetWindowRect(hWnd, &rcPlace);
+    const int iResult = platform::EmbedWebBrowserControl(hWnd, s_hWndParent, rcPlace, &pSite->pControl);
     if (iResult != 0)
         return iResult;
     SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pSite.release()));
@@ -93,6 +94,15 @@ LRESULT WebBrowser_WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
     case WM_SIZE:
         // The browser keeps the size it was made with.
         return 0;
+    case WM_MOVE:
+        // On a desktop the browser's own window stands in for this one: it follows it.
+        if (SWebBrowserSite* pSite = GetSite(hWnd); pSite && pSite->pControl)
+        {
+            RECT rcPlace{};
+            GetWindowRect(hWnd, &rcPlace);
+            pSite->pControl->MoveTo(rcPlace.left, rcPlace.top);
+        }
+        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
     default:
         return DefWindowProcA(hWnd, uMsg, wParam, lParam);
     }

@@ -13,4 +13,6 @@ enum class EDirect3DBackend
 // A window when DISPLAY or WAYLAND_DISPLAY is set, off screen otherwise.
 EDirect3DBackend DefaultDirect3DBackend();
 void UseDirect3DBackend(EDirect3DBackend backend);
+// The last backend chosen; headless until one is.
+EDirect3DBackend CurrentDirect3DBackend();
 } // namespace platform::d3d

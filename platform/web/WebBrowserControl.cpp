@@ -1,5 +1,10 @@
 #include "platform/web/WebBrowserControl.h"
 
+#include "platform/CodePage.h"
+#include "platform/d3d/D3DBackend.h"
+#include "platform/web/DesktopWebView.h"
+#include "platform/web/WebAddress.h"
+
 namespace platform
 {
 namespace
@@ -8,6 +13,12 @@ int g_iFailCount = 0;
 int g_iFailResult = 0;
 int g_iOleCount = 0;
 
+bool IsAllowed(const std::u16string& c_rstURL)
+{
+    std::string strURL;
+    return UTF16ToMultiByte(CP_UTF8, c_rstURL, strURL) && IsAllowedWebAddress(strURL);
+}
+
 class CHeadlessWebBrowser : public IWebBrowserControl
 {
 public:
@@ -15,11 +26,14 @@ public:
 
     HRESULT Navigate2(const std::u16string& c_rstURL) override
     {
+        if (!IsAllowed(c_rstURL))
+            return E_INVALIDARG;
         m_stURL = c_rstURL;
         return S_OK;
     }
     std::u16string GetLocationURL() const override { return m_stURL; }
     RECT GetRect() const override { return m_rc; }
+    void MoveTo(LONG, LONG) override {}
 
 private:
     RECT m_rc;
@@ -27,7 +41,8 @@ private:
 };
 } // namespace
 
-int EmbedWebBrowserControl(HWND hWnd, const RECT& c_rcClient, std::unique_ptr<IWebBrowserControl>* ppControl)
+int EmbedWebBrowserControl(HWND hWnd, HWND hParent, const RECT& c_rcPlace,
+                           std::unique_ptr<IWebBrowserControl>* ppControl)
 {
     ppControl->reset();
     if (!hWnd)
@@ -37,20 +52,35 @@ int EmbedWebBrowserControl(HWND hWnd, const RECT& c_rcClient, std::unique_ptr<IW
         --g_iFailCount;
         return g_iFailResult;
     }
-    *ppControl = std::make_unique<CHeadlessWebBrowser>(c_rcClient);
-    return 0;
+    const RECT rcOwn{0, 0, c_rcPlace.right - c_rcPlace.left, c_rcPlace.bottom - c_rcPlace.top};
+    switch (d3d::CurrentDirect3DBackend())
+    {
+    case d3d::EDirect3DBackend::Window:
+        return web::EmbedDesktopWebView(hParent, c_rcPlace, ppControl);
+    case d3d::EDirect3DBackend::Offscreen:
+        return -4; // nothing on screen to show it in
+    default:
+        *ppControl = std::make_unique<CHeadlessWebBrowser>(rcOwn);
+        return 0;
+    }
 }
 
 HRESULT OleInitialize(void*)
 {
-    ++g_iOleCount;
+    if (g_iOleCount++ == 0 && d3d::CurrentDirect3DBackend() == d3d::EDirect3DBackend::Window)
+        web::StartDesktopWebViews(); // a desktop without the toolkit still runs the game: pages then fail
     return S_OK;
 }
 
 void OleUninitialize()
 {
-    if (g_iOleCount > 0)
-        --g_iOleCount;
+    if (g_iOleCount > 0 && --g_iOleCount == 0)
+        web::EndDesktopWebViews();
+}
+
+void PumpWebBrowserEvents()
+{
+    web::PumpDesktopWebViews();
 }
 
 void FailNextWebBrowserEmbed(int iResult, int n)

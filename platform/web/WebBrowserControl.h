@@ -1,6 +1,6 @@
 #pragma once
-// The web browser control, hosted in place in a window of ours. Headless it shows nothing; it remembers the page it
-// was sent to.
+// The web browser control, hosted in a window of ours. Headless it shows nothing and remembers the page it was sent
+// to; in window mode it is a real page over the window's place in its parent; off screen it cannot be made.
 #include "platform/Types.h"
 
 #include <memory>
@@ -12,19 +12,26 @@ class IWebBrowserControl
 {
 public:
     virtual ~IWebBrowserControl() = default;
-    // S_OK, or a failure code when the control cannot take the address.
+    // S_OK, or a failure code when the control refuses the address (only http, https and file load).
     virtual HRESULT Navigate2(const std::u16string& c_rstURL) = 0;
     virtual std::u16string GetLocationURL() const = 0;
     // The control's own size; the hosting window may change without it.
     virtual RECT GetRect() const = 0;
+    // The hosting window moved to (x, y) of its parent's client area; the control's size stays.
+    virtual void MoveTo(LONG x, LONG y) = 0;
 };
 
-// Results of embedding: 0, or -2 (no browser class), -3 (no browser object), -4 (cannot be shown in place).
-int EmbedWebBrowserControl(HWND hWnd, const RECT& c_rcClient, std::unique_ptr<IWebBrowserControl>* ppControl);
+// Embeds a control in hWnd, which stands at c_rcPlace in hParent's client area. Results: 0, or -2 (no browser
+// class: the toolkit is not there), -3 (no browser object), -4 (cannot be shown in place).
+int EmbedWebBrowserControl(HWND hWnd, HWND hParent, const RECT& c_rcPlace,
+                           std::unique_ptr<IWebBrowserControl>* ppControl);
 
-// Initialising the thread's object services for the control; counted so tests can see them balanced.
+// Initialising the thread's object services for the control (in window mode: the toolkit); counted so tests can see
+// them balanced.
 HRESULT OleInitialize(void* pvReserved);
 void OleUninitialize();
+// Runs what the toolkit has waiting without blocking; the program's message loop calls it.
+void PumpWebBrowserEvents();
 
 // Tests: the next n embeddings fail with the given result; the number of initialisations not yet undone.
 void FailNextWebBrowserEmbed(int iResult, int n = 1);

@@ -1,3 +1,5 @@
+#include "app/webpage/WebBrowser.h"
+#include "graphics/camera/CameraManager.h"
 #include "platform/sdl/SdlDesktop.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tests/ui/WindowFixture.h"
@@ -117,6 +119,29 @@ TEST_F(InputTest, KeysAndTheCloseBoxReachTheScriptWindows)
     EXPECT_EQ(Take("'OnPressExitKey'"), "a.OnPressExitKey");
     EXPECT_TRUE(IsWindow(m_hWnd));
     EXPECT_FALSE(m_app->IsMessage());
+}
+
+// The page scrolls itself: the wheel zooms the camera only while none is shown.
+TEST_F(InputTest, TheWheelReachesTheGameOnlyWhileNoWebPageShows)
+{
+    CCamera* pCamera = CCameraManager::Instance().GetCurrentCamera();
+    ASSERT_NE(pCamera, nullptr);
+    pCamera->SetTerrainCollision(false);
+    pCamera->Process(); // the distance settles in its range first (the nearest)
+    auto wheel = [&]
+    {
+        const float fBefore = pCamera->GetDistance();
+        Post(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA)); // towards the user: away
+        Pump();
+        pCamera->Process();
+        return pCamera->GetDistance() - fBefore;
+    };
+    ASSERT_TRUE(WebBrowser_Startup(nullptr));
+    ASSERT_TRUE(WebBrowser_Show(m_hWnd, "http://127.0.0.1/", {0, 0, 100, 100}));
+    EXPECT_EQ(wheel(), 0.0f);
+    WebBrowser_Hide();
+    EXPECT_GT(wheel(), 0.0f);
+    WebBrowser_Cleanup();
 }
 
 TEST_F(InputTest, TheCaptureStaysWhileAnyButtonIsHeld)

@@ -1,5 +1,9 @@
 #include "app/webpage/WebBrowser.h"
+#include "platform/d3d/D3DBackend.h"
+#include "platform/web/DesktopWebView.h"
 #include "platform/web/WebBrowserControl.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -87,5 +91,47 @@ TEST_F(WebBrowserTest, NavigateNeedsABrowserWindow)
     EXPECT_EQ(WebBrowser_Navigate(GetFocus(), nullptr), -6);
     EXPECT_EQ(WebBrowser_Navigate(GetFocus(), "http://127.0.0.1/b"), 0);
     EXPECT_EQ(WebBrowser_GetLocationURL(), "http://127.0.0.1/b");
+}
+
+TEST_F(WebBrowserTest, OnlyHttpHttpsAndFileAddressesLoad)
+{
+    ASSERT_TRUE(WebBrowser_Show(m_hParent, "file:///srv/news.html", {0, 0, 100, 100}));
+    const HWND hBrowser = GetFocus();
+    for (const char* c_szRefused : {"javascript:alert(1)", "data:text/html,x", "ftp://127.0.0.1/", " http://x/",
+                                    "about:blank", "httpx://x/", "news", ":x"})
+    {
+        EXPECT_EQ(WebBrowser_Navigate(hBrowser, c_szRefused), 0);
+        EXPECT_EQ(WebBrowser_GetLocationURL(), "file:///srv/news.html") << c_szRefused;
+    }
+    for (const char* c_szAllowed : {"HTTPS://127.0.0.1/", "http://127.0.0.1/a", "File:///srv/b.html"})
+    {
+        WebBrowser_Navigate(hBrowser, c_szAllowed);
+        EXPECT_EQ(WebBrowser_GetLocationURL(), c_szAllowed);
+    }
+}
+
+using WebBrowserOwnProcess = WebBrowserTest;
+
+// A desktop whose toolkit cannot be loaded: the page fails as a window that cannot be made, and the game goes on.
+TEST_F(WebBrowserOwnProcess, WithoutTheToolkitTheShowFails)
+{
+    WebBrowser_Cleanup();
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    platform::web::SetWebViewModulePath("/nonexistent/libvesk_webview.so");
+    platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Window);
+    ASSERT_TRUE(WebBrowser_Startup(nullptr));
+    EXPECT_FALSE(WebBrowser_Show(m_hParent, "http://127.0.0.1/", {0, 0, 100, 100}));
+    EXPECT_FALSE(WebBrowser_IsVisible());
+    EXPECT_EQ(GetFocus(), m_hParent);
+    platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+}
+
+TEST_F(WebBrowserTest, OffScreenTheShowFails)
+{
+    platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+    EXPECT_FALSE(WebBrowser_Show(m_hParent, "http://127.0.0.1/", {0, 0, 100, 100}));
+    EXPECT_FALSE(WebBrowser_IsVisible());
+    platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
 }
 } // namespace

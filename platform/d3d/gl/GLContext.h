@@ -24,7 +24,10 @@ public:
     virtual ~CGLContext();
     virtual bool HasWindow() const = 0;
     // Shows the framebuffer (rows stored top first) in the window; off screen it only hands the frame to the driver.
-    virtual void Present(GLuint framebuffer, UINT width, UINT height) = 0;
+    // With rectangles only that part of the frame goes to that part of the window (in back-buffer pixels), at once
+    // and without a swap, and the rest of the window keeps what it shows.
+    virtual void Present(GLuint framebuffer, UINT width, UINT height, const RECT* pSource = nullptr,
+                         const RECT* pDest = nullptr) = 0;
     // The window follows a new back-buffer size.
     virtual void Resize(UINT width, UINT height) {}
 

@@ -23,7 +23,7 @@ public:
         // which would leave its bookkeeping unreachable at exit.
     }
     bool HasWindow() const override { return false; }
-    void Present(GLuint, UINT, UINT) override { glFlush(); }
+    void Present(GLuint, UINT, UINT, const RECT*, const RECT*) override { glFlush(); }
 
 private:
     EGLDisplay m_display;

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::d3d::gl
@@ -32,7 +33,7 @@ public:
     }
     bool HasWindow() const override { return true; }
 
-    void Present(GLuint framebuffer, UINT width, UINT height) override
+    void Present(GLuint framebuffer, UINT width, UINT height, const RECT* pSource, const RECT* pDest) override
     {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
@@ -40,8 +41,28 @@ public:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(0, 0, GLint(width), GLint(height), 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        SDL_GL_SwapWindow(m_pWindow);
+        if (pSource && pDest)
+        {
+            // An empty or turned-round part shows nothing (a blit would mirror it).
+            if (pSource->right <= pSource->left || pSource->bottom <= pSource->top || pDest->right <= pDest->left ||
+                pDest->bottom <= pDest->top)
+                return;
+            // A part goes straight to the front buffer, so what the rest of the window shows (a page over it)
+            // stays as it is; a swap would bring a whole back buffer.
+            const auto x = [&](LONG v) { return GLint(int64_t(v) * w / std::max<UINT>(1, width)); };
+            const auto y = [&](LONG v) { return GLint(int64_t(v) * h / std::max<UINT>(1, height)); };
+            glDrawBuffer(GL_FRONT);
+            glBlitFramebuffer(pSource->left, pSource->top, pSource->right, pSource->bottom, x(pDest->left),
+                              h - y(pDest->top), x(pDest->right), h - y(pDest->bottom), GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glDrawBuffer(GL_BACK);
+            glFlush();
+        }
+        else
+        {
+            glBlitFramebuffer(0, 0, GLint(width), GLint(height), 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            SDL_GL_SwapWindow(m_pWindow);
+        }
         if (!m_isOwnWindow)
             return; // the desktop's message pump takes the events
         SDL_Event event;

@@ -341,10 +341,15 @@ void CGLDevice::OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR co
     m_context->Objects().lastRaster.clear();
 }
 
-void CGLDevice::OnPresent()
+void CGLDevice::OnPresent(const RECT* pSourceRect, const RECT* pDestRect)
 {
     SGLImage* pImage = ImageOf(m_context, *m_backBuffers.front().Get());
-    m_context->Present(pImage->Framebuffer(nullptr), m_pp.BackBufferWidth, m_pp.BackBufferHeight);
+    const RECT rcWhole{0, 0, LONG(m_pp.BackBufferWidth), LONG(m_pp.BackBufferHeight)};
+    const bool isPart = pSourceRect || pDestRect;
+    const RECT rcSource = pSourceRect ? *pSourceRect : rcWhole;
+    const RECT rcDest = pDestRect ? *pDestRect : rcWhole;
+    m_context->Present(pImage->Framebuffer(nullptr), m_pp.BackBufferWidth, m_pp.BackBufferHeight,
+                       isPart ? &rcSource : nullptr, isPart ? &rcDest : nullptr);
     m_context->Objects().Forget();
 }
 

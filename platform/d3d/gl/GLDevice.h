@@ -18,7 +18,7 @@ public:
 protected:
     void OnDraw(const SDrawRequest& request) override;
     void OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
-    void OnPresent() override;
+    void OnPresent(const RECT* pSourceRect, const RECT* pDestRect) override;
     void OnTextureCreated(CHeadlessTexture& texture) override;
     void OnReset() override;
     void OnQueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible) override;

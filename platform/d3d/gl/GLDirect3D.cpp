@@ -10,6 +10,8 @@ namespace platform::d3d
 {
 namespace
 {
+EDirect3DBackend s_eBackend = EDirect3DBackend::Headless;
+
 IDirect3D8* CreateGLDirect3D(gl::EGLTarget target)
 {
     // On a desktop the first adapter offers the display's modes.
@@ -43,6 +45,7 @@ EDirect3DBackend DefaultDirect3DBackend()
 
 void UseDirect3DBackend(EDirect3DBackend backend)
 {
+    s_eBackend = backend;
     switch (backend)
     {
     case EDirect3DBackend::Offscreen:
@@ -60,5 +63,10 @@ void UseDirect3DBackend(EDirect3DBackend backend)
         sdl::InstallDesktop();
     else
         sdl::RemoveDesktop();
+}
+
+EDirect3DBackend CurrentDirect3DBackend()
+{
+    return s_eBackend;
 }
 } // namespace platform::d3d

@@ -295,7 +295,7 @@ HRESULT CHeadlessDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     call.SetData(rects, sizeof(rects));
     if (m_bInScene)
         return call.Return(D3DERR_INVALIDCALL);
-    OnPresent();
+    OnPresent(pSourceRect, pDestRect);
     return call.Return(D3D_OK);
 }
 

@@ -133,7 +133,8 @@ protected:
     // default it fills the surfaces' memory.
     virtual void OnDraw(const SDrawRequest& request) {}
     virtual void OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
-    virtual void OnPresent() {}
+    // A part (source rectangle of the back buffer, destination rectangle of the window) or, both null, the whole.
+    virtual void OnPresent(const RECT*, const RECT*) {}
     virtual void OnTextureCreated(CHeadlessTexture& texture) {}
     virtual void OnReset() {}
     // Clears the entries of the samples that something drawn hides; they all start visible.

@@ -3,9 +3,11 @@ server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the g
 line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
-one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes."""
+one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes.
+In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment."""
 import os
 
+import __main__
 import app
 import dbg
 import grp
@@ -198,6 +200,25 @@ class ScriptedPlayer:
         self.done = True
 
 
+NOTICE_PAGE = "notice.html"
+NOTICE_FRAMES = (5, 110)
+
+
+def show_notice_page(frame):
+    """In a window, a page of the client's folder stands over the top of the login screen for a moment (gone before
+    the login screen's screenshot and before a person would type)."""
+    words = getattr(__main__, "__COMMAND_LINE__", "").split()
+    in_window = "--window" in words or (os.environ.get("DISPLAY") and not {"--offscreen", "--headless"} & set(words))
+    if not in_window:
+        return
+    if frame == NOTICE_FRAMES[0]:
+        app.ShowWebPage("file://" + os.path.abspath(NOTICE_PAGE), (250, 40, 550, 180))
+        say("web page %s" % ("shown" if app.IsWebPageMode() else "not shown"))
+    elif frame == NOTICE_FRAMES[1] and app.IsWebPageMode():
+        app.HideWebPage()
+        say("web page hidden")
+
+
 class Demo:
     """The application's per-frame handler: it counts frames and moves the scripted player along."""
 
@@ -209,6 +230,7 @@ class Demo:
 
     def Update(self, x, y):
         self.frames += 1
+        show_notice_page(self.frames)
         if self.scripted:
             self.scripted.Update()
             if self.scripted.done:

@@ -1,0 +1,196 @@
+// The web page for real: the client in a window of its own display (Xvfb) runs tests/data/app/webpage/system.py,
+// which paints the game screen magenta and shows a green page (blue once it has a key) over a rectangle of it; the
+// test moves it along step by step and reads the screen back as a capture of the X screen would. Off screen the same
+// script runs through with the creation error logged. Skipped without Xvfb or xdotool.
+#include "tests/app/ClientRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::CClientRun;
+
+using RGB = std::array<int, 3>;
+constexpr RGB c_kGame{255, 0, 255}, c_kPage{0, 192, 0}, c_kPageKeyed{0, 0, 255};
+
+bool HaveProgram(const char* c_szName)
+{
+    return std::system((std::string("command -v ") + c_szName + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The client folder: the demo's plain files (no packs, so the plain system.py runs) and the script and page.
+void LayOutWebPageRun()
+{
+    for (const char* c_szName : {"lib", "locale.cfg", "tesra2client.dat"})
+        fs::copy(fs::path(VESK_DEMO_FOLDER) / c_szName, c_szName, fs::copy_options::recursive);
+    for (const char* c_szName : {"system.py", "page.html"})
+        fs::copy(fs::path(VESK_TEST_DATA) / "app/webpage" / c_szName, c_szName);
+    testsupport::WriteFile("tesra2.cfg", "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t1\n");
+}
+
+void Step(const char* c_szName)
+{
+    testsupport::WriteFile(c_szName, "");
+}
+
+class WebPageDesktopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveProgram("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        m_display = std::make_unique<testsupport::CVirtualDisplay>();
+        if (m_display->Name().empty())
+            GTEST_SKIP() << "no Xvfb";
+        m_pX = XOpenDisplay(m_display->Name().c_str());
+        ASSERT_NE(m_pX, nullptr);
+        LayOutWebPageRun();
+    }
+    void TearDown() override
+    {
+        m_client.reset();
+        if (m_pX)
+            XCloseDisplay(m_pX);
+        m_display.reset();
+    }
+
+    std::string Xdotool(const std::string& c_rArgs)
+    {
+        const std::string command = "DISPLAY=" + m_display->Name() + " xdotool " + c_rArgs;
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char line[256];
+            if (fgets(line, sizeof(line), pipe))
+                out = line;
+            pclose(pipe);
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+
+    // The screen's colour at a point of the game window's client area, read from the root window as xwd reads it.
+    RGB ColourAt(int x, int y)
+    {
+        XImage* pImage =
+            XGetImage(m_pX, DefaultRootWindow(m_pX), m_iOriginX + x, m_iOriginY + y, 1, 1, AllPlanes, ZPixmap);
+        if (!pImage)
+            return {-1, -1, -1};
+        const unsigned long pixel = XGetPixel(pImage, 0, 0);
+        XDestroyImage(pImage);
+        return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
+    }
+
+    bool WaitForColour(int x, int y, const RGB& c_rColour)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            if (ColourAt(x, y) == c_rColour)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    int KeyDowns() const
+    {
+        const std::string out = m_client->Output();
+        int n = 0;
+        for (size_t at = out.find("input: 0100 "); at != std::string::npos; at = out.find("input: 0100 ", at + 1))
+            ++n;
+        return n;
+    }
+
+    std::unique_ptr<testsupport::CVirtualDisplay> m_display;
+    testsupport::TempDir m_dir;
+    Display* m_pX = nullptr;
+    std::unique_ptr<CClientRun> m_client;
+    int m_iOriginX = 0, m_iOriginY = 0;
+};
+
+TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstSizeAndGoes)
+{
+    m_client = std::make_unique<CClientRun>(
+        std::vector<std::string>{"--window"},
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", m_display->Name()}, {"VESK_INPUT_TRACE", "1"}});
+    ASSERT_TRUE(m_client->WaitForOutput("web: ready", 60s)) << m_client->Errors();
+    const std::string window = Xdotool("search --sync --onlyvisible --name webpage");
+    ASSERT_FALSE(window.empty());
+    Xdotool("windowfocus " + window);
+    Window child = 0;
+    XTranslateCoordinates(m_pX, Window(std::stoul(window)), DefaultRootWindow(m_pX), 0, 0, &m_iOriginX, &m_iOriginY,
+                          &child);
+    ASSERT_TRUE(WaitForColour(400, 300, c_kGame));
+
+    // Shown over (100, 80)-(400, 280): the page inside, the game's own pixels around it.
+    Step("show");
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 30s)) << m_client->Output();
+    ASSERT_TRUE(WaitForColour(250, 180, c_kPage)) << m_client->Errors();
+    for (auto [x, y] : {std::pair{101, 81}, {398, 81}, {101, 278}, {398, 278}})
+        EXPECT_EQ(ColourAt(x, y), c_kPage) << x << "," << y;
+    for (auto [x, y] : {std::pair{98, 180}, {402, 180}, {250, 78}, {250, 282}, {700, 500}})
+        EXPECT_EQ(ColourAt(x, y), c_kGame) << x << "," << y;
+
+    // Keys go to the page, not the game.
+    const int iKeyDownsBefore = KeyDowns();
+    Xdotool("key x");
+    EXPECT_TRUE(WaitForColour(250, 180, c_kPageKeyed));
+    EXPECT_EQ(KeyDowns(), iKeyDownsBefore);
+
+    // Moved to (300, 250)-(500, 350): it goes there at its first size, 300 x 200; the old place is the game's again.
+    Step("move");
+    ASSERT_TRUE(m_client->WaitForOutput("web: moved", 30s));
+    EXPECT_TRUE(WaitForColour(301, 251, c_kPageKeyed));
+    EXPECT_TRUE(WaitForColour(150, 120, c_kGame));
+    for (auto [x, y] : {std::pair{598, 448}, {550, 400}})
+        EXPECT_EQ(ColourAt(x, y), c_kPageKeyed) << x << "," << y;
+    for (auto [x, y] : {std::pair{298, 300}, {602, 300}, {450, 452}, {250, 180}})
+        EXPECT_EQ(ColourAt(x, y), c_kGame) << x << "," << y;
+
+    // Hidden: nothing of it is left, and keys reach the game again.
+    Step("hide");
+    ASSERT_TRUE(m_client->WaitForOutput("web: hidden 0", 30s));
+    EXPECT_TRUE(WaitForColour(450, 350, c_kGame));
+    for (int y = 5; y < 600; y += 30)
+        for (int x = 5; x < 800; x += 30)
+            ASSERT_EQ(ColourAt(x, y), c_kGame) << x << "," << y;
+    Xdotool("key y");
+    EXPECT_TRUE(m_client->WaitForOutput("input: 0100 ", 20s)) << m_client->Output();
+
+    // The client ends with a page shown: a clean exit, no sanitizer report.
+    Step("end");
+    EXPECT_TRUE(m_client->WaitForOutput("web: shown again 1", 30s));
+    EXPECT_EQ(m_client->WaitForExit(60s), 0) << m_client->Errors();
+    EXPECT_EQ(m_client->Errors().find("Sanitizer"), std::string::npos) << m_client->Errors();
+}
+
+using WebPageOffscreenTest = testing::Test;
+
+TEST_F(WebPageOffscreenTest, TheScriptRunsThroughWithTheCreationErrorLogged)
+{
+    testsupport::TempDir dir;
+    LayOutWebPageRun();
+    for (const char* c_szStep : {"show", "move", "hide", "end"})
+        Step(c_szStep);
+    CClientRun client({"--offscreen"}, {});
+    EXPECT_EQ(client.WaitForExit(120s), 0) << client.Errors();
+    const std::string out = client.Output();
+    for (const char* c_szLine : {"web: shown 0", "web: moved", "web: hidden 0", "web: shown again 0", "web: end after"})
+        EXPECT_NE(out.find(c_szLine), std::string::npos) << c_szLine << "\n" << out;
+    EXPECT_NE(testsupport::ReadFile("syserr.txt").find("CREATE_WEBBROWSER_ERROR:"), std::string::npos);
+    EXPECT_EQ(client.Errors().find("Sanitizer"), std::string::npos) << client.Errors();
+}
+} // namespace
