@@ -182,6 +182,7 @@ std::map<std::string, SStepScript> MakeStepScripts()
                           {}};
     kScripts["effect"] = {{}, {}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
+    kScripts["sound"] = {{}, {}};
     kScripts["minimap"] = {{MakeNPCList({{0, "General Store", s.lx - 350, s.ly + 350}, {1, "Gate", s.lx + 900, s.ly}})},
                            {}};
     return kScripts;
@@ -287,9 +288,9 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
     }
     else if (strKey == "70")
     {
-        record("put cell " + std::to_string(U16(b, 2)) + " into " + std::to_string(U8(b, 4)));
-        rkConnection.Send(MakeSafeboxSet(U8(b, 4), Item(kPotion)));
-        rkConnection.Send(MakeItemSet(kInventory, U16(b, 2), Item(0)));
+        record("put cell " + std::to_string(U16(b, 3)) + " into " + std::to_string(U8(b, 1)));
+        rkConnection.Send(MakeSafeboxSet(U8(b, 1), Item(kPotion)));
+        rkConnection.Send(MakeItemSet(kInventory, U16(b, 3), Item(0)));
     }
     else if (strKey == "71")
     {
@@ -326,7 +327,7 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 const std::vector<std::string>& GetTourSteps()
 {
     static const std::vector<std::string> s_kSteps = {"select", "shop",  "exchange", "party",    "guild",  "quest",
-                                                      "safebox", "messenger", "points", "effect", "texttail", "minimap"};
+                                                      "safebox", "messenger", "points", "effect", "texttail", "sound", "minimap"};
     return s_kSteps;
 }
 
@@ -345,7 +346,7 @@ std::vector<TPacket> MakeTourSession()
         {"74", {74, 0x59, 0x1B, 0, 0}},
         {"80/8", {80, 8, 0x5A, 0x1B, 0, 0, 3}},
         {"29", {29, 1}},
-        {"70", {70, kInventory, 6, 0, 1}},
+        {"70", {70, 1, kInventory, 6, 0}},
         {"71", {71, 0, kInventory, 7, 0}},
         {"69", {69, 0, kInventory, 8, 0}},
         {"67/1", {67, 1, 'P', 'i', 'l', 'g', 'r', 'i', 'm', 0}},
@@ -416,14 +417,14 @@ bool CTourServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
     }
     if (m_kStep.strName.empty())
         return false;
-    const std::string strKey = Key(c_rkPacket);
-    m_kStep.kSeen.push_back(strKey);
+    m_kStep.kSeen.push_back(Key(c_rkPacket));
     std::string strLine;
     for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine))
         rkConnection.Send(c_rkAnswer);
-    if (!strLine.empty())
-        m_kDemo.Record("tour " + m_kStep.strName + ": " + strLine);
-    // The chat line of the text tail step goes on to the demo: its echo and the item it drops.
+    if (strLine.empty())
+        return false;
+    m_kDemo.Record("tour " + m_kStep.strName + ": " + strLine);
+    // The chat line of the text tail step goes on to the demo too: its echo and the item it drops.
     return c_rkPacket.header != kChat;
 }
 

@@ -20,8 +20,10 @@ import messenger
 import miniMap
 import net
 import player
+import quest
 import safebox
 import shop
+import snd
 import textTail
 
 import demo
@@ -38,6 +40,8 @@ SETTLE_SECONDS = 0.6
 TOUR_CHARACTER = "Tourist"
 EFFECT_FILE = "d:/quor work/effect/etc/dropitem/dropitem.tse"
 CHAT_LINE = "Hello from the tour"
+SOUND_FILE = "tour/chime.wav"
+MUSIC_FILE = "tour/tune.wav"
 
 # The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
@@ -104,7 +108,7 @@ class Dialogue:
         self.done = True
 
     def Update(self):
-        event.UpdateEventSet(self.index, 230, -130)
+        event.UpdateEventSet(self.index, 234, -118)
 
     def Render(self):
         event.RenderEventSet(self.index)
@@ -326,6 +330,9 @@ class QuestStep(Step):
         if self.stage == 0:
             if not dialogue or len(dialogue.answers) < 2 or quest_count() < 1:
                 return None
+            self.board = Board("Quest: " + quest.GetQuestData(0)[0], 220, 90, 380, 5)
+            self.board.SetLines([""] * 3 + ["choices: " + ", ".join(text for text, answer in dialogue.answers),
+                                            "answered: " + dialogue.answers[0][0]])
             event.SelectAnswer(dialogue.index, dialogue.answers[0][1])
             self.first = dialogue
             self.Next()
@@ -339,10 +346,10 @@ class QuestStep(Step):
         if self.tour.dialogue:
             event.ClearEventSet(self.tour.dialogue.index)
         self.tour.dialogue = None
+        self.board.Hide()
 
 
 def quest_count():
-    import quest
     return quest.GetQuestCount()
 
 
@@ -464,6 +471,24 @@ class TextTailStep(Step):
         return True if textTail.IsChat(MAIN_VID) else None
 
 
+class SoundStep(Step):
+    """An effect sound, one where the monster stands, and music, through the sound runtime; the run's log stays free
+    of errors."""
+    name = "sound"
+
+    def Begin(self):
+        snd.PlaySound(SOUND_FILE)
+        x, y, z = player.GetMainCharacterPosition()
+        snd.PlaySound3D(x + 350.0, y + 250.0, z, SOUND_FILE)
+        snd.FadeInMusic(MUSIC_FILE)
+
+    def Check(self):
+        return True
+
+    def End(self):
+        snd.FadeOutMusic(MUSIC_FILE)
+
+
 class MinimapStep(Step):
     name = "minimap"
 
@@ -474,7 +499,7 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, EffectStep, TextTailStep, MinimapStep]
+         PointsStep, EffectStep, TextTailStep, SoundStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
