@@ -1,6 +1,7 @@
 // The application binds a product implementation of every interface the lower floors call upwards.
 #include "actors/background/Background.h"
 #include "actors/objects/ObjectManager.h"
+#include "actors/race/RaceManager.h"
 #include "characters/AbstractCharacterManager.h"
 #include "characters/AbstractChat.h"
 #include "characters/AbstractGroundItems.h"
@@ -154,6 +155,7 @@ TEST_F(ApplicationEffectBindingTest, CreateEffectStandsOnTheSelectedCharacter)
     D3DXVECTOR3 v3Position(1, 2, 3);
     EXPECT_FALSE(rSelected.GetSelectedPixelPosition(&v3Position));
 
+    CRaceManager::Instance().CreateRace(0);
     CPythonCharacterManager& rChrMgr = m_app->GetCharacterManager();
     CInstanceBase::SCreateData kCreate{};
     kCreate.m_dwVID = 77;
@@ -162,9 +164,10 @@ TEST_F(ApplicationEffectBindingTest, CreateEffectStandsOnTheSelectedCharacter)
     ASSERT_NE(rChrMgr.CreateInstance(kCreate), nullptr);
     rChrMgr.SelectCharacterInstance(77);
     ASSERT_TRUE(rSelected.GetSelectedPixelPosition(&v3Position));
-    D3DXVECTOR3 v3Actor = rChrMgr.GetSelectedInstancePtr()->GetActorInstance().GetPosition();
-    EXPECT_FLOAT_EQ(v3Position.x, v3Actor.x);
-    EXPECT_FLOAT_EQ(v3Position.y, v3Actor.y);
+    // Where the character's actor stands in the scene, as the damage numbers take it.
+    const D3DXVECTOR3& c_rv3Actor = rChrMgr.GetSelectedInstancePtr()->GetActorInstance().GetActorPosition();
+    EXPECT_FLOAT_EQ(v3Position.x, c_rv3Actor.x);
+    EXPECT_FLOAT_EQ(v3Position.y, c_rv3Actor.y);
     EXPECT_FLOAT_EQ(v3Position.x, 300.0f);
     EXPECT_FLOAT_EQ(v3Position.y, -500.0f);
 }

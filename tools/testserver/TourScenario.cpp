@@ -24,6 +24,8 @@ const SDemoScenario c_kCast;
 constexpr uint32_t kMainPID = 7001, kFriendPID = 7002;
 constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002;
 constexpr uint32_t kStartGold = 2000;
+// The skill the tour levels up, and the flying data the client registers under this index before it asks.
+constexpr uint8_t kSkill = 1, kFlyIndex = 1;
 
 uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
 {
@@ -123,6 +125,21 @@ TPacket MakeDamage(uint32_t dwVID, uint8_t byFlag, int32_t lDamage)
     return CRecord(135).U32(dwVID).U8(byFlag).I32(lDamage).Done();
 }
 
+// Skill levels (76): grade and level of each of the 255 skills.
+TPacket MakeSkillLevels(uint8_t bySkill, uint8_t byLevel)
+{
+    CRecord kRecord(76);
+    for (int i = 0; i < 255; ++i)
+        kRecord.U8(0).U8(i == bySkill ? byLevel : 0).U32(0);
+    return kRecord.Done();
+}
+
+// A projectile (70) of the indexed flying data from one character to another.
+TPacket MakeCreateFly(uint8_t byIndex, uint32_t dwShooterVID, uint32_t dwTargetVID)
+{
+    return CRecord(70).U8(byIndex).U32(dwShooterVID).U32(dwTargetVID).Done();
+}
+
 // NPC list (115): the minimap's atlas marks, (type, name, x, y) each.
 TPacket MakeNPCList(const std::vector<std::tuple<uint8_t, std::string, int32_t, int32_t>>& c_rkMarks)
 {
@@ -181,6 +198,7 @@ std::map<std::string, SStepScript> MakeStepScripts()
                            MakeDamage(s.dwMonsterVID, 1, 1234)},
                           {}};
     kScripts["effect"] = {{}, {}};
+    kScripts["skill"] = {{MakeSkillLevels(kSkill, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
     kScripts["sound"] = {{}, {}};
     kScripts["minimap"] = {{MakeNPCList({{0, "General Store", s.lx - 350, s.ly + 350}, {1, "Gate", s.lx + 900, s.ly}})},
@@ -327,7 +345,7 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 const std::vector<std::string>& GetTourSteps()
 {
     static const std::vector<std::string> s_kSteps = {"select", "shop",  "exchange", "party",    "guild",  "quest",
-                                                      "safebox", "messenger", "points", "effect", "texttail", "sound", "minimap"};
+                                                      "safebox", "messenger", "points", "effect", "skill", "texttail", "sound", "minimap"};
     return s_kSteps;
 }
 

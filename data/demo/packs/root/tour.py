@@ -23,6 +23,7 @@ import player
 import quest
 import safebox
 import shop
+import skill
 import snd
 import textTail
 
@@ -42,12 +43,14 @@ EFFECT_FILE = "d:/quor work/effect/etc/dropitem/dropitem.tse"
 CHAT_LINE = "Hello from the tour"
 SOUND_FILE = "tour/chime.wav"
 MUSIC_FILE = "tour/tune.wav"
+FLY_FILE = "tour/bolt.msf"
+SKILL, SKILL_SLOT = 1, 1
 
 # The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
 POTION, SWORD, MALL_POTION = 27001, 11200, 27002
 FRIEND_PID = 7002
-GROUND_ITEM_VID = 5001
+INVENTORY = 1
 
 
 def ports():
@@ -58,9 +61,10 @@ def ports():
 
 
 def item_name(vnum):
-    if vnum and item.SelectItem(vnum):
-        return item.GetItemName()
-    return "item %d" % vnum
+    if not vnum:
+        return "nothing"
+    item.SelectItem(vnum)
+    return item.GetItemName()
 
 
 class Board(ui.Bar):
@@ -74,7 +78,8 @@ class Board(ui.Bar):
         self.SetSize(width, 34 + lines * self.LINE_STEP)
         self.SetColor(rgba(10, 20, 40, 200))
         self.title = demobase.text_line(ui, self, 10, 8, title, (1.0, 0.85, 0.4))
-        self.lines = [demobase.text_line(ui, self, 14, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0)) for i in range(lines)]
+        self.lines = [demobase.text_line(ui, self, 14, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0))
+                      for i in range(lines)]
         self.Show()
 
     def SetLines(self, texts):
@@ -131,6 +136,8 @@ class TourGameWindow(game.GameWindow):
 
     def OnUpdate(self):
         game.GameWindow.OnUpdate(self)
+        # The names, chat bubbles and item names where their owners stand on the screen.
+        textTail.UpdateShowingTextTail()
         if self.tour.dialogue:
             self.tour.dialogue.Update()
 
@@ -167,6 +174,16 @@ class Step:
     def __init__(self, tour):
         self.tour = tour
         self.stage = 0
+        self.board = None
+
+    def ShowBoard(self, title, lines, x=20, y=20, width=300):
+        """The step's outcome in a small window of the toolkit."""
+        self.board = Board(title, x, y, width, len(lines))
+        self.board.SetLines(lines)
+
+    def End(self):
+        if self.board:
+            self.board.Hide()
 
     def Begin(self):
         pass
@@ -206,7 +223,7 @@ class SelectStep(Step):
 
     def End(self):
         net.ClearPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
-        self.board.Hide()
+        Step.End(self)
 
 
 class ShopStep(Step):
@@ -242,7 +259,7 @@ class ShopStep(Step):
 
     def End(self):
         net.SendShopEndPacket()
-        self.board.Hide()
+        Step.End(self)
 
 
 class ExchangeStep(Step):
@@ -253,7 +270,7 @@ class ExchangeStep(Step):
             if not called("game.StartExchange") or exchange.GetItemVnumFromTarget(0) != SWORD or \
                     player.GetItemIndex(3) != POTION:
                 return None
-            net.SendExchangeItemAddPacket(player.INVENTORY if hasattr(player, "INVENTORY") else 1, 3, 0)
+            net.SendExchangeItemAddPacket(INVENTORY, 3, 0)
             net.SendExchangeElkAddPacket(100)
             self.Next()
         elif self.stage == 1:
@@ -264,8 +281,7 @@ class ExchangeStep(Step):
         elif self.stage == 2:
             if not exchange.GetAcceptFromSelf() or not exchange.GetAcceptFromTarget():
                 return None
-            self.board = Board("Trade with " + exchange.GetNameFromTarget(), 20, 20, 320, 4)
-            self.board.SetLines([
+            self.ShowBoard("Trade with " + exchange.GetNameFromTarget(), width=320, lines=[
                 "you give: %s, %d gold" % (item_name(exchange.GetItemVnumFromSelf(0)), exchange.GetElkFromSelf()),
                 "you get: %s, %d gold" % (item_name(exchange.GetItemVnumFromTarget(0)), exchange.GetElkFromTarget()),
                 "both sides accepted"])
@@ -274,7 +290,7 @@ class ExchangeStep(Step):
 
     def End(self):
         net.SendExchangeExitPacket()
-        self.board.Hide()
+        Step.End(self)
 
 
 class PartyStep(Step):
@@ -289,14 +305,14 @@ class PartyStep(Step):
         elif self.stage == 1:
             if not called("game.UpdatePartyMemberInfo") or not player.IsPartyMember(PLAYER_VID):
                 return None
-            self.board = Board("Party", 20, 20, 260, 2)
-            self.board.SetLines(["leader: " + self.tour.invitation[1], "member: Wanderer joined"])
+            self.ShowBoard("Party", width=260,
+                           lines=["leader: " + self.tour.invitation[1], "member: Wanderer joined"])
             return True
         return None
 
     def End(self):
         net.SendPartyExitPacket()
-        self.board.Hide()
+        Step.End(self)
 
 
 class GuildStep(Step):
@@ -312,14 +328,11 @@ class GuildStep(Step):
             members = [guild.GetMemberData(i) for i in range(guild.GetMemberCount())]
             if not any(m[0] == FRIEND_PID and m[2] == 3 for m in members if m):
                 return None
-            self.board = Board("Guild: " + guild.GetGuildName(), 20, 20, 300, 3)
-            self.board.SetLines(["level %d, %d members" % (guild.GetGuildLevel(), guild.GetMemberCount())] +
-                                ["%s, grade %d" % (m[1], m[2]) for m in members if m])
+            summary = "level %d, %d members" % (guild.GetGuildLevel(), guild.GetMemberCount())
+            self.ShowBoard("Guild: " + guild.GetGuildName(),
+                           lines=[summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m])
             return True
         return None
-
-    def End(self):
-        self.board.Hide()
 
 
 class QuestStep(Step):
@@ -330,9 +343,10 @@ class QuestStep(Step):
         if self.stage == 0:
             if not dialogue or len(dialogue.answers) < 2 or quest_count() < 1:
                 return None
-            self.board = Board("Quest: " + quest.GetQuestData(0)[0], 220, 90, 380, 5)
-            self.board.SetLines([""] * 3 + ["choices: " + ", ".join(text for text, answer in dialogue.answers),
-                                            "answered: " + dialogue.answers[0][0]])
+            choices = ", ".join(text for text, answer in dialogue.answers)
+            # The first lines stay clear for the dialogue's own text.
+            self.ShowBoard("Quest: " + quest.GetQuestData(0)[0], x=220, y=90, width=380,
+                           lines=["", "", "", "choices: " + choices, "answered: " + dialogue.answers[0][0]])
             event.SelectAnswer(dialogue.index, dialogue.answers[0][1])
             self.first = dialogue
             self.Next()
@@ -346,7 +360,7 @@ class QuestStep(Step):
         if self.tour.dialogue:
             event.ClearEventSet(self.tour.dialogue.index)
         self.tour.dialogue = None
-        self.board.Hide()
+        Step.End(self)
 
 
 def quest_count():
@@ -373,15 +387,12 @@ class SafeboxStep(Step):
         elif self.stage == 2:
             if player.GetItemIndex(7) != SWORD or player.GetItemIndex(8) != MALL_POTION or safebox.GetItemID(0):
                 return None
-            self.board = Board("Safe box and mall", 20, 20, 320, 3)
-            self.board.SetLines(["safe box: %s, %d gold" % (item_name(safebox.GetItemID(1)), safebox.GetMoney()),
-                                 "taken out: " + item_name(player.GetItemIndex(7)),
-                                 "from the mall: " + item_name(player.GetItemIndex(8))])
+            stored = "safe box: %s, %d gold" % (item_name(safebox.GetItemID(1)), safebox.GetMoney())
+            self.ShowBoard("Safe box and mall", width=320,
+                           lines=[stored, "taken out: " + item_name(player.GetItemIndex(7)),
+                                  "from the mall: " + item_name(player.GetItemIndex(8))])
             return True
         return None
-
-    def End(self):
-        self.board.Hide()
 
 
 class MessengerStep(Step):
@@ -412,15 +423,14 @@ class MessengerStep(Step):
         elif self.stage == 1:
             if not messenger.IsFriendByName("Pilgrim"):
                 return None
-            self.board = Board("Friends", 20, 20, 300, 3)
-            self.board.SetLines(["Wanderer, Hermit, Pilgrim", "whisper from Hermit: Safe travels!",
-                                 ", ".join(self.events[:4])])
+            self.ShowBoard("Friends", lines=["Wanderer, Hermit, Pilgrim", "whisper from Hermit: Safe travels!",
+                                             ", ".join(self.events[:4])])
             return True
         return None
 
     def End(self):
         messenger.SetMessengerHandler(None)
-        self.board.Hide()
+        Step.End(self)
 
 
 class PointsStep(Step):
@@ -429,12 +439,9 @@ class PointsStep(Step):
     def Check(self):
         if player.GetElk() != 2500 or not called("game.BINARY_NEW_AddAffect"):
             return None
-        self.board = Board("Points and affects", 20, 20, 300, 2)
-        self.board.SetLines(["gold: %d" % player.GetElk(), "an affect for 60 s; 1234 damage dealt"])
+        self.ShowBoard("Points and affects",
+                       lines=["gold: %d" % player.GetElk(), "an affect for 60 s; 1234 damage dealt"])
         return True
-
-    def End(self):
-        self.board.Hide()
 
 
 class EffectStep(Step):
@@ -461,13 +468,30 @@ def effect_instances():
         return 0
 
 
+class SkillStep(Step):
+    """The skill table and a level from the server; a projectile from the monster that flies to the main character."""
+    name = "skill"
+
+    def Begin(self):
+        effect.RegisterIndexedFlyData(effect.FLY_EXP, effect.INDEX_FLY_TYPE_NORMAL, FLY_FILE)
+        player.SetSkill(SKILL_SLOT, SKILL)
+
+    def Check(self):
+        if player.GetSkillLevel(SKILL_SLOT) != 5:
+            return None
+        level = "%s: level %d" % (skill.GetSkillName(SKILL), player.GetSkillLevel(SKILL_SLOT))
+        self.ShowBoard("Skills", lines=[level, "a bolt flies from the monster"])
+        return True
+
+
 class TextTailStep(Step):
     name = "texttail"
 
-    def Begin(self):
-        net.SendChatPacket(CHAT_LINE, 0)
-
     def Check(self):
+        # The chat line goes once the step has begun on the server.
+        if self.stage == 0:
+            net.SendChatPacket(CHAT_LINE, 0)
+            self.Next()
         return True if textTail.IsChat(MAIN_VID) else None
 
 
@@ -499,7 +523,7 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, EffectStep, TextTailStep, SoundStep, MinimapStep]
+         PointsStep, EffectStep, SkillStep, TextTailStep, SoundStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
@@ -533,9 +557,10 @@ class TourPlayer(demo.ScriptedPlayer):
         self.step_since = app.GetTime()
         self.settled_at = None
         say("tour: step %s begins" % step.name)
+        # Ready before the server's records come: the flying data, the handlers.
+        step.Begin()
         if step.asks_server:
             net.SendChatPacket("/tour " + step.name, 0)
-        step.Begin()
 
     def RunSteps(self):
         if self.current is None:
