@@ -66,7 +66,7 @@ private:
 
 // Item with flags: the layout of 21, 85 and 128.
 inline TPacket ItemWithFlags(uint8_t header, uint8_t byWindow, uint16_t wCell, const SItemRecord& c_rkItem,
-                      uint8_t byHighlight)
+                             uint8_t byHighlight)
 {
     return CRecord(header)
         .Position(byWindow, wCell)

@@ -172,20 +172,21 @@ std::map<std::string, SStepScript> MakeStepScripts()
                              MakeExchange(1, false, kSword, 0, 0, 1), MakeExchange(3, false, 300)},
                             {"27/1", "27/3", "27/4", "27/5"}};
     kScripts["party"] = {{CRecord(77).U32(s.dwPlayerVID).Done()}, {"73", "74"}};
-    kScripts["guild"] = {{MakeGuildInfo({.wMemberCount = 2,
-                                         .wMaxMemberCount = 10,
-                                         .dwGuildID = 42,
-                                         .dwMasterPID = kMainPID,
-                                         .dwExperience = 1200,
-                                         .byLevel = 3,
-                                         .strName = "Guild",
-                                         .dwMoney = 5000}),
-                          MakeGuildMemberList({{.dwPID = kMainPID, .byGrade = 1, .byLevel = 15, .strName = "Vesk"},
-                                               {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}})},
-                         {"80/8"}};
-    kScripts["quest"] = {{MakeQuestInfo({.wIndex = 1, .iBegin = 1, .strTitle = "The Sealed Letter"}),
-                          MakeScript(0, strDialogue)},
-                         {"29"}};
+    kScripts["guild"] = {
+        {MakeGuildInfo({.wMemberCount = 2,
+                        .wMaxMemberCount = 10,
+                        .dwGuildID = 42,
+                        .dwMasterPID = kMainPID,
+                        .dwExperience = 1200,
+                        .byLevel = 3,
+                        .strName = "Guild",
+                        .dwMoney = 5000}),
+         MakeGuildMemberList({{.dwPID = kMainPID, .byGrade = 1, .byLevel = 15, .strName = "Vesk"},
+                              {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}})},
+        {"80/8"}};
+    kScripts["quest"] = {
+        {MakeQuestInfo({.wIndex = 1, .iBegin = 1, .strTitle = "The Sealed Letter"}), MakeScript(0, strDialogue)},
+        {"29"}};
     kScripts["safebox"] = {{MakeItemSet(kInventory, 6, Item(kPotion)), MakeSafeboxOpen(1),
                             MakeSafeboxSet(0, Item(kSword)), MakeSafeboxMoney(1000), MakeMall(122, 1),
                             MakeMallSet(0, Item(kMallPotion))},
@@ -228,7 +229,8 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 
     if (strKey == "4")
     {
-        const std::string strName(b.begin() + 2, std::find(b.begin() + 2, b.begin() + std::min<size_t>(b.size(), 27), 0));
+        const std::string strName(b.begin() + 2,
+                                  std::find(b.begin() + 2, b.begin() + std::min<size_t>(b.size(), 27), 0));
         record("create in slot " + std::to_string(U8(b, 1)) + ": " + strName);
         rkConnection.Send(MakeCreateSuccess(U8(b, 1), strName, U8(b, 27)));
     }
@@ -344,8 +346,9 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 
 const std::vector<std::string>& GetTourSteps()
 {
-    static const std::vector<std::string> s_kSteps = {"select", "shop",  "exchange", "party",    "guild",  "quest",
-                                                      "safebox", "messenger", "points", "effect", "skill", "texttail", "sound", "minimap"};
+    static const std::vector<std::string> s_kSteps = {"select", "shop",     "exchange",  "party",  "guild",
+                                                      "quest",  "safebox",  "messenger", "points", "effect",
+                                                      "skill",  "texttail", "sound",     "minimap"};
     return s_kSteps;
 }
 

@@ -113,7 +113,7 @@ class Dialogue:
         self.done = True
 
     def Update(self):
-        event.UpdateEventSet(self.index, 234, -118)
+        event.UpdateEventSet(self.index, 234, -90)
 
     def Render(self):
         event.RenderEventSet(self.index)
@@ -136,8 +136,6 @@ class TourGameWindow(game.GameWindow):
 
     def OnUpdate(self):
         game.GameWindow.OnUpdate(self)
-        # The names, chat bubbles and item names where their owners stand on the screen.
-        textTail.UpdateShowingTextTail()
         if self.tour.dialogue:
             self.tour.dialogue.Update()
 
@@ -344,9 +342,9 @@ class QuestStep(Step):
             if not dialogue or len(dialogue.answers) < 2 or quest_count() < 1:
                 return None
             choices = ", ".join(text for text, answer in dialogue.answers)
-            # The first lines stay clear for the dialogue's own text.
-            self.ShowBoard("Quest: " + quest.GetQuestData(0)[0], x=220, y=90, width=380,
-                           lines=["", "", "", "choices: " + choices, "answered: " + dialogue.answers[0][0]])
+            # Below the dialogue's own text.
+            self.ShowBoard("Quest: " + quest.GetQuestData(0)[0], x=220, y=160, width=380,
+                           lines=["choices: " + choices, "answered: " + dialogue.answers[0][0]])
             event.SelectAnswer(dialogue.index, dialogue.answers[0][1])
             self.first = dialogue
             self.Next()
