@@ -45,6 +45,7 @@ SOUND_FILE = "tour/chime.wav"
 MUSIC_FILE = "tour/tune.wav"
 FLY_FILE = "tour/bolt.msf"
 SKILL, SKILL_SLOT = 1, 1
+ATLAS_X, ATLAS_Y = 20, 20
 
 # The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
@@ -136,11 +137,15 @@ class TourGameWindow(game.GameWindow):
 
     def OnUpdate(self):
         game.GameWindow.OnUpdate(self)
+        if self.tour.atlas:
+            miniMap.UpdateAtlas()
         if self.tour.dialogue:
             self.tour.dialogue.Update()
 
     def OnRender(self):
         game.GameWindow.OnRender(self)
+        if self.tour.atlas:
+            miniMap.RenderAtlas(ATLAS_X, ATLAS_Y)
         if self.tour.dialogue:
             self.tour.dialogue.Render()
 
@@ -512,12 +517,29 @@ class SoundStep(Step):
 
 
 class MinimapStep(Step):
+    """The minimap and the map's atlas with the server's NPC marks and a way point of the script's."""
     name = "minimap"
 
+    def Begin(self):
+        miniMap.LoadAtlas()
+        miniMap.ShowAtlas()
+        x, y, z = player.GetMainCharacterPosition()
+        miniMap.AddWayPoint(1, x + 600.0, y, "Gate")
+        self.tour.atlas = True
+
     def Check(self):
-        if not miniMap.isShow():
-            return "the minimap is not shown"
+        present, width, height = miniMap.GetAtlasSize()
+        if not miniMap.isShow() or not miniMap.IsAtlas() or not present:
+            return "no minimap or no atlas (%d %d %d)" % (miniMap.isShow(), miniMap.IsAtlas(), present)
+        self.ShowBoard("Atlas", x=ATLAS_X + width + 10, y=ATLAS_Y,
+                       lines=["%d x %d" % (width, height), "marks: General Store, Gate"])
         return True
+
+    def End(self):
+        miniMap.RemoveWayPoint(1)
+        miniMap.HideAtlas()
+        self.tour.atlas = False
+        Step.End(self)
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
@@ -534,6 +556,7 @@ class TourPlayer(demo.ScriptedPlayer):
         self.number = 0
         self.dialogue = None
         self.invitation = None
+        self.atlas = False
         self.passed = []
 
     def Connect(self):
