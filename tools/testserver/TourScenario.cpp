@@ -438,7 +438,11 @@ bool CTourServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
     }
     if (m_kStep.strName.empty())
         return false;
-    m_kStep.kSeen.push_back(Key(c_rkPacket));
+    const std::string strKey = Key(c_rkPacket);
+    m_kStep.kSeen.push_back(strKey);
+    // Only what the step waits for gets the tour's answer; the rest is the demo's.
+    if (std::find(m_kStep.kExpected.begin(), m_kStep.kExpected.end(), strKey) == m_kStep.kExpected.end())
+        return false;
     std::string strLine;
     for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine))
         rkConnection.Send(c_rkAnswer);
