@@ -457,8 +457,11 @@ class EffectStep(Step):
         self.index = effect.CreateEffect(EFFECT_FILE)
 
     def Check(self):
-        if effect_instances() <= self.before:
+        after = effect_instances()
+        if after <= self.before:
             return "no effect instance over the target (effect.CreateEffect)"
+        self.ShowBoard("Effect", lines=["%s over the Wild Dog" % os.path.basename(EFFECT_FILE),
+                                        "effect instances: %d, then %d" % (self.before, after)])
         return True
 
 
