@@ -24,6 +24,8 @@ const SDemoScenario c_kCast;
 constexpr uint32_t kMainPID = 7001, kFriendPID = 7002;
 constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002;
 constexpr uint32_t kStartGold = 2000;
+// Where the warp takes the main character: another place of the demo map's first terrain.
+constexpr int32_t kWarpX = 11500, kWarpY = 11000;
 // The skill the tour levels up, and the flying data the client registers under this index before it asks.
 constexpr uint8_t kSkill = 1, kFlyIndex = 1;
 
@@ -202,6 +204,8 @@ std::map<std::string, SStepScript> MakeStepScripts()
     kScripts["skill"] = {{MakeSkillLevels(kSkill, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
     kScripts["sound"] = {{}, {}};
+    // The loading phase at the second place; the game phase's answer to the new entry brings the main character there.
+    kScripts["warp"] = {{MakePhase(4), MakeMainCharacter(s.dwMainVID, 0, s.strCharacter, kWarpX, kWarpY)}, {"10"}};
     kScripts["minimap"] = {{MakeNPCList({{0, "General Store", s.lx - 350, s.ly + 350}, {1, "Gate", s.lx + 900, s.ly}})},
                            {}};
     return kScripts;
@@ -331,6 +335,16 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
         record("add friend " + strName);
         rkConnection.Send(MakeMessengerList({{0, strName}}));
     }
+    else if (strKey == "10")
+    {
+        // The game login's own answer brings the cast back where the visit began; the main character goes to the
+        // place of the warp.
+        record("entered again at " + std::to_string(kWarpX) + " " + std::to_string(kWarpY));
+        rkConnection.Send(MakeCharacterDelete(s.dwMainVID));
+        rkConnection.Send(MakeCharacterAdd({.dwVID = s.dwMainVID, .lx = kWarpX, .ly = kWarpY, .byType = 6}));
+        rkConnection.Send(
+            MakeCharacterInfo({.dwVID = s.dwMainVID, .strName = s.strCharacter, .byEmpire = 1, .dwLevel = 15}));
+    }
     else if (strKey == "19")
     {
         record("whisper");
@@ -348,7 +362,7 @@ const std::vector<std::string>& GetTourSteps()
 {
     static const std::vector<std::string> s_kSteps = {"select", "shop",     "exchange",  "party",  "guild",
                                                       "quest",  "safebox",  "messenger", "points", "effect",
-                                                      "skill",  "texttail", "sound",     "minimap"};
+                                                      "skill",  "texttail", "sound",     "warp",   "minimap"};
     return s_kSteps;
 }
 
@@ -377,6 +391,9 @@ std::vector<TPacket> MakeTourSession()
     kPackets.push_back(MakePointChange(kScenario.dwMainVID, kPointGold, kStartGold, kStartGold));
     for (const std::string& c_rStep : GetTourSteps())
     {
+        // The session stays in the game phase: the warp's loading phase is left out.
+        if (c_rStep == "warp")
+            continue;
         const SStepScript& c_rkScript = StepScripts().at(c_rStep);
         kPackets.insert(kPackets.end(), c_rkScript.opening.begin(), c_rkScript.opening.end());
         for (const std::string& c_rExpected : c_rkScript.expected)

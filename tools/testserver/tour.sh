@@ -44,4 +44,4 @@ failed=0
 ((server_status == 0)) || { tail -3 "$work/server.log"; echo "tour: the server exited with $server_status"; failed=1; }
 python3 "$root/tools/testserver/tour_check.py" "$work/client" "$work/client.log" "$record" 800 600 || failed=1
 ((failed == 0)) || { echo "tour: FAILED"; exit 1; }
-echo "tour: passed ($(grep -c ' passed$' "$work/client.log") steps)"
+echo "tour: passed ($(grep -c '^demo: tour: step .* passed$' "$work/client.log") steps)"

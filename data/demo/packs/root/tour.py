@@ -46,6 +46,7 @@ MUSIC_FILE = "tour/tune.wav"
 FLY_FILE = "tour/bolt.msf"
 SKILL, SKILL_SLOT = 1, 1
 ATLAS_X, ATLAS_Y = 20, 20
+WARP_X, WARP_Y = 11500, 11000
 
 # The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
@@ -519,6 +520,24 @@ class SoundStep(Step):
         snd.FadeOutMusic(MUSIC_FILE)
 
 
+class WarpStep(Step):
+    """The loading phase again, and the game at the second place."""
+    name = "warp"
+
+    def Begin(self):
+        # The loading window takes the server's main character record, as after the character select.
+        self.tour.stream.SetLoadingPhase()
+
+    def Check(self):
+        if not self.tour.InGame():
+            return None
+        x, y, z = player.GetMainCharacterPosition()
+        if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
+            return None
+        self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
+        return True
+
+
 class MinimapStep(Step):
     """The minimap and the map's atlas with the server's NPC marks and a way point of the script's."""
     name = "minimap"
@@ -546,7 +565,7 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, EffectStep, SkillStep, TextTailStep, SoundStep, MinimapStep]
+         PointsStep, EffectStep, SkillStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
