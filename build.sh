@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./build.sh test | run | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
+# ./build.sh test | run | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -152,6 +152,21 @@ run)
   ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
+tour)
+  # Every feature of the game phase once (tools/testserver/tour.sh), off screen: the release client, or with
+  # "checked" the sanitizer build's, as CI runs it.
+  install_packages
+  if [ "${2:-}" = checked ]; then
+    dir=build/check
+    configure_checked
+  else
+    dir=build/release
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
+      -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
+  fi
+  cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data
+  tools/testserver/tour.sh "$dir"
+  ;;
 soak)
   # The checked client against the test server's soak on the demo data: 30 minutes and a drawn seed by default.
   install_packages
@@ -196,6 +211,7 @@ cost)
   phase tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 >"$dir/tests.log" 2>&1 || status=1
   phase fuzz "$0" fuzz-targets "$dir" ci >"$dir/fuzz.log" 2>&1 || status=1
   phase soak tools/testserver/soak.sh "$dir" 2 59 >"$dir/soak.log" 2>&1 || status=1
+  phase tour tools/testserver/tour.sh "$dir" >"$dir/tour.log" 2>&1 || status=1
   echo "CPU seconds (user + system, children included) with JOBS=$jobs:"
   awk '{cpu = $2 + $3; sum += cpu; printf "  %-10s %8.1f  (wall %.1f)\n", $1, cpu, $4} END {
     printf "  %-10s %8.1f  = %.1f minutes on 2 cores\n", "total", sum, sum / 120 }' "$times"
@@ -204,10 +220,13 @@ cost)
   echo "Most expensive compiles (CPU seconds):"
   awk '!/^Command/ {for (i = 3; i < NF; i++) if ($i == "-o") out = $(i + 1); printf "  %8.1f  %s\n", $1 + $2, out}' \
     "$dir/compiles.txt" | sort -rn | head -10
-  ((status == 0)) || { echo "tests, fuzz or soak failed: see $dir/tests.log, $dir/fuzz.log and $dir/soak.log"; exit 1; }
+  ((status == 0)) || {
+    echo "tests, fuzz, soak or tour failed: see $dir/tests.log, $dir/fuzz.log, $dir/soak.log and $dir/tour.log"
+    exit 1
+  }
   ;;
 *)
-  echo "usage: ./build.sh test | run | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
+  echo "usage: ./build.sh test | run | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
   exit 2
   ;;
 esac

@@ -8,6 +8,7 @@
 #include "actors/race/RaceManager.h"
 #include "app/globals/ResourceFontSource.h"
 #include "app/movie/MovieMan.h"
+#include "app/player/EffectBindings.h"
 #include "app/player/PlayerBindings.h"
 #include "app/resource/PythonResource.h"
 #include "characters/manager/PythonCharacterManager.h"
@@ -367,6 +368,8 @@ private:
     // The local player's views of the application and the skill table.
     CPlayerApplicationBinding m_kPlayerApplication{*this};
     CPlayerSkillTableBinding m_kPlayerSkillTable{m_pySkill};
+    // The effect module's selected character.
+    CEffectSelectedCharacterBinding m_kEffectSelectedCharacter{m_kChrMgr};
 
     CPythonObjectRef m_poMouseHandler;
     D3DXVECTOR3 m_v3CenterPosition{};

@@ -85,6 +85,8 @@ bool CDemoServer::Listen()
     kGame.lx = m_kScenario.lx;
     kGame.ly = m_kScenario.ly;
     kGame.enterScript = MakeDemoEnterScript(m_kScenario);
+    kGame.enterScript.insert(kGame.enterScript.end(), m_kScenario.extraEnterScript.begin(),
+                             m_kScenario.extraEnterScript.end());
     kGame.fnOnPacket = [this](CServerConnection& rkConn, const SReceived& c_rkPacket)
     { OnGamePacket(rkConn, c_rkPacket); };
     m_kGame.SetOnAccept([kGame](CServerConnection& rkConn) { PlayGameLogin(rkConn, kGame); });
@@ -113,6 +115,8 @@ void CDemoServer::OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering)
 
 void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived& c_rkPacket)
 {
+    if (m_kScenario.fnOnGamePacket && m_kScenario.fnOnGamePacket(rkConnection, c_rkPacket))
+        return;
     const std::vector<uint8_t>& c_rBytes = c_rkPacket.bytes;
     switch (c_rkPacket.header)
     {

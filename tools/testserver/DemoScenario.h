@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ struct SDemoScenario
     // Where the picked-up item lands.
     uint8_t byInventoryWindow = 1;
     uint16_t wInventoryCell = 0;
+    // Sent behind the demo's own enter script.
+    std::vector<std::vector<uint8_t>> extraEnterScript;
+    // Sees every game packet first; true when it answered the packet, and the demo's own answer is left out.
+    std::function<bool(CServerConnection&, const SReceived&)> fnOnGamePacket;
 };
 
 class CDemoServer
@@ -52,11 +57,12 @@ public:
     std::pair<int32_t, int32_t> GetDropPosition() const { return m_kDrop; }
     // The client entered the game and has gone again.
     bool IsOver() const;
+    // A line of the record.
+    void Record(std::string strLine);
 
 private:
     void OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering);
     void OnGamePacket(CServerConnection& rkConnection, const SReceived& c_rkPacket);
-    void Record(std::string strLine);
 
     SDemoScenario m_kScenario;
     CTestServer m_kAccount{ERole::Account};

@@ -1,5 +1,7 @@
 #include "tools/testserver/GameSession.h"
 
+#include "tools/testserver/TourScenario.h"
+
 namespace testserver
 {
 namespace
@@ -94,7 +96,10 @@ std::vector<TPacket> MakeGameSessionOpening(const SDemoScenario& c_rkScenario)
 
 std::vector<SGameSession> MakeGameSessions(const SDemoScenario& c_rkScenario)
 {
-    return {{"scenario", Visit(c_rkScenario)}, {"burst", Burst(c_rkScenario)}, {"flood", Flood(c_rkScenario)}};
+    return {{"scenario", Visit(c_rkScenario)},
+            {"burst", Burst(c_rkScenario)},
+            {"flood", Flood(c_rkScenario)},
+            {"tour", MakeTourSession()}};
 }
 
 std::vector<uint8_t> Concatenate(const std::vector<TPacket>& c_rkPackets)

@@ -84,7 +84,8 @@ def picture_problems(data, width, height):
     return found
 
 
-def problems(folder, record_path, width, height):
+def log_problems(folder, who="demo check"):
+    """The client's error lines in the folder's "syserr.txt"; other lines there are shown and pass."""
     found = []
     syserr = os.path.join(folder, "syserr.txt")
     if os.path.exists(syserr):
@@ -94,7 +95,12 @@ def problems(folder, record_path, width, height):
             if ERROR_LINE.search(line):
                 found.append("syserr.txt: " + line)
             else:
-                print("demo check: syserr.txt, not the client's: " + line)
+                print("%s: syserr.txt, not the client's: %s" % (who, line))
+    return found
+
+
+def problems(folder, record_path, width, height):
+    found = log_problems(folder)
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     if len(shots) != 1:

@@ -7,6 +7,9 @@
 // "<account port> <game port>" to the port file (and prints it), records what the client sent into the record
 // file, and ends once the client has entered the game and gone (0), or after N seconds (1; 120 by default).
 //
+// testserver --tour [--port-file F] [--record F] [--seconds N]: the same for the tour (TourScenario.h); it exits 1
+// when a step of the tour is missing or incomplete.
+//
 // testserver [seconds] --soak [seed]: only the game server, playing the soak with every client that reaches the game
 // phase (a seed replays a run; without one it is drawn and printed). It ends after the seconds or at SIGTERM or
 // SIGINT with a summary line, and exits non-zero when the client left a ping unanswered or kept a connection that
@@ -16,6 +19,7 @@
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/Soak.h"
 #include "tools/testserver/TestServer.h"
+#include "tools/testserver/TourScenario.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +48,9 @@ void Print(const char* c_szRole, testserver::CTestServer& rkServer, std::vector<
                         unsigned(c_rkReceived[rPrinted].header), c_rkReceived[rPrinted].bytes.size());
     }
 }
-int RunDemo(int argc, char** argv)
+// The demo's or the tour's server until the client has been in the game and gone.
+template <typename TServer>
+int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
 {
     std::string strPortFile, strRecordFile;
     int iSeconds = 120;
@@ -57,13 +63,12 @@ int RunDemo(int argc, char** argv)
             strRecordFile = argv[++i];
         else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
             iSeconds = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--demo") != 0)
+        else if (std::strcmp(argv[i], c_szMode) != 0)
         {
             std::fprintf(stderr, "testserver: unknown argument %s\n", argv[i]);
             return 2;
         }
     }
-    testserver::CDemoServer server;
     if (!server.Listen())
     {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
@@ -82,7 +87,7 @@ int RunDemo(int argc, char** argv)
         std::ofstream(strPartial) << strPorts << "\n";
         std::rename(strPartial.c_str(), strPortFile.c_str());
     }
-    std::printf("testserver: demo, account and game ports %s\n", strPorts.c_str());
+    std::printf("testserver: %s, account and game ports %s\n", c_szMode + 2, strPorts.c_str());
     std::fflush(stdout);
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
@@ -90,13 +95,33 @@ int RunDemo(int argc, char** argv)
     {
         if (std::chrono::steady_clock::now() > end)
         {
-            std::fprintf(stderr, "testserver: the demo did not end within %d s\n", iSeconds);
+            std::fprintf(stderr, "testserver: the %s did not end within %d s\n", c_szMode + 2, iSeconds);
             return 1;
         }
         server.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::printf("testserver: the demo client has gone\n");
+    std::printf("testserver: the %s client has gone\n", c_szMode + 2);
+    return 0;
+}
+
+int RunDemo(int argc, char** argv)
+{
+    testserver::CDemoServer server;
+    return RunVisit(argc, argv, "--demo", server);
+}
+
+int RunTour(int argc, char** argv)
+{
+    testserver::CTourServer server;
+    const int iStatus = RunVisit(argc, argv, "--tour", server);
+    if (iStatus != 0)
+        return iStatus;
+    if (!server.IsComplete())
+    {
+        std::fprintf(stderr, "testserver: the tour is incomplete (see the record)\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -158,6 +183,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--demo") == 0)
         return RunDemo(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--tour") == 0)
+        return RunTour(argc, argv);
     const int iSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     if (argc > 2 && std::string_view(argv[2]) == "--soak")
     {

@@ -5,10 +5,15 @@ import packimport
 
 packimport.install()
 
-if "--soak" in getattr(__main__, "__COMMAND_LINE__", "").split():
+words = getattr(__main__, "__COMMAND_LINE__", "").split()
+if "--soak" in words:
     import soak
 
     soak.main()
+elif "--tour" in words:
+    import tour
+
+    tour.main()
 else:
     import demo
 

@@ -1,0 +1,701 @@
+"""The tour, chosen by "--tour ACCOUNT_PORT GAME_PORT": the demo's scripted login against the test server's tour
+(testserver --tour), then every feature of the game phase once. In the select phase it creates a character in slot 1
+and deletes it; in the game it asks the server for each step with a chat line "/tour <step>", drives the feature
+through the client's modules as a game window would, checks what the client made of it, shows it in a small window of
+the toolkit and saves a screenshot "screenshot/NN_<step>.jpg". It prints "tour: step <step> passed" for each step, and
+"tour: step <step> FAILED: <why>" (an error line) for the first that fails, then ends."""
+import os
+
+import __main__
+import app
+import chr
+import dbg
+import effect
+import event
+import exchange
+import grp
+import guild
+import item
+import messenger
+import miniMap
+import net
+import player
+import quest
+import safebox
+import shop
+import skill
+import snd
+import textTail
+
+import demo
+import demobase
+import game
+import ui
+from demobase import rgba, say
+
+ACCOUNT = "tour"
+PASSWORD = "every-feature-once"
+STEP_LIMIT = 20.0
+# Seconds the scene gets to show a step's outcome before its screenshot.
+SETTLE_SECONDS = 0.6
+TOUR_CHARACTER = "Tourist"
+EFFECT_FILE = "d:/quor work/effect/etc/dropitem/dropitem.tse"
+CHAT_LINE = "Hello from the tour"
+SOUND_FILE = "tour/chime.wav"
+MUSIC_FILE = "tour/tune.wav"
+FLY_FILE = "tour/bolt.msf"
+SKILL, SKILL_SLOT = 1, 1
+ATLAS_X, ATLAS_Y = 20, 20
+WARP_X, WARP_Y = 11500, 11000
+
+# The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
+MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
+POTION, SWORD, MALL_POTION = 27001, 11200, 27002
+FRIEND_PID = 7002
+INVENTORY = 1
+
+
+def ports():
+    """ACCOUNT_PORT and GAME_PORT of "--tour ACCOUNT_PORT GAME_PORT"."""
+    words = getattr(__main__, "__COMMAND_LINE__", "").split()
+    index = words.index("--tour")
+    return int(words[index + 1]), int(words[index + 2])
+
+
+def item_name(vnum):
+    if not vnum:
+        return "nothing"
+    item.SelectItem(vnum)
+    return item.GetItemName()
+
+
+class Board(ui.Bar):
+    """A small window of the toolkit: a title and a few lines of text."""
+
+    LINE_STEP = 18
+
+    def __init__(self, title, x, y, width, lines):
+        ui.Bar.__init__(self)
+        self.SetPosition(x, y)
+        self.SetSize(width, 34 + lines * self.LINE_STEP)
+        self.SetColor(rgba(10, 20, 40, 200))
+        self.title = demobase.text_line(ui, self, 10, 8, title, (1.0, 0.85, 0.4))
+        self.lines = [demobase.text_line(ui, self, 14, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0))
+                      for i in range(lines)]
+        self.Show()
+
+    def SetLines(self, texts):
+        for line, text in zip(self.lines, list(texts) + [""] * len(self.lines)):
+            line.SetText(text)
+
+
+class Dialogue:
+    """The quest window's side of an event set: the text engine types it, the answers come as a question."""
+
+    def __init__(self, index):
+        self.index = index
+        self.answers = []
+        self.done = False
+        event.SetEventHandler(index, self)
+        event.SetEventSetWidth(index, 360)
+
+    def MakeQuestion(self, count):
+        self.answers = []
+
+    def AppendQuestion(self, text, answer):
+        self.answers.append((text, answer))
+
+    def MakeNextButton(self, button_type):
+        pass
+
+    def DoneEvent(self):
+        self.done = True
+
+    def CloseSelf(self):
+        self.done = True
+
+    def Update(self):
+        event.UpdateEventSet(self.index, 234, -90)
+
+    def Render(self):
+        event.RenderEventSet(self.index)
+
+
+class TourGameWindow(game.GameWindow):
+    """The demo's game window, with the calls of the tour's features taken."""
+
+    def __init__(self, tour):
+        game.GameWindow.__init__(self)
+        self.tour = tour
+
+    def OpenQuestWindow(self, skin, index):
+        self.Called("OpenQuestWindow")
+        self.tour.dialogue = Dialogue(index)
+
+    def RecvPartyInviteQuestion(self, leader_vid, name):
+        self.Called("RecvPartyInviteQuestion")
+        self.tour.invitation = (leader_vid, name)
+
+    def OnUpdate(self):
+        game.GameWindow.OnUpdate(self)
+        if self.tour.atlas:
+            miniMap.UpdateAtlas()
+        if self.tour.dialogue:
+            self.tour.dialogue.Update()
+
+    def OnRender(self):
+        game.GameWindow.OnRender(self)
+        if self.tour.atlas:
+            miniMap.RenderAtlas(ATLAS_X, ATLAS_Y)
+        if self.tour.dialogue:
+            self.tour.dialogue.Render()
+
+
+class TourStream(demo.MainStream):
+    def __init__(self, login, tour):
+        demo.MainStream.__init__(self, login)
+        self.tour = tour
+
+    def SetGamePhase(self):
+        self.SetPhaseWindow("game", TourGameWindow(self.tour))
+
+
+class CreateWindow(demobase.PhaseWindow):
+    NAME = "create"
+
+
+def called(name):
+    return name in demobase.phase_calls
+
+
+class Step:
+    """One feature: Begin sends what starts it; Check returns None while waiting, True when done, or a failure text
+    (then the step fails at once)."""
+
+    name = ""
+    asks_server = True
+
+    def __init__(self, tour):
+        self.tour = tour
+        self.stage = 0
+        self.board = None
+
+    def ShowBoard(self, title, lines, x=20, y=20, width=300):
+        """The step's outcome in a small window of the toolkit."""
+        self.board = Board(title, x, y, width, len(lines))
+        self.board.SetLines(lines)
+
+    def End(self):
+        if self.board:
+            self.board.Hide()
+
+    def Begin(self):
+        pass
+
+    def Check(self):
+        return True
+
+    def Next(self):
+        """The next stage of a step that goes in stages; the stage's action runs once."""
+        self.stage += 1
+
+
+class SelectStep(Step):
+    name = "select"
+    asks_server = False
+
+    def Begin(self):
+        self.tour.create_window = CreateWindow()
+        net.SetPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
+        net.SendCreateCharacterPacket(1, TOUR_CHARACTER, 0, 0, 4, 4, 4, 4)
+        self.board = Board("Character select", 20, 20, 300, 3)
+
+    def Check(self):
+        slot1 = net.GetAccountCharacterSlotDataString(1, net.ACCOUNT_CHARACTER_SLOT_NAME)
+        if self.stage == 0:
+            if not called("create.OnCreateSuccess") or slot1 != TOUR_CHARACTER:
+                return None
+            self.board.SetLines(["created in slot 1: " + slot1])
+            net.SendDestroyCharacterPacket(1, "1234567")
+            self.Next()
+            return None
+        if not called("select.OnDeleteSuccess") or slot1:
+            return None
+        self.board.SetLines(["created in slot 1: " + TOUR_CHARACTER, "slot 1 deleted again",
+                             "slot 0: " + net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)])
+        return True
+
+    def End(self):
+        net.ClearPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
+        Step.End(self)
+
+
+class ShopStep(Step):
+    name = "shop"
+
+    def Check(self):
+        if self.stage == 0:
+            if not called("game.StartShop") or shop.GetItemID(0) != POTION:
+                return None
+            self.board = Board("General Store", 20, 20, 300, 4)
+            self.ShowItems()
+            self.gold = player.GetElk()
+            net.SendShopBuyPacket(0)
+            self.Next()
+        elif self.stage == 1:
+            if player.GetItemIndex(5) != POTION:
+                return None
+            net.SendShopSellPacket(5)
+            self.Next()
+        elif self.stage == 2:
+            if player.GetItemIndex(5) != 0:
+                return None
+            self.ShowItems("bought and sold: " + item_name(POTION))
+            self.Next()
+            return True
+        return None
+
+    def ShowItems(self, status=""):
+        lines = ["%d. %s  %d gold" % (cell + 1, item_name(shop.GetItemID(cell)), shop.GetItemPrice(cell))
+                 for cell in range(2)]
+        lines.append("gold: %d" % player.GetElk())
+        self.board.SetLines(lines + [status])
+
+    def End(self):
+        net.SendShopEndPacket()
+        Step.End(self)
+
+
+class ExchangeStep(Step):
+    name = "exchange"
+
+    def Check(self):
+        if self.stage == 0:
+            if not called("game.StartExchange") or exchange.GetItemVnumFromTarget(0) != SWORD or \
+                    player.GetItemIndex(3) != POTION:
+                return None
+            net.SendExchangeItemAddPacket(INVENTORY, 3, 0)
+            net.SendExchangeElkAddPacket(100)
+            self.Next()
+        elif self.stage == 1:
+            if exchange.GetItemVnumFromSelf(0) != POTION or exchange.GetElkFromSelf() != 100:
+                return None
+            net.SendExchangeAcceptPacket()
+            self.Next()
+        elif self.stage == 2:
+            if not exchange.GetAcceptFromSelf() or not exchange.GetAcceptFromTarget():
+                return None
+            self.ShowBoard("Trade with " + exchange.GetNameFromTarget(), width=320, lines=[
+                "you give: %s, %d gold" % (item_name(exchange.GetItemVnumFromSelf(0)), exchange.GetElkFromSelf()),
+                "you get: %s, %d gold" % (item_name(exchange.GetItemVnumFromTarget(0)), exchange.GetElkFromTarget()),
+                "both sides accepted"])
+            return True
+        return None
+
+    def End(self):
+        net.SendExchangeExitPacket()
+        Step.End(self)
+
+
+class PartyStep(Step):
+    name = "party"
+
+    def Check(self):
+        if self.stage == 0:
+            if not self.tour.invitation:
+                return None
+            net.SendPartyInviteAnswerPacket(self.tour.invitation[0], 1)
+            self.Next()
+        elif self.stage == 1:
+            if not called("game.UpdatePartyMemberInfo") or not player.IsPartyMember(PLAYER_VID):
+                return None
+            self.ShowBoard("Party", width=260,
+                           lines=["leader: " + self.tour.invitation[1], "member: Wanderer joined"])
+            return True
+        return None
+
+    def End(self):
+        net.SendPartyExitPacket()
+        Step.End(self)
+
+
+class GuildStep(Step):
+    name = "guild"
+
+    def Check(self):
+        if self.stage == 0:
+            if guild.GetGuildName() != "Guild" or guild.GetMemberCount() != 2:
+                return None
+            net.SendGuildChangeMemberGradePacket(FRIEND_PID, 3)
+            self.Next()
+        elif self.stage == 1:
+            members = [guild.GetMemberData(i) for i in range(guild.GetMemberCount())]
+            if not any(m[0] == FRIEND_PID and m[2] == 3 for m in members if m):
+                return None
+            summary = "level %d, %d members" % (guild.GetGuildLevel(), guild.GetMemberCount())
+            self.ShowBoard("Guild: " + guild.GetGuildName(),
+                           lines=[summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m])
+            return True
+        return None
+
+
+class QuestStep(Step):
+    name = "quest"
+
+    def Check(self):
+        dialogue = self.tour.dialogue
+        if self.stage == 0:
+            if not dialogue or len(dialogue.answers) < 2 or quest_count() < 1:
+                return None
+            choices = ", ".join(text for text, answer in dialogue.answers)
+            # Below the dialogue's own text.
+            self.ShowBoard("Quest: " + quest.GetQuestData(0)[0], x=220, y=160, width=380,
+                           lines=["choices: " + choices, "answered: " + dialogue.answers[0][0]])
+            event.SelectAnswer(dialogue.index, dialogue.answers[0][1])
+            self.first = dialogue
+            self.Next()
+        elif self.stage == 1:
+            if dialogue is self.first or not dialogue or not dialogue.done:
+                return None
+            return True
+        return None
+
+    def End(self):
+        if self.tour.dialogue:
+            event.ClearEventSet(self.tour.dialogue.index)
+        self.tour.dialogue = None
+        Step.End(self)
+
+
+def quest_count():
+    return quest.GetQuestCount()
+
+
+class SafeboxStep(Step):
+    name = "safebox"
+
+    def Check(self):
+        if self.stage == 0:
+            if not called("game.OpenSafeboxWindow") or not called("game.OpenMallWindow") or \
+                    safebox.GetItemID(0) != SWORD or safebox.GetMallItemID(0) != MALL_POTION or \
+                    player.GetItemIndex(6) != POTION:
+                return None
+            net.SendSafeboxCheckinPacket(6, 1)
+            self.Next()
+        elif self.stage == 1:
+            if safebox.GetItemID(1) != POTION or player.GetItemIndex(6) != 0:
+                return None
+            net.SendSafeboxCheckoutPacket(0, 7)
+            net.SendMallCheckoutPacket(0, 8)
+            self.Next()
+        elif self.stage == 2:
+            if player.GetItemIndex(7) != SWORD or player.GetItemIndex(8) != MALL_POTION or safebox.GetItemID(0):
+                return None
+            stored = "safe box: %s, %d gold" % (item_name(safebox.GetItemID(1)), safebox.GetMoney())
+            self.ShowBoard("Safe box and mall", width=320,
+                           lines=[stored, "taken out: " + item_name(player.GetItemIndex(7)),
+                                  "from the mall: " + item_name(player.GetItemIndex(8))])
+            return True
+        return None
+
+
+class MessengerStep(Step):
+    name = "messenger"
+
+    def Begin(self):
+        self.events = []
+        messenger.SetMessengerHandler(self)
+
+    def OnLogin(self, *args):
+        self.events.append("login %s" % (args[-1],))
+
+    def OnLogout(self, *args):
+        self.events.append("logout %s" % (args[-1],))
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        return lambda *args: self.events.append(name)
+
+    def Check(self):
+        if self.stage == 0:
+            if not messenger.IsFriendByName("Hermit") or not called("game.OnRecvWhisper"):
+                return None
+            net.SendMessengerAddByNamePacket("Pilgrim")
+            net.SendWhisperPacket("Hermit", "And to you")
+            self.Next()
+        elif self.stage == 1:
+            if not messenger.IsFriendByName("Pilgrim"):
+                return None
+            self.ShowBoard("Friends", lines=["Wanderer, Hermit, Pilgrim", "whisper from Hermit: Safe travels!",
+                                             ", ".join(self.events[:4])])
+            return True
+        return None
+
+    def End(self):
+        messenger.SetMessengerHandler(None)
+        Step.End(self)
+
+
+class PointsStep(Step):
+    name = "points"
+
+    def Check(self):
+        if player.GetElk() != 2500 or not called("game.BINARY_NEW_AddAffect"):
+            return None
+        self.ShowBoard("Points and affects",
+                       lines=["gold: %d" % player.GetElk(), "an affect for 60 s; 1234 damage dealt"])
+        return True
+
+
+class EffectStep(Step):
+    name = "effect"
+
+    def Begin(self):
+        effect.RegisterEffect(EFFECT_FILE)
+        chr.SelectInstance(MONSTER_VID)
+        self.before = effect_instances()
+        self.index = effect.CreateEffect(EFFECT_FILE)
+
+    def Check(self):
+        after = effect_instances()
+        if after <= self.before:
+            return "no effect instance over the target (effect.CreateEffect)"
+        self.ShowBoard("Effect", lines=["%s over the Wild Dog" % os.path.basename(EFFECT_FILE),
+                                        "effect instances: %d, then %d" % (self.before, after)])
+        return True
+
+
+def effect_instances():
+    # "Effect: Inst - ED <data>, EI <instances> Pool - ..."
+    info = app.GetInfo(app.INFO_EFFECT)
+    try:
+        return int(info.split("EI ")[1].split(" ")[0])
+    except (IndexError, ValueError):
+        return 0
+
+
+class SkillStep(Step):
+    """The skill table and a level from the server; a projectile from the monster that flies to the main character."""
+    name = "skill"
+
+    def Begin(self):
+        effect.RegisterIndexedFlyData(effect.FLY_EXP, effect.INDEX_FLY_TYPE_NORMAL, FLY_FILE)
+        player.SetSkill(SKILL_SLOT, SKILL)
+
+    def Check(self):
+        if player.GetSkillLevel(SKILL_SLOT) != 5:
+            return None
+        level = "%s: level %d" % (skill.GetSkillName(SKILL), player.GetSkillLevel(SKILL_SLOT))
+        self.ShowBoard("Skills", lines=[level, "a bolt flies from the monster"])
+        return True
+
+
+class TextTailStep(Step):
+    name = "texttail"
+
+    def Check(self):
+        # The chat line goes once the step has begun on the server.
+        if self.stage == 0:
+            net.SendChatPacket(CHAT_LINE, 0)
+            self.Next()
+        return True if textTail.IsChat(MAIN_VID) else None
+
+
+class SoundStep(Step):
+    """An effect sound, one where the monster stands, and music, through the sound runtime; the run's log stays free
+    of errors."""
+    name = "sound"
+
+    def Begin(self):
+        snd.PlaySound(SOUND_FILE)
+        x, y, z = player.GetMainCharacterPosition()
+        snd.PlaySound3D(x + 350.0, y + 250.0, z, SOUND_FILE)
+        snd.FadeInMusic(MUSIC_FILE)
+
+    def Check(self):
+        return True
+
+    def End(self):
+        snd.FadeOutMusic(MUSIC_FILE)
+
+
+class WarpStep(Step):
+    """The loading phase again, and the game at the second place."""
+    name = "warp"
+
+    def Begin(self):
+        # The loading window takes the server's main character record, as after the character select.
+        self.tour.stream.SetLoadingPhase()
+
+    def Check(self):
+        if not self.tour.InGame():
+            return None
+        x, y, z = player.GetMainCharacterPosition()
+        if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
+            return None
+        self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
+        return True
+
+
+class MinimapStep(Step):
+    """The minimap and the map's atlas with the server's NPC marks and a way point of the script's."""
+    name = "minimap"
+
+    def Begin(self):
+        miniMap.LoadAtlas()
+        miniMap.ShowAtlas()
+        x, y, z = player.GetMainCharacterPosition()
+        miniMap.AddWayPoint(1, x + 600.0, y, "Gate")
+        self.tour.atlas = True
+
+    def Check(self):
+        present, width, height = miniMap.GetAtlasSize()
+        if not miniMap.isShow() or not miniMap.IsAtlas() or not present:
+            return "no minimap or no atlas (%d %d %d)" % (miniMap.isShow(), miniMap.IsAtlas(), present)
+        self.ShowBoard("Atlas", x=ATLAS_X + width + 10, y=ATLAS_Y,
+                       lines=["%d x %d" % (width, height), "marks: General Store, Gate"])
+        return True
+
+    def End(self):
+        miniMap.RemoveWayPoint(1)
+        miniMap.HideAtlas()
+        self.tour.atlas = False
+        Step.End(self)
+
+
+STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
+         PointsStep, EffectStep, SkillStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
+
+
+class TourPlayer(demo.ScriptedPlayer):
+    """The demo's scripted login, then the tour's steps."""
+
+    def __init__(self, stream, login, account_port, game_port):
+        demo.ScriptedPlayer.__init__(self, stream, login, account_port, game_port)
+        self.steps = [step_class(self) for step_class in STEPS]
+        self.current = None
+        self.number = 0
+        self.dialogue = None
+        self.invitation = None
+        self.atlas = False
+        self.passed = []
+
+    def Connect(self):
+        self.login.FillIn(ACCOUNT, PASSWORD)
+        self.stream.PrepareSelect()
+        net.SetLoginInfo(ACCOUNT, PASSWORD)
+        net.ConnectToAccountServer(demo.SERVER_ADDRESS, self.game_port, demo.SERVER_ADDRESS, self.account_port)
+        self.Next(self.PickSlot, "logging in as " + ACCOUNT)
+
+    def PickSlot(self):
+        if self.stream.phase != "select" or self.Waited() < 0.3:
+            return
+        # The select phase's own step first.
+        self.Next(self.RunSteps, "in the character select")
+
+    def StartStep(self):
+        step = self.steps[self.number]
+        self.current = step
+        self.step_since = app.GetTime()
+        self.settled_at = None
+        say("tour: step %s begins" % step.name)
+        # Ready before the server's records come: the flying data, the handlers.
+        step.Begin()
+        if step.asks_server:
+            net.SendChatPacket("/tour " + step.name, 0)
+
+    def RunSteps(self):
+        if self.current is None:
+            if self.number >= len(self.steps):
+                net.SendChatPacket("/tour end", 0)
+                say("tour: %d steps passed" % len(self.passed))
+                self.Next(self.Leave, "tour over")
+                return
+            # The game's steps wait for the game.
+            if self.steps[self.number].name != "select" and not self.InGame():
+                if self.stream.phase == "select" and not self.picked:
+                    self.picked = True
+                    net.SendSelectCharacterPacket(0)
+                    self.stream.SetLoadingPhase()
+                return
+            self.StartStep()
+        step = self.current
+        # The step limit counts from the step's own start.
+        self.since = app.GetTime()
+        if self.settled_at is None:
+            result = step.Check()
+            if result is None:
+                if app.GetTime() - self.step_since > STEP_LIMIT:
+                    self.FailStep("no outcome within %d s (stage %d)" % (STEP_LIMIT, step.stage))
+                return
+            if result is not True:
+                self.FailStep(result)
+                return
+            self.settled_at = app.GetTime()
+            return
+        if app.GetTime() - self.settled_at < SETTLE_SECONDS:
+            return
+        self.SaveShot(step.name)
+        if hasattr(step, "End"):
+            step.End()
+        say("tour: step %s passed" % step.name)
+        self.passed.append(step.name)
+        self.current = None
+        self.number += 1
+
+    picked = False
+
+    def InGame(self):
+        if self.stream.phase != "game" or not player.GetMainCharacterIndex():
+            return False
+        x, y, z = player.GetMainCharacterPosition()
+        return x != 0.0 or y != 0.0
+
+    def SaveShot(self, name):
+        os.makedirs("screenshot", exist_ok=True)
+        saved, path = grp.SaveScreenShotToPath("screenshot/")
+        if not saved:
+            dbg.TraceError("tour: step %s: the screenshot failed" % name)
+            return
+        target = "screenshot/%02d_%s%s" % (self.number, name, os.path.splitext(path)[1])
+        os.replace(path, target)
+        say("screenshot " + target)
+
+    def FailStep(self, why):
+        dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))
+        self.SaveShot(self.current.name + "_failed")
+        self.failed = True
+        self.done = True
+
+    def Leave(self):
+        if self.Waited() < 0.5:
+            return
+        self.done = True
+
+
+def main():
+    account_port, game_port = ports()
+    app.Create(app.GetLocaleName(), demobase.SCREEN_WIDTH, demobase.SCREEN_HEIGHT, 1)
+    import wndMgr
+    wndMgr.SetScreenSize(demobase.SCREEN_WIDTH, demobase.SCREEN_HEIGHT)
+    if not app.LoadLocaleData(app.GetLocalePath()):
+        say("locale data not loaded")
+    import intrologin
+    login = intrologin.LoginWindow()
+    stream = TourStream(login, None)
+    net.SetHandler(stream)
+    net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
+    net.SetAccountConnectorHandler(login)
+    tour = TourPlayer(stream, login, account_port, game_port)
+    stream.tour = tour
+    runner = demo.Demo(tour)
+    app.SetMouseHandler(runner)
+    say("tour started")
+    app.Loop()
+    say("%d frames" % runner.frames)
+    net.SetHandler(None)
+    net.SetAccountConnectorHandler(None)
+    stream.window = stream.login = stream.tour = None
+    tour.steps = []
+    del login
