@@ -11,11 +11,12 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the t
   races.txt        race folders: a model, motion files, motion scripts, the motion list and the shape scripts
   map.txt          the map: its files in the pack of its name, the property files in "property", the atlas line in
                    the locale pack, and the atlas picture
-  pictures.txt     flat pictures and sub-images (minimap marks, item icons)
+  pictures.txt     flat pictures, cloth and sub-images (minimap marks, item icons, the races' textures)
 
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
 but reads its files through the list. The output folder is made anew; <output>/stage holds the packs' files while they are built.
 """
+import random
 import re
 import shlex
 import shutil
@@ -78,6 +79,21 @@ def picture(name, width, height, pixels):
     return dds(width, height, pixels) if name.lower().endswith(".dds") else tga(width, height, pixels)
 
 
+def cloth(name, size, main, trim):
+    """Woven cloth of the main colour with hems and a belt of the trim colour; the same name gives the same pixels."""
+    rng = random.Random(name)
+    weave = [0.86 + 0.14 * rng.random() for _ in range(size * size)]
+    hem, belt = max(2, size // 12), (size * 7 // 16, size * 9 // 16)
+    rows = bytearray()
+    for y in range(size):
+        for x in range(size):
+            banded = y < hem or y >= size - hem or belt[0] <= y < belt[1]
+            shade = weave[y * size + x] * (0.9 if (x + y) % 4 < 2 else 1.0)
+            b, g, r, a = trim if banded else main
+            rows += bytes((min(255, int(b * shade)), min(255, int(g * shade)), min(255, int(r * shade)), a))
+    return bytes(rows)
+
+
 def sub_image(parent, left, top, right, bottom):
     # Version 2.0: the parent lies beside the sub-image.
     return f"title subimage\nversion 2.0\nimage {parent}\nleft {left}\ntop {top}\nright {right}\nbottom {bottom}\n"
@@ -105,6 +121,7 @@ class DemoBuilder:
         self.build_races()
         self.build_map()
         self.build_pictures()
+        shutil.rmtree(self.stage / ".races", ignore_errors=True)
         self.pack()
 
     def build_models(self):
@@ -135,6 +152,15 @@ class DemoBuilder:
                 durations[name] = words[1]
         return durations
 
+    def race_description(self, description, resource):
+        """The description with its plain texture names put in the race folder: the client takes the textures of a
+        model under a drive name as written, so each race folder gets its own."""
+        text = re.sub(r'(?im)^(\s*Texture\s+\d+\s+)"([^":/\\]+)"', lambda m: f'{m.group(1)}"{resource}{m.group(2)}"',
+                      description.read_text())
+        made = self.stage / ".races" / resource.replace(":", "").replace("/", "_") / description.name
+        write(made, text)
+        return made
+
     def build_races(self):
         races = self.data / "races.txt"
         if not races.exists():
@@ -148,6 +174,7 @@ class DemoBuilder:
             target = self.stage / pack / RESOURCE_FOLDER / folder
             resource = "d:/" + RESOURCE_FOLDER + folder + "/"
             target.mkdir(parents=True, exist_ok=True)
+            description = self.race_description(description, resource)
             run(self.tool("modelmaker"), description, target / (name + ".gr2"))
             motion_list = []
             for motion in words[3:]:
@@ -179,7 +206,8 @@ class DemoBuilder:
         except (KeyError, IndexError, ValueError) as error:
             raise DemoError(f"{description}: name, size, seed, textures and water are needed ({error})")
         made = self.stage / ".map"
-        run(self.tool("mapmaker"), *arguments, made)
+        scenic = ["--scenic"] if options.get("scenic", ["0"])[0] == "1" else []
+        run(self.tool("mapmaker"), *scenic, *arguments, made)
         for path in sorted(p for p in made.rglob("*") if p.is_file()):
             relative = path.relative_to(made).as_posix()
             if relative.startswith("property/"):
@@ -249,6 +277,11 @@ class DemoBuilder:
                     rows = (b"".join(inside if (x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2 <= radius**2
                                      else outside for x in range(size)) for y in range(size))
                     write(self.stage / pack / name, picture(name, size, size, b"".join(rows)))
+                elif kind == "cloth":
+                    size, main, trim = int(words[3]), colour(words[4]), colour(words[5])
+                    if size < 16:
+                        raise DemoError("cloth needs a size of at least 16")
+                    write(self.stage / pack / name, picture(name, size, size, cloth(name, size, main, trim)))
                 elif kind == "sub":
                     count, parent = int(words[3]), words[4]
                     rect = [int(v) for v in words[5:9]]

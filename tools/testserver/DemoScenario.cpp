@@ -56,7 +56,7 @@ std::vector<TPacket> MakeDemoEnterScript(const SDemoScenario& s)
         MakeCharacterAdd({.dwVID = s.dwMonsterVID, .lx = s.lx + 350, .ly = s.ly + 250, .byType = 0, .wRace = 101}),
         MakeCharacterAdd({.dwVID = s.dwNPCVID, .lx = s.lx - 350, .ly = s.ly + 350, .byType = 1, .wRace = 20300}),
         MakeCharacterInfo({.dwVID = s.dwNPCVID, .strName = "General Store", .byEmpire = kEmpire}),
-        MakeCharacterAdd({.dwVID = s.dwPlayerVID, .lx = s.lx - 300, .ly = s.ly - 250, .byType = 6, .wRace = 0}),
+        MakeCharacterAdd({.dwVID = s.dwPlayerVID, .lx = s.lx - 300, .ly = s.ly - 250, .byType = 6, .wRace = 1}),
         MakeCharacterInfo({.dwVID = s.dwPlayerVID, .strName = "Wanderer", .byEmpire = kEmpire, .dwLevel = 20}),
     };
 }

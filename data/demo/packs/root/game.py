@@ -1,5 +1,6 @@
 """The game window: the world with its characters and items, their text tails, the chat board and the minimap."""
 import app
+import background
 import chat
 import grp
 import miniMap
@@ -15,6 +16,8 @@ CHAT_LINES = 6
 CHAT_STEP = 18
 MINIMAP_X = SCREEN_WIDTH - 140
 MINIMAP_Y = 12
+# A camera low enough to see the sky over the hills behind the characters.
+CAMERA = (1800.0, 10.0, 0.0, 120.0)
 
 
 class GameWindow(ui.Window, demobase.PhaseWindow):
@@ -33,9 +36,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
         player.SetGameWindow(self)
-        app.SetCamera(2000.0, 50.0, 0.0, 150.0)
-        miniMap.Create()
-        miniMap.Show()
+        self.SetUpView()
         self.Show()
         net.SendEnterGamePacket()
 
@@ -50,9 +51,22 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
+        self.UpdateTextTails()
+        chat.Update(self.chat_set)
+
+    def SetUpView(self):
+        app.SetCamera(*CAMERA)
+        background.SetShadowLevel(background.SHADOW_ALL)
+        miniMap.Create()
+        miniMap.Show()
+
+    @staticmethod
+    def UpdateTextTails():
+        # Each step uses what the one before computed: distances, what shows, where on screen, then the layout.
         textTail.UpdateAllTextTail()
         textTail.ShowAllTextTail()
-        chat.Update(self.chat_set)
+        textTail.UpdateShowingTextTail()
+        textTail.ArrangeTextTail()
 
     def OnRender(self):
         app.RenderGame()

@@ -9,6 +9,7 @@ from demobase import SCREEN_HEIGHT, SCREEN_WIDTH
 # Race number, and the name the race manager finds its folder by.
 RACES = (
     (0, "#d:/quor work/pc/walker/"),
+    (1, "#d:/quor work/pc/rival/"),
     (101, "wild_dog"),
     (20300, "general_store"),
 )
