@@ -194,6 +194,8 @@ class ScriptedPlayer:
         if self.Waited() < 1.0:
             return
         self.shot = save_screenshot()
+        if self.shot:
+            game.write_layout(os.path.splitext(self.shot)[0] + ".layout")
         self.done = True
 
 

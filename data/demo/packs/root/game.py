@@ -2,6 +2,7 @@
 import app
 import background
 import chat
+import chr
 import grp
 import miniMap
 import net
@@ -75,3 +76,27 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         textTail.Render()
         chat.Render(self.chat_set)
         miniMap.Render(MINIMAP_X, MINIMAP_Y)
+
+
+# The VIDs the layout looks through for characters.
+LAYOUT_VIDS = range(1, 4096)
+# Height over the feet whose projection marks a character's head.
+HEAD_HEIGHT = 190
+
+
+def write_layout(path):
+    """Where each character stands on the screen, for the demo's check beside the screenshot: one line a character,
+    "<vid> main|other feet <x> <y> head <x> <y> name <x> <y> chat 0|1"."""
+    main = player.GetMainCharacterIndex()
+    lines = []
+    for vid in LAYOUT_VIDS:
+        if not chr.HasInstance(vid):
+            continue
+        feet = chr.GetProjectPosition(vid, 0)
+        head = chr.GetProjectPosition(vid, HEAD_HEIGHT)
+        name = textTail.GetPosition(vid)
+        lines.append("%d %s feet %d %d head %d %d name %d %d chat %d\n" % (
+            vid, "main" if vid == main else "other", feet[0], feet[1], head[0], head[1], name[0], name[1],
+            1 if textTail.IsChat(vid) else 0))
+    with open(path, "w") as f:
+        f.writelines(lines)
