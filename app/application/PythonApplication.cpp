@@ -157,6 +157,18 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
     return true;
 }
 
+bool CPythonApplication::GetSelectedPixelPosition(D3DXVECTOR3* pv3Position)
+{
+    CInstanceBase* pInstance = m_kChrMgr.GetSelectedInstancePtr();
+    if (!pInstance)
+        return false;
+    TPixelPosition kPixel;
+    pInstance->GetPixelPosition(&kPixel);
+    // Effects stand in the scene, whose y runs the other way.
+    *pv3Position = D3DXVECTOR3(kPixel.x, -kPixel.y, kPixel.z);
+    return true;
+}
+
 bool CPythonApplication::LoadLocaleData(const char* c_szLocalePath)
 {
     if (!c_szLocalePath)

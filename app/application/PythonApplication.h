@@ -64,7 +64,8 @@ class CPythonApplication : public CMSApplication,
                            public ISystemGraphic,
                            public ISystemSound,
                            public ISystemBackground,
-                           public IEffectFlyingData
+                           public IEffectFlyingData,
+                           public IEffectSelectedCharacter
 {
 public:
     enum EInfo
@@ -223,6 +224,8 @@ public:
     {
         return m_kFlyingManager.RegisterIndexFlyData(dwIndex, byFlyType, c_szFileName);
     }
+    // IEffectSelectedCharacter
+    bool GetSelectedPixelPosition(D3DXVECTOR3* pv3Position) override;
     int GetCursorMode() const;
     static bool IsBaseCursor(int iCursorNum);
 

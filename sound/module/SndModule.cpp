@@ -29,6 +29,14 @@ PyObject* sndPlaySound(PyObject* poSelf, PyObject* poArgs)
     return WithManager([&](CSoundManager& r) { r.PlaySound2D(strName.c_str()); });
 }
 
+PyObject* sndGetMixedFrames(PyObject*, PyObject* poArgs)
+{
+    std::string strName;
+    if (!PyTuple_GetString(poArgs, 0, &strName))
+        return Py_BadArgument();
+    return PyLong_FromUnsignedLongLong(CSoundManager::GetMixedFrames(strName.c_str()));
+}
+
 PyObject* sndPlaySound3D(PyObject* poSelf, PyObject* poArgs)
 {
     float fx = 0.0f, fy = 0.0f, fz = 0.0f;
@@ -104,6 +112,7 @@ PyObject* (*const sndSetAmbienceSoundScale)(PyObject*, PyObject*) =
 PyMethodDef s_methods[] = {
     {"PlaySound", sndPlaySound, METH_VARARGS, nullptr},
     {"PlaySound3D", sndPlaySound3D, METH_VARARGS, nullptr},
+    {"GetMixedFrames", sndGetMixedFrames, METH_VARARGS, nullptr},
     {"PlayMusic", sndPlayMusic, METH_VARARGS, nullptr},
     {"FadeInMusic", sndFadeInMusic, METH_VARARGS, nullptr},
     {"FadeOutMusic", sndFadeOutMusic, METH_VARARGS, nullptr},

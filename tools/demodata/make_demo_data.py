@@ -2,7 +2,7 @@
 """make_demo_data.py <tool folder> <data folder> <output folder>
 
 Builds the demo's client folder <output>/client from the descriptions under the data folder (data/demo) with the
-project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the tool folder):
+project's tools (mapmaker, modelmaker, itemproto, mobproto, soundmaker, packmaker from the tool folder):
 
   client/          the client's plain files, copied
   packs/<pack>/    files of the pack <pack>; names below "quor work/" are packed under "d:/quor work/"
@@ -11,11 +11,14 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker from the t
   races.txt        race folders: a model, motion files, motion scripts, the motion list and the shape scripts
   map.txt          the map: its files in the pack of its name, the property files in "property", the atlas line in
                    the locale pack, and the atlas picture
-  pictures.txt     flat pictures, cloth and sub-images (minimap marks, item icons, the races' textures)
+  sounds.txt       the music and sounds, tunes of soundmaker
+  pictures.txt     flat pictures, cloth, digits, sub-images and effect rings (minimap marks, item icons, the races'
+                   textures, the effects' pictures and meshes)
 
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
 but reads its files through the list. The output folder is made anew; <output>/stage holds the packs' files while they are built.
 """
+import math
 import random
 import re
 import shlex
@@ -94,6 +97,45 @@ def cloth(name, size, main, trim):
     return bytes(rows)
 
 
+SEGMENTS = ("abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg")
+
+
+def seven_segment(digit, size, ink):
+    """A digit of seven bars on a clear square, as a display draws it."""
+    t, m = max(2, size // 8), size // 2
+    left, right, top, bottom = size // 5, size - size // 5, size // 8, size - size // 8
+    bars = {"a": (left, top, right, top + t), "b": (right - t, top, right, m), "c": (right - t, m, right, bottom),
+            "d": (left, bottom - t, right, bottom), "e": (left, m, left + t, bottom), "f": (left, top, left + t, m),
+            "g": (left, m - t // 2, right, m + t - t // 2)}
+    lit = [bars[s] for s in SEGMENTS[digit]]
+    return b"".join(ink if any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in lit) else bytes(4)
+                    for y in range(size) for x in range(size))
+
+
+def ring_mesh(radius, frames, texture, segments=24):
+    """An effect mesh (".tde", first layout) of a flat ring that widens from a third of the radius and fades."""
+    def floats(*values):
+        return struct.pack("<%df" % len(values), *values)
+    data = b"EffectData\0" + struct.pack("<II", 1, frames)
+    data += b"ring".ljust(32, b"\0") + texture.encode().ljust(128, b"\0")
+    data += struct.pack("<III", 2 * segments, 6 * segments, 2)
+    for frame in range(frames):
+        grown = radius * (0.35 + 0.65 * frame / max(1, frames - 1))
+        data += floats(1.0 - frame / frames)
+        for i in range(segments):
+            angle = 2 * math.pi * i / segments
+            for r in (grown * 0.75, grown):
+                data += floats(r * math.cos(angle), r * math.sin(angle), 8.0)
+        indices = []
+        for i in range(segments):
+            a, b, c, d = 2 * i, 2 * i + 1, (2 * i + 2) % (2 * segments), (2 * i + 3) % (2 * segments)
+            indices += [a, b, d, a, d, c]
+        data += struct.pack("<%dI" % len(indices), *indices)
+        data += floats(0.0, 0.5, 1.0, 0.5)
+        data += struct.pack("<%dI" % len(indices), *[i % 2 for i in indices])
+    return data
+
+
 def sub_image(parent, left, top, right, bottom):
     # Version 2.0: the parent lies beside the sub-image.
     return f"title subimage\nversion 2.0\nimage {parent}\nleft {left}\ntop {top}\nright {right}\nbottom {bottom}\n"
@@ -121,6 +163,7 @@ class DemoBuilder:
         self.build_races()
         self.build_map()
         self.build_pictures()
+        self.build_sounds()
         shutil.rmtree(self.stage / ".races", ignore_errors=True)
         self.pack()
 
@@ -282,6 +325,13 @@ class DemoBuilder:
                     if size < 16:
                         raise DemoError("cloth needs a size of at least 16")
                     write(self.stage / pack / name, picture(name, size, size, cloth(name, size, main, trim)))
+                elif kind == "digits":
+                    size, ink = int(words[3]), colour(words[4])
+                    for digit in range(10):
+                        write(self.stage / pack / (name % digit), picture(name, size, size, seven_segment(digit, size, ink)))
+                elif kind == "ring":
+                    radius, frames, texture = float(words[3]), int(words[4]), words[5]
+                    write(self.stage / pack / name, ring_mesh(radius, frames, texture))
                 elif kind == "sub":
                     count, parent = int(words[3]), words[4]
                     rect = [int(v) for v in words[5:9]]
@@ -293,6 +343,15 @@ class DemoBuilder:
                     raise DemoError("unknown kind " + kind)
             except (IndexError, ValueError, TypeError, DemoError) as error:
                 raise DemoError(f"{pictures}:{number}: {error}")
+
+    def build_sounds(self):
+        sounds = self.data / "sounds.txt"
+        for number, words in description_lines(sounds) if sounds.exists() else []:
+            if len(words) < 7 or words[0] != "tune":
+                raise DemoError(f"{sounds}:{number}: tune, pack, name, format, rate, beats a minute and notes")
+            target = self.stage / words[1] / words[2]
+            target.parent.mkdir(parents=True, exist_ok=True)
+            run(self.tool("soundmaker"), "tune", target, *words[3:])
 
     def pack(self):
         pack_folder = self.client / "pack"

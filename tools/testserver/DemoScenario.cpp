@@ -168,6 +168,8 @@ void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
         kItem.dwVnum = m_kScenario.dwItemVnum;
         kItem.byCount = 1;
         rkConnection.Send(MakeItemSet(m_kScenario.byInventoryWindow, m_kScenario.wInventoryCell, kItem));
+        // The dog bites as the item is taken: a hit on the main character.
+        rkConnection.Send(MakeDamage(m_kScenario.dwMainVID, 0, 12));
         break;
     }
     default:

@@ -7,7 +7,8 @@ the account login (credentials after the cipher), the character select, the entr
 line and the pick-up, in that order. The screenshot's pixels show the world as the game window lays it out
 (game.py of the demo's root pack): sky above the horizon, a tree or building against it, each character where the
 layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
-shadow by the main character's feet, and the chat line's bright text at the bottom left. Prints what is wrong and exits 1, or exits 0."""
+shadow by the main character's feet, and the chat line's bright text at the bottom left. The sound output's counts
+beside it ("<shot>.sounds") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
@@ -137,6 +138,23 @@ def picture_problems(data, width, height, layout):
     return found
 
 
+# What the sound output must have mixed, in frames at the demo's 22,050 a second: a second of the music, half one of
+# the pick-up sound.
+MIXED_AT_LEAST = {"bgm/field.wav": 22050, "sound/demo/pickup.wav": 11025}
+
+
+def sound_problems(path):
+    """The client's count of what its sound output mixed (the null device counts too), one "<name> <frames>" a line."""
+    mixed = {}
+    try:
+        with open(path) as f:
+            mixed = {w[0]: int(w[1]) for w in (line.split() for line in f) if len(w) == 2 and w[1].isdigit()}
+    except OSError:
+        pass
+    return ["the sound output mixed %d frames of %s, not %d" % (mixed.get(name, 0), name, least)
+            for name, least in MIXED_AT_LEAST.items() if mixed.get(name, 0) < least]
+
+
 def problems(folder, record_path, width, height):
     found = []
     syserr = os.path.join(folder, "syserr.txt")
@@ -161,6 +179,8 @@ def problems(folder, record_path, width, height):
         else:
             layout = read_layout(os.path.splitext(shot)[0] + ".layout")
             found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height, layout)]
+
+        found += ["%s: %s" % (shot, problem) for problem in sound_problems(os.path.splitext(shot)[0] + ".sounds")]
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

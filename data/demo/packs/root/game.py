@@ -3,10 +3,13 @@ import app
 import background
 import chat
 import chr
+import chrmgr
+import effect
 import grp
 import miniMap
 import net
 import player
+import snd
 import textTail
 
 import demobase
@@ -17,6 +20,13 @@ CHAT_LINES = 6
 CHAT_STEP = 18
 MINIMAP_X = SCREEN_WIDTH - 140
 MINIMAP_Y = 12
+MUSIC = "bgm/field.wav"
+STEP_SOUND = "sound/demo/step.wav"
+PICKUP_SOUND = "sound/demo/pickup.wav"
+CHAT_SOUND = "sound/demo/chat.wav"
+STEP_SECONDS = 0.4
+PICKUP_EFFECT = "d:/quor work/effect/demo/pickup.tse"
+HIT_EFFECT = "d:/quor work/effect/demo/hit.tse"
 # A camera low enough to see the sky over the hills behind the characters.
 CAMERA = (1800.0, 10.0, 0.0, 120.0)
 
@@ -38,6 +48,8 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
         player.SetGameWindow(self)
         self.SetUpView()
+        self.SetUpEffects()
+        self.StartSounds()
         self.Show()
         net.SendEnterGamePacket()
 
@@ -53,6 +65,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
         self.UpdateTextTails()
+        self.UpdateSounds((x, y))
         chat.Update(self.chat_set)
 
     def SetUpView(self):
@@ -60,6 +73,41 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         background.SetShadowLevel(background.SHADOW_ALL)
         miniMap.Create()
         miniMap.Show()
+
+    @staticmethod
+    def SetUpEffects():
+        # A hit shows its damage rising from the character in a ring; the pick-up a burst of sparks.
+        chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
+        chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
+        effect.RegisterEffect(PICKUP_EFFECT)
+
+    def StartSounds(self):
+        snd.FadeInMusic(MUSIC)
+        self.last_position = None
+        self.next_step = 0.0
+        self.was_chatting = False
+        self.held_item = 0
+
+    def UpdateSounds(self, position):
+        # A step each STEP_SECONDS while the character moves; a tone when its chat bubble appears.
+        now = app.GetTime()
+        if self.last_position and position != self.last_position and now >= self.next_step:
+            snd.PlaySound(STEP_SOUND)
+            self.next_step = now + STEP_SECONDS
+        self.last_position = position
+        chatting = textTail.IsChat(player.GetMainCharacterIndex())
+        if chatting and not self.was_chatting:
+            snd.PlaySound(CHAT_SOUND)
+        self.was_chatting = chatting
+
+    def RefreshInventory(self):
+        # An item come into the first cell: the pick-up.
+        item = player.GetItemIndex(0)
+        if item and item != self.held_item:
+            snd.PlaySound(PICKUP_SOUND)
+            chr.SelectInstance(player.GetMainCharacterIndex())
+            effect.CreateEffect(PICKUP_EFFECT)
+        self.held_item = item
 
     @staticmethod
     def UpdateTextTails():
@@ -100,3 +148,10 @@ def write_layout(path):
             1 if textTail.IsChat(vid) else 0))
     with open(path, "w") as f:
         f.writelines(lines)
+
+
+def write_sounds(path):
+    """The frames the sound output mixed of the music and of each sound, one "<name> <frames>" a line."""
+    with open(path, "w") as f:
+        for name in (MUSIC, STEP_SOUND, PICKUP_SOUND, CHAT_SOUND):
+            f.write("%s %d\n" % (name, snd.GetMixedFrames(name)))
