@@ -317,14 +317,12 @@ std::string Environment()
 // A textured box of the mesh's one bone; the texture repeats every c_fRepeat units of each face.
 void AddBox(modelmaker::SMesh& rMesh, const std::array<float, 3>& a, const std::array<float, 3>& b, float fRepeat)
 {
-    // Each face: normal axis and sign, then the two axes across it.
-    static const int c_aFaces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-    for (int f = 0; f < 6; ++f)
+    // Each pair of faces: the axis along the normal, then the two axes across it.
+    static const int c_aFaces[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+    for (const auto& c_rFace : c_aFaces)
         for (int side = 0; side < 2; ++side)
         {
-            if (f % 2)
-                continue;
-            const int n = c_aFaces[f][0], s = c_aFaces[f][1], t = c_aFaces[f][2];
+            const int n = c_rFace[0], s = c_rFace[1], t = c_rFace[2];
             const uint16_t first = uint16_t(rMesh.vertices.size());
             for (int corner = 0; corner < 4; ++corner)
             {
@@ -338,9 +336,8 @@ void AddBox(modelmaker::SMesh& rMesh, const std::array<float, 3>& a, const std::
                 v.uv0[1] = (ct ? 0.0f : b[t] - a[t]) / fRepeat;
                 rMesh.vertices.push_back(v);
             }
-            // Wound so the face looks out.
-            const bool flip = (side == 0) != (n == 1);
-            for (const int i : flip ? std::array{0, 2, 1, 0, 3, 2} : std::array{0, 1, 2, 0, 2, 3})
+            // One winding for all: the materials are two-sided.
+            for (const int i : {0, 1, 2, 0, 2, 3})
                 rMesh.indices.push_back(uint16_t(first + i));
         }
 }
