@@ -141,11 +141,11 @@ public:
         const float rock = std::max(0.0f, m_rocks.Fractal(gx / 10.0f, gy / 10.0f, 3) - 0.58f);
         h += 5000.0f * rock * rock;
         const float dx = gx - c_fLakeX, dy = gy - c_fLakeY;
-        h -= 520.0f * std::exp(-(dx * dx + dy * dy) / (2.0f * 6.5f * 6.5f));
+        h -= 1000.0f * std::exp(-(dx * dx + dy * dy) / (2.0f * 6.5f * 6.5f));
         return h;
     }
 
-    float WaterLevel() const { return Height(c_fLakeX, c_fLakeY) + 190.0f; }
+    float WaterLevel() const { return Height(c_fLakeX, c_fLakeY) + 560.0f; }
 
     // World units of rise a world unit across.
     float Slope(float gx, float gy) const

@@ -78,7 +78,14 @@ bool ParseNote(std::string_view text, std::vector<float>* pHz, float* pBeats, st
             return false;
         }
         pHz->push_back(hz);
-        text = plus == std::string_view::npos ? std::string_view() : text.substr(plus + 1);
+        if (plus == std::string_view::npos)
+            break;
+        text = text.substr(plus + 1);
+        if (text.empty())
+        {
+            *pError = "a chord ends in '+'";
+            return false;
+        }
     }
     if (pHz->empty())
     {
