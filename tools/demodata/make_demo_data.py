@@ -320,6 +320,12 @@ class DemoBuilder:
                     rows = (b"".join(inside if (x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2 <= radius**2
                                      else outside for x in range(size)) for y in range(size))
                     write(self.stage / pack / name, picture(name, size, size, b"".join(rows)))
+                elif kind == "arrow":
+                    size, inside = int(words[3]), colour(words[4])
+                    # Pointing up, the tip at the top edge's middle; clear elsewhere and along every edge.
+                    rows = (b"".join(inside if 0 < y < size - 1 and abs(x + 0.5 - size / 2) <= (y - 0.5) * 0.45
+                                     else bytes(4) for x in range(size)) for y in range(size))
+                    write(self.stage / pack / name, picture(name, size, size, b"".join(rows)))
                 elif kind == "cloth":
                     size, main, trim = int(words[3]), colour(words[4]), colour(words[5])
                     if size < 16:

@@ -43,6 +43,8 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.SetHeight(self.chat_set, CHAT_LINES * CHAT_STEP)
         chat.SetStep(self.chat_set, CHAT_STEP)
         chat.SetBoardState(self.chat_set, chat.BOARD_STATE_VIEW)
+        self.layout_frames = 0
+        self.layout_vids = []
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
@@ -66,12 +68,15 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         miniMap.Update(x, y)
         self.UpdateTextTails()
         self.UpdateSounds((x, y))
+        self.UpdateLayout()
         chat.Update(self.chat_set)
 
     def SetUpView(self):
         app.SetCamera(*CAMERA)
         background.SetShadowLevel(background.SHADOW_ALL)
         miniMap.Create()
+        # Close in, so the marks of the characters around stand apart from the player's arrow.
+        miniMap.SetScale(4.0)
         miniMap.Show()
 
     @staticmethod
@@ -80,6 +85,14 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
         effect.RegisterEffect(PICKUP_EFFECT)
+
+    def UpdateLayout(self):
+        # The characters are looked for now and then, their places each update.
+        global last_layout
+        self.layout_frames += 1
+        if self.layout_frames % LAYOUT_SEARCH_FRAMES == 1:
+            self.layout_vids = [vid for vid in LAYOUT_VIDS if chr.HasInstance(vid)]
+        last_layout = character_layout(self.layout_vids)
 
     def StartSounds(self):
         snd.FadeInMusic(MUSIC)
@@ -126,18 +139,23 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         miniMap.Render(MINIMAP_X, MINIMAP_Y)
 
 
-# The VIDs the layout looks through for characters.
+# The VIDs the layout looks through for characters, every so many updates.
 LAYOUT_VIDS = range(1, 4096)
+LAYOUT_SEARCH_FRAMES = 30
 # Height over the feet whose projection marks a character's head.
 HEAD_HEIGHT = 190
 
 
-def write_layout(path):
-    """Where each character stands on the screen, for the demo's check beside the screenshot: one line a character,
-    "<vid> main|other feet <x> <y> head <x> <y> name <x> <y> chat 0|1"."""
+# What character_layout last found, for write_layout.
+last_layout = []
+
+
+def character_layout(vids):
+    """Where each character stands on the screen: one line a character, "<vid> main|other feet <x> <y> head <x> <y>
+    name <x> <y> chat 0|1". Projections hold only in the game window's update, where the view is the world's."""
     main = player.GetMainCharacterIndex()
     lines = []
-    for vid in LAYOUT_VIDS:
+    for vid in vids:
         if not chr.HasInstance(vid):
             continue
         feet = chr.GetProjectPosition(vid, 0)
@@ -146,8 +164,13 @@ def write_layout(path):
         lines.append("%d %s feet %d %d head %d %d name %d %d chat %d\n" % (
             vid, "main" if vid == main else "other", feet[0], feet[1], head[0], head[1], name[0], name[1],
             1 if textTail.IsChat(vid) else 0))
+    return lines
+
+
+def write_layout(path):
+    """The characters' places of the last update, for the demo's check beside the screenshot."""
     with open(path, "w") as f:
-        f.writelines(lines)
+        f.writelines(last_layout)
 
 
 def write_sounds(path):
