@@ -74,7 +74,7 @@ def character_problems(picture, layout, width, height):
     def contrast(x0, x1, y0, y1):
         # Text: pixels far from their block's mean, which the ground's texture never is.
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if inside(x, y)
-                   and abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > 60)
+                   and abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > 40)
     for vid, (main, feet, head, name, chat) in sorted(layout.items()):
         who = "the main character" if main else "character %d" % vid
         half = max(8, (feet[1] - head[1]) // 5)
@@ -82,7 +82,7 @@ def character_problems(picture, layout, width, height):
                 for x in range(feet[0] - half, feet[0] + half, 8) if inside(x, y)]
         if not body or max(max(c) - min(c) for c in body) < 40:
             found.append("%s is not textured (no coloured block on its body)" % who)
-        if name[1] >= feet[1] - 10 or contrast(name[0] - 40, name[0] + 40, name[1] - 10, name[1] + 10) < 20:
+        if name[1] >= feet[1] - 10 or contrast(name[0] - 40, name[0] + 40, name[1] - 10, name[1] + 10) < 40:
             found.append("no name above %s" % who)
         if main and (not chat or contrast(name[0] - 80, name[0] + 80, name[1] + 8, name[1] + 30) < 60):
             found.append("no chat bubble over %s" % who)
