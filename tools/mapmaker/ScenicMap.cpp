@@ -130,6 +130,7 @@ public:
 
     static constexpr float c_fLakeX = c_fScenicCentreX / c_fCellSize + 9.0f;
     static constexpr float c_fLakeY = c_fScenicCentreY / c_fCellSize - 14.0f;
+    static constexpr float c_fLakeRadius = 16.0f; // cells
 
     float Height(float gx, float gy) const
     {
@@ -147,6 +148,12 @@ public:
 
     float WaterLevel() const { return Height(c_fLakeX, c_fLakeY) + 560.0f; }
 
+    // Under water: below the level within the lake's hollow (other low ground stays dry).
+    bool IsWet(float gx, float gy) const
+    {
+        return std::hypot(gx - c_fLakeX, gy - c_fLakeY) < c_fLakeRadius && Height(gx, gy) < WaterLevel();
+    }
+
     // World units of rise a world unit across.
     float Slope(float gx, float gy) const
     {
@@ -158,7 +165,7 @@ public:
     EGround Kind(float gx, float gy) const
     {
         const float h = Height(gx, gy);
-        if (h < WaterLevel() + 45.0f)
+        if (h < WaterLevel() + 45.0f && std::hypot(gx - c_fLakeX, gy - c_fLakeY) < c_fLakeRadius + 2.0f)
             return GROUND_SAND;
         if (Slope(gx, gy) > 0.32f)
             return GROUND_ROCK;
@@ -571,8 +578,7 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
             for (unsigned y = 0; y < c_uCells; ++y)
                 for (unsigned x = 0; x < c_uCells; ++x)
                 {
-                    const bool wet =
-                        c_rOptions.water && ground.Height(ox + float(x) + 0.5f, oy + float(y) + 0.5f) < fWaterLevel;
+                    const bool wet = c_rOptions.water && ground.IsWet(ox + float(x) + 0.5f, oy + float(y) + 0.5f);
                     hasWater |= wet;
                     cells.push_back(wet ? 0 : 255);
                 }
@@ -598,7 +604,7 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
                     {
                         const float gx = ox + (float(x) + 0.5f) * c_uCells / c_uMiniMap;
                         const float gy = oy + (float(y) + 0.5f) * c_uCells / c_uMiniMap;
-                        if (c_rOptions.water && ground.Height(gx, gy) < fWaterLevel)
+                        if (c_rOptions.water && ground.IsWet(gx, gy))
                             return Pixel({60, 110, 170});
                         const float light = 0.9f + (ground.Height(gx, gy) - ground.Height(gx - 1, gy - 1)) / 400.0f;
                         const SColour c = GroundColour(ground.Kind(gx, gy));
