@@ -112,7 +112,6 @@ PyObject* (*const sndSetAmbienceSoundScale)(PyObject*, PyObject*) =
 PyMethodDef s_methods[] = {
     {"PlaySound", sndPlaySound, METH_VARARGS, nullptr},
     {"PlaySound3D", sndPlaySound3D, METH_VARARGS, nullptr},
-    {"GetMixedFrames", sndGetMixedFrames, METH_VARARGS, nullptr},
     {"PlayMusic", sndPlayMusic, METH_VARARGS, nullptr},
     {"FadeInMusic", sndFadeInMusic, METH_VARARGS, nullptr},
     {"FadeOutMusic", sndFadeOutMusic, METH_VARARGS, nullptr},
@@ -125,6 +124,8 @@ PyMethodDef s_methods[] = {
     {"SetSoundVolume", sndSetSoundVolume, METH_VARARGS, nullptr},
     {"SetSoundScale", sndSetSoundScale, METH_VARARGS, nullptr},
     {"SetAmbienceSoundScale", sndSetAmbienceSoundScale, METH_VARARGS, nullptr},
+    // Ours: what the sound output mixed of a file, for checks of a run.
+    {"GetMixedFrames", sndGetMixedFrames, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 } // namespace
