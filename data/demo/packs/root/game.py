@@ -27,6 +27,10 @@ CHAT_SOUND = "sound/demo/chat.wav"
 STEP_SECONDS = 0.4
 PICKUP_EFFECT = "d:/quor work/effect/demo/pickup.tse"
 HIT_EFFECT = "d:/quor work/effect/demo/hit.tse"
+# The name colours of monsters (0), shopkeepers and other NPCs (1) and players (2, and 3 to 5 by empire): names
+# over the characters and their marks on the minimap take them.
+NAME_COLORS = ((0, (255, 120, 90)), (1, (170, 240, 130)), (2, (255, 236, 180)), (3, (255, 236, 180)),
+               (4, (255, 236, 180)), (5, (255, 236, 180)))
 # A camera low enough to see the sky over the hills behind the characters.
 CAMERA = (1800.0, 10.0, 0.0, 120.0)
 
@@ -148,6 +152,12 @@ HEAD_HEIGHT = 190
 
 # What character_layout last found, for write_layout.
 last_layout = []
+
+
+def register_name_colors():
+    """The characters take their name colour when made: the loading registers these before the first comes."""
+    for index, rgb in NAME_COLORS:
+        chrmgr.RegisterNameColor(index, *rgb)
 
 
 def character_layout(vids):

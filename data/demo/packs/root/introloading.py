@@ -3,6 +3,7 @@ import chrmgr
 import net
 
 import demobase
+import game
 import ui
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH
 
@@ -37,6 +38,7 @@ class LoadingWindow(demobase.PhaseWindow):
         self.position = (x, y)
         for race, name in RACES:
             chrmgr.RegisterRaceName(race, name)
+        game.register_name_colors()
         net.Warp(x, y)
         # The game phase starts at the client's next step.
         net.StartGame()
