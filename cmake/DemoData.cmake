@@ -8,7 +8,7 @@ find_program(VESK_DEMO_PYTHON python3 REQUIRED)
 set(demo_script ${PROJECT_SOURCE_DIR}/tools/demodata/make_demo_data.py)
 set(demo_folder ${CMAKE_BINARY_DIR}/demo)
 file(GLOB_RECURSE demo_sources CONFIGURE_DEPENDS ${VESK_DEMO_DATA}/*)
-set(demo_tools mapmaker modelmaker itemproto mobproto packmaker moviemaker)
+set(demo_tools mapmaker modelmaker itemproto mobproto soundmaker packmaker moviemaker)
 # The list of packs is written last, so it stands for the whole folder.
 add_custom_command(
   OUTPUT ${demo_folder}/client/pack/Index

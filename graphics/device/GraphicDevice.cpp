@@ -323,8 +323,15 @@ bool CGraphicDevice::ResizeBackBuffer(UINT uWidth, UINT uHeight)
     pp.BackBufferHeight = uHeight;
     if (FAILED(ms_lpd3dDevice->Reset(&pp)))
         return false;
-    m_pkStateManager->SetDefaultState();
+    AfterReset();
     return true;
+}
+
+void CGraphicDevice::AfterReset()
+{
+    m_pkStateManager->SetDefaultState();
+    // A reset gives the new back buffer's viewport; projections to the screen must use it, not the creation size.
+    ms_lpd3dDevice->GetViewport(&ms_Viewport);
 }
 
 void CGraphicDevice::EnableWebBrowserMode(const RECT& c_rcWebPage)
@@ -341,7 +348,7 @@ void CGraphicDevice::EnableWebBrowserMode(const RECT& c_rcWebPage)
     pp.BackBufferCount = 1;
     pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     if (SUCCEEDED(ms_lpd3dDevice->Reset(&pp)))
-        m_pkStateManager->SetDefaultState();
+        AfterReset();
 }
 
 void CGraphicDevice::DisableWebBrowserMode()
@@ -352,7 +359,7 @@ void CGraphicDevice::DisableWebBrowserMode()
     ms_d3dPresentParameter = ms_d3dSavedPresentParameter;
     ms_isWebBrowserMode = false;
     if (SUCCEEDED(ms_lpd3dDevice->Reset(&ms_d3dPresentParameter)))
-        m_pkStateManager->SetDefaultState();
+        AfterReset();
 }
 
 void CGraphicDevice::MoveWebBrowserRect(const RECT& c_rcWebPage)

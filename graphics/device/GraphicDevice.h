@@ -51,6 +51,8 @@ public:
     static CDeviceEnumeration& GetDeviceEnumeration() { return ms_kD3DDetector; }
 
 private:
+    // The state and the viewport a successful reset leaves.
+    void AfterReset();
     bool IsBadDriver(const SAdapterRecord& rkAdapter) const;
     void FillPresentParameters(HWND hWnd, int iHres, int iVres, bool bWindowed, UINT uRefreshRate,
                                const SAdapterRecord& rkAdapter, const SModeRecord& rkMode);

@@ -49,6 +49,8 @@ public:
     // Stream voices: pieces play in the order queued.
     virtual void Queue(int voice, const int16_t* pPcm, size_t frames, uint32_t rate, int channels) = 0;
     virtual size_t QueuedFrames(int voice) = 0;
+    // Frames of the voice the output has mixed since the voice was made: what was heard, or would have been.
+    virtual uint64_t MixedFrames(int voice) = 0;
     // Blocks inside [p, p + n) are about to be freed.
     virtual void ForgetMemory(const void* p, size_t n) {}
     // The output refills streams from a thread of its own.

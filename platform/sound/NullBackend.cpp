@@ -21,6 +21,7 @@ class CNullBackend : public IBackend
         bool isPaused = false;
         double queued = 0.0; // stream frames not yet played
         uint32_t rate = 0;
+        uint64_t mixed = 0; // frames of earlier plays and of drained stream pieces
     };
 
 public:
@@ -36,7 +37,8 @@ public:
     {
         if (SVoice* p = Find(voice))
         {
-            *p = SVoice{p->kind};
+            Harvest(*p);
+            *p = SVoice{p->kind, 0.0, 1, 0.0, false, false, 0.0, pcm.rate, p->mixed};
             p->length = pcm.rate ? double(pcm.Frames()) / pcm.rate : 0.0;
         }
     }
@@ -44,6 +46,7 @@ public:
     {
         if (SVoice* p = Find(voice))
         {
+            Harvest(*p);
             p->loops = loops;
             p->elapsed = 0.0;
             p->isStarted = true;
@@ -64,6 +67,7 @@ public:
     {
         if (SVoice* p = Find(voice))
         {
+            Harvest(*p);
             p->isStarted = p->isPaused = false;
             p->queued = 0.0;
         }
@@ -94,6 +98,11 @@ public:
         const SVoice* p = Find(voice);
         return p ? size_t(p->queued) : 0;
     }
+    uint64_t MixedFrames(int voice) override
+    {
+        const SVoice* p = Find(voice);
+        return p ? p->mixed + Progress(*p) : 0;
+    }
     void Advance(float seconds) override
     {
         for (auto& [id, voice] : m_voices)
@@ -102,11 +111,29 @@ public:
                 continue;
             voice.elapsed += seconds;
             if (voice.kind == EVoiceKind::Stream)
-                voice.queued = std::max(0.0, voice.queued - double(seconds) * voice.rate);
+            {
+                const double drained = std::min(voice.queued, double(seconds) * voice.rate);
+                voice.queued -= drained;
+                voice.mixed += uint64_t(drained);
+            }
         }
     }
 
 private:
+    // Frames of a block's play so far.
+    static uint64_t Progress(const SVoice& c_rVoice)
+    {
+        if (c_rVoice.kind == EVoiceKind::Stream || !c_rVoice.isStarted)
+            return 0;
+        const double end = c_rVoice.loops == 0 ? c_rVoice.elapsed : c_rVoice.length * c_rVoice.loops;
+        return uint64_t(std::min(c_rVoice.elapsed, end) * c_rVoice.rate);
+    }
+    static void Harvest(SVoice& rVoice)
+    {
+        rVoice.mixed += Progress(rVoice);
+        rVoice.isStarted = false;
+    }
+
     SVoice* Find(int voice)
     {
         auto it = m_voices.find(voice);

@@ -44,6 +44,9 @@ class COpenALBackend : public IBackend
         bool isPaused = false;
         std::deque<std::pair<ALuint, size_t>> queued; // stream pieces and their frames
         std::vector<ALuint> spare;
+        size_t frames = 0; // the block's
+        int loops = 1;
+        uint64_t mixed = 0; // frames of earlier plays and of played stream pieces
     };
 
 public:
@@ -144,7 +147,9 @@ public:
         SVoice* p = Find(id);
         if (!p)
             return;
+        Harvest(*p);
         Detach(*p);
+        p->frames = pcm.Frames();
         const auto key = std::make_pair(pcm.pData, pcm.bytes);
         auto it = m_buffers.find(key);
         if (it == m_buffers.end())
@@ -162,8 +167,10 @@ public:
         SVoice* p = Find(id);
         if (!p)
             return;
+        Harvest(*p);
         p->isStarted = true;
         p->isPaused = false;
+        p->loops = loops;
         if (p->kind == EVoiceKind::Stream)
         {
             if (!p->queued.empty())
@@ -211,6 +218,7 @@ public:
     {
         if (SVoice* p = Find(id))
         {
+            Harvest(*p);
             p->isStarted = p->isPaused = false;
             alSourceStop(p->source);
             if (p->kind == EVoiceKind::Stream)
@@ -295,6 +303,15 @@ public:
         return frames;
     }
 
+    uint64_t MixedFrames(int id) override
+    {
+        SVoice* p = Find(id);
+        if (!p)
+            return 0;
+        Recycle(*p, false);
+        return p->mixed + Progress(*p);
+    }
+
     void ForgetMemory(const void* pBlock, size_t n) override
     {
         const auto* pBegin = static_cast<const uint8_t*>(pBlock);
@@ -323,6 +340,27 @@ private:
         return it == m_voices.end() ? nullptr : &it->second;
     }
 
+    // Frames of a block's play so far, while the voice still holds it.
+    static uint64_t Progress(const SVoice& c_rVoice)
+    {
+        if (c_rVoice.kind == EVoiceKind::Stream || !c_rVoice.isStarted || !c_rVoice.buffer)
+            return 0;
+        ALint state = AL_STOPPED, offset = 0, processed = 0;
+        alGetSourcei(c_rVoice.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED)
+            return uint64_t(c_rVoice.frames) * uint64_t(std::max(c_rVoice.loops, 1));
+        alGetSourcei(c_rVoice.source, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(c_rVoice.source, AL_BUFFERS_PROCESSED, &processed);
+        return uint64_t(std::max(processed, 0)) * c_rVoice.frames + uint64_t(std::max(offset, 0));
+    }
+
+    // Books the play so far before the voice starts again, stops or takes other data.
+    static void Harvest(SVoice& rVoice)
+    {
+        rVoice.mixed += Progress(rVoice);
+        rVoice.isStarted = false;
+    }
+
     void Detach(SVoice& rVoice)
     {
         alSourceStop(rVoice.source);
@@ -338,6 +376,8 @@ private:
             return;
         ALint processed = 0;
         alGetSourcei(rVoice.source, AL_BUFFERS_PROCESSED, &processed);
+        for (auto it = rVoice.queued.begin(); it != rVoice.queued.end() && it - rVoice.queued.begin() < processed; ++it)
+            rVoice.mixed += it->second;
         if (bAll)
         {
             alSourcei(rVoice.source, AL_BUFFER, 0);

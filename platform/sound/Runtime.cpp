@@ -98,6 +98,41 @@ void Record(const char* c_szName, std::initializer_list<double> args)
         Runtime().calls.push_back(std::move(line));
 }
 
+void CountMixed(SAilSample& rSample)
+{
+    const uint64_t mixed = Backend() ? Backend()->MixedFrames(rSample.voice) : rSample.counted;
+    if (rSample.pFile)
+        Runtime().mixedFiles[rSample.pFile] += mixed - rSample.counted;
+    rSample.counted = mixed;
+}
+
+void CountMixed(SStream& rStream)
+{
+    const uint64_t mixed = Backend() ? Backend()->MixedFrames(rStream.voice) : rStream.counted;
+    Runtime().mixedStreams[rStream.name] += mixed - rStream.counted;
+    rStream.counted = mixed;
+}
+
+uint64_t MixedFramesOfFile(const void* pFileImage)
+{
+    std::lock_guard lock(Runtime().mutex);
+    for (auto& [h, pSample] : Runtime().samples)
+        if (pSample->pFile == pFileImage)
+            CountMixed(*pSample);
+    const auto it = Runtime().mixedFiles.find(pFileImage);
+    return it == Runtime().mixedFiles.end() ? 0 : it->second;
+}
+
+uint64_t MixedFramesOfStream(const std::string& c_rName)
+{
+    std::lock_guard lock(Runtime().mutex);
+    for (auto& [h, pStream] : Runtime().streams)
+        if (pStream->name == c_rName)
+            CountMixed(*pStream);
+    const auto it = Runtime().mixedStreams.find(c_rName);
+    return it == Runtime().mixedStreams.end() ? 0 : it->second;
+}
+
 void SetError(std::string text)
 {
     Runtime().lastError = std::move(text);
@@ -204,6 +239,8 @@ void ResetForTests()
     Runtime().callbacks = {};
     Runtime().lastError.clear();
     Runtime().virtualSeconds = Runtime().servedSeconds = 0.0;
+    Runtime().mixedFiles.clear();
+    Runtime().mixedStreams.clear();
 }
 } // namespace soundrt
 
@@ -320,6 +357,7 @@ void AIL_release_sample_handle(HSAMPLE s)
     Record("AIL_release_sample_handle");
     if (SAilSample* p = Sample(s))
     {
+        CountMixed(*p);
         Backend()->DeleteVoice(p->voice);
         Runtime().samples.erase(p);
     }
@@ -332,6 +370,8 @@ void AIL_init_sample(HSAMPLE s)
     if (SAilSample* p = Sample(s))
     {
         Backend()->End(p->voice);
+        CountMixed(*p);
+        p->pFile = nullptr;
         p->pcm = {};
         p->loops = 1;
         p->volume = 1.0f;
@@ -350,6 +390,8 @@ S32 AIL_set_sample_file(HSAMPLE s, const void* file_image, S32 block)
     const size_t bound = block > 0 ? size_t(block) : BytesLeftInBlock(file_image);
     if (!ViewPcmImage(file_image, bound, view))
         return 0;
+    CountMixed(*p);
+    p->pFile = file_image;
     p->pcm = view;
     Backend()->SetData(p->voice, view);
     return 1;

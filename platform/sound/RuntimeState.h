@@ -24,6 +24,8 @@ struct SAilDriver
 struct SAilSample
 {
     int voice = -1;
+    const void* pFile = nullptr; // the image given, for the mixed frames' count
+    uint64_t counted = 0;        // the voice's mixed frames already booked to a file
     soundrt::SPcmView pcm;
     int loops = 1;
     float volume = 1.0f;
@@ -75,6 +77,8 @@ private:
 struct SStream
 {
     int voice = -1;
+    std::string name;     // the file opened, for the mixed frames' count
+    uint64_t counted = 0; // the voice's mixed frames already booked to the name
     std::unique_ptr<CCallbackSource> pSource;
     std::unique_ptr<IPcmDecoder> pDecoder;
     int loops = 1;
@@ -105,6 +109,8 @@ struct SRuntime
     std::map<SAil3DObject*, std::unique_ptr<SAil3DObject>> objects;
     std::map<SAilStream*, std::unique_ptr<SAilStream>> streams;
     std::set<int> feeds; // voices of the PCM feeds
+    std::map<const void*, uint64_t> mixedFiles;
+    std::map<std::string, uint64_t> mixedStreams;
     SAil3DObject* pListener = nullptr;
     std::string lastError;
     SFileCallbacks callbacks;
@@ -124,6 +130,9 @@ inline float Level(float value)
     return value != value ? 0.0f : value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
 void Record(const char* c_szName, std::initializer_list<double> args = {});
+// Books what the voice mixed since the last booking to its file or name.
+void CountMixed(SAilSample& rSample);
+void CountMixed(SStream& rStream);
 void SetError(std::string text);
 
 // The default file functions: plain files below the current folder.

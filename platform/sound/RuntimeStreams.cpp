@@ -81,6 +81,7 @@ HSTREAM AIL_open_stream(HDIGDRIVER dig, const char* filename, S32 stream_mem)
     if (!dig || dig != r.pDriver.get())
         return SetError("invalid driver"), nullptr;
     auto pStream = std::make_unique<SAilStream>();
+    pStream->name = filename ? filename : "";
     pStream->pSource = CCallbackSource::Open(CurrentFileCallbacks(), filename);
     if (!pStream->pSource)
         return SetError("file not found"), nullptr;
@@ -110,6 +111,7 @@ void AIL_close_stream(HSTREAM stream)
     Record("AIL_close_stream");
     if (SAilStream* p = Stream(stream))
     {
+        CountMixed(*p);
         Runtime().pBackend->DeleteVoice(p->voice);
         Runtime().streams.erase(p);
     }

@@ -50,6 +50,11 @@ std::vector<std::string> TakeCalls();
 // Back to a fresh process: shut down, headless output, no faults, no recorded calls, no file callbacks.
 void ResetForTests();
 
+// Frames the output has mixed, since start-up, of the samples given this file image (AIL_set_sample_file) and of
+// the streams opened on this file name: the count of what played, whatever the device (the null one counts too).
+uint64_t MixedFramesOfFile(const void* pFileImage);
+uint64_t MixedFramesOfStream(const std::string& c_rName);
+
 // What the loopback output rendered since the last take, interleaved 16-bit stereo.
 std::vector<int16_t> TakeLoopbackCapture();
 } // namespace soundrt

@@ -49,6 +49,12 @@ CSoundData* CSoundBase::GetSoundData(DWORD dwKey, const char* c_szFileName)
     return rpData.get();
 }
 
+const CSoundData* CSoundBase::FindSoundData(const char* c_szFileName)
+{
+    const auto it = ms_dataMap.find(SoundFileNameCRC(c_szFileName));
+    return it == ms_dataMap.end() ? nullptr : it->second.get();
+}
+
 DWORD SoundFileNameCRC(const char* c_szFileName)
 {
     return c_szFileName ? GetCRC32(c_szFileName, std::strlen(c_szFileName)) : 0;

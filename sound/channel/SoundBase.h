@@ -29,6 +29,8 @@ public:
 
     static int GetUseCount() { return ms_iRefCount; }
     static size_t GetSoundDataCount() { return ms_dataMap.size(); }
+    // The sound data of the name, if it was ever asked for; never made here.
+    static const CSoundData* FindSoundData(const char* c_szFileName);
 
 protected:
     static inline int ms_iRefCount = 0;

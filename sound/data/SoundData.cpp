@@ -50,6 +50,13 @@ void* CSoundData::Get()
     return m_pData;
 }
 
+const void* CSoundData::GetLoaded() const
+{
+    if (!m_pData)
+        return nullptr;
+    return (m_dwFlags & FLAG_DATA_SIZE) ? static_cast<const BYTE*>(m_pData) + sizeof(DWORD) : m_pData;
+}
+
 void CSoundData::Release()
 {
 }

@@ -18,6 +18,8 @@ public:
     void Assign(const char* c_szFileName);
     // The WAV image, loaded on first use; null when the file cannot be read or decoded (the next call tries again).
     void* Get();
+    // The image Get gives, if loaded; never loads.
+    const void* GetLoaded() const;
     // A holder lets go; the data stays loaded.
     void Release();
     DWORD GetSize() const { return m_dwSize; }

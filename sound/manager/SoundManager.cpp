@@ -203,6 +203,15 @@ void CSoundManager::RestoreSavedVolume()
     __SetSoundVolume(m_fBackupSoundVolume);
 }
 
+uint64_t CSoundManager::GetMixedFrames(const char* c_szFileName)
+{
+    if (!c_szFileName)
+        return 0;
+    const CSoundData* c_pData = CSoundBase::FindSoundData(c_szFileName);
+    const void* c_pImage = c_pData ? c_pData->GetLoaded() : nullptr;
+    return (c_pImage ? soundrt::MixedFramesOfFile(c_pImage) : 0) + soundrt::MixedFramesOfStream(c_szFileName);
+}
+
 void CSoundManager::PlaySound2D(const char* c_szFileName)
 {
     if (m_fSoundVolume == 0.0f)

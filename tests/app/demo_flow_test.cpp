@@ -143,8 +143,8 @@ protected:
         Py_DECREF(poCalls);
     }
 
-    // The draws between the last two presents, in order: the terrain by its vertex format, a model by the world
-    // position it is drawn at (a character's or the ground item's), text by the default font's pages.
+    // The draws on the screen between the last two presents, in order: the terrain by its vertex format, a model by the
+    // world position it is drawn at (a character's or the ground item's), text by the default font's pages.
     std::vector<EDrawn> ClassifyLastFrame(CPythonCharacterManager& rkCharacters) const
     {
         std::vector<std::pair<D3DXVECTOR2, EDrawn>> places;
@@ -176,6 +176,7 @@ protected:
         DWORD dwFormat = 0;
         const void* pTexture = nullptr;
         D3DXVECTOR2 v2World(0.0f, 0.0f);
+        bool bIntoTexture = false;
         for (size_t i = begin; i < end; ++i)
         {
             const SD3DCall& c = c_rkCalls[i];
@@ -188,7 +189,9 @@ protected:
                 const D3DMATRIX kWorld = c.DataAs<D3DMATRIX>();
                 v2World = D3DXVECTOR2(kWorld._41, kWorld._42);
             }
-            else if (c.Name().starts_with("Draw") && c.hr == D3D_OK)
+            else if (c.Name() == "SetRenderTarget")
+                bIntoTexture = !bIntoTexture; // the shadow pass draws into its texture between two changes
+            else if (c.Name().starts_with("Draw") && c.hr == D3D_OK && !bIntoTexture)
             {
                 EDrawn eDrawn = EDrawn::Other;
                 if ((c.vertexShader ? c.vertexShader : dwFormat) == (D3DFVF_XYZ | D3DFVF_NORMAL))

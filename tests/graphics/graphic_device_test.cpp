@@ -229,6 +229,9 @@ TEST_F(GraphicDeviceCreate, ResizeAndWebPageModeResetTheDevice)
     UINT width = 0, height = 0;
     CGraphicBase::GetScreenSize(&width, &height);
     EXPECT_EQ(width, 1024u);
+    // Projections to the screen (names over characters, picking) take the new back buffer's viewport.
+    EXPECT_EQ(CGraphicBase::GetViewport().Width, 1024u);
+    EXPECT_EQ(CGraphicBase::GetViewport().Height, 700u);
 
     Faults().Inject("Reset", D3DERR_DEVICELOST);
     EXPECT_FALSE(m_device.ResizeBackBuffer(640, 480));

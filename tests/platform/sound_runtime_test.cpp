@@ -117,6 +117,49 @@ TEST_F(SoundRuntimeTest, StreamDecodesAsItPlaysAndEndsAfterItsLoops)
     EXPECT_EQ(AIL_open_stream(driver, "missing.mp3", 0), nullptr);
 }
 
+// The output's count of what it mixed: a sample's frames as far as it played, each loop, kept after the handle goes;
+// a stream's drained frames under its file name.
+TEST_F(SoundRuntimeTest, MixedFramesCountWhatPlayedByFileAndStream)
+{
+    WriteTone("tone.wav");
+    void* pBlock = AIL_file_read("tone.wav", FILE_READ_WITH_SIZE);
+    ASSERT_NE(pBlock, nullptr);
+    const void* c_pImage = static_cast<uint8_t*>(pBlock) + 4;
+    HSAMPLE sample = AIL_allocate_sample_handle(driver);
+    ASSERT_TRUE(AIL_set_sample_file(sample, c_pImage, 0));
+    EXPECT_EQ(soundrt::MixedFramesOfFile(c_pImage), 0u); // given, never started
+
+    AIL_start_sample(sample);
+    soundrt::AdvanceClock(0.5f);
+    EXPECT_EQ(soundrt::MixedFramesOfFile(c_pImage), 4000u);
+    AIL_end_sample(sample); // ended half way: the rest never mixed
+    soundrt::AdvanceClock(1.0f);
+    EXPECT_EQ(soundrt::MixedFramesOfFile(c_pImage), 4000u);
+    AIL_set_sample_loop_count(sample, 2);
+    AIL_start_sample(sample);
+    soundrt::AdvanceClock(5.0f); // two loops, then done
+    AIL_release_sample_handle(sample);
+    EXPECT_EQ(soundrt::MixedFramesOfFile(c_pImage), 20000u);
+
+    WriteTone("music.wav", soundmaker::EFormat::ImaAdpcm, 8000, 1, 2.0f);
+    HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
+    ASSERT_NE(stream, nullptr);
+    AIL_start_stream(stream);
+    for (int step = 0; step < 10; ++step)
+    {
+        soundrt::AdvanceClock(0.1f);
+        soundrt::Serve();
+    }
+    EXPECT_NEAR(double(soundrt::MixedFramesOfStream("music.wav")), 8000.0, 800.0);
+    AIL_close_stream(stream);
+    const uint64_t closed = soundrt::MixedFramesOfStream("music.wav");
+    EXPECT_GT(closed, 7000u);
+    soundrt::AdvanceClock(1.0f);
+    EXPECT_EQ(soundrt::MixedFramesOfStream("music.wav"), closed);
+    EXPECT_EQ(soundrt::MixedFramesOfStream("other.wav"), 0u);
+    AIL_mem_free_lock(pBlock);
+}
+
 TEST_F(SoundRuntimeTest, ProviderListenerAndStaleHandles)
 {
     HPROENUM next = HPROENUM_FIRST;
@@ -249,5 +292,27 @@ TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)
     EXPECT_LT(longestSilence, 16u);
     EXPECT_EQ(AIL_stream_status(stream), SMP_PLAYING);
     AIL_close_stream(stream);
+}
+// The device counts what it mixed in real time: a short sound played through, a looping stream as it goes.
+TEST_F(OpenALLoopbackTest, MixedFramesCountWhatTheDevicePlayed)
+{
+    WriteTone("tone.wav", soundmaker::EFormat::Pcm16, 22050, 1, 0.2f);
+    void* pBlock = AIL_file_read("tone.wav", FILE_READ_WITH_SIZE);
+    ASSERT_NE(pBlock, nullptr);
+    const void* c_pImage = static_cast<uint8_t*>(pBlock) + 4;
+    HSAMPLE sample = AIL_allocate_sample_handle(driver);
+    ASSERT_TRUE(AIL_set_sample_file(sample, c_pImage, 0));
+    WriteTone("music.wav", soundmaker::EFormat::Pcm16, 22050, 1, 0.25f);
+    HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
+    ASSERT_NE(stream, nullptr);
+    AIL_set_stream_loop_count(stream, 0);
+    AIL_start_sample(sample);
+    AIL_start_stream(stream);
+    Wait(1000);
+    EXPECT_EQ(soundrt::MixedFramesOfFile(c_pImage), 4410u);
+    EXPECT_GT(soundrt::MixedFramesOfStream("music.wav"), 11025u);
+    AIL_close_stream(stream);
+    AIL_release_sample_handle(sample);
+    AIL_mem_free_lock(pBlock);
 }
 } // namespace

@@ -59,8 +59,20 @@ using CTestObject = testsupport::CSphereObject;
 class CRecordingCharacters : public IBackgroundCharacterManager
 {
 public:
-    void RenderShadowMainInstance() override { m_calls.push_back("main shadow"); }
-    void RenderShadowAllInstances() override { m_calls.push_back("all shadows"); }
+    void RenderShadowMainInstance() override { m_calls.push_back(IntoShadowTexture("main shadow")); }
+    void RenderShadowAllInstances() override { m_calls.push_back(IntoShadowTexture("all shadows")); }
+    // A shadow pass names where it draws: into the shadow texture or elsewhere.
+    std::string IntoShadowTexture(const std::string& c_rCall) const
+    {
+        ComPtr<IDirect3DSurface8> pTarget, pShadow;
+        IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
+        const bool bInto =
+            m_pShadowMap && m_pShadowMap->GetCharacterShadowTexture() && pDevice &&
+            SUCCEEDED(pDevice->GetRenderTarget(pTarget.GetAddressOf())) &&
+            SUCCEEDED(m_pShadowMap->GetCharacterShadowTexture()->GetSurfaceLevel(0, pShadow.GetAddressOf())) &&
+            pTarget && pTarget.Get() == pShadow.Get();
+        return bInto ? c_rCall : c_rCall + " elsewhere";
+    }
     CInstanceBase* GetInstancePtr(DWORD dwVID) override
     {
         return m_positions.count(dwVID) ? reinterpret_cast<CInstanceBase*>(uintptr_t(dwVID)) : nullptr;
@@ -89,6 +101,7 @@ public:
     }
 
     std::vector<std::string> m_calls;
+    const CMapOutdoor* m_pShadowMap = nullptr;
     std::map<DWORD, TPixelPosition> m_positions;
     std::set<const CGraphicObjectInstance*> m_adjusting;
     std::set<const CGraphicObjectInstance*> m_blocking;
@@ -413,7 +426,8 @@ TEST_F(BackgroundTest, TheTreeStandsOnTheSnowMapAndItsLevelIsKeptForTheNextWarp)
     EXPECT_NE(rBackground.Map().GetXMasTree(), nullptr);
 }
 
-TEST_F(BackgroundTest, CharacterShadowsAreDrawnByLevel)
+// Entering a map as the client does makes the shadow texture: no device reset is needed before shadows draw.
+TEST_F(BackgroundTest, CharacterShadowsAreDrawnIntoTheShadowTextureByLevel)
 {
     MakeMap("map_s", 0, 0);
     CTestBackground& rBackground = Make();
@@ -422,7 +436,7 @@ TEST_F(BackgroundTest, CharacterShadowsAreDrawnByLevel)
     ASSERT_TRUE(rBackground.Initialize());
     rBackground.Warp(12800, 12800);
     ASSERT_TRUE(rBackground.IsMapReady());
-    rBackground.CreateCharacterShadowTexture();
+    characters.m_pShadowMap = &rBackground.Map();
 
     for (const auto& [iLevel, c_szDrawn] : {std::pair{SHADOW_GROUND, ""},
                                             {SHADOW_GROUND_AND_SOLO, "main shadow"},

@@ -1,4 +1,5 @@
 #include "foundation/text/MultipleTextData.h"
+#include "platform/tree/TreeFormat.h"
 #include "tests/world/WorldFixture.h"
 #include "tools/mapmaker/MapMaker.h"
 #include "world/environment/EnvironmentData.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -154,6 +156,87 @@ TEST_F(MapMakerTest, PackedMapLoadsThroughEveryReader)
     ASSERT_TRUE(properties.Get(dwBase + 5, &pProperty));
     EXPECT_TRUE(PropertyDungeonBlockStringToData(pProperty, &block));
 
+    EXPECT_EQ(Log(), "");
+}
+// The demo's look: four painted ground textures of real size, each laid somewhere; water only where the ground lies
+// below its level; objects standing on the ground; and all of it read by the client's readers without a word.
+TEST_F(MapMakerTest, ScenicMapPaintsGroundByHeightAndSlopeAndStandsObjectsOnIt)
+{
+    CreateWindowed();
+    mapmaker::SMapOptions options;
+    options.name = "scene";
+    options.seed = 59;
+    options.scenic = true;
+    const mapmaker::TFileMap files = mapmaker::MakeMapFiles(options);
+    std::string error;
+    ASSERT_TRUE(mapmaker::WriteFolder(files, ".", &error)) << error;
+
+    CTokenVectorMap set;
+    ASSERT_TRUE(LoadMultipleTextData("textureset/scene.txt", set));
+    ASSERT_EQ(set["texturecount"], CTokenVector{"4"});
+    for (int i = 1; i <= 4; ++i)
+    {
+        const std::vector<uint8_t>& c_rTga = files.at("textureset/scene/ground0" + std::to_string(i) + ".tga");
+        ASSERT_GT(c_rTga.size(), 18u);
+        EXPECT_EQ(c_rTga[12] | c_rTga[13] << 8, 256);
+        EXPECT_EQ(c_rTga[14] | c_rTga[15] << 8, 256);
+        EXPECT_NE(LoadImage(("textureset/scene/ground0" + std::to_string(i) + ".tga").c_str()), nullptr);
+    }
+
+    const std::vector<uint8_t>& c_rTiles = files.at("scene/000000/tile.raw");
+    std::array<size_t, 5> kinds{};
+    for (const uint8_t byKind : c_rTiles)
+        ++kinds[std::min<size_t>(byKind, 4)];
+    EXPECT_EQ(kinds[0], 0u);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_GT(kinds[size_t(i)], 100u) << "kind " << i;
+
+    auto terrain = std::make_unique<CTerrainImpl>();
+    ASSERT_TRUE(terrain->LoadWaterMapWithReset("scene\\000000\\water.wtr"));
+    ASSERT_EQ(terrain->GetNumWater(), 1);
+    const long lLevel = terrain->GetWaterHeightLevel(0);
+    const std::vector<uint8_t>& c_rHeights = files.at("scene/000000/height.raw");
+    const std::vector<uint8_t>& c_rWater = files.at("scene/000000/water.wtr");
+    const auto Height = [&](size_t x, size_t y)
+    { return c_rHeights[(y * 131 + x) * 2] | c_rHeights[(y * 131 + x) * 2 + 1] << 8; };
+    size_t uWet = 0;
+    for (size_t y = 0; y < 128; ++y)
+        for (size_t x = 0; x < 128; ++x)
+            if (c_rWater[7 + y * 128 + x] == 0)
+            {
+                ++uWet;
+                EXPECT_LT(
+                    std::min({Height(x + 1, y + 1), Height(x + 2, y + 1), Height(x + 1, y + 2), Height(x + 2, y + 2)}),
+                    lLevel);
+            }
+    EXPECT_GT(uWet, 20u);
+    EXPECT_LT(uWet, 128u * 128u / 10);
+
+    CTokenVectorMap area;
+    ASSERT_TRUE(LoadMultipleTextData("scene\\000000\\AreaData.txt", area));
+    size_t uObjects = 0;
+    for (const auto& [key, tokens] : area)
+    {
+        if (key.rfind("object", 0) != 0 || key == "objectcount")
+            continue;
+        ++uObjects;
+        ASSERT_GE(tokens.size(), 4u) << key;
+        const float x = std::strtof(tokens[0].c_str(), nullptr), y = -std::strtof(tokens[1].c_str(), nullptr);
+        const float z = std::strtof(tokens[2].c_str(), nullptr);
+        const size_t cx = size_t(x / 200.0f) + 1, cy = size_t(y / 200.0f) + 1;
+        EXPECT_NEAR(z, Height(cx, cy) * 0.5f, 60.0f) << key;
+    }
+    EXPECT_GE(uObjects, 10u);
+    std::string treeError;
+    platform::tree::STreeDescription tree;
+    EXPECT_TRUE(platform::tree::ParseTree(
+        std::string(files.at("tree/broad.spt").begin(), files.at("tree/broad.spt").end()), tree, treeError))
+        << treeError;
+    EXPECT_EQ(tree.compositeTexture, "leaves.dds");
+    EXPECT_TRUE(files.count("tree/leaves.dds") && files.count("building/house.gr2") &&
+                files.count("building/roof.tga"));
+    EXPECT_EQ(files, mapmaker::MakeMapFiles(options));
+    terrain.reset();
     EXPECT_EQ(Log(), "");
 }
 } // namespace

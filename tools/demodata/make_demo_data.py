@@ -2,7 +2,7 @@
 """make_demo_data.py <tool folder> <data folder> <output folder>
 
 Builds the demo's client folder <output>/client from the descriptions under the data folder (data/demo) with the
-project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker, moviemaker from the tool folder):
+project's tools (mapmaker, modelmaker, itemproto, mobproto, soundmaker, packmaker, moviemaker from the tool folder):
 
   client/          the client's plain files, copied
   packs/<pack>/    files of the pack <pack>; names below "quor work/" are packed under "d:/quor work/"
@@ -11,12 +11,16 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, packmaker, moviemake
   races.txt        race folders: a model, motion files, motion scripts, the motion list and the shape scripts
   map.txt          the map: its files in the pack of its name, the property files in "property", the atlas line in
                    the locale pack, and the atlas picture
-  pictures.txt     flat pictures and sub-images (minimap marks, item icons)
+  sounds.txt       the music and sounds, tunes of soundmaker
+  pictures.txt     flat pictures, cloth, digits, sub-images and effect rings (minimap marks, item icons, the races'
+                   textures, the effects' pictures and meshes)
   movies.txt       movies of the client's folder: a name, then the moviemaker arguments after the file
 
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
 but reads its files through the list. The output folder is made anew; <output>/stage holds the packs' files while they are built.
 """
+import math
+import random
 import re
 import shlex
 import shutil
@@ -79,6 +83,60 @@ def picture(name, width, height, pixels):
     return dds(width, height, pixels) if name.lower().endswith(".dds") else tga(width, height, pixels)
 
 
+def cloth(name, size, main, trim):
+    """Woven cloth of the main colour with hems and a belt of the trim colour; the same name gives the same pixels."""
+    rng = random.Random(name)
+    weave = [0.86 + 0.14 * rng.random() for _ in range(size * size)]
+    hem, belt = max(2, size // 12), (size * 7 // 16, size * 9 // 16)
+    rows = bytearray()
+    for y in range(size):
+        for x in range(size):
+            banded = y < hem or y >= size - hem or belt[0] <= y < belt[1]
+            shade = weave[y * size + x] * (0.9 if (x + y) % 4 < 2 else 1.0)
+            b, g, r, a = trim if banded else main
+            rows += bytes((min(255, int(b * shade)), min(255, int(g * shade)), min(255, int(r * shade)), a))
+    return bytes(rows)
+
+
+SEGMENTS = ("abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg")
+
+
+def seven_segment(digit, size, ink):
+    """A digit of seven bars on a clear square, as a display draws it."""
+    t, m = max(2, size // 8), size // 2
+    left, right, top, bottom = size // 5, size - size // 5, size // 8, size - size // 8
+    bars = {"a": (left, top, right, top + t), "b": (right - t, top, right, m), "c": (right - t, m, right, bottom),
+            "d": (left, bottom - t, right, bottom), "e": (left, m, left + t, bottom), "f": (left, top, left + t, m),
+            "g": (left, m - t // 2, right, m + t - t // 2)}
+    lit = [bars[s] for s in SEGMENTS[digit]]
+    return b"".join(ink if any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in lit) else bytes(4)
+                    for y in range(size) for x in range(size))
+
+
+def ring_mesh(radius, frames, texture, segments=24):
+    """An effect mesh (".tde", first layout) of a flat ring that widens from a third of the radius and fades."""
+    def floats(*values):
+        return struct.pack("<%df" % len(values), *values)
+    data = b"EffectData\0" + struct.pack("<II", 1, frames)
+    data += b"ring".ljust(32, b"\0") + texture.encode().ljust(128, b"\0")
+    data += struct.pack("<III", 2 * segments, 6 * segments, 2)
+    for frame in range(frames):
+        grown = radius * (0.35 + 0.65 * frame / max(1, frames - 1))
+        data += floats(1.0 - frame / frames)
+        for i in range(segments):
+            angle = 2 * math.pi * i / segments
+            for r in (grown * 0.75, grown):
+                data += floats(r * math.cos(angle), r * math.sin(angle), 8.0)
+        indices = []
+        for i in range(segments):
+            a, b, c, d = 2 * i, 2 * i + 1, (2 * i + 2) % (2 * segments), (2 * i + 3) % (2 * segments)
+            indices += [a, b, d, a, d, c]
+        data += struct.pack("<%dI" % len(indices), *indices)
+        data += floats(0.0, 0.5, 1.0, 0.5)
+        data += struct.pack("<%dI" % len(indices), *[i % 2 for i in indices])
+    return data
+
+
 def sub_image(parent, left, top, right, bottom):
     # Version 2.0: the parent lies beside the sub-image.
     return f"title subimage\nversion 2.0\nimage {parent}\nleft {left}\ntop {top}\nright {right}\nbottom {bottom}\n"
@@ -107,6 +165,8 @@ class DemoBuilder:
         self.build_map()
         self.build_pictures()
         self.build_movies()
+        self.build_sounds()
+        shutil.rmtree(self.stage / ".races", ignore_errors=True)
         self.pack()
 
     def build_models(self):
@@ -137,6 +197,15 @@ class DemoBuilder:
                 durations[name] = words[1]
         return durations
 
+    def race_description(self, description, resource):
+        """The description with its plain texture names put in the race folder: the client takes the textures of a
+        model under a drive name as written, so each race folder gets its own."""
+        text = re.sub(r'(?im)^(\s*Texture\s+\d+\s+)"([^":/\\]+)"', lambda m: f'{m.group(1)}"{resource}{m.group(2)}"',
+                      description.read_text())
+        made = self.stage / ".races" / resource.replace(":", "").replace("/", "_") / description.name
+        write(made, text)
+        return made
+
     def build_races(self):
         races = self.data / "races.txt"
         if not races.exists():
@@ -150,6 +219,7 @@ class DemoBuilder:
             target = self.stage / pack / RESOURCE_FOLDER / folder
             resource = "d:/" + RESOURCE_FOLDER + folder + "/"
             target.mkdir(parents=True, exist_ok=True)
+            description = self.race_description(description, resource)
             run(self.tool("modelmaker"), description, target / (name + ".gr2"))
             motion_list = []
             for motion in words[3:]:
@@ -181,7 +251,8 @@ class DemoBuilder:
         except (KeyError, IndexError, ValueError) as error:
             raise DemoError(f"{description}: name, size, seed, textures and water are needed ({error})")
         made = self.stage / ".map"
-        run(self.tool("mapmaker"), *arguments, made)
+        scenic = ["--scenic"] if options.get("scenic", ["0"])[0] == "1" else []
+        run(self.tool("mapmaker"), *scenic, *arguments, made)
         for path in sorted(p for p in made.rglob("*") if p.is_file()):
             relative = path.relative_to(made).as_posix()
             if relative.startswith("property/"):
@@ -251,6 +322,24 @@ class DemoBuilder:
                     rows = (b"".join(inside if (x + 0.5 - size / 2) ** 2 + (y + 0.5 - size / 2) ** 2 <= radius**2
                                      else outside for x in range(size)) for y in range(size))
                     write(self.stage / pack / name, picture(name, size, size, b"".join(rows)))
+                elif kind == "arrow":
+                    size, inside = int(words[3]), colour(words[4])
+                    # Pointing up, the tip at the top edge's middle; clear elsewhere and along every edge.
+                    rows = (b"".join(inside if 0 < y < size - 1 and abs(x + 0.5 - size / 2) <= (y - 0.5) * 0.45
+                                     else bytes(4) for x in range(size)) for y in range(size))
+                    write(self.stage / pack / name, picture(name, size, size, b"".join(rows)))
+                elif kind == "cloth":
+                    size, main, trim = int(words[3]), colour(words[4]), colour(words[5])
+                    if size < 16:
+                        raise DemoError("cloth needs a size of at least 16")
+                    write(self.stage / pack / name, picture(name, size, size, cloth(name, size, main, trim)))
+                elif kind == "digits":
+                    size, ink = int(words[3]), colour(words[4])
+                    for digit in range(10):
+                        write(self.stage / pack / (name % digit), picture(name, size, size, seven_segment(digit, size, ink)))
+                elif kind == "ring":
+                    radius, frames, texture = float(words[3]), int(words[4]), words[5]
+                    write(self.stage / pack / name, ring_mesh(radius, frames, texture))
                 elif kind == "sub":
                     count, parent = int(words[3]), words[4]
                     rect = [int(v) for v in words[5:9]]
@@ -271,6 +360,15 @@ class DemoBuilder:
             if len(words) < 2:
                 raise DemoError(f"{movies}:{number}: a name and the movie's kind at least")
             run(self.tool("moviemaker"), self.client / words[0], *words[1:])
+
+    def build_sounds(self):
+        sounds = self.data / "sounds.txt"
+        for number, words in description_lines(sounds) if sounds.exists() else []:
+            if len(words) < 7 or words[0] != "tune":
+                raise DemoError(f"{sounds}:{number}: tune, pack, name, format, rate, beats a minute and notes")
+            target = self.stage / words[1] / words[2]
+            target.parent.mkdir(parents=True, exist_ok=True)
+            run(self.tool("soundmaker"), "tune", target, *words[3:])
 
     def pack(self):
         pack_folder = self.client / "pack"

@@ -1,6 +1,7 @@
 #include "tools/mapmaker/MapMaker.h"
 
 #include "platform/tree/TreeFormat.h"
+#include "tools/mapmaker/ScenicMap.h"
 #include "tools/modelmaker/ModelBuilder.h"
 #include "tools/packmaker/PackBuilder.h"
 
@@ -395,6 +396,8 @@ TFileMap MakeMapFiles(const SMapOptions& c_rOptions)
                                          c_rOptions.width, c_rOptions.height));
     AddProperties(files, c_rOptions);
     AddAreaFiles(files, c_rOptions);
+    if (c_rOptions.scenic)
+        MakeScenic(files, c_rOptions);
     return files;
 }
 

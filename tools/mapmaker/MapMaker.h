@@ -20,6 +20,7 @@ struct SMapOptions
     bool water = true;
     uint32_t baseX = 0; // the map's base position in world units
     uint32_t baseY = 0;
+    bool scenic = false; // the demo's look (ScenicMap.h) in place of the plain test data
 };
 
 // File name (relative, '/'-separated) to its bytes, in name order.

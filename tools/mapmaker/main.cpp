@@ -1,4 +1,4 @@
-// mapmaker [--pack] <name> <width> <height> <seed> <texture count> <water 0|1> <output folder>
+// mapmaker [--pack] [--scenic] <name> <width> <height> <seed> <texture count> <water 0|1> <output folder>
 // Writes a small outdoor map for the client, as plain files or as packs.
 #include "tools/mapmaker/MapMaker.h"
 
@@ -26,10 +26,14 @@ int main(int argc, char** argv)
     const bool isPacked = argc > 1 && std::strcmp(argv[1], "--pack") == 0;
     if (isPacked)
         ++iArg;
+    const bool isScenic = argc > iArg && std::strcmp(argv[iArg], "--scenic") == 0;
+    if (isScenic)
+        ++iArg;
     if (argc - iArg != 7)
     {
-        std::fprintf(stderr, "usage: mapmaker [--pack] <name> <width 1-8> <height 1-8> <seed> <texture count 1-255> "
-                             "<water 0|1> <output folder>\n");
+        std::fprintf(stderr,
+                     "usage: mapmaker [--pack] [--scenic] <name> <width 1-8> <height 1-8> <seed> <texture count 1-255> "
+                     "<water 0|1> <output folder>\n");
         return 2;
     }
 
@@ -48,6 +52,7 @@ int main(int argc, char** argv)
     options.seed = uint32_t(aulValues[2]);
     options.textureCount = unsigned(aulValues[3]);
     options.water = aulValues[4] != 0;
+    options.scenic = isScenic;
 
     std::string error;
     if (!mapmaker::CheckOptions(options, &error))

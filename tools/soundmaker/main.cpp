@@ -1,12 +1,55 @@
 // soundmaker <out.wav> <pcm8|pcm16|ima|ms> [rate] [channels] [seconds] [hz] [amplitude 0..1]: writes a sine tone.
+// soundmaker tune <out.wav> <pcm8|pcm16|ima|ms> <rate> <beats a minute> <note>...: writes a tune (Tune.h), mono.
 #include "tools/soundmaker/SoundMaker.h"
+#include "tools/soundmaker/Tune.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+bool Write(const char* c_szFile, const std::vector<uint8_t>& c_rWav)
+{
+    std::ofstream out(c_szFile, std::ios::binary);
+    if (!out.write(reinterpret_cast<const char*>(c_rWav.data()), std::streamsize(c_rWav.size())))
+    {
+        std::fprintf(stderr, "soundmaker: cannot write %s\n", c_szFile);
+        return false;
+    }
+    return true;
+}
+
+int MakeTuneFile(int argc, char** argv)
+{
+    soundmaker::EFormat format{};
+    if (argc < 7 || !soundmaker::ParseFormat(argv[3], &format))
+    {
+        std::fprintf(stderr,
+                     "usage: soundmaker tune <out.wav> <pcm8|pcm16|ima|ms> <rate> <beats a minute> <note>...\n");
+        return 2;
+    }
+    const std::vector<std::string> notes(argv + 6, argv + argc);
+    std::vector<int16_t> samples;
+    std::string error;
+    if (!soundmaker::MakeTune(uint32_t(std::strtoul(argv[4], nullptr, 10)), std::strtof(argv[5], nullptr), notes,
+                              &samples, &error))
+    {
+        std::fprintf(stderr, "soundmaker: %s\n", error.c_str());
+        return 2;
+    }
+    return Write(argv[2], soundmaker::MakeWav(format, uint32_t(std::strtoul(argv[4], nullptr, 10)), 1, samples)) ? 0
+                                                                                                                 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "tune")
+        return MakeTuneFile(argc, argv);
     soundmaker::EFormat format{};
     if (argc < 3 || argc > 8 || !soundmaker::ParseFormat(argv[2], &format))
     {
@@ -29,11 +72,5 @@ int main(int argc, char** argv)
     const auto samples =
         soundmaker::MakeSine(uint32_t(rate), int(channels), float(seconds), float(hz), float(amplitude));
     const auto wav = soundmaker::MakeWav(format, uint32_t(rate), int(channels), samples);
-    std::ofstream out(argv[1], std::ios::binary);
-    if (!out.write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size())))
-    {
-        std::fprintf(stderr, "soundmaker: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return Write(argv[1], wav) ? 0 : 1;
 }

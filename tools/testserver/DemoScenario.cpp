@@ -56,7 +56,7 @@ std::vector<TPacket> MakeDemoEnterScript(const SDemoScenario& s)
         MakeCharacterAdd({.dwVID = s.dwMonsterVID, .lx = s.lx + 350, .ly = s.ly + 250, .byType = 0, .wRace = 101}),
         MakeCharacterAdd({.dwVID = s.dwNPCVID, .lx = s.lx - 350, .ly = s.ly + 350, .byType = 1, .wRace = 20300}),
         MakeCharacterInfo({.dwVID = s.dwNPCVID, .strName = "General Store", .byEmpire = kEmpire}),
-        MakeCharacterAdd({.dwVID = s.dwPlayerVID, .lx = s.lx - 300, .ly = s.ly - 250, .byType = 6, .wRace = 0}),
+        MakeCharacterAdd({.dwVID = s.dwPlayerVID, .lx = s.lx - 300, .ly = s.ly - 250, .byType = 6, .wRace = 1}),
         MakeCharacterInfo({.dwVID = s.dwPlayerVID, .strName = "Wanderer", .byEmpire = kEmpire, .dwLevel = 20}),
     };
 }
@@ -172,6 +172,8 @@ void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
         kItem.dwVnum = m_kScenario.dwItemVnum;
         kItem.byCount = 1;
         rkConnection.Send(MakeItemSet(m_kScenario.byInventoryWindow, m_kScenario.wInventoryCell, kItem));
+        // The dog bites as the item is taken: a hit on the main character.
+        rkConnection.Send(MakeDamage(m_kScenario.dwMainVID, 0, 12));
         break;
     }
     default:

@@ -275,4 +275,9 @@ TPacket MakeTarget(uint32_t dwVID, uint8_t byHPPercent)
 {
     return CRecord(63).U32(dwVID).U8(byHPPercent).Done();
 }
+
+TPacket MakeDamage(uint32_t dwVID, uint8_t byFlag, int32_t lDamage)
+{
+    return CRecord(135).U32(dwVID).U8(byFlag).U32(uint32_t(lDamage)).Done();
+}
 } // namespace testserver

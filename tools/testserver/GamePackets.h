@@ -148,4 +148,6 @@ TPacket MakeScript(uint8_t bySkin, const std::string& c_rText);
 // Combat news: dead (14), target board (63).
 TPacket MakeDead(uint32_t dwVID);
 TPacket MakeTarget(uint32_t dwVID, uint8_t byHPPercent);
+// A hit: the damage a character took, and the damage flags.
+TPacket MakeDamage(uint32_t dwVID, uint8_t byFlag, int32_t lDamage);
 } // namespace testserver

@@ -5,9 +5,10 @@ traceback; what libraries print there themselves, such as a sound library missin
 there is one screenshot, a whole JPEG of the given size, and the server's record shows
 the account login (credentials after the cipher), the character select, the entry to the game, movement, the chat
 line and the pick-up, in that order. The screenshot's pixels show the world as the game window lays it out
-(game.py of the demo's root pack): terrain over most of the frame (neither sky nor the clear colour), the main character
-(an untextured, so near-white, model) at the middle, where the camera looks, the other characters elsewhere, and the
-chat line's bright text at the bottom left. Prints what is wrong and exits 1, or exits 0."""
+(game.py of the demo's root pack): sky above the horizon, a tree or building against it, each character where the
+layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
+shadow by the main character's feet, and the chat line's bright text at the bottom left. The sound output's counts
+beside it ("<shot>.sounds") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
@@ -46,42 +47,112 @@ def overlaps(area, bx, by):
     return left < bx * 8 + 8 and bx * 8 < right and top < by * 8 + 8 and by * 8 < bottom
 
 
-def picture_problems(data, width, height):
-    """What the screenshot lacks of the game window's world, its characters and its chat line."""
+def read_layout(path):
+    """The characters the client put beside the screenshot: {vid: (main, feet, head, name, chat)}."""
+    layout = {}
+    try:
+        with open(path) as f:
+            for line in f:
+                w = line.split()
+                if len(w) == 13:
+                    layout[int(w[0])] = (w[1] == "main", (int(w[3]), int(w[4])), (int(w[6]), int(w[7])),
+                                         (int(w[9]), int(w[10])), w[12] == "1")
+    except (OSError, ValueError):
+        pass
+    return layout
+
+
+def luma(colour):
+    return sum(colour) / 3
+
+
+def character_problems(picture, layout, width, height):
+    """Each character textured, its name above it; the speaker's chat bubble; the main character's shadow."""
+    found = []
+    inside = lambda x, y: 0 <= x < width and 0 <= y < height
+
+    def contrast(x0, x1, y0, y1):
+        # Text: pixels far from their block's mean, which the ground's texture never is.
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if inside(x, y)
+                   and abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > 40)
+    for vid, (main, feet, head, name, chat) in sorted(layout.items()):
+        who = "the main character" if main else "character %d" % vid
+        half = max(8, (feet[1] - head[1]) // 5)
+        body = [picture.block_colour(x, y) for y in range(max(head[1], name[1] + 12), feet[1], 8)
+                for x in range(feet[0] - half, feet[0] + half, 8) if inside(x, y)]
+        if not body or max(max(c) - min(c) for c in body) < 40:
+            found.append("%s is not textured (no coloured block on its body)" % who)
+        if name[1] >= feet[1] - 10 or contrast(name[0] - 40, name[0] + 40, name[1] - 10, name[1] + 10) < 40:
+            found.append("no name above %s" % who)
+        if main and (not chat or contrast(name[0] - 80, name[0] + 80, name[1] + 8, name[1] + 30) < 60):
+            found.append("no chat bubble over %s" % who)
+        if main:
+            near = [luma(picture.block_colour(x, y)) for y in range(feet[1] - 8, feet[1] + 16, 8)
+                    for x in range(feet[0] + 16, feet[0] + 90, 8) if inside(x, y)]
+            far = sorted(luma(picture.block_colour(x, y)) for y in range(feet[1] + 40, feet[1] + 100, 8)
+                         for x in range(feet[0] - 150, feet[0] + 150, 8) if inside(x, y))
+            if not near or not far or min(near) > 0.7 * far[len(far) // 2]:
+                found.append("no darker shadow beside the main character's feet")
+    if len(layout) < 4 or sum(1 for c in layout.values() if c[0]) != 1:
+        found.append("%d characters in the layout, not the main character and three others" % len(layout))
+    return found
+
+
+def picture_problems(data, width, height, layout):
+    """What the screenshot lacks of the game window's world: sky above the horizon and ground below, a tree or a
+    building against the sky, the characters (textured, named, the speaker's bubble, the main one's shadow) and
+    the chat line."""
     minimap = (width - 140, 12, width - 12, 140)
     chat = (0, height - 80, width // 2, height - 30)
-    middle = (width // 2 - 80, height // 2 - 100, width // 2 + 80, height // 2 + 100)
     try:
-        picture = jpeg_blocks.read(data, lambda bx, by: overlaps(chat, bx, by))
+        picture = jpeg_blocks.read(data, lambda bx, by: True)
     except (ValueError, KeyError, IndexError) as error:
         return ["the screenshot cannot be read: %s" % error]
-    world = ground = white_middle = white_elsewhere = 0
+    top = bottom = sky_top = sky_bottom = objects = 0
+    sky_above = set()  # columns with sky higher up: what stands there stands against the sky
     for by in range(height // 8):
         for bx in range(width // 8):
             if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
                 continue
             r, g, b = picture.block_colour(bx * 8, by * 8)
-            world += 1
-            sky = b > g > r and b - r > 40
-            if not sky and max(r, g, b) >= 12:
-                ground += 1
-            if min(r, g, b) > 170 and max(r, g, b) - min(r, g, b) < 30:
-                if overlaps(middle, bx, by):
-                    white_middle += 1
-                else:
-                    white_elsewhere += 1
+            sky = (b > r + 20 and b >= g) or min(r, g, b) > 190
+            if by * 8 < height // 6:
+                top, sky_top = top + 1, sky_top + sky
+            elif by * 8 >= height // 2:
+                bottom, sky_bottom = bottom + 1, sky_bottom + sky
+            if sky:
+                sky_above.add(bx)
+            elif bx in sky_above and ((g > r and g > b and luma((r, g, b)) < 70) or (r > g + 40 and r > b + 40)):
+                objects += 1  # foliage or a roof
     found = []
-    if ground < world * 3 // 4:
-        found.append("terrain covers %d of %d blocks of the world's view, not three quarters" % (ground, world))
-    if white_middle < 4:
-        found.append("no character at the middle of the screenshot (%d near-white blocks)" % white_middle)
-    if white_elsewhere < 12:
-        found.append("the other characters are missing (%d near-white blocks outside the middle)" % white_elsewhere)
+    if sky_top < top * 7 // 10 or sky_bottom > bottom // 20:
+        found.append("no sky above the horizon (%d of %d blocks at the top, %d of %d at the bottom)"
+                     % (sky_top, top, sky_bottom, bottom))
+    if objects < 20:
+        found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
+    found += character_problems(picture, layout, width, height)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)
     if text < 40:
         found.append("no chat text at the bottom left (%d bright pixels)" % text)
     return found
+
+
+# What the sound output must have mixed, in frames at the demo's 22,050 a second: a second of the music, half one of
+# the pick-up sound.
+MIXED_AT_LEAST = {"bgm/field.wav": 22050, "sound/demo/pickup.wav": 11025}
+
+
+def sound_problems(path):
+    """The client's count of what its sound output mixed (the null device counts too), one "<name> <frames>" a line."""
+    mixed = {}
+    try:
+        with open(path) as f:
+            mixed = {w[0]: int(w[1]) for w in (line.split() for line in f) if len(w) == 2 and w[1].isdigit()}
+    except OSError:
+        pass
+    return ["the sound output mixed %d frames of %s, not %d" % (mixed.get(name, 0), name, least)
+            for name, least in MIXED_AT_LEAST.items() if mixed.get(name, 0) < least]
 
 
 def log_problems(folder, who="demo check"):
@@ -112,7 +183,10 @@ def problems(folder, record_path, width, height):
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shot, size or "not a whole JPEG", width, height))
         else:
-            found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height)]
+            layout = read_layout(os.path.splitext(shot)[0] + ".layout")
+            found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height, layout)]
+
+        found += ["%s: %s" % (shot, problem) for problem in sound_problems(os.path.splitext(shot)[0] + ".sounds")]
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

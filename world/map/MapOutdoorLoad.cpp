@@ -53,6 +53,7 @@ bool CMapOutdoor::Load(float x, float y, float z)
     CreatePatchIndexBuffers();
     BuildQuadTree();
     LoadWaterTexture();
+    CreateCharacterShadowTexture();
 
     m_iLastViewerPatchX = m_iLastViewerPatchY = -1;
     if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())

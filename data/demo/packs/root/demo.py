@@ -193,10 +193,13 @@ class ScriptedPlayer:
             self.next_pick = app.GetTime() + PICK_INTERVAL
 
     def Shoot(self):
-        # A second for the scene to settle: the item gone, the chat line over the character.
-        if self.Waited() < 1.0:
+        # A moment for the scene to settle: the item gone, the chat line over the character, the sparks in the air.
+        if self.Waited() < 0.6:
             return
         self.shot = save_screenshot()
+        if self.shot:
+            game.write_layout(os.path.splitext(self.shot)[0] + ".layout")
+            game.write_sounds(os.path.splitext(self.shot)[0] + ".sounds")
         self.done = True
 
 

@@ -1,10 +1,15 @@
 """The game window: the world with its characters and items, their text tails, the chat board and the minimap."""
 import app
+import background
 import chat
+import chr
+import chrmgr
+import effect
 import grp
 import miniMap
 import net
 import player
+import snd
 import textTail
 
 import demobase
@@ -15,6 +20,19 @@ CHAT_LINES = 6
 CHAT_STEP = 18
 MINIMAP_X = SCREEN_WIDTH - 140
 MINIMAP_Y = 12
+MUSIC = "bgm/field.wav"
+STEP_SOUND = "sound/demo/step.wav"
+PICKUP_SOUND = "sound/demo/pickup.wav"
+CHAT_SOUND = "sound/demo/chat.wav"
+STEP_SECONDS = 0.4
+PICKUP_EFFECT = "d:/quor work/effect/demo/pickup.tse"
+HIT_EFFECT = "d:/quor work/effect/demo/hit.tse"
+# The name colours of monsters (0), shopkeepers and other NPCs (1) and players (2, and 3 to 5 by empire): names
+# over the characters and their marks on the minimap take them.
+NAME_COLORS = ((0, (255, 120, 90)), (1, (170, 240, 130)), (2, (255, 236, 180)), (3, (255, 236, 180)),
+               (4, (255, 236, 180)), (5, (255, 236, 180)))
+# A camera low enough to see the sky over the hills behind the characters.
+CAMERA = (1800.0, 10.0, 0.0, 120.0)
 
 
 class GameWindow(ui.Window, demobase.PhaseWindow):
@@ -29,13 +47,15 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.SetHeight(self.chat_set, CHAT_LINES * CHAT_STEP)
         chat.SetStep(self.chat_set, CHAT_STEP)
         chat.SetBoardState(self.chat_set, chat.BOARD_STATE_VIEW)
+        self.layout_frames = 0
+        self.layout_vids = []
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
         player.SetGameWindow(self)
-        app.SetCamera(2000.0, 50.0, 0.0, 150.0)
-        miniMap.Create()
-        miniMap.Show()
+        self.SetUpView()
+        self.SetUpEffects()
+        self.StartSounds()
         self.Show()
         net.SendEnterGamePacket()
 
@@ -50,9 +70,69 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
+        self.UpdateTextTails()
+        self.UpdateSounds((x, y))
+        self.UpdateLayout()
+        chat.Update(self.chat_set)
+
+    def SetUpView(self):
+        app.SetCamera(*CAMERA)
+        background.SetShadowLevel(background.SHADOW_ALL)
+        miniMap.Create()
+        # Close in, so the marks of the characters around stand apart from the player's arrow.
+        miniMap.SetScale(4.0)
+        miniMap.Show()
+
+    @staticmethod
+    def SetUpEffects():
+        # A hit shows its damage rising from the character in a ring; the pick-up a burst of sparks.
+        chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
+        chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
+        effect.RegisterEffect(PICKUP_EFFECT)
+
+    def UpdateLayout(self):
+        # The characters are looked for now and then, their places each update.
+        global last_layout
+        self.layout_frames += 1
+        if self.layout_frames % LAYOUT_SEARCH_FRAMES == 1:
+            self.layout_vids = [vid for vid in LAYOUT_VIDS if chr.HasInstance(vid)]
+        last_layout = character_layout(self.layout_vids)
+
+    def StartSounds(self):
+        snd.FadeInMusic(MUSIC)
+        self.last_position = None
+        self.next_step = 0.0
+        self.was_chatting = False
+        self.held_item = 0
+
+    def UpdateSounds(self, position):
+        # A step each STEP_SECONDS while the character moves; a tone when its chat bubble appears.
+        now = app.GetTime()
+        if self.last_position and position != self.last_position and now >= self.next_step:
+            snd.PlaySound(STEP_SOUND)
+            self.next_step = now + STEP_SECONDS
+        self.last_position = position
+        chatting = textTail.IsChat(player.GetMainCharacterIndex())
+        if chatting and not self.was_chatting:
+            snd.PlaySound(CHAT_SOUND)
+        self.was_chatting = chatting
+
+    def RefreshInventory(self):
+        # An item come into the first cell: the pick-up.
+        item = player.GetItemIndex(0)
+        if item and item != self.held_item:
+            snd.PlaySound(PICKUP_SOUND)
+            chr.SelectInstance(player.GetMainCharacterIndex())
+            effect.CreateEffect(PICKUP_EFFECT)
+        self.held_item = item
+
+    @staticmethod
+    def UpdateTextTails():
+        # Each step uses what the one before computed: distances, what shows, where on screen, then the layout.
         textTail.UpdateAllTextTail()
         textTail.ShowAllTextTail()
-        chat.Update(self.chat_set)
+        textTail.UpdateShowingTextTail()
+        textTail.ArrangeTextTail()
 
     def OnRender(self):
         app.RenderGame()
@@ -64,3 +144,50 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         textTail.Render()
         chat.Render(self.chat_set)
         miniMap.Render(MINIMAP_X, MINIMAP_Y)
+
+
+# The VIDs the layout looks through for characters, every so many updates.
+LAYOUT_VIDS = range(1, 4096)
+LAYOUT_SEARCH_FRAMES = 30
+# Height over the feet whose projection marks a character's head.
+HEAD_HEIGHT = 190
+
+
+# What character_layout last found, for write_layout.
+last_layout = []
+
+
+def register_name_colors():
+    """The characters take their name colour when made: the loading registers these before the first comes."""
+    for index, rgb in NAME_COLORS:
+        chrmgr.RegisterNameColor(index, *rgb)
+
+
+def character_layout(vids):
+    """Where each character stands on the screen: one line a character, "<vid> main|other feet <x> <y> head <x> <y>
+    name <x> <y> chat 0|1". Projections hold only in the game window's update, where the view is the world's."""
+    main = player.GetMainCharacterIndex()
+    lines = []
+    for vid in vids:
+        if not chr.HasInstance(vid):
+            continue
+        feet = chr.GetProjectPosition(vid, 0)
+        head = chr.GetProjectPosition(vid, HEAD_HEIGHT)
+        name = textTail.GetPosition(vid)
+        lines.append("%d %s feet %d %d head %d %d name %d %d chat %d\n" % (
+            vid, "main" if vid == main else "other", feet[0], feet[1], head[0], head[1], name[0], name[1],
+            1 if textTail.IsChat(vid) else 0))
+    return lines
+
+
+def write_layout(path):
+    """The characters' places of the last update, for the demo's check beside the screenshot."""
+    with open(path, "w") as f:
+        f.writelines(last_layout)
+
+
+def write_sounds(path):
+    """The frames the sound output mixed of the music and of each sound, one "<name> <frames>" a line."""
+    with open(path, "w") as f:
+        for name in (MUSIC, STEP_SOUND, PICKUP_SOUND, CHAT_SOUND):
+            f.write("%s %d\n" % (name, snd.GetMixedFrames(name)))

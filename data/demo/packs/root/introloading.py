@@ -3,12 +3,14 @@ import chrmgr
 import net
 
 import demobase
+import game
 import ui
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH
 
 # Race number, and the name the race manager finds its folder by.
 RACES = (
     (0, "#d:/quor work/pc/walker/"),
+    (1, "#d:/quor work/pc/rival/"),
     (101, "wild_dog"),
     (20300, "general_store"),
 )
@@ -36,6 +38,7 @@ class LoadingWindow(demobase.PhaseWindow):
         self.position = (x, y)
         for race, name in RACES:
             chrmgr.RegisterRaceName(race, name)
+        game.register_name_colors()
         net.Warp(x, y)
         # The game phase starts at the client's next step.
         net.StartGame()
