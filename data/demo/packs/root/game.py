@@ -136,9 +136,6 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     def OnRender(self):
         app.RenderGame()
-        # Screen positions of the names, chat bubbles and item names while the world's camera is still set.
-        textTail.UpdateShowingTextTail()
-        textTail.ArrangeTextTail()
         grp.PopState()
         grp.SetInterfaceRenderState()
         textTail.Render()
