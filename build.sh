@@ -42,10 +42,13 @@ esac
 # The machine's PATH may put another Python first; the build uses Debian's.
 export PATH=/usr/bin:$PATH
 
+# Every build stops at a compiler warning (VESK_WERROR=0 to build on while fixing them).
+werror=ON
+[ "${VESK_WERROR:-1}" != 0 ] || werror=OFF
 configure() { # dir, extra cmake args...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DVESK_CCACHE=$use_ccache "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVESK_CCACHE=$use_ccache -DVESK_WERROR=$werror "$@" >/dev/null
 }
 
 # Tests and fuzz targets share one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's
@@ -114,7 +117,8 @@ run)
   # has been in the game and gone.
   record=$work/server-record.txt
   ports=$work/server-ports.txt
-  build/release/tools/testserver --demo --port-file "$ports" --record "$record" --seconds 120 >"$work/server.log" 2>&1 &
+  build/release/tools/testserver --demo --sequence --port-file "$ports" --record "$record" --seconds 120 \
+    >"$work/server.log" 2>&1 &
   server=$!
   for _ in $(seq 100); do
     [ -s "$ports" ] || ! kill -0 "$server" 2>/dev/null && break
@@ -148,7 +152,12 @@ run)
   else
     echo "screenshot: none taken"
   fi
-  ((client_status == 0)) || { echo "the client ended with $client_status"; exit 1; }
+  # The reason: the client's last error lines (what it wrote on the terminal before its log opened came above).
+  if ((client_status != 0)); then
+    tail -n 20 "$work/syserr.txt" 2>/dev/null || true
+    echo "the client ended with $client_status"
+    exit 1
+  fi
   ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
@@ -204,7 +213,7 @@ cost)
     shift
     /usr/bin/time -a -o "$times" -f "$name %U %S %e" "$@"
   }
-  phase configure cmake -S . -B "$dir" -G Ninja -DVESK_CCACHE=OFF "${checked_flags[@]}" \
+  phase configure cmake -S . -B "$dir" -G Ninja -DVESK_CCACHE=OFF -DVESK_WERROR=$werror "${checked_flags[@]}" \
     -DVESK_COMPILE_TIMES="$root/$dir/compiles.txt" -DVESK_TEST_TIMES="$root/$dir/tests.txt" >/dev/null
   phase build cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
   status=0

@@ -52,8 +52,11 @@ struct SActorScene
         for (const SMotionScript& c_rScript : c_rScripts)
         {
             // Named after the model: scenes of one program keep their scripts apart.
-            const std::string extension =
-                "." + std::filesystem::path(path).stem().string() + "-" + std::to_string(scripts.size()) + ".tsa";
+            std::string extension = ".";
+            extension.append(std::filesystem::path(path).stem().string())
+                .append("-")
+                .append(std::to_string(scripts.size()))
+                .append(".tsa");
             scripts.push_back(std::make_unique<benchsupport::CTempFile>(
                 "MotionFileName \"" + path + "\"\nMotionDuration 1\n" + c_rScript.extra, extension.c_str()));
             for (WORD wMotion : c_rScript.motions)

@@ -17,15 +17,15 @@ inline modelmaker::SModelFile ChainFigure(int iBones, const std::vector<int>& c_
     SModelFile file;
     SSkeleton skeleton{"chain", {}};
     for (int b = 0; b < iBones; ++b)
-        skeleton.bones.push_back({"b" + std::to_string(b), b - 1, {0, 0, 5}, {0, 0, 0, 1}});
+        skeleton.bones.push_back({std::string("b").append(std::to_string(b)), b - 1, {0, 0, 5}, {0, 0, 0, 1}});
     file.skeletons.push_back(skeleton);
     file.materials.push_back({"skin", {}, {}, {}});
     for (size_t m = 0; m < c_rMeshVertices.size(); ++m)
     {
         SMesh mesh;
-        mesh.name = "body" + std::to_string(m);
+        mesh.name = std::string("body").append(std::to_string(m));
         for (int b = 0; b < iBones; ++b)
-            mesh.bones.push_back({"b" + std::to_string(b), {}, {}});
+            mesh.bones.push_back({std::string("b").append(std::to_string(b)), {}, {}});
         for (int v = 0; v < c_rMeshVertices[m]; ++v)
         {
             SVertex vertex;
@@ -43,12 +43,12 @@ inline modelmaker::SModelFile ChainFigure(int iBones, const std::vector<int>& c_
         mesh.groups = {{0, 0, uint32_t(mesh.indices.size() / 3)}};
         mesh.materials = {0};
         file.meshes.push_back(mesh);
-        file.models.push_back({"figure" + std::to_string(m), 0, {uint32_t(m)}});
+        file.models.push_back({std::string("figure").append(std::to_string(m)), 0, {uint32_t(m)}});
     }
     SAnimation animation{"sway", 1.0f, false, {}};
     for (int b = 0; b < iBones; ++b)
     {
-        STrack track{"b" + std::to_string(b), {}, {}};
+        STrack track{std::string("b").append(std::to_string(b)), {}, {}};
         for (int k = 0; k <= iKeys; ++k)
         {
             const float half = fHalfAngleStep * float(k);

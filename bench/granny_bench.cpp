@@ -117,15 +117,15 @@ SModelFile ChainFile()
     SModelFile file;
     SSkeleton skeleton{"chain", {}};
     for (int b = 0; b < c_iBones; ++b)
-        skeleton.bones.push_back({"b" + std::to_string(b), b - 1, {0, 0, 1}, {0, 0, 0, 1}});
+        skeleton.bones.push_back({std::string("b").append(std::to_string(b)), b - 1, {0, 0, 1}, {0, 0, 0, 1}});
     file.skeletons.push_back(skeleton);
     file.models.push_back({"chain", 0, {}});
     for (int a = 0; a < 2; ++a)
     {
-        SAnimation animation{"a" + std::to_string(a), 1.0f, false, {}};
+        SAnimation animation{std::string("a").append(std::to_string(a)), 1.0f, false, {}};
         for (int b = 0; b < c_iBones; ++b)
         {
-            STrack track{"b" + std::to_string(b), {}, {}};
+            STrack track{std::string("b").append(std::to_string(b)), {}, {}};
             for (int k = 0; k <= 30; ++k)
             {
                 const float t = float(k) / 30.0f, half = 0.01f * float(k + a + b);

@@ -33,7 +33,7 @@ std::vector<SCharacter> Characters()
     for (int i = 0; i < c_iCharacters; ++i)
     {
         const float fAngle = float(i) * 2.39996f, fRadius = 6000.0f * std::sqrt(float(i) / float(c_iCharacters));
-        characters.push_back({i == 0 ? CInstanceBase::INSTANCE_TYPE_PLAYER : c_abTypes[i % 4],
+        characters.push_back({i == 0 ? BYTE(CInstanceBase::INSTANCE_TYPE_PLAYER) : c_abTypes[i % 4],
                               std::round(c_fCenter + std::cos(fAngle) * fRadius),
                               std::round(c_fCenter + std::sin(fAngle) * fRadius)});
     }

@@ -221,7 +221,7 @@ bool CFolderWalk::Open(const char* c_szFolder)
         return false;
     m_folder = ResolvePath(c_szFolder);
     if (m_folder.empty())
-        m_folder = ".";
+        m_folder.push_back('.'); // the current folder
     m_pDir = opendir(m_folder.c_str());
     return m_pDir != nullptr;
 }

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Terminal.h"
+
 #include <string>
 #include <unistd.h>
 
@@ -40,7 +42,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
         std::string line;
         line.reserve(captionText.size() + bodyText.size() + 3);
         line.append(captionText).append(": ").append(bodyText).append("\n");
-        WriteAll(ConsoleFd(), line);
+        WriteAll(ConsoleFd(), platform::ToTerminalText(line));
     }
     return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
 }

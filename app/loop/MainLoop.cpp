@@ -4,6 +4,7 @@
 #include "graphics/screen/Screen.h"
 #include "models/material/GrannyMaterial.h"
 #include "platform/Sleep.h"
+#include "platform/Terminal.h"
 #include "platform/web/WebBrowserControl.h"
 
 #include <algorithm>
@@ -101,8 +102,9 @@ bool CPythonApplication::Process()
         {
             const DWORD dwJump = dwStep ? DWORD(float(dwLate) / float(dwStep) * float(dwStep)) : dwLate;
             s.dwTargetTime += dwJump;
-            std::printf("FrameSkip \xBA\xB8\xC1\xA4 %d\n", int(dwJump));
-            std::fflush(stdout);
+            char szLine[64];
+            std::snprintf(szLine, sizeof(szLine), "FrameSkip \xBA\xB8\xC1\xA4 %d\n", int(dwJump));
+            platform::WriteTerminal(stdout, szLine);
             m_kTimer.Adjust(dwJump);
         }
     }

@@ -1,7 +1,6 @@
 #include "app/startup/Startup.h"
 
 #include "app/application/PythonApplication.h"
-#include "foundation/locale/StartupStrings.h"
 #include "app/startup/MainScript.h"
 #include "app/startup/PackInitialize.h"
 #include "app/startup/PythonExceptionSender.h"
@@ -11,6 +10,7 @@
 #include "foundation/base/Random.h"
 #include "foundation/codepage/CodePage.h"
 #include "foundation/locale/LocaleService.h"
+#include "foundation/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/PythonLauncher.h"
@@ -33,6 +33,8 @@ constexpr const char* c_szPythonLibraryFolder = "lib";
 // Keys and tables this implementation chose, replaced by a file beside the client.
 constexpr const char* c_szValuesFileName = "values.cfg";
 UINT s_uTimerPeriod = 0;
+// The updater took over: the client ends without starting, which is no failure.
+bool s_isHandedToUpdater = false;
 
 bool FileExists(const char* c_szName)
 {
@@ -40,24 +42,28 @@ bool FileExists(const char* c_szName)
     return std::filesystem::exists(c_szName, ec);
 }
 
-// A waiting patcher: the updater takes over and the client does not start.
-void RunUpdater()
+// A waiting patcher: the updater takes over and the client does not start. False when it could not be run.
+bool RunUpdater()
 {
     const std::string program = chosen::GetUpdaterProgram();
     if (program.empty())
     {
         TraceError("newpatch.exe is waiting but no updater program is configured");
-        return;
+        return false;
     }
     // Only a program inside the client's folder; never through a shell.
     const std::filesystem::path path(program);
     if (path.is_absolute() || program.find("..") != std::string::npos)
     {
         TraceError("the updater program must lie in the client's folder");
-        return;
+        return false;
     }
     if (platform::RunProgramAndWait((std::filesystem::path(".") / path).string(), {}) < 0)
+    {
         TraceError("cannot run the updater program %s", program.c_str());
+        return false;
+    }
+    return true;
 }
 
 // The pack manager and the compressed-object codec live until the process ends.
@@ -106,15 +112,19 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
     if (FileExists("perf_game_update.txt"))
         std::filesystem::remove("perf_game_update.txt");
 
+    s_isHandedToUpdater = false;
     if (FileExists("newpatch.exe"))
     {
-        RunUpdater();
+        s_isHandedToUpdater = RunUpdater();
         return false;
     }
 
     ilInit();
     if (!SetupTimerAndGrannyLog())
+    {
+        TraceError("the system timer's capabilities cannot be read");
         return false;
+    }
     OpenLogFile(false);
 
     CreateProcessServices();
@@ -155,17 +165,22 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* c_szCmdLine, int)
     int argc = 0;
     CCommandLineArgv argv = CommandLineToArgv(c_szCmdLine, &argc);
     bool bExit = false;
-    if (!HandleStartupOptions(argc, argv.Get(), &bExit) || bExit)
+    if (!HandleStartupOptions(argc, argv.Get(), &bExit))
+        return 1;
+    if (bExit)
         return 0;
 
     WebBrowser_Startup(hInstance);
     if (!CheckPythonLibraryFiles())
     {
         LogBoxf("FATAL ERROR!! Python Library file not exist!");
+        // The box writes nothing while logging is off: the reason must reach the error stream as well.
+        TraceError("FATAL ERROR!! Python Library file not exist!");
         WebBrowser_Cleanup();
-        return 0;
+        return 1;
     }
-    Main(hInstance, c_szCmdLine);
+    // A failed start-up must not look like success to whatever started the client.
+    const bool bStarted = Main(hInstance, c_szCmdLine);
     WebBrowser_Cleanup();
-    return 0;
+    return bStarted || s_isHandedToUpdater ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 // interpreter and the main script; then the shutdown in reverse.
 #include "platform/Types.h"
 
-// Always 0.
+// 0 for a normal end (or an informational option, or the updater taking over), 1 when start-up failed.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* c_szCmdLine, int nCmdShow);
 // The start-up proper; false when the program ends before or in the main script.
 bool Main(HINSTANCE hInstance, const char* c_szCmdLine);

@@ -473,36 +473,50 @@ bool CPythonSkill::GetSkillDataByName(std::string_view name, SSkillData** ppSkil
 
 std::string CPythonSkill::TestLine(const SSkillData& c_rData)
 {
-    std::string line = c_rData.name + "\t\t\t" + c_rData.description;
+    std::string line = c_rData.name;
+    // Appended piece by piece: a tab, then the field.
+    const auto AddField = [&line](std::string_view field)
+    {
+        line += '\t';
+        line += field;
+    };
+    AddField("");
+    AddField("");
+    AddField(c_rData.description);
     for (size_t i = 0; i < 4; ++i)
-        line += "\t" + (i < c_rData.conditions.size() ? c_rData.conditions[i] : std::string());
+        AddField(i < c_rData.conditions.size() ? std::string_view(c_rData.conditions[i]) : std::string_view());
     const auto BitNames = [](std::span<const skillnames::SBitName> table, DWORD dwFlags)
     {
         std::string names;
         for (const skillnames::SBitName& c_rEntry : table)
             if (dwFlags & (DWORD(1) << c_rEntry.dwBit))
-                names += (names.empty() ? "" : "|") + std::string(c_rEntry.name);
+            {
+                if (!names.empty())
+                    names += '|';
+                names += c_rEntry.name;
+            }
         return names;
     };
-    line += "\t" + BitNames(skillnames::Attributes(), c_rData.attributeFlags);
-    line += "\t" + BitNames(skillnames::NeedWeapons(), c_rData.needWeaponFlags);
+    AddField(BitNames(skillnames::Attributes(), c_rData.attributeFlags));
+    AddField(BitNames(skillnames::NeedWeapons(), c_rData.needWeaponFlags));
 
     // The base name: after the last '/', less the four characters of the extension.
-    const std::string& c_rIcon = c_rData.iconFileName;
-    const size_t slash = c_rIcon.rfind('/');
-    std::string strBase = c_rIcon;
-    if (slash != std::string::npos && slash > 0)
+    std::string_view base = c_rData.iconFileName;
+    const size_t slash = base.rfind('/');
+    if (slash != std::string_view::npos && slash > 0)
     {
-        strBase = c_rIcon.substr(slash + 1);
-        strBase = strBase.size() < 4 ? std::string() : strBase.substr(0, strBase.size() - 4);
+        base.remove_prefix(slash + 1);
+        base = base.size() < 4 ? std::string_view() : base.substr(0, base.size() - 4);
     }
-    line += "\t" + strBase;
-    line += "\t" + std::to_string(c_rData.motionIndex);
-    line += "\t" + (c_rData.motionIndexForMe > 1 ? std::to_string(c_rData.motionIndexForMe) : std::string());
+    AddField(base);
+    AddField(std::to_string(c_rData.motionIndex));
+    AddField(c_rData.motionIndexForMe > 1 ? std::to_string(c_rData.motionIndexForMe) : std::string());
     for (size_t i = 0; i < 3; ++i)
     {
         const SAffectEntry c_entry = i < c_rData.affects.size() ? c_rData.affects[i] : SAffectEntry();
-        line += "\t" + c_entry.description + "\t" + c_entry.minFormula + "\t" + c_entry.maxFormula;
+        AddField(c_entry.description);
+        AddField(c_entry.minFormula);
+        AddField(c_entry.maxFormula);
     }
     return line;
 }

@@ -3,6 +3,7 @@
 #include "platform/Charsets.h"
 #include "platform/CodePage.h"
 #include "platform/FontFamilies.h"
+#include "platform/Terminal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -73,6 +74,7 @@ bool IsFaceInstalled(const std::vector<std::string>& families, UINT uCodePage, c
 bool SetDefaultCodePage(UINT uCodePage)
 {
     g_uDefaultCodePage = uCodePage;
+    platform::SetTerminalCodePage(uCodePage);
     std::string face = GetFontFaceByCodePage(uCodePage);
     if (face.empty())
         return false;

@@ -29,5 +29,5 @@ constexpr std::array<BYTE, SLOT_TYPE_MAX> c_abyInvenType = []
 
 BYTE SlotTypeToInvenType(BYTE bSlotType)
 {
-    return bSlotType < SLOT_TYPE_MAX ? c_abyInvenType[bSlotType] : RESERVED_WINDOW;
+    return bSlotType < SLOT_TYPE_MAX ? c_abyInvenType[bSlotType] : BYTE(RESERVED_WINDOW);
 }

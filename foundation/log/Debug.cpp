@@ -2,26 +2,42 @@
 
 #include "foundation/log/LogFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Terminal.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
 // Lives from program load to exit, like the stream it guards.
 CLogFile g_logFile;
 bool g_isLogFile = false;
+// Standard error is "syserr.txt"; until then it is the terminal's.
+bool g_isErrorFile = false;
 UINT g_uLogLevel = 0;
 
 constexpr size_t kTextLimit = 1024;
+
+// vsnprintf with a null format as an empty text.
+int FormatInto(char* pBuf, size_t size, const char* c_szFormat, va_list args)
+{
+    if (!c_szFormat)
+    {
+        pBuf[0] = '\0';
+        return 0;
+    }
+    return std::vsnprintf(pBuf, size, c_szFormat, args);
+}
 
 // Formats at most kTextLimit bytes; a longer text is cut.
 std::string Format(const char* c_szFormat, va_list args)
 {
     char buf[kTextLimit + 1];
-    const int n = std::vsnprintf(buf, sizeof(buf), c_szFormat ? c_szFormat : "", args);
+    const int n = FormatInto(buf, sizeof(buf), c_szFormat, args);
     return n < 0 ? std::string() : std::string(buf);
 }
 
@@ -36,7 +52,15 @@ void WriteLine(std::string text)
 void OpenLogFile(bool bUseLogFile)
 {
     platform::PreserveConsole();
-    std::freopen("syserr.txt", "wb", stderr);
+    // Reopening the stream closes it before the file is tried: a file that cannot be created would leave standard
+    // error closed, and every later error line lost. The file is opened first and only then put in its place.
+    const int fd = open("syserr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0)
+    {
+        std::fflush(stderr);
+        g_isErrorFile = dup2(fd, STDERR_FILENO) >= 0;
+        close(fd);
+    }
     if (bUseLogFile)
     {
         g_isLogFile = true;
@@ -58,15 +82,21 @@ void TraceError(const char* c_szFormat, ...)
     std::memcpy(buf, c_szPrefix, prefixLen);
     va_list args;
     va_start(args, c_szFormat);
-    const int n = std::vsnprintf(buf + prefixLen, kTextLimit + 1 - prefixLen, c_szFormat ? c_szFormat : "", args);
+    const int n = FormatInto(buf + prefixLen, kTextLimit + 1 - prefixLen, c_szFormat, args);
     va_end(args);
     size_t len = prefixLen + (n < 0 ? 0 : std::min<size_t>(size_t(n), kTextLimit - prefixLen));
     buf[len++] = '\n';
     buf[len] = '\0';
 
-    logging::WriteTextMode(stderr, logging::MakeStamp());
-    logging::WriteTextMode(stderr, std::string_view(buf + prefixLen, len - prefixLen));
-    std::fflush(stderr);
+    const std::string_view text(buf + prefixLen, len - prefixLen);
+    if (g_isErrorFile)
+    {
+        logging::WriteTextMode(stderr, logging::MakeStamp());
+        logging::WriteTextMode(stderr, text);
+        std::fflush(stderr);
+    }
+    else
+        platform::WriteTerminal(stderr, logging::MakeStamp().append(text));
 
     if (g_isLogFile)
         WriteLog(buf);
@@ -137,7 +167,7 @@ void LogBoxf(const char* c_szFormat, ...)
     char buf[2048];
     va_list args;
     va_start(args, c_szFormat);
-    std::vsnprintf(buf, sizeof(buf), c_szFormat ? c_szFormat : "", args);
+    FormatInto(buf, sizeof(buf), c_szFormat, args);
     va_end(args);
     LogBox(buf);
 }
@@ -154,6 +184,7 @@ void Reset()
 {
     g_logFile.Close();
     g_isLogFile = false;
+    g_isErrorFile = false;
     g_uLogLevel = 0;
 }
 } // namespace logging

@@ -21,6 +21,7 @@ void WriteLog(const char* c_szText);
 
 namespace logging
 {
-// Restores the state of a fresh process: log file closed, logging off, level 0. For tests.
+// Restores the state of a fresh process: log file closed, logging off, level 0, standard error taken for the
+// terminal again (the caller puts the stream back). For tests.
 void Reset();
 } // namespace logging

@@ -133,7 +133,7 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     const void* pvIndex = nullptr;
     if (!indexFile.Create(m_strIndexFileName.c_str(), &pvIndex))
     {
-        TraceError("Cannot open pack index file! %s", m_strPackName.c_str());
+        TraceError("Cannot open pack index file! %s", m_strIndexFileName.c_str());
         return false;
     }
 
@@ -144,18 +144,20 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     case EPackIndexError::None:
         break;
     case EPackIndexError::Header:
-        TraceError("Pack index file header error! %s", m_strPackName.c_str());
+        TraceError("Pack index file header error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::FourCC:
-        TraceError("Pack index file fourcc error! %s", m_strPackName.c_str());
+        TraceError("Pack index file fourcc error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Decode:
+        // The block's own lines cannot say which file it came from.
+        TraceError("Pack index file decode error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Version:
-        TraceError("Pack index file version error! %s", m_strPackName.c_str());
+        TraceError("Pack index file version error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Size:
-        TraceError("Pack index file size error! %s, indexCount %d", m_strPackName.c_str(), read.count);
+        TraceError("Pack index file size error! %s, indexCount %d", m_strIndexFileName.c_str(), read.count);
         return false;
     }
 
@@ -287,7 +289,8 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
         if (!rObject.BeginDecompress(stored.data(), stored.size()) ||
             !rObject.Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
-            TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s" : "Failed to encrypt : %s", c_szFileName);
+            TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s in %s" : "Failed to encrypt : %s in %s",
+                       c_szFileName, m_strDataFileName.c_str());
             rMappedFile.Destroy();
             return false;
         }

@@ -273,6 +273,9 @@ S32 AIL_startup()
         break;
     }
     r.isStarted = true;
+    // The service thread and the output device never outlive the program, even when nobody shuts the runtime down.
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { std::atexit([] { AIL_shutdown(); }); });
     return 1;
 }
 
@@ -457,7 +460,7 @@ U32 AIL_sample_status(HSAMPLE s)
     std::lock_guard lock(Runtime().mutex);
     Record("AIL_sample_status");
     SAilSample* p = Sample(s);
-    return p ? VoiceStatus(p->voice, p->pcm.pData != nullptr) : SMP_DONE;
+    return p ? VoiceStatus(p->voice, p->pcm.pData != nullptr) : U32(SMP_DONE);
 }
 
 void AIL_set_sample_volume_pan(HSAMPLE s, F32 volume, F32 pan)
@@ -700,7 +703,7 @@ U32 AIL_3D_sample_status(H3DSAMPLE samp)
     std::lock_guard lock(Runtime().mutex);
     Record("AIL_3D_sample_status");
     SAil3DObject* p = Sample3D(samp);
-    return p ? VoiceStatus(p->voice, p->pcm.pData != nullptr) : SMP_DONE;
+    return p ? VoiceStatus(p->voice, p->pcm.pData != nullptr) : U32(SMP_DONE);
 }
 
 void AIL_set_3D_sample_volume(H3DSAMPLE samp, F32 volume)

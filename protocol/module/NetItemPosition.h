@@ -44,7 +44,7 @@ bool ReadArgument(PyObject* poArgs, int iPos, T* pOut)
 // The arguments from index iFirst on, one out value each; false at the first that is missing or of another kind.
 // Items after them are not looked at.
 template <typename... TArgs>
-bool ReadArgumentsFrom(PyObject* poArgs, int iFirst, TArgs*... pOuts)
+bool ReadArgumentsFrom([[maybe_unused]] PyObject* poArgs, int iFirst, TArgs*... pOuts)
 {
     [[maybe_unused]] int iPos = iFirst;
     return (ReadArgument(poArgs, iPos++, pOuts) && ...);

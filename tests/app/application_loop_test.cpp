@@ -71,7 +71,8 @@ TEST_F(LoopTest, FiveHundredMillisecondsBehindResynchronises)
     const std::string out = ProcessFrames(1);
     EXPECT_EQ(Renders(), 0);
     int iJump = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "FrameSkip \xBA\xB8\xC1\xA4 %d\n", &iJump), 1) << out;
+    // The line's code page 949 word reaches the terminal in UTF-8.
+    ASSERT_EQ(std::sscanf(out.c_str(), "FrameSkip \xEB\xB3\xB4\xEC\xA0\x95 %d\n", &iJump), 1) << out;
     EXPECT_NEAR(iJump, 500, 1);
     EXPECT_EQ(CTimer::Instance().GetCurrentMillisecond(), 17u + 16u + 17u + DWORD(iJump));
 

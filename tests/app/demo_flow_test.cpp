@@ -62,6 +62,8 @@ protected:
         // The map's properties register once per client; an earlier client of this process may have done it.
         CPythonBackground::ResetPropertyRegistration();
         testsupport::LayOutDemo();
+        // The demo's scripts switch the sequence bytes on: the server checks them with everything else.
+        m_server.SetChecks({.isSequence = true});
         ASSERT_TRUE(m_server.Listen());
         platform::SetSleepFunction(
             [this](DWORD ms)
@@ -81,6 +83,7 @@ protected:
         // The client's goodbye reaches the server.
         for (int i = 0; i < 1000 && !m_server.IsOver(); ++i)
             m_server.Pump();
+        EXPECT_EQ(m_server.GetRefusalCount(), 0u) << testsupport::ReadFile("syserr.txt");
         return iResult;
     }
 
@@ -319,7 +322,8 @@ public:
 
 TEST_F(DemoFlowRefusedTest, ARefusedLoginEndsTheDemoWithItsReason)
 {
-    EXPECT_EQ(Run(), 0);
+    // A visit that cannot complete is a failed run.
+    EXPECT_EQ(Run(), 1);
     EXPECT_NE(Syserr().find("demo: login refused: BESAMEKEY"), std::string::npos) << Syserr();
     EXPECT_EQ(m_server.GetRecord(), (std::vector<std::string>{"account login: credentials after the cipher"}));
     EXPECT_TRUE(WasCalled("login.OnLoginFailure"));

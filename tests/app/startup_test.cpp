@@ -1,8 +1,8 @@
-#include "foundation/locale/StartupStrings.h"
 #include "app/startup/MainScript.h"
 #include "app/startup/PackInitialize.h"
 #include "app/startup/Startup.h"
 #include "foundation/locale/LocaleService.h"
+#include "foundation/locale/StartupStrings.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/settings/ChosenValues.h"
 #include "foundation/settings/TextValues.h"
@@ -68,7 +68,7 @@ TEST_F(StartupOptionsTest, ForceSetLocaleNeedsTwoArguments)
 {
     MakeClientFolder(c_szEchoScript);
     WriteFile("tesra2client.dat", "[quor]\nAPP_NAME=Quor Client\n");
-    WinMain(nullptr, nullptr, "--force-set-locale de", 1);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "--force-set-locale de", 1), 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Invalid arguments");
     EXPECT_EQ(boxes[0].caption, "Quor Client");
@@ -172,7 +172,7 @@ class StartupRunTest : public testsupport::StartupTest
 TEST_F(StartupRunTest, MissingLibraryFolderStopsWithTheBox)
 {
     WriteFile("system.py", c_szEchoScript);
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     EXPECT_TRUE(HasBox("FATAL ERROR!! Python Library file not exist!"));
     EXPECT_FALSE(std::filesystem::exists("ran.txt"));
 }

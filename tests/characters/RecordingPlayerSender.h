@@ -15,9 +15,9 @@ public:
     struct SCall
     {
         std::string strName;
-        std::vector<long long> alArgs;
-        std::vector<float> afArgs;
-        std::string strText;
+        std::vector<long long> alArgs{};
+        std::vector<float> afArgs{};
+        std::string strText{};
     };
 
     std::vector<SCall> calls;

@@ -79,7 +79,7 @@ TEST_F(EventTest, VisibleLinesCountAndStart)
         events.SetVisibleLineCount(i, iCount);
         EXPECT_EQ(Set(i).iVisibleLineCount, 30) << iCount;
     }
-    for (const auto [iLine, iExpected] : {std::pair{2, 2}, {3, 2}, {-1, 2}, {0, 0}})
+    for (const auto& [iLine, iExpected] : {std::pair{2, 2}, {3, 2}, {-1, 2}, {0, 0}})
     {
         events.SetVisibleStartLine(i, iLine);
         EXPECT_EQ(events.GetVisibleStartLine(i), iExpected) << iLine;

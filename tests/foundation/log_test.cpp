@@ -3,8 +3,10 @@
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/Terminal.h"
 #include "tests/support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,16 +19,18 @@ protected:
     void SetUp() override
     {
         m_savedStderr = dup(STDERR_FILENO);
-        platform::SetLocalTimeSource([] {
-            SYSTEMTIME st{};
-            st.wYear = 2026;
-            st.wMonth = 2;
-            st.wDay = 3;
-            st.wHour = 10;
-            st.wMinute = 7;
-            st.wSecond = 59;
-            return st;
-        });
+        platform::SetLocalTimeSource(
+            []
+            {
+                SYSTEMTIME st{};
+                st.wYear = 2026;
+                st.wMonth = 2;
+                st.wDay = 3;
+                st.wHour = 10;
+                st.wMinute = 7;
+                st.wSecond = 59;
+                return st;
+            });
         platform::SetTimeSource([this] { return m_now; });
         StartRunningTimer();
         m_now = 1000 + 61234;
@@ -113,10 +117,12 @@ TEST_F(LogTest, LongTextsAreCutNotOverrun)
 TEST_F(LogTest, LogBoxShowsTheDefaultCaptionThenLogs)
 {
     std::string caption, text;
-    platform::SetMessageBoxSink([&](std::string_view c, std::string_view t, UINT) {
-        caption = c;
-        text = t;
-    });
+    platform::SetMessageBoxSink(
+        [&](std::string_view c, std::string_view t, UINT)
+        {
+            caption = c;
+            text = t;
+        });
     OpenLogFile(true);
     LogBox("hello");
     EXPECT_EQ(caption, "LOG");
@@ -132,5 +138,47 @@ TEST_F(LogTest, StampBeforeTheTimeBaseUsesTheRawCount)
     StartRunningTimer(); // base 125000
     platform::SetTimeSource([] { return DWORD(125000 + 59999); });
     EXPECT_EQ(logging::MakeStamp(), "0203 10:07:59999 :: ");
+}
+
+// Standard error pointed at a file of the test's own, as a terminal would be before the log opens.
+int CaptureStderrInto(const char* c_szPath)
+{
+    std::fflush(stderr);
+    const int fd = open(c_szPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    return fd;
+}
+
+TEST_F(LogTest, AnErrorFileThatCannotBeMadeLeavesStandardErrorWhereItWas)
+{
+    // A folder in the file's place: not even root can create it.
+    std::filesystem::create_directory("syserr.txt");
+    close(CaptureStderrInto("terminal.txt"));
+    OpenLogFile(false);
+    TraceError("a later line");
+    EXPECT_EQ(testsupport::ReadFile("terminal.txt"), "0203 10:07:01234 :: a later line\n");
+    EXPECT_TRUE(std::filesystem::is_directory("syserr.txt"));
+}
+
+TEST_F(LogTest, TheTerminalReadsUtf8WhileTheErrorFileKeepsTheCodePagesBytes)
+{
+    // "notice" in code page 949, then in UTF-8.
+    const char* c_szNotice949 = "\xBE\xCB\xB8\xB2";
+    const char* c_szNoticeUtf8 = "\xEC\x95\x8C\xEB\xA6\xBC";
+    close(CaptureStderrInto("terminal.txt"));
+    TraceError("%s before the log", c_szNotice949);
+    EXPECT_EQ(testsupport::ReadFile("terminal.txt"),
+              std::string("0203 10:07:01234 :: ") + c_szNoticeUtf8 + " before the log\n");
+
+    OpenLogFile(false);
+    TraceError("%s in the log", c_szNotice949);
+    EXPECT_EQ(testsupport::ReadFile("syserr.txt"),
+              std::string("0203 10:07:01234 :: ") + c_szNotice949 + " in the log\r\n");
+
+    // Another page, and text no page reads as it stands.
+    platform::SetTerminalCodePage(1252);
+    EXPECT_EQ(platform::ToTerminalText("caf\xE9"), "caf\xC3\xA9");
+    platform::SetTerminalCodePage(949);
+    EXPECT_EQ(platform::ToTerminalText("plain"), "plain");
 }
 } // namespace

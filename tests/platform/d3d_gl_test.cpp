@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -736,4 +737,39 @@ TEST_F(GLDrawing, DepthVisibilityTestsPointsAgainstTheDepthDrawn)
     EXPECT_EQ(visible, (std::vector<BYTE>{0, 1, 0, 1, 1, 1, 1}));
     EXPECT_FALSE(platform::d3d::QueryDepthVisibility(m_device.Get(), samples, std::span(visible).first(2)));
     m_device->EndScene();
+}
+
+namespace
+{
+size_t ThreadCount()
+{
+    return size_t(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+} // namespace
+
+// The driver's threads and its display end with the last device, so nothing of it still runs when the process exits;
+// the next device starts the driver again.
+TEST(GLContextLifetime, TheDriverEndsWithTheLastDeviceAndStartsAgain)
+{
+    const size_t threadsBefore = ThreadCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+        {
+            ComPtr<IDirect3D8> d3d;
+            d3d.Attach(Direct3DCreate8(D3D_SDK_VERSION));
+            ASSERT_TRUE(d3d);
+            ComPtr<IDirect3DDevice8> device;
+            D3DPRESENT_PARAMETERS pp = testsupport::LockableWindowedParameters(64, 64);
+            ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                        device.GetAddressOf()),
+                      D3D_OK);
+            EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff336699, 1.0f, 0), D3D_OK);
+            EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+        platform::d3d::HeadlessMachine().Reset();
+        EXPECT_EQ(ThreadCount(), threadsBefore) << "round " << round;
+    }
 }

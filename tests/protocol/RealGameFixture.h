@@ -31,10 +31,13 @@ protected:
         m_timer = std::make_unique<CTimer>();
         CPythonPlayer::ResetInputThrottles();
         CPythonPlayerEventHandler::GetSingleton().Reset();
+        // The server checks everything it can of the client: its sequence bytes too.
+        m_server.SetChecks({.isSequence = true});
     }
 
     void TearDown() override
     {
+        EXPECT_EQ(m_server.GetRefusals(), std::vector<std::string>{});
         if (m_stream)
             m_stream->ClearScriptObjects();
         m_stream.reset();
@@ -54,6 +57,7 @@ protected:
         m_player = std::make_unique<playertest::CTestPlayer>();
         m_player->SetGameWindow(poGameWindow);
         m_stream = std::make_unique<testsupport::TestStream>();
+        m_stream->SetPacketSequenceMode(true);
         m_stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, poGameWindow);
     }
 

@@ -113,6 +113,40 @@ TEST_F(TestServerTest, TimeSyncInTheSelectPhase)
     EXPECT_EQ(syserr.Text(), "");
 }
 
+// What the server checks of the client by default: a login before the cipher and a handshake answer nobody asked for
+// are refused. The scenario never sees them, the refusal is recorded and the connection ends.
+TEST_F(TestServerTest, ALoginBeforeTheCipherIsRefused)
+{
+    int iSeen = 0;
+    server.SetOnAccept(
+        [&iSeen](CServerConnection& rkConn)
+        { rkConn.SetOnPacket([&iSeen](CServerConnection&, const testserver::SReceived&) { ++iSeen; }); });
+    const struct
+    {
+        std::vector<uint8_t> packet;
+        const char* c_szRefusal;
+    } c_akCases[] = {
+        {std::vector<uint8_t>(49, 0), "login or credential before the cipher (header 1)"},
+        {std::vector<uint8_t>(13, 0), "handshake answer without a handshake (header 255)"},
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(c_akCases); ++i)
+    {
+        std::vector<uint8_t> packet = c_akCases[i].packet;
+        packet[0] = packet.size() == 49 ? 1 : 255;
+        ASSERT_TRUE(stream->ConnectToHost("127.0.0.1", server.GetPort()));
+        ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == i + 1 && stream->IsOnline(); }));
+        CServerConnection& rkConn = server.GetConnection(i);
+        ASSERT_TRUE(stream->Send(int(packet.size()), packet.data()));
+        ASSERT_TRUE(PumpUntil([&] { return rkConn.IsClosed() && !stream->IsOnline(); }));
+        expected.push_back(c_akCases[i].c_szRefusal);
+        EXPECT_EQ(server.GetRefusals(), expected);
+        ASSERT_NE(rkConn.Last(packet[0]), nullptr);
+        EXPECT_TRUE(rkConn.Last(packet[0])->isRefused);
+    }
+    EXPECT_EQ(iSeen, 0);
+}
+
 TEST_F(TestServerTest, ALengthThatCanNeverFrameEndsTheConnection)
 {
     CServerConnection& rkConn = Connect();

@@ -160,11 +160,11 @@ TEST_F(PackFile, BrokenEntriesFailCleanly)
         EBreak how;
         const char* log;
     } cases[] = {
-        {"real size + 1", EBreak::RealSizePlusOne, "Failed to decompress : d/x"},
+        {"real size + 1", EBreak::RealSizePlusOne, "Failed to decompress : d/x in pack/broken0.vpk"},
         {"flipped type 2 byte", EBreak::FlippedType2, nullptr},
         {"flipped type 3 byte", EBreak::FlippedType3, nullptr},
         {"offset past the end", EBreak::OffsetPastEnd, nullptr},
-        {"other type-2 key", EBreak::OtherType2Key, "Failed to encrypt : d/x"},
+        {"other type-2 key", EBreak::OtherType2Key, "Failed to encrypt : d/x in pack/broken4.vpk"},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -235,13 +235,14 @@ TEST_F(PackFile, BrokenIndexesLeaveThePackEmpty)
         std::string index;
         const char* log;
     } cases[] = {
-        {"fourcc", patched(0, 0x44434241), "Pack index file fourcc error! pack/x"},
-        {"version 1", patched(4, 1), "Pack index file version error! pack/x"},
-        {"version 3", patched(4, 3), "Pack index file version error! pack/x"},
-        {"negative count", patched(8, DWORD(-2)), "Pack index file size error! pack/x, indexCount -2"},
-        {"three of two", patched(8, 3), "Pack index file size error! pack/x, indexCount 3"},
-        {"empty file", "", "Cannot open pack index file! pack/x"},
-        {"eleven bytes", plain.substr(0, 11), "Pack index file header error! pack/x"},
+        {"fourcc", patched(0, 0x44434241), "Pack index file fourcc error! pack/x.vix"},
+        {"version 1", patched(4, 1), "Pack index file version error! pack/x.vix"},
+        {"version 3", patched(4, 3), "Pack index file version error! pack/x.vix"},
+        {"negative count", patched(8, DWORD(-2)), "Pack index file size error! pack/x.vix, indexCount -2"},
+        {"three of two", patched(8, 3), "Pack index file size error! pack/x.vix, indexCount 3"},
+        {"empty file", "", "Cannot open pack index file! pack/x.vix"},
+        {"eleven bytes", plain.substr(0, 11), "Pack index file header error! pack/x.vix"},
+        {"compressed, cut", compressed.substr(0, compressed.size() - 1), "Pack index file decode error! pack/x.vix"},
     };
     testsupport::WriteFile("pack/x.vpk", "ab");
     for (const auto& c : cases)

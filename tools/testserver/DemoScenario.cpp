@@ -66,10 +66,18 @@ CDemoServer::CDemoServer(SDemoScenario kScenario)
 {
 }
 
+void CDemoServer::SetChecks(const SClientChecks& c_rkChecks)
+{
+    m_kAccount.SetChecks(c_rkChecks);
+    m_kGame.SetChecks(c_rkChecks);
+}
+
 bool CDemoServer::Listen()
 {
     if (!m_kAccount.Listen() || !m_kGame.Listen())
         return false;
+    for (CTestServer* pServer : {&m_kAccount, &m_kGame})
+        pServer->SetOnRefusal([this](const std::string& c_rstrReason) { Record("refused: " + c_rstrReason); });
     SAccountScenario kAccount;
     kAccount.isAccepted = m_kScenario.isLoginAccepted;
     kAccount.fnOnPacket = [this](CServerConnection& rkConn, const SReceived& c_rkPacket)

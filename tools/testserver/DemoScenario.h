@@ -48,6 +48,9 @@ public:
 
     // Each line is also written to the file as it comes.
     bool OpenRecordFile(const std::string& c_rstrPath);
+    // The checks both servers apply to the client (before Listen); each refusal joins the record.
+    void SetChecks(const SClientChecks& c_rkChecks);
+    size_t GetRefusalCount() const { return m_kAccount.GetRefusals().size() + m_kGame.GetRefusals().size(); }
     const std::vector<std::string>& GetRecord() const { return m_kRecord; }
 
     void Pump();

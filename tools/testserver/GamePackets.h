@@ -92,7 +92,7 @@ struct SQuestInfo
 {
     uint16_t wIndex = 0;
     int iBegin = -1; // -1: no begin field
-    std::string strTitle, strClockName, strCounterName, strIconFileName;
+    std::string strTitle{}, strClockName{}, strCounterName{}, strIconFileName{};
     bool hasClockValue = false, hasCounterValue = false;
     int32_t lClockValue = 0, lCounterValue = 0;
 };

@@ -1,5 +1,6 @@
 #include "tools/testserver/MarkScenario.h"
 
+#include <algorithm>
 #include <lzo/lzo1x.h>
 #include <zlib.h>
 
@@ -123,11 +124,11 @@ std::vector<uint8_t> MakeMarkBlocks(uint8_t page,
 
 std::vector<uint8_t> MakeSymbolData(uint32_t dwGuildID, const std::vector<uint8_t>& c_rkFile)
 {
-    std::vector<uint8_t> packet(7);
+    std::vector<uint8_t> packet(7 + c_rkFile.size());
     packet[0] = 133;
-    PutU16(packet, 1, uint16_t(7 + c_rkFile.size()));
+    PutU16(packet, 1, uint16_t(packet.size()));
     PutU32(packet, 3, dwGuildID);
-    packet.insert(packet.end(), c_rkFile.begin(), c_rkFile.end());
+    std::copy(c_rkFile.begin(), c_rkFile.end(), packet.begin() + 7);
     return packet;
 }
 

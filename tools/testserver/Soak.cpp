@@ -104,8 +104,9 @@ void PutLength(TPacket& rPacket, size_t uLength)
 // A length-field record around the body: header, total length, body.
 TPacket Dynamic(uint8_t header, const std::vector<uint8_t>& c_rBody)
 {
-    TPacket packet{header, 0, 0};
-    packet.insert(packet.end(), c_rBody.begin(), c_rBody.end());
+    TPacket packet(3 + c_rBody.size());
+    packet[0] = header;
+    std::copy(c_rBody.begin(), c_rBody.end(), packet.begin() + 3);
     PutLength(packet, packet.size());
     return packet;
 }

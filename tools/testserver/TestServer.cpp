@@ -9,6 +9,7 @@
 #include <crypto++/dh.h>
 #include <crypto++/dh2.h>
 #include <crypto++/osrng.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -182,6 +183,8 @@ void CServerConnection::SendHandshake(uint32_t dwHandshake, uint32_t dwTime, int
     PutU32(&packet[1], dwHandshake);
     PutU32(&packet[5], dwTime);
     PutU32(&packet[9], uint32_t(lDelta));
+    if (header == 255)
+        m_kChecker.OnHandshakeSent(dwHandshake, dwTime, lDelta);
     Send(packet);
 }
 
@@ -342,7 +345,7 @@ void CServerConnection::Frame()
                 break;
             size = GetU16(&m_in[pos + 1]);
         }
-        const bool hasSequence = m_isSequenceCheck && m_isCiphering;
+        const bool hasSequence = m_kChecker.GetChecks().isSequence && m_isCiphering;
         if (size == 0 || m_in.size() - pos < size + (hasSequence ? 1 : 0))
             break;
 
@@ -358,13 +361,32 @@ void CServerConnection::Frame()
             kPacket.isSequenceValid = kPacket.sequence == table[m_sequenceIndex];
             m_sequenceIndex = (m_sequenceIndex + 1) % table.size();
         }
+        const std::string strRefusal =
+            m_kChecker.Check(m_eRole, kPacket.bytes, m_isCiphering, kPacket.hasSequence, kPacket.isSequenceValid);
+        kPacket.isRefused = !strRefusal.empty();
         m_kReceived.push_back(kPacket);
+        if (kPacket.isRefused)
+        {
+            Refuse(strRefusal);
+            pos = m_in.size();
+            break;
+        }
         if (header == 251 && m_pkAgreement)
             CompleteAgreement(kPacket);
         if (m_fnOnPacket)
             m_fnOnPacket(*this, m_kReceived.back());
     }
     m_in.erase(m_in.begin(), m_in.begin() + long(pos));
+}
+
+void CServerConnection::Refuse(const std::string& c_rstrReason)
+{
+    m_kRefusals.push_back(c_rstrReason);
+    std::fprintf(stderr, "testserver: refused: %s\n", c_rstrReason.c_str());
+    if (m_fnOnRefusal)
+        m_fnOnRefusal(c_rstrReason);
+    // Nothing after a refused packet is answered: the connection ends as a real server would end it.
+    Close();
 }
 
 bool CServerConnection::Pump()
@@ -410,11 +432,21 @@ void CTestServer::Pump()
         if (fd < 0)
             break;
         m_kConnections.push_back(std::make_unique<CServerConnection>(fd, m_eRole));
+        m_kConnections.back()->SetChecks(m_kChecks);
+        m_kConnections.back()->SetOnRefusal(m_fnOnRefusal);
         if (m_fnOnAccept)
             m_fnOnAccept(*m_kConnections.back());
     }
     for (auto& pConnection : m_kConnections)
         pConnection->Pump();
+}
+
+std::vector<std::string> CTestServer::GetRefusals() const
+{
+    std::vector<std::string> refusals;
+    for (const auto& pConnection : m_kConnections)
+        refusals.insert(refusals.end(), pConnection->GetRefusals().begin(), pConnection->GetRefusals().end());
+    return refusals;
 }
 
 bool PumpUntil(const std::function<void()>& fnPump, const std::function<bool()>& fnDone, int iMaxSeconds)

@@ -1,10 +1,11 @@
 #pragma once
 // A game-protocol server on 127.0.0.1 for tests and for trying the client: it runs in the caller's thread and does
 // one non-blocking step per Pump, so a test that pumps it beside the client is deterministic. It frames the client's
-// packets by its own size table (per role), deciphers them once the agreement is done, checks the sequence bytes
-// when told, records what came and lets the caller script the answers in C++. It shares no code with the client's
-// stream: its key agreement and ciphers are Crypto++'s own.
+// packets by its own size table (per role), deciphers them once the agreement is done, checks the client
+// (ClientChecks.h), records what came and lets the caller script the answers in C++. It shares no code with the
+// client's stream: its key agreement and ciphers are Crypto++'s own.
 #include "tools/testpeer/ServerCiphers.h"
+#include "tools/testserver/ClientChecks.h"
 
 #include <crypto++/secblock.h>
 
@@ -34,7 +35,7 @@ struct SPacketSize
     bool isDynamic = false;
     // Given the bytes that wait (header first): the whole size, 0 while more bytes are needed, or -1 when the
     // packet can never frame.
-    std::function<int(std::span<const uint8_t>)> fnSize;
+    std::function<int(std::span<const uint8_t>)> fnSize{};
 };
 
 // A size read from the sub-header at offset 1.
@@ -51,6 +52,8 @@ struct SReceived
     bool hasSequence = false;
     uint8_t sequence = 0;
     bool isSequenceValid = true;
+    // A check failed: the scenario never saw it and the connection was closed.
+    bool isRefused = false;
 };
 
 class CServerConnection
@@ -75,7 +78,11 @@ public:
     bool IsCiphering() const { return m_isCiphering; }
 
     // Every ciphered client packet must be followed by the next byte of the sequence table.
-    void SetSequenceCheck(bool isOn) { m_isSequenceCheck = isOn; }
+    void SetSequenceCheck(bool isOn) { m_kChecker.AccessChecks().isSequence = isOn; }
+    void SetChecks(const SClientChecks& c_rkChecks) { m_kChecker.SetChecks(c_rkChecks); }
+    // Why each refused packet was refused, in order; fnOnRefusal hears each as it happens.
+    const std::vector<std::string>& GetRefusals() const { return m_kRefusals; }
+    void SetOnRefusal(std::function<void(const std::string&)> fnOnRefusal) { m_fnOnRefusal = std::move(fnOnRefusal); }
     void SetPacketSize(uint8_t header, SPacketSize kSize) { m_kSizes[header] = kSize; }
     // Called for each client packet as it is framed (after the server's own handling of 251).
     void SetOnPacket(std::function<void(CServerConnection&, const SReceived&)> fnOnPacket)
@@ -100,6 +107,7 @@ private:
     void ReadAvailable();
     void Frame();
     bool CompleteAgreement(const SReceived& c_rkAnswer);
+    void Refuse(const std::string& c_rstrReason);
 
     int m_fd;
     ERole m_eRole;
@@ -115,8 +123,10 @@ private:
     struct SAgreement;
     std::unique_ptr<SAgreement> m_pkAgreement;
 
-    bool m_isSequenceCheck = false;
     size_t m_sequenceIndex = 0;
+    CClientChecker m_kChecker;
+    std::vector<std::string> m_kRefusals;
+    std::function<void(const std::string&)> m_fnOnRefusal;
 };
 
 class CTestServer
@@ -138,6 +148,11 @@ public:
     const CServerConnection& GetConnection(size_t index) const { return *m_kConnections.at(index); }
     // Applied to every connection as it is accepted.
     void SetOnAccept(std::function<void(CServerConnection&)> fnOnAccept) { m_fnOnAccept = std::move(fnOnAccept); }
+    // The checks every connection starts with (a connection may change its own), and who hears of a refusal.
+    void SetChecks(const SClientChecks& c_rkChecks) { m_kChecks = c_rkChecks; }
+    void SetOnRefusal(std::function<void(const std::string&)> fnOnRefusal) { m_fnOnRefusal = std::move(fnOnRefusal); }
+    // Every connection's refusals, connection by connection.
+    std::vector<std::string> GetRefusals() const;
 
 private:
     ERole m_eRole;
@@ -145,6 +160,8 @@ private:
     uint16_t m_port = 0;
     std::vector<std::unique_ptr<CServerConnection>> m_kConnections;
     std::function<void(CServerConnection&)> m_fnOnAccept;
+    SClientChecks m_kChecks;
+    std::function<void(const std::string&)> m_fnOnRefusal;
 };
 
 // Pumps until the condition holds, for at most the given seconds; whether it held.

@@ -14,6 +14,10 @@
 // phase (a seed replays a run; without one it is drawn and printed). It ends after the seconds or at SIGTERM or
 // SIGINT with a summary line, and exits non-zero when the client left a ping unanswered or kept a connection that
 // could never frame again.
+//
+// Every mode checks the client (ClientChecks.h): a login or credential before the cipher and a handshake answer that
+// does not echo are refused, printed and recorded; with --sequence anywhere on the line, the sequence byte after
+// every ciphered packet is checked too. A demo that saw a refusal ends non-zero.
 #include "tools/testserver/DemoScenario.h"
 #include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/Scenario.h"
@@ -48,6 +52,19 @@ void Print(const char* c_szRole, testserver::CTestServer& rkServer, std::vector<
                         unsigned(c_rkReceived[rPrinted].header), c_rkReceived[rPrinted].bytes.size());
     }
 }
+// The checks every server of the run starts its connections with.
+testserver::SClientChecks s_kChecks;
+
+// Takes the flag out of the arguments; whether it was there.
+bool TakeFlag(int& rArgc, char** argv, std::string_view flag)
+{
+    const auto end = std::remove_if(argv + 1, argv + rArgc, [flag](const char* c_szArg) { return c_szArg == flag; });
+    const bool isFound = end != argv + rArgc;
+    rArgc = int(end - argv);
+    argv[rArgc] = nullptr;
+    return isFound;
+}
+
 // The demo's or the tour's server until the client has been in the game and gone.
 template <typename TServer>
 int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
@@ -69,6 +86,7 @@ int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
             return 2;
         }
     }
+    server.SetChecks(s_kChecks);
     if (!server.Listen())
     {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
@@ -102,7 +120,7 @@ int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::printf("testserver: the %s client has gone\n", c_szMode + 2);
-    return 0;
+    return server.GetRefusalCount() == 0 ? 0 : 1;
 }
 
 int RunDemo(int argc, char** argv)
@@ -152,6 +170,7 @@ int Soak(int iSeconds, uint32_t dwSeed)
     std::signal(SIGTERM, AskToStop);
     std::signal(SIGINT, AskToStop);
     testserver::CTestServer game(testserver::ERole::Game);
+    game.SetChecks(s_kChecks);
     if (!game.Listen())
     {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");
@@ -175,12 +194,14 @@ int Soak(int iSeconds, uint32_t dwSeed)
                 unsigned(dwSeed), c_rkStatistics.iConnections, c_rkStatistics.iDisconnects, c_rkStatistics.iServerDrops,
                 c_rkStatistics.iRecords, c_rkStatistics.iHostile, c_rkStatistics.iPingsUnanswered,
                 c_rkStatistics.iDropsMissed);
-    return c_rkStatistics.iPingsUnanswered == 0 && c_rkStatistics.iDropsMissed == 0 ? 0 : 1;
+    return c_rkStatistics.iPingsUnanswered == 0 && c_rkStatistics.iDropsMissed == 0 && game.GetRefusals().empty() ? 0
+                                                                                                                  : 1;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    s_kChecks.isSequence = TakeFlag(argc, argv, "--sequence");
     if (argc > 1 && std::strcmp(argv[1], "--demo") == 0)
         return RunDemo(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--tour") == 0)
@@ -195,6 +216,8 @@ int main(int argc, char** argv)
     testserver::CTestServer account(testserver::ERole::Account);
     testserver::CTestServer game(testserver::ERole::Game);
     testserver::CTestServer mark(testserver::ERole::Mark);
+    for (testserver::CTestServer* pServer : {&account, &game, &mark})
+        pServer->SetChecks(s_kChecks);
     if (!account.Listen() || !game.Listen() || !mark.Listen())
     {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1\n");

@@ -24,7 +24,7 @@ fi
 
 # The server runs until the client has ended (then it is asked to stop and prints its summary), at most 10 minutes
 # longer.
-"$build/tools/testserver" $((seconds + 600)) --soak "$seed" >"$work/server.log" 2>&1 &
+"$build/tools/testserver" $((seconds + 600)) --soak "$seed" --sequence >"$work/server.log" 2>&1 &
 server=$!
 port=
 for _ in $(seq 100); do

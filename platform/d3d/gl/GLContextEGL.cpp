@@ -5,22 +5,79 @@
 #include <epoxy/egl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::d3d::gl
 {
 namespace
 {
+std::mutex s_displayMutex;
+// The display a context lives on, terminated with its last context or at exit at the latest.
+EGLDisplay s_liveDisplay = EGL_NO_DISPLAY;
+
+// A terminated display unloads its driver, and whatever the driver still holds would then lie in memory nobody maps,
+// lost in the leak checker's eyes. The driver's modules stay loaded (their memory reachable); its threads and
+// contexts still end with the display.
+void KeepDriverModulesLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* pvNames)
+        {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(pvNames)->emplace_back(name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+void TerminateDisplay(EGLDisplay display)
+{
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    KeepDriverModulesLoaded();
+    eglTerminate(display);
+    eglReleaseThread();
+}
+
+// Nothing of the driver (its threads above all) may outlive the program's end, even when a context was never let go.
+void TerminateAtExit()
+{
+    std::lock_guard lock(s_displayMutex);
+    if (s_liveDisplay != EGL_NO_DISPLAY)
+        TerminateDisplay(s_liveDisplay);
+    s_liveDisplay = EGL_NO_DISPLAY;
+}
+
 class CEGLContext final : public CGLContext
 {
 public:
-    CEGLContext(EGLDisplay display, EGLContext context) : m_display(display), m_context(context) {}
+    CEGLContext(EGLDisplay display, EGLContext context) : m_display(display), m_context(context)
+    {
+        static std::once_flag s_once;
+        std::call_once(s_once, [] { std::atexit(TerminateAtExit); });
+        std::lock_guard lock(s_displayMutex);
+        s_liveDisplay = m_display;
+    }
     ~CEGLContext() override
     {
         ReleaseObjects();
+        std::lock_guard lock(s_displayMutex);
+        if (s_liveDisplay != m_display)
+            return; // terminated at exit already
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
-        // The display stays initialised: EGL hands the same one out again, and terminating it unloads the driver,
-        // which would leave its bookkeeping unreachable at exit.
+        // One context per process: the display goes with it, and a later context initialises it again.
+        TerminateDisplay(m_display);
+        s_liveDisplay = EGL_NO_DISPLAY;
     }
     bool HasWindow() const override { return false; }
     void Present(GLuint, UINT, UINT, const RECT*, const RECT*) override { glFlush(); }
@@ -57,7 +114,7 @@ std::shared_ptr<CGLContext> CreateOffscreenContext()
         !epoxy_has_egl_extension(display, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API))
     {
         std::fprintf(stderr, "OpenGL device: EGL cannot make a context without a surface\n");
-        eglTerminate(display);
+        TerminateDisplay(display);
         return nullptr;
     }
     const EGLint attributes[] = {
@@ -67,14 +124,14 @@ std::shared_ptr<CGLContext> CreateOffscreenContext()
     if (context == EGL_NO_CONTEXT)
     {
         std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 core context (EGL error 0x%x)\n", eglGetError());
-        eglTerminate(display);
+        TerminateDisplay(display);
         return nullptr;
     }
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     {
         std::fprintf(stderr, "OpenGL device: the context cannot be made current\n");
         eglDestroyContext(display, context);
-        eglTerminate(display);
+        TerminateDisplay(display);
         return nullptr;
     }
     return std::make_shared<CEGLContext>(display, context);

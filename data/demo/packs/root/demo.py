@@ -268,6 +268,8 @@ def main():
         net.SetHandler(stream)
         net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
         net.SetAccountConnectorHandler(login)
+        # Every packet after the cipher carries its sequence byte; the demo's server checks them.
+        net.SetPacketSequenceMode()
         scripted = ScriptedPlayer(stream, login, account_port, game_port)
     demo = Demo(scripted)
     app.SetMouseHandler(demo)
@@ -278,3 +280,6 @@ def main():
     net.SetAccountConnectorHandler(None)
     stream.window = stream.login = None
     del login
+    # A visit the script could not complete (no server, a refused login, a server gone for good) is a failed run.
+    if scripted and (scripted.failed or not scripted.done):
+        raise RuntimeError("demo: the scripted visit did not complete")

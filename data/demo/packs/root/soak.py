@@ -167,6 +167,8 @@ def main():
         net.PHASE_WINDOW_GAME: GameWindow(soak),
     }
     net.SetHandler(handler)
+    # Every packet after the cipher carries its sequence byte; the server checks them.
+    net.SetPacketSequenceMode()
     for phase, window in windows.items():
         net.SetPhaseWindow(phase, window)
     say("started on port %d for %d s" % (port, seconds))
