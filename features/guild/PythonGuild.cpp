@@ -32,6 +32,9 @@ void CPythonGuild::Destroy()
     m_adwEnemyGuildID.fill(0);
     m_GradeDataMap.clear();
     m_GuildMemberDataVector.clear();
+    m_llMemberLevelSum = 0;
+    m_llMemberOfferSum = 0;
+    m_bMemberOrderStale = false;
     m_iMemberLevelSummary = 0;
     m_iMemberLevelAverage = 0;
     m_iMemberExperienceSummary = 0;
@@ -73,26 +76,45 @@ void CPythonGuild::RegisterComment(DWORD dwCommentID, std::string_view writer, s
 
 void CPythonGuild::RegisterMember(const SGuildMemberData& c_rkMemberData)
 {
-    if (SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, c_rkMemberData.dwPID))
+    SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, c_rkMemberData.dwPID);
+    if (pData)
     {
+        __AddToSums(*pData, -1);
         // The name and the job stay as first registered.
-        pData->byGrade = c_rkMemberData.byGrade;
         pData->byLevel = c_rkMemberData.byLevel;
         pData->byGeneralFlag = c_rkMemberData.byGeneralFlag;
         pData->dwOffer = c_rkMemberData.dwOffer;
+        __AddToSums(*pData, 1);
+        if (pData->byGrade == c_rkMemberData.byGrade && !m_bMemberOrderStale)
+            return;
+        // Out of the list and in again at the place of its new grade.
+        SGuildMemberData kMember = std::move(*pData);
+        kMember.byGrade = c_rkMemberData.byGrade;
+        m_GuildMemberDataVector.erase(m_GuildMemberDataVector.begin() + (pData - m_GuildMemberDataVector.data()));
+        m_GuildMemberDataVector.push_back(std::move(kMember));
     }
     else
     {
         m_GuildMemberDataVector.push_back(c_rkMemberData);
+        __AddToSums(c_rkMemberData, 1);
     }
-    __CalculateLevelAverage();
-    __SortMember();
+    if (m_bMemberOrderStale)
+    {
+        // A grade changed without renewing the order: the whole list is sorted again.
+        __SortMember();
+        m_bMemberOrderStale = false;
+        return;
+    }
+    __PlaceLastMember();
 }
 
 void CPythonGuild::ChangeMemberGrade(DWORD dwPID, BYTE byGrade)
 {
-    if (SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID))
+    if (SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID); pData && pData->byGrade != byGrade)
+    {
         pData->byGrade = byGrade;
+        m_bMemberOrderStale = true;
+    }
 }
 
 void CPythonGuild::ChangeMemberGeneralFlag(DWORD dwPID, BYTE byFlag)
@@ -106,7 +128,15 @@ void CPythonGuild::RemoveMember(DWORD dwPID)
     const SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID);
     if (!pData)
         return;
+    __AddToSums(*pData, -1);
     m_GuildMemberDataVector.erase(m_GuildMemberDataVector.begin() + (pData - m_GuildMemberDataVector.data()));
+    __CalculateLevelAverage();
+}
+
+void CPythonGuild::__AddToSums(const SGuildMemberData& c_rkData, int iSign)
+{
+    m_llMemberLevelSum += iSign * int64_t(c_rkData.byLevel);
+    m_llMemberOfferSum += iSign * int64_t(c_rkData.dwOffer);
     __CalculateLevelAverage();
 }
 
@@ -117,18 +147,10 @@ void CPythonGuild::__CalculateLevelAverage()
     m_iMemberExperienceSummary = 0;
     if (m_GuildMemberDataVector.empty())
         return;
-
     // Offers are unsigned 32-bit each: the sum saturates rather than wrapping negative.
-    int64_t levelSum = 0;
-    int64_t offerSum = 0;
-    for (const SGuildMemberData& c_rkData : m_GuildMemberDataVector)
-    {
-        levelSum += c_rkData.byLevel;
-        offerSum += c_rkData.dwOffer;
-    }
-    m_iMemberLevelSummary = SaturateInt<int>(levelSum);
-    m_iMemberLevelAverage = SaturateInt<int>(levelSum / int64_t(m_GuildMemberDataVector.size()));
-    m_iMemberExperienceSummary = SaturateInt<int>(offerSum);
+    m_iMemberLevelSummary = SaturateInt<int>(m_llMemberLevelSum);
+    m_iMemberLevelAverage = SaturateInt<int>(m_llMemberLevelSum / int64_t(m_GuildMemberDataVector.size()));
+    m_iMemberExperienceSummary = SaturateInt<int>(m_llMemberOfferSum);
 }
 
 void CPythonGuild::__SortMember()
@@ -136,6 +158,25 @@ void CPythonGuild::__SortMember()
     std::sort(m_GuildMemberDataVector.begin(), m_GuildMemberDataVector.end(),
               [](const SGuildMemberData& c_rkLeft, const SGuildMemberData& c_rkRight)
               { return c_rkLeft.byGrade < c_rkRight.byGrade; });
+}
+
+void CPythonGuild::__PlaceLastMember()
+{
+    // The list is sorted by grade but for its last member; members of one grade may stand in any order. So the new
+    // member moves down past each block of higher grades by trading places with that block's first member, which
+    // becomes the block's last: a move per grade passed rather than one per member.
+    auto& rMembers = m_GuildMemberDataVector;
+    size_t uHole = rMembers.size() - 1;
+    const BYTE byGrade = rMembers[uHole].byGrade;
+    auto byGradeOrder = [](const SGuildMemberData& c_rkData, BYTE byValue) { return c_rkData.byGrade < byValue; };
+    while (uHole > 0 && rMembers[uHole - 1].byGrade > byGrade)
+    {
+        const auto blockBegin = std::lower_bound(rMembers.begin(), rMembers.begin() + ptrdiff_t(uHole),
+                                                 rMembers[uHole - 1].byGrade, byGradeOrder);
+        const size_t uFirst = size_t(blockBegin - rMembers.begin());
+        std::swap(rMembers[uFirst], rMembers[uHole]);
+        uHole = uFirst;
+    }
 }
 
 void CPythonGuild::RegisterEnemyGuild(DWORD dwGuildID)

@@ -138,13 +138,21 @@ public:
 
 private:
     bool __IsGradeData(BYTE byGradeNumber) const { return m_GradeDataMap.contains(byGradeNumber); }
+    void __AddToSums(const SGuildMemberData& c_rkData, int iSign);
     void __CalculateLevelAverage();
+    // Moves the last member to the place of its grade in a list sorted by grade ascending.
+    void __PlaceLastMember();
     void __SortMember();
 
     SGuildInfo m_GuildInfo;
     BOOL m_bGuildEnable = FALSE;
     TGradeDataMap m_GradeDataMap;
     TGuildMemberDataVector m_GuildMemberDataVector;
+    // The members' levels and offers, kept as they join and leave.
+    int64_t m_llMemberLevelSum = 0;
+    int64_t m_llMemberOfferSum = 0;
+    // A grade was changed without renewing the order; the next registration sorts the whole list.
+    bool m_bMemberOrderStale = false;
     int m_iMemberLevelSummary = 0;
     int m_iMemberLevelAverage = 0;
     int m_iMemberExperienceSummary = 0;

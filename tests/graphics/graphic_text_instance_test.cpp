@@ -136,19 +136,24 @@ TEST_F(TextInstanceTest, GlyphsPastTheLimitCountButAreDrawnOnlyWhenWrapping)
     EXPECT_EQ(m_instance.PixelPositionToCharacterPosition(10), 1);
     EXPECT_EQ(m_instance.PixelPositionToCharacterPosition(54), -1);
 
-    Recorder().Clear();
-    m_instance.Render();
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 2u);
-
+    // The glyphs of one page go in one draw, two triangles a glyph.
+    auto drawnGlyphs = [this]
+    {
+        Recorder().Clear();
+        m_instance.Render();
+        EXPECT_EQ(Recorder().Count("DrawPrimitive"), 0u);
+        const auto draws = Recorder().Find("DrawIndexedPrimitiveUP");
+        EXPECT_EQ(draws.size(), 1u);
+        if (draws.size() != 1)
+            return 0u;
+        EXPECT_EQ(draws[0]->Arg(3) * 2, draws[0]->VertexCount());
+        return draws[0]->VertexCount() / 4;
+    };
+    EXPECT_EQ(drawnGlyphs(), 2u);
     m_instance.SetMultiLine(true);
-    Recorder().Clear();
-    m_instance.Render();
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 6u);
-
+    EXPECT_EQ(drawnGlyphs(), 6u);
     m_instance.SetOutline(true);
-    Recorder().Clear();
-    m_instance.Render();
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 6u * 5u);
+    EXPECT_EQ(drawnGlyphs(), 6u * 5u);
 }
 
 TEST_F(TextInstanceTest, GlyphlessTextHasNoWidthAndTheHeightOfASpace)
@@ -227,7 +232,7 @@ TEST_F(TextInstanceTest, CursorSpansTheTextHeightWhenCentred)
     Recorder().Clear();
     const RECT clip = {0, 100, 800, 600};
     m_instance.Render(&clip);
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 0u);
+    EXPECT_EQ(Recorder().Count("DrawIndexedPrimitiveUP"), 0u);
 }
 
 TEST_F(TextInstanceTest, PoolHandsOutFreshInstances)

@@ -29,6 +29,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.SetHeight(self.chat_set, CHAT_LINES * CHAT_STEP)
         chat.SetStep(self.chat_set, CHAT_STEP)
         chat.SetBoardState(self.chat_set, chat.BOARD_STATE_VIEW)
+        # The frame-skip counter of the game phase: frames updated, and of them drawn (a late frame is not drawn).
+        self.updated = 0
+        self.drawn = 0
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
@@ -39,7 +42,13 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.Show()
         net.SendEnterGamePacket()
 
+    def ReportFrames(self):
+        demobase.say(
+            "game phase: %d frames, %d drawn, %d skipped" % (self.updated, self.drawn, self.updated - self.drawn)
+        )
+
     def Close(self):
+        self.ReportFrames()
         # The player keeps calling the window it has until the next game window replaces it.
         net.ClearPhaseWindow(net.PHASE_WINDOW_GAME, self)
         self.Hide()
@@ -47,6 +56,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.Close()
 
     def OnUpdate(self):
+        self.updated += 1
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
@@ -55,6 +65,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.Update(self.chat_set)
 
     def OnRender(self):
+        self.drawn += 1
         app.RenderGame()
         grp.PopState()
         grp.SetInterfaceRenderState()
