@@ -138,6 +138,12 @@ public:
 
 private:
     bool __IsGradeData(BYTE byGradeNumber) const { return m_GradeDataMap.contains(byGradeNumber); }
+    // The index of that player id among the members; the member count when there is none.
+    size_t __FindMemberIndex(DWORD dwPID) const;
+    SGuildMemberData* __FindMember(DWORD dwPID);
+    const SGuildMemberData* __FindMember(DWORD dwPID) const;
+    void __AppendMember(SGuildMemberData&& rrkMember);
+    void __EraseMember(size_t uIndex);
     void __AddToSums(const SGuildMemberData& c_rkData, int iSign);
     void __CalculateLevelAverage();
     // Moves the last member to the place of its grade in a list sorted by grade ascending.
@@ -148,6 +154,10 @@ private:
     BOOL m_bGuildEnable = FALSE;
     TGradeDataMap m_GradeDataMap;
     TGuildMemberDataVector m_GuildMemberDataVector;
+    // The members' player ids in the members' order, searched instead of the larger records.
+    std::vector<DWORD> m_adwMemberPIDs;
+    // How many members hold each grade.
+    std::array<uint32_t, 256> m_auGradeCounts = {};
     // The members' levels and offers, kept as they join and leave.
     int64_t m_llMemberLevelSum = 0;
     int64_t m_llMemberOfferSum = 0;

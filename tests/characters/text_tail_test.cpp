@@ -302,7 +302,7 @@ TEST_F(TextTailTest, RemovedTailsLeaveTheShowingListsAtOnce)
     Tails().ShowItemTextTail(12);
     EXPECT_EQ(Tails().GetItemShowingList().size(), 2u);
 
-    auto draws = [] { return Recorder().Count("DrawPrimitive") + Recorder().Count("DrawIndexedPrimitiveUP"); };
+    auto draws = [this] { return Recorder().Count("DrawPrimitive") + Recorder().Count("DrawIndexedPrimitiveUP"); };
     const size_t uBefore = draws();
     Tails().UpdateShowingTextTail();
     Tails().ArrangeTextTail();
