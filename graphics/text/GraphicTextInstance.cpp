@@ -143,6 +143,7 @@ void CGraphicTextInstance::__DropLayout()
     m_textWidth = 0;
     m_textHeight = 0;
     m_isUpdate = false;
+    m_kExtent.isKnown = false;
 }
 
 void CGraphicTextInstance::SetTextPointer(CGraphicText* pText)
@@ -354,6 +355,7 @@ void CGraphicTextInstance::Update()
     CGraphicFontTexture* pFontTexture = m_pText->GetFontTexturePointer();
 
     const UINT uDefaultCodePage = GetDefaultCodePage();
+    m_kExtent.isKnown = false;
     m_pCharInfoVector.clear();
     m_dwColorInfoVector.clear();
     m_hyperlinkVector.clear();
@@ -471,19 +473,29 @@ void CGraphicTextInstance::__PlaceGlyphs(float fStartX, float fStartY, const REC
 
 bool CGraphicTextInstance::__IsOutOfView(float fStartX, float fStartY, const RECT* pClipRect) const
 {
-    float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
-    __PlaceGlyphs(fStartX, fStartY, pClipRect,
-                  [&](size_t, const SCharacterInfo& c_rInfo, float x, float y)
-                  {
-                      left = std::min(left, x);
-                      top = std::min(top, y);
-                      right = std::max(right, x + float(c_rInfo.width));
-                      bottom = std::max(bottom, y + float(c_rInfo.height));
-                  });
-    if (left > right)
+    // Where the glyphs lie from the start: known from the last call while the layout and the wrapping stay.
+    const bool isRightToLeft = IsRightToLeft();
+    SExtent& rExtent = m_kExtent;
+    if (pClipRect || !rExtent.isKnown || rExtent.hAlign != m_hAlign || rExtent.fLimitWidth != m_fLimitWidth ||
+        rExtent.isMultiLine != m_isMultiLine || rExtent.isRightToLeft != isRightToLeft)
+    {
+        float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
+        __PlaceGlyphs(fStartX, fStartY, pClipRect,
+                      [&](size_t, const SCharacterInfo& c_rInfo, float x, float y)
+                      {
+                          left = std::min(left, x - fStartX);
+                          top = std::min(top, y - fStartY);
+                          right = std::max(right, x - fStartX + float(c_rInfo.width));
+                          bottom = std::max(bottom, y - fStartY + float(c_rInfo.height));
+                      });
+        rExtent = {!pClipRect, m_hAlign, isRightToLeft, m_isMultiLine, m_fLimitWidth, left, top, right, bottom};
+    }
+    if (rExtent.left > rExtent.right)
         return true;
-    // The outline's shifts reach one pixel further each way.
-    const float margin = m_isOutline ? 1.0f : 0.0f;
+    float left = fStartX + rExtent.left, top = fStartY + rExtent.top;
+    float right = fStartX + rExtent.right, bottom = fStartY + rExtent.bottom;
+    // The outline's shifts reach one pixel further each way; a pixel more covers rounding.
+    const float margin = m_isOutline ? 2.0f : 1.0f;
     left -= margin;
     top -= margin;
     right += margin;

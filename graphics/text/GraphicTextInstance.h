@@ -153,6 +153,17 @@ private:
     std::vector<SCharacterInfo*> m_pCharInfoVector;
     std::vector<DWORD> m_dwColorInfoVector;
     std::vector<SHyperlink> m_hyperlinkVector;
+    // The glyphs' box from the start of the text, for the view test; kept until the layout or the wrapping changes.
+    struct SExtent
+    {
+        bool isKnown = false;
+        BYTE hAlign = 0;
+        bool isRightToLeft = false;
+        bool isMultiLine = false;
+        float fLimitWidth = 0.0f;
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    };
+    mutable SExtent m_kExtent;
 
     static inline int ms_iHyperlinkMouseX = 0;
     static inline int ms_iHyperlinkMouseY = 0;
