@@ -156,6 +156,34 @@ TEST_F(TextInstanceTest, GlyphsPastTheLimitCountButAreDrawnOnlyWhenWrapping)
     EXPECT_EQ(drawnGlyphs(), 6u * 5u);
 }
 
+// Text wholly outside the view under the current transforms is not drawn; a pixel of it inside, or of its outline,
+// and it is.
+TEST_F(TextInstanceTest, TextOutOfTheViewIsNotDrawn)
+{
+    CGraphicBase::SetOrtho2D(800.0f, 600.0f, 400.0f);
+    Lay("abc");
+    struct SCase
+    {
+        float x, y;
+        bool isOutline;
+        bool isDrawn;
+    };
+    // Glyphs are 8 by 12 pixels from the position, shifted by half a pixel (one more each way with the outline).
+    const SCase cases[] = {
+        {10, 10, false, true},    {10, -30, false, false},  {10, -10, false, true}, {-40, 10, false, false},
+        {-20, 10, false, true},   {900, 10, false, false},  {799, 10, false, true}, {10, 620, false, false},
+        {10, -13.2f, true, true}, {10, 600.2f, true, true}, {10, -20, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        m_instance.SetPosition(c.x, c.y);
+        m_instance.SetOutline(c.isOutline);
+        Recorder().Clear();
+        m_instance.Render();
+        EXPECT_EQ(Recorder().Count("DrawIndexedPrimitiveUP"), c.isDrawn ? 1u : 0u) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(TextInstanceTest, GlyphlessTextHasNoWidthAndTheHeightOfASpace)
 {
     m_rasterizer.m_missing.insert(U'q');
