@@ -8,6 +8,7 @@
 #include "models/instance/GrannyModelInstance.h"
 #include "platform/Clock.h"
 #include "platform/Sleep.h"
+#include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 
 namespace benchapplication
@@ -61,3 +62,31 @@ inline bool IsBenchApplicationCurrent()
     return CResourceManager::InstancePtr() == c_rkApplication.pResources &&
            CPythonCharacterManager::InstancePtr() == c_rkApplication.pCharacters;
 }
+
+// The application's frames drawn by the OpenGL device off screen while this lives; then the headless device again.
+class CBenchOffscreenDevice
+{
+public:
+    CBenchOffscreenDevice()
+    {
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+        m_bReady = benchapplication::Get().pApplication->CreateDevice(800, 600, 1);
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+        if (m_bReady)
+            CGrannyModelInstance::CreateDeformVertexBufferCache();
+    }
+    ~CBenchOffscreenDevice()
+    {
+        benchapplication::SApplication& rApplication = benchapplication::Get();
+        rApplication.pApplication->CreateDevice(800, 600, 1);
+        CGrannyModelInstance::CreateDeformVertexBufferCache();
+        rApplication.pDevice = CGraphicBase::GetD3DDevice();
+    }
+    CBenchOffscreenDevice(const CBenchOffscreenDevice&) = delete;
+    CBenchOffscreenDevice& operator=(const CBenchOffscreenDevice&) = delete;
+    // False when no OpenGL device could be made.
+    bool IsReady() const { return m_bReady; }
+
+private:
+    bool m_bReady = false;
+};

@@ -3,7 +3,10 @@
 // The game window's script does what the game's does each frame: the game update, the text tails and the board in
 // its update; the game render, the text tails and the board in its render. The yardstick is BM_EmptyFrame
 // (app_frame_bench.cpp), the same application's frame with nothing in it:
-// --benchmark_filter='BM_EmptyFrame|BM_GameFrame'.
+// --benchmark_filter='BM_EmptyFrame|BM_GameFrame$'.
+// The same frame drawn by the OpenGL device off screen with 1, 100 and 500 characters, with the text (name and chat
+// tails, the board) and without any; the yardstick is a bare OpenGL clear and present on the same context:
+// --benchmark_filter='GL'.
 #include "actors/item/ItemManager.h"
 #include "actors/race/RaceManager.h"
 #include "app/module/AppModule.h"
@@ -16,6 +19,8 @@
 #include "features/chat/PythonChat.h"
 #include "features/item/PythonItem.h"
 #include "foundation/pack/VeskPackManager.h"
+#include "platform/d3d/D3DBackend.h"
+#include "platform/d3d/gl/GLYardstick.h"
 #include "ui/module/UIModules.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace
@@ -54,7 +60,7 @@ void WriteModel(const std::filesystem::path& c_rPath, const modelmaker::SModelFi
 // reads from disk.
 struct SGameWorld
 {
-    SGameWorld()
+    explicit SGameWorld(int iCharacterCount = c_iCharacters, bool bText = true) : iCharacters(iCharacterCount)
     {
         CPythonApplication& rApplication = BenchApplication();
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-XXXXXX").string();
@@ -83,7 +89,7 @@ struct SGameWorld
         CNetworkActorManager& rActors = rApplication.GetNetworkStream().GetNetworkActorManager();
         rActors.SetMainActor(1);
         rApplication.GetPlayer().SetMainCharacterIndex(1);
-        for (int i = 0; i < c_iCharacters; ++i)
+        for (int i = 0; i < iCharacters; ++i)
         {
             SNetworkActorData kData;
             kData.m_dwVID = DWORD(i + 1);
@@ -94,7 +100,7 @@ struct SGameWorld
             kData.m_dwAtkSpd = 100;
             kData.m_dwLevel = DWORD(i % 90 + 1);
             kData.m_stName = "Walker" + std::to_string(i);
-            // Rings round the main character, within the name tails' distance.
+            // Rings round the main character, within the name tails' distance and the camera's view.
             const float fAngle = float(i) * 0.7f;
             const float fRadius = i == 0 ? 0.0f : 300.0f + float(i % 10) * 100.0f;
             kData.SetPosition(c_lCentre + LONG(std::cos(fAngle) * fRadius),
@@ -113,7 +119,7 @@ struct SGameWorld
         CPythonTextTail::SetTextTailLivingTime(0xFFFFFFFF);
 
         CPythonLauncher& rLauncher = BenchLauncher();
-        isReady = rLauncher.RunLine(
+        std::string script =
             "import app, chat, grp, textTail\n"
             "board = chat.CreateChatSet(0)\n"
             "chat.SetPosition(board, 10, 570)\n"
@@ -121,23 +127,28 @@ struct SGameWorld
             "chat.SetStep(board, 15)\n"
             "chat.SetBoardState(board, chat.BOARD_STATE_LOG)\n"
             "for i in range(300):\n"
-            "    chat.AppendChat(chat.CHAT_TYPE_TALKING, 'Walker%d : line %d of the board' % (i % 100, i))\n"
-            "for vid in range(2, 101, 3):\n"
-            "    textTail.RegisterChatTail(vid, 'Walker%d says hello' % (vid - 1))\n"
-            "textTail.ShowAllTextTail()\n"
-            "class GameWindow:\n"
-            "    def OnUpdate(self):\n"
-            "        app.UpdateGame()\n"
-            "        textTail.UpdateAllTextTail()\n"
-            "        chat.Update(board)\n"
-            "    def OnRender(self):\n"
-            "        app.RenderGame()\n"
-            "        grp.PopState()\n"
-            "        grp.SetInterfaceRenderState()\n"
-            "        textTail.ArrangeTextTail()\n"
-            "        textTail.Render()\n"
-            "        chat.Render(board)\n"
-            "game_window = GameWindow()\n");
+            "    chat.AppendChat(chat.CHAT_TYPE_TALKING, 'Walker%d : line %d of the board' % (i % 100, i))\n";
+        script += "for vid in range(2, ";
+        script += std::to_string(iCharacters + 1);
+        script += ", 3):\n"
+                  "    textTail.RegisterChatTail(vid, 'Walker%d says hello' % (vid - 1))\n"
+                  "textTail.ShowAllTextTail()\n";
+        script += bText ? "draw_text = 1\n" : "draw_text = 0\n";
+        script += "class GameWindow:\n"
+                  "    def OnUpdate(self):\n"
+                  "        app.UpdateGame()\n"
+                  "        textTail.UpdateAllTextTail()\n"
+                  "        chat.Update(board)\n"
+                  "    def OnRender(self):\n"
+                  "        app.RenderGame()\n"
+                  "        grp.PopState()\n"
+                  "        grp.SetInterfaceRenderState()\n"
+                  "        if draw_text:\n"
+                  "            textTail.ArrangeTextTail()\n"
+                  "            textTail.Render()\n"
+                  "            chat.Render(board)\n"
+                  "game_window = GameWindow()\n";
+        isReady = rLauncher.RunLine(script.c_str());
         if (!isReady)
             return;
         PyObject* poWindow = PyDict_GetItemString(rLauncher.GetMainDictionary(), "game_window");
@@ -161,26 +172,22 @@ struct SGameWorld
     SGameWorld(const SGameWorld&) = delete;
     SGameWorld& operator=(const SGameWorld&) = delete;
 
+    int iCharacters;
     std::filesystem::path root;
     CVeskPackManager packs;
     UI::CWindow* pWindow = nullptr;
     bool isReady = false;
 };
 
-void BM_GameFrame(benchmark::State& state)
+// Runs the game frame of a world of that many characters; false (the benchmark skipped) when it is not all there.
+bool RunGameFrames(benchmark::State& state, int iCharacters, bool bText, const std::function<void()>& afterFrame)
 {
-    benchmark::DoNotOptimize(s_isRegistered);
     CPythonApplication& rApplication = BenchApplication();
-    if (!IsBenchApplicationCurrent())
-    {
-        state.SkipWithError("run alone with BM_EmptyFrame: another benchmark replaced the application's managers");
-        return;
-    }
-    SGameWorld world;
+    SGameWorld world(iCharacters, bText);
     if (!world.isReady)
     {
         state.SkipWithError("the game window's script did not run");
-        return;
+        return false;
     }
     world.pWindow->Show();
     // The first frames load the models and place the characters.
@@ -188,21 +195,85 @@ void BM_GameFrame(benchmark::State& state)
         rApplication.Process();
     const CPythonChat& c_rChat = CPythonChat::Instance();
     const CPythonTextTail& c_rTails = CPythonTextTail::Instance();
-    if (CPythonCharacterManager::Instance().GetAliveCount() != c_iCharacters ||
+    if (CPythonCharacterManager::Instance().GetAliveCount() != DWORD(iCharacters) ||
         CPythonItem::Instance().GetGroundItemCount() != c_iGroundItems || c_rTails.GetCharacterShowingList().empty() ||
         c_rChat.GetVisibleLineCount(0) == 0)
     {
         state.SkipWithError("the world is not all there: characters, ground items, name tails or chat lines missing");
         world.pWindow->Hide();
-        return;
+        return false;
     }
+    afterFrame();
     for (auto _ : state)
+    {
         rApplication.Process();
+        afterFrame();
+    }
     world.pWindow->Hide();
     state.counters["characters"] = double(CPythonCharacterManager::Instance().GetAliveCount());
     state.counters["items"] = double(CPythonItem::Instance().GetGroundItemCount());
     state.counters["tails"] = double(c_rTails.GetCharacterShowingList().size());
     state.counters["lines"] = double(c_rChat.GetVisibleLineCount(0));
+    return true;
+}
+
+void BM_GameFrame(benchmark::State& state)
+{
+    benchmark::DoNotOptimize(s_isRegistered);
+    BenchApplication();
+    if (!IsBenchApplicationCurrent())
+    {
+        state.SkipWithError("run alone with BM_EmptyFrame: another benchmark replaced the application's managers");
+        return;
+    }
+    RunGameFrames(state, c_iCharacters, true, [] {});
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+
+// The game frame drawn off screen by the OpenGL device, each frame waited for until drawn.
+void GameFrameGL(benchmark::State& state, bool bText)
+{
+    benchmark::DoNotOptimize(s_isRegistered);
+    BenchApplication();
+    if (!IsBenchApplicationCurrent())
+    {
+        state.SkipWithError("run alone with BM_EmptyFrame: another benchmark replaced the application's managers");
+        return;
+    }
+    CBenchOffscreenDevice device;
+    if (!device.IsReady())
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    RunGameFrames(state, int(state.range(0)), bText, [] { platform::d3d::gl::FinishRendering(); });
+}
+
+void BM_GameFrameGL(benchmark::State& state)
+{
+    GameFrameGL(state, true);
+}
+BENCHMARK(BM_GameFrameGL)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameGLNoText(benchmark::State& state)
+{
+    GameFrameGL(state, false);
+}
+BENCHMARK(BM_GameFrameGLNoText)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: a bare OpenGL clear and present of the frame's size on the same context.
+void BM_BareGLClearPresent(benchmark::State& state)
+{
+    auto bare = platform::d3d::gl::CBareGL::Create(800, 600);
+    if (!bare)
+        return state.SkipWithError("no OpenGL context");
+    bare->ClearAndPresent();
+    platform::d3d::gl::FinishRendering();
+    for (auto _ : state)
+    {
+        bare->ClearAndPresent();
+        platform::d3d::gl::FinishRendering();
+    }
+}
+BENCHMARK(BM_BareGLClearPresent)->Unit(benchmark::kMicrosecond);
 } // namespace

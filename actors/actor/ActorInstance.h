@@ -572,17 +572,30 @@ protected:
     bool __CanAttack() const;
     bool __CanNextComboAttack() const;
 
+    // What every frame's motion update and transform read, together: an actor's frame then touches a few cache lines
+    // rather than one for each field across the whole object.
+    SCurrentMotionNode m_kCurMotNode;
+    CRaceMotionData* m_pkCurRaceMotionData = nullptr;
+    CActorInstance* m_pkHorse = nullptr;
+    CAttributeInstance* m_pAttributeInstance = nullptr;
+    D3DXVECTOR3 m_v3Pos{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_v3Movement{0.0f, 0.0f, 0.0f};
+    BOOL m_bNeedUpdateCollision = FALSE;
+    DWORD m_dwShakeEndTime = 0;
+    BOOL m_isFaint = FALSE;
+    BOOL m_isDead = FALSE;
+    SAlphaBlend m_kBlendAlpha;
+    std::deque<SReservingMotionNode> m_MotionDeque;
+    std::deque<CFlyTarget> m_kQue_kFlyTarget;
+    std::vector<SAttachingEffect> m_AttachingEffectList;
+    TCollisionPointInstanceList m_DefendingPointInstanceList;
+
     IFlyEventHandler* m_pFlyEventHandler = nullptr;
     CFlyTarget m_kFlyTarget;
     CFlyTarget m_kBackupFlyTarget;
-    std::deque<CFlyTarget> m_kQue_kFlyTarget;
-    std::deque<SReservingMotionNode> m_MotionDeque;
-    SCurrentMotionNode m_kCurMotNode;
     WORD m_wcurMotionMode = MOTION_MODE_GENERAL;
     TCollisionPointInstanceList m_BodyPointInstanceList;
-    TCollisionPointInstanceList m_DefendingPointInstanceList;
     SAttackInstance m_kSplashArea;
-    CAttributeInstance* m_pAttributeInstance = nullptr;
     std::vector<CWeaponTrace*> m_WeaponTraceVector;
     CPhysicsObject m_PhysicsObject;
     DWORD m_dwcurComboIndex = 0;
@@ -596,23 +609,16 @@ protected:
     WORD m_wcurComboType = 0;
     float m_fAtkDirRot = 0.0f;
     CRaceData* m_pkCurRaceData = nullptr;
-    CRaceMotionData* m_pkCurRaceMotionData = nullptr;
     float m_fInvisibleTime = 0.0f;
     BOOL m_isHiding = FALSE;
     BOOL m_isPushImmune = FALSE;
     BOOL m_isStun = FALSE;
-    BOOL m_isFaint = FALSE;
     BOOL m_isWillBeDead = FALSE;
-    BOOL m_isDead = FALSE;
     BOOL m_isWalking = FALSE;
     BOOL m_isMain = FALSE;
     DWORD m_dwBattleHitEffectID = 0;
     D3DXVECTOR3 m_v3FishingPosition{0.0f, 0.0f, 0.0f};
     DWORD m_dwTargetEffectInstance = c_dwNoTargetEffect;
-    D3DXVECTOR3 m_v3Pos{0.0f, 0.0f, 0.0f};
-    D3DXVECTOR3 m_v3Movement{0.0f, 0.0f, 0.0f};
-    BOOL m_bNeedUpdateCollision = FALSE;
-    DWORD m_dwShakeEndTime = 0;
     float m_fWeaponLengthScale = 1.0f;
     float m_fMovSpd = 1.0f;
     float m_fAtkSpd = 1.0f;
@@ -630,7 +636,6 @@ protected:
     D3DXCOLOR m_AddColor{0.0f, 0.0f, 0.0f, 1.0f};
     float m_fAlphaValue = 0.0f;
     std::array<DWORD, CRaceData::PART_MAX_NUM> m_adwPartItemID{};
-    std::vector<SAttachingEffect> m_AttachingEffectList;
     BYTE m_bEffectInitialized = 0;
     DWORD m_dwMtrlColor = 0xFFFFFFFF;
     D3DXVECTOR3 m_v3PixelPosition{0.0f, 0.0f, 0.0f};
@@ -639,12 +644,10 @@ protected:
     D3DXVECTOR3 m_v3AttackPixelPosition{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 m_v3PushedPixelPosition{0.0f, 0.0f, 0.0f};
     std::map<CActorInstance*, SHitData> m_HitDataMap;
-    CActorInstance* m_pkHorse = nullptr;
     CSpeedTreeWrapper* m_pkTree = nullptr;
     DWORD m_dwVirtualID = 0;
     DWORD m_dwOwnerVID = 0;
     BYTE m_canSkipCollision = 0;
-    SAlphaBlend m_kBlendAlpha;
     IEventHandler* m_pkEventHandler = nullptr;
     // The forest's clear count when the tree was made: a clear since then freed it.
     DWORD m_dwTreeClearCount = 0;

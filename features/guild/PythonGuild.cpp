@@ -6,18 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace
-{
-// The first member with that player id, or null; const or not as the vector is.
-template <typename TVector>
-auto FindMember(TVector& rVector, DWORD dwPID) -> decltype(&*rVector.begin())
-{
-    auto it =
-        std::find_if(rVector.begin(), rVector.end(), [dwPID](const auto& c_rkData) { return c_rkData.dwPID == dwPID; });
-    return it == rVector.end() ? nullptr : &*it;
-}
-} // namespace
-
 CPythonGuild::CPythonGuild()
 {
     Destroy();
@@ -32,6 +20,11 @@ void CPythonGuild::Destroy()
     m_adwEnemyGuildID.fill(0);
     m_GradeDataMap.clear();
     m_GuildMemberDataVector.clear();
+    m_adwMemberPIDs.clear();
+    m_auGradeCounts.fill(0);
+    m_llMemberLevelSum = 0;
+    m_llMemberOfferSum = 0;
+    m_bMemberOrderStale = false;
     m_iMemberLevelSummary = 0;
     m_iMemberLevelAverage = 0;
     m_iMemberExperienceSummary = 0;
@@ -73,40 +66,115 @@ void CPythonGuild::RegisterComment(DWORD dwCommentID, std::string_view writer, s
 
 void CPythonGuild::RegisterMember(const SGuildMemberData& c_rkMemberData)
 {
-    if (SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, c_rkMemberData.dwPID))
+    SGuildMemberData* pData = __FindMember(c_rkMemberData.dwPID);
+    if (pData)
     {
+        __AddToSums(*pData, -1);
         // The name and the job stay as first registered.
-        pData->byGrade = c_rkMemberData.byGrade;
         pData->byLevel = c_rkMemberData.byLevel;
         pData->byGeneralFlag = c_rkMemberData.byGeneralFlag;
         pData->dwOffer = c_rkMemberData.dwOffer;
+        __AddToSums(*pData, 1);
+        if (pData->byGrade == c_rkMemberData.byGrade && !m_bMemberOrderStale)
+            return;
+        // Out of the list and in again at the place of its new grade.
+        SGuildMemberData kMember = std::move(*pData);
+        kMember.byGrade = c_rkMemberData.byGrade;
+        __EraseMember(size_t(pData - m_GuildMemberDataVector.data()));
+        __AppendMember(std::move(kMember));
     }
     else
     {
-        m_GuildMemberDataVector.push_back(c_rkMemberData);
+        __AppendMember(SGuildMemberData(c_rkMemberData));
+        __AddToSums(c_rkMemberData, 1);
     }
-    __CalculateLevelAverage();
-    __SortMember();
+    if (m_bMemberOrderStale)
+    {
+        // A grade changed without renewing the order: the whole list is sorted again.
+        __SortMember();
+        m_bMemberOrderStale = false;
+        return;
+    }
+    __PlaceLastMember();
 }
 
 void CPythonGuild::ChangeMemberGrade(DWORD dwPID, BYTE byGrade)
 {
-    if (SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID))
+    if (SGuildMemberData* pData = __FindMember(dwPID); pData && pData->byGrade != byGrade)
+    {
+        --m_auGradeCounts[pData->byGrade];
+        ++m_auGradeCounts[byGrade];
         pData->byGrade = byGrade;
+        m_bMemberOrderStale = true;
+    }
 }
 
 void CPythonGuild::ChangeMemberGeneralFlag(DWORD dwPID, BYTE byFlag)
 {
-    if (SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID))
+    if (SGuildMemberData* pData = __FindMember(dwPID))
         pData->byGeneralFlag = byFlag;
 }
 
 void CPythonGuild::RemoveMember(DWORD dwPID)
 {
-    const SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID);
+    const SGuildMemberData* pData = __FindMember(dwPID);
     if (!pData)
         return;
-    m_GuildMemberDataVector.erase(m_GuildMemberDataVector.begin() + (pData - m_GuildMemberDataVector.data()));
+    __AddToSums(*pData, -1);
+    __EraseMember(size_t(pData - m_GuildMemberDataVector.data()));
+    __CalculateLevelAverage();
+}
+
+void CPythonGuild::__AppendMember(SGuildMemberData&& rrkMember)
+{
+    ++m_auGradeCounts[rrkMember.byGrade];
+    m_adwMemberPIDs.push_back(rrkMember.dwPID);
+    m_GuildMemberDataVector.push_back(std::move(rrkMember));
+}
+
+void CPythonGuild::__EraseMember(size_t uIndex)
+{
+    --m_auGradeCounts[m_GuildMemberDataVector[uIndex].byGrade];
+    m_GuildMemberDataVector.erase(m_GuildMemberDataVector.begin() + ptrdiff_t(uIndex));
+    m_adwMemberPIDs.erase(m_adwMemberPIDs.begin() + ptrdiff_t(uIndex));
+}
+
+size_t CPythonGuild::__FindMemberIndex(DWORD dwPID) const
+{
+    // Sixteen ids at a time without an early exit inside, which the compiler turns into vector compares.
+    constexpr size_t c_uChunk = 16;
+    const DWORD* pIDs = m_adwMemberPIDs.data();
+    const size_t uCount = m_adwMemberPIDs.size();
+    size_t i = 0;
+    for (; i + c_uChunk <= uCount; i += c_uChunk)
+    {
+        uint32_t uHits = 0;
+        for (size_t j = 0; j < c_uChunk; ++j)
+            uHits += pIDs[i + j] == dwPID ? 1u : 0u;
+        if (uHits)
+            break;
+    }
+    while (i < uCount && pIDs[i] != dwPID)
+        ++i;
+    return i;
+}
+
+CPythonGuild::SGuildMemberData* CPythonGuild::__FindMember(DWORD dwPID)
+{
+    const size_t uIndex = __FindMemberIndex(dwPID);
+    return uIndex < m_GuildMemberDataVector.size() ? &m_GuildMemberDataVector[uIndex] : nullptr;
+}
+
+const CPythonGuild::SGuildMemberData* CPythonGuild::__FindMember(DWORD dwPID) const
+{
+    const size_t uIndex = __FindMemberIndex(dwPID);
+    return uIndex < m_GuildMemberDataVector.size() ? &m_GuildMemberDataVector[uIndex] : nullptr;
+}
+
+void CPythonGuild::__AddToSums(const SGuildMemberData& c_rkData, int iSign)
+{
+    m_llMemberLevelSum += iSign * int64_t(c_rkData.byLevel);
+    m_llMemberOfferSum += iSign * int64_t(c_rkData.dwOffer);
     __CalculateLevelAverage();
 }
 
@@ -117,18 +185,10 @@ void CPythonGuild::__CalculateLevelAverage()
     m_iMemberExperienceSummary = 0;
     if (m_GuildMemberDataVector.empty())
         return;
-
     // Offers are unsigned 32-bit each: the sum saturates rather than wrapping negative.
-    int64_t levelSum = 0;
-    int64_t offerSum = 0;
-    for (const SGuildMemberData& c_rkData : m_GuildMemberDataVector)
-    {
-        levelSum += c_rkData.byLevel;
-        offerSum += c_rkData.dwOffer;
-    }
-    m_iMemberLevelSummary = SaturateInt<int>(levelSum);
-    m_iMemberLevelAverage = SaturateInt<int>(levelSum / int64_t(m_GuildMemberDataVector.size()));
-    m_iMemberExperienceSummary = SaturateInt<int>(offerSum);
+    m_iMemberLevelSummary = SaturateInt<int>(m_llMemberLevelSum);
+    m_iMemberLevelAverage = SaturateInt<int>(m_llMemberLevelSum / int64_t(m_GuildMemberDataVector.size()));
+    m_iMemberExperienceSummary = SaturateInt<int>(m_llMemberOfferSum);
 }
 
 void CPythonGuild::__SortMember()
@@ -136,6 +196,31 @@ void CPythonGuild::__SortMember()
     std::sort(m_GuildMemberDataVector.begin(), m_GuildMemberDataVector.end(),
               [](const SGuildMemberData& c_rkLeft, const SGuildMemberData& c_rkRight)
               { return c_rkLeft.byGrade < c_rkRight.byGrade; });
+    for (size_t i = 0; i < m_GuildMemberDataVector.size(); ++i)
+        m_adwMemberPIDs[i] = m_GuildMemberDataVector[i].dwPID;
+}
+
+void CPythonGuild::__PlaceLastMember()
+{
+    // The list is sorted by grade but for its last member; members of one grade may stand in any order. So the new
+    // member moves down past each block of higher grades, whose first member takes the place after the block: a
+    // move per grade passed rather than one per member. A block's length is its grade's count.
+    auto& rMembers = m_GuildMemberDataVector;
+    size_t uHole = rMembers.size() - 1;
+    const BYTE byGrade = rMembers[uHole].byGrade;
+    if (uHole == 0 || rMembers[uHole - 1].byGrade <= byGrade)
+        return;
+    SGuildMemberData kMember = std::move(rMembers[uHole]);
+    const DWORD dwPID = m_adwMemberPIDs[uHole];
+    while (uHole > 0 && rMembers[uHole - 1].byGrade > byGrade)
+    {
+        const size_t uFirst = uHole - m_auGradeCounts[rMembers[uHole - 1].byGrade];
+        rMembers[uHole] = std::move(rMembers[uFirst]);
+        m_adwMemberPIDs[uHole] = m_adwMemberPIDs[uFirst];
+        uHole = uFirst;
+    }
+    rMembers[uHole] = std::move(kMember);
+    m_adwMemberPIDs[uHole] = dwPID;
 }
 
 void CPythonGuild::RegisterEnemyGuild(DWORD dwGuildID)
@@ -176,7 +261,7 @@ bool CPythonGuild::GetMemberDataByIndex(DWORD dwIndex, const SGuildMemberData** 
 
 bool CPythonGuild::GetMemberDataByPID(DWORD dwPID, const SGuildMemberData** ppData) const
 {
-    const SGuildMemberData* pData = FindMember(m_GuildMemberDataVector, dwPID);
+    const SGuildMemberData* pData = __FindMember(dwPID);
     if (!pData)
         return false;
     *ppData = pData;

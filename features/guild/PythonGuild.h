@@ -138,13 +138,31 @@ public:
 
 private:
     bool __IsGradeData(BYTE byGradeNumber) const { return m_GradeDataMap.contains(byGradeNumber); }
+    // The index of that player id among the members; the member count when there is none.
+    size_t __FindMemberIndex(DWORD dwPID) const;
+    SGuildMemberData* __FindMember(DWORD dwPID);
+    const SGuildMemberData* __FindMember(DWORD dwPID) const;
+    void __AppendMember(SGuildMemberData&& rrkMember);
+    void __EraseMember(size_t uIndex);
+    void __AddToSums(const SGuildMemberData& c_rkData, int iSign);
     void __CalculateLevelAverage();
+    // Moves the last member to the place of its grade in a list sorted by grade ascending.
+    void __PlaceLastMember();
     void __SortMember();
 
     SGuildInfo m_GuildInfo;
     BOOL m_bGuildEnable = FALSE;
     TGradeDataMap m_GradeDataMap;
     TGuildMemberDataVector m_GuildMemberDataVector;
+    // The members' player ids in the members' order, searched instead of the larger records.
+    std::vector<DWORD> m_adwMemberPIDs;
+    // How many members hold each grade.
+    std::array<uint32_t, 256> m_auGradeCounts = {};
+    // The members' levels and offers, kept as they join and leave.
+    int64_t m_llMemberLevelSum = 0;
+    int64_t m_llMemberOfferSum = 0;
+    // A grade was changed without renewing the order; the next registration sorts the whole list.
+    bool m_bMemberOrderStale = false;
     int m_iMemberLevelSummary = 0;
     int m_iMemberLevelAverage = 0;
     int m_iMemberExperienceSummary = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 
 CGraphicTextInstance::TPool CGraphicTextInstance::ms_kPool;
 
@@ -142,6 +143,7 @@ void CGraphicTextInstance::__DropLayout()
     m_textWidth = 0;
     m_textHeight = 0;
     m_isUpdate = false;
+    m_kExtent.isKnown = false;
 }
 
 void CGraphicTextInstance::SetTextPointer(CGraphicText* pText)
@@ -353,6 +355,7 @@ void CGraphicTextInstance::Update()
     CGraphicFontTexture* pFontTexture = m_pText->GetFontTexturePointer();
 
     const UINT uDefaultCodePage = GetDefaultCodePage();
+    m_kExtent.isKnown = false;
     m_pCharInfoVector.clear();
     m_dwColorInfoVector.clear();
     m_hyperlinkVector.clear();
@@ -447,10 +450,9 @@ int CGraphicTextInstance::PixelPositionToCharacterPosition(int iPixelPosition) c
     return -1;
 }
 
-void CGraphicTextInstance::__RenderGlyphs(float fStartX, float fStartY, float fShiftX, float fShiftY,
-                                          const DWORD* pdwColor, const RECT* pClipRect)
+template <typename TVisit>
+void CGraphicTextInstance::__PlaceGlyphs(float fStartX, float fStartY, const RECT* pClipRect, TVisit visit) const
 {
-    CGraphicFontTexture* pFontTexture = m_pText->GetFontTexturePointer();
     float x = fStartX, y = fStartY;
     for (size_t i = 0; i < m_pCharInfoVector.size(); ++i)
     {
@@ -464,22 +466,114 @@ void CGraphicTextInstance::__RenderGlyphs(float fStartX, float fStartY, float fS
             y += height;
         }
         if (!pClipRect || float(pClipRect->top) < y)
-        {
-            pFontTexture->SelectTexture(DWORD(rInfo.index));
-            STATEMANAGER.SetTexture(0, pFontTexture->GetD3DTexture());
-            const float left = x - 0.5f + fShiftX, top = y - 0.5f + fShiftY;
-            const DWORD color = pdwColor ? *pdwColor : m_dwColorInfoVector[i];
-            const std::array<SPDTVertex, 4> vertices = {{
-                {{left, top, m_z}, color, {rInfo.left, rInfo.top}},
-                {{left, top + height, m_z}, color, {rInfo.left, rInfo.bottom}},
-                {{left + width, top, m_z}, color, {rInfo.right, rInfo.top}},
-                {{left + width, top + height, m_z}, color, {rInfo.right, rInfo.bottom}},
-            }};
-            if (CGraphicBase::SetPDTStream(vertices.data(), UINT(vertices.size())))
-                STATEMANAGER.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-        }
+            visit(i, rInfo, x - 0.5f, y - 0.5f);
         x += rInfo.advance;
     }
+}
+
+bool CGraphicTextInstance::__IsOutOfView(float fStartX, float fStartY, const RECT* pClipRect) const
+{
+    // Where the glyphs lie from the start: known from the last call while the layout and the wrapping stay.
+    const bool isRightToLeft = IsRightToLeft();
+    SExtent& rExtent = m_kExtent;
+    if (pClipRect || !rExtent.isKnown || rExtent.hAlign != m_hAlign || rExtent.fLimitWidth != m_fLimitWidth ||
+        rExtent.isMultiLine != m_isMultiLine || rExtent.isRightToLeft != isRightToLeft)
+    {
+        float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
+        __PlaceGlyphs(fStartX, fStartY, pClipRect,
+                      [&](size_t, const SCharacterInfo& c_rInfo, float x, float y)
+                      {
+                          left = std::min(left, x - fStartX);
+                          top = std::min(top, y - fStartY);
+                          right = std::max(right, x - fStartX + float(c_rInfo.width));
+                          bottom = std::max(bottom, y - fStartY + float(c_rInfo.height));
+                      });
+        rExtent = {!pClipRect, m_hAlign, isRightToLeft, m_isMultiLine, m_fLimitWidth, left, top, right, bottom};
+    }
+    if (rExtent.left > rExtent.right)
+        return true;
+    float left = fStartX + rExtent.left, top = fStartY + rExtent.top;
+    float right = fStartX + rExtent.right, bottom = fStartY + rExtent.bottom;
+    // The outline's shifts reach one pixel further each way; a pixel more covers rounding.
+    const float margin = m_isOutline ? 2.0f : 1.0f;
+    left -= margin;
+    top -= margin;
+    right += margin;
+    bottom += margin;
+    // In clip space a quad lies wholly outside the view when all its corners lie beyond one of the side planes
+    // (x or y against +-w); whatever w is, no part of it is then drawn.
+    D3DXMATRIX world, view, projection;
+    STATEMANAGER.GetTransform(D3DTS_WORLD, &world);
+    STATEMANAGER.GetTransform(D3DTS_VIEW, &view);
+    STATEMANAGER.GetTransform(D3DTS_PROJECTION, &projection);
+    const D3DXMATRIX matrix = world * view * projection;
+    const std::array<D3DXVECTOR3, 4> corners = {
+        {{left, top, m_z}, {right, top, m_z}, {left, bottom, m_z}, {right, bottom, m_z}}};
+    std::array<int, 4> beyond = {};
+    for (const D3DXVECTOR3& c_rCorner : corners)
+    {
+        D3DXVECTOR4 clip;
+        D3DXVec3Transform(&clip, &c_rCorner, &matrix);
+        beyond[0] += clip.x < -clip.w;
+        beyond[1] += clip.x > clip.w;
+        beyond[2] += clip.y < -clip.w;
+        beyond[3] += clip.y > clip.w;
+    }
+    return std::find(beyond.begin(), beyond.end(), 4) != beyond.end();
+}
+
+void CGraphicTextInstance::__RenderGlyphs(float fStartX, float fStartY, float fShiftX, float fShiftY,
+                                          const DWORD* pdwColor, const RECT* pClipRect)
+{
+    __PlaceGlyphs(fStartX, fStartY, pClipRect,
+                  [&](size_t i, const SCharacterInfo& c_rInfo, float x, float y)
+                  {
+                      const float left = x + fShiftX, top = y + fShiftY;
+                      const float right = left + float(c_rInfo.width), bottom = top + float(c_rInfo.height);
+                      const DWORD color = pdwColor ? *pdwColor : m_dwColorInfoVector[i];
+                      ms_glyphPages.push_back(DWORD(c_rInfo.index));
+                      const size_t uFirst = ms_glyphVertices.size();
+                      ms_glyphVertices.resize(uFirst + 4);
+                      SPDTVertex* pVertex = &ms_glyphVertices[uFirst];
+                      pVertex[0] = {{left, top, m_z}, color, {c_rInfo.left, c_rInfo.top}};
+                      pVertex[1] = {{left, bottom, m_z}, color, {c_rInfo.left, c_rInfo.bottom}};
+                      pVertex[2] = {{right, top, m_z}, color, {c_rInfo.right, c_rInfo.top}};
+                      pVertex[3] = {{right, bottom, m_z}, color, {c_rInfo.right, c_rInfo.bottom}};
+                  });
+}
+
+void CGraphicTextInstance::__DrawGlyphs()
+{
+    // Quads as the two triangles a strip of their four vertices makes, so the pixels stay those of a strip each.
+    static const std::vector<WORD> s_awIndices = []
+    {
+        std::vector<WORD> indices;
+        indices.reserve(size_t(c_uMaxQuadsPerDraw) * 6);
+        for (UINT q = 0; q < c_uMaxQuadsPerDraw; ++q)
+        {
+            const WORD v = WORD(q * 4);
+            indices.insert(indices.end(), {v, WORD(v + 1), WORD(v + 2), WORD(v + 2), WORD(v + 1), WORD(v + 3)});
+        }
+        return indices;
+    }();
+    CGraphicFontTexture* pFontTexture = m_pText->GetFontTexturePointer();
+    // Quads are drawn in their order: a run of quads of one page is one draw.
+    size_t first = 0;
+    while (first < ms_glyphPages.size())
+    {
+        const DWORD dwPage = ms_glyphPages[first];
+        size_t last = first + 1;
+        while (last < ms_glyphPages.size() && ms_glyphPages[last] == dwPage && last - first < c_uMaxQuadsPerDraw)
+            ++last;
+        pFontTexture->SelectTexture(dwPage);
+        STATEMANAGER.SetTexture(0, pFontTexture->GetD3DTexture());
+        const UINT uQuads = UINT(last - first);
+        STATEMANAGER.DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, uQuads * 4, uQuads * 2, s_awIndices.data(),
+                                            D3DFMT_INDEX16, &ms_glyphVertices[first * 4], sizeof(SPDTVertex));
+        first = last;
+    }
+    ms_glyphPages.clear();
+    ms_glyphVertices.clear();
 }
 
 void CGraphicTextInstance::__RenderCursor(float fStartX, float fStartY)
@@ -580,6 +674,13 @@ void CGraphicTextInstance::Render(const RECT* pClipRect)
         fAlignY = float(m_textHeight);
     fStartY -= fAlignY;
 
+    // Text wholly outside the view (a long board's older lines) draws nothing: its quads are not even made.
+    if (__IsOutOfView(fStartX, fStartY, pClipRect) && !m_isCursor)
+    {
+        __HitTestHyperlinks();
+        return;
+    }
+
     STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     STATEMANAGER.SaveRenderState(D3DRS_FOGENABLE, FALSE);
@@ -599,6 +700,7 @@ void CGraphicTextInstance::Render(const RECT* pClipRect)
             __RenderGlyphs(fStartX, fStartY, shift[0], shift[1], &m_dwOutLineColor, pClipRect);
     }
     __RenderGlyphs(fStartX, fStartY, 0.0f, 0.0f, nullptr, pClipRect);
+    __DrawGlyphs();
 
     if (m_isCursor)
     {

@@ -3,6 +3,7 @@
 // colour), drawn as textured quads with wrapping, outline, the edit cursor and composition marks, and a hyperlink
 // test under the mouse.
 #include "foundation/base/Pool.h"
+#include "graphics/base/GraphicBase.h"
 #include "graphics/font/GraphicText.h"
 
 #include <string>
@@ -116,8 +117,16 @@ private:
     void __AppendLaidOut(SLayoutState& rState, char16_t wch);
     void __DropLayout();
 
+    // Calls visit(index, glyph, left, top) for each glyph drawn, at its place (wrapping, the limit, the clip).
+    template <typename TVisit>
+    void __PlaceGlyphs(float fStartX, float fStartY, const RECT* pClipRect, TVisit visit) const;
+    // Whether every glyph lies outside the view under the current transforms.
+    bool __IsOutOfView(float fStartX, float fStartY, const RECT* pClipRect) const;
+    // Lays the glyph quads of one pass (the outline's shifts, then the text) out for __DrawGlyphs.
     void __RenderGlyphs(float fStartX, float fStartY, float fShiftX, float fShiftY, const DWORD* pdwColor,
                         const RECT* pClipRect);
+    // Draws the quads laid out, one draw for each run of quads on one glyph page.
+    void __DrawGlyphs();
     void __RenderCursor(float fStartX, float fStartY);
     void __HitTestHyperlinks();
 
@@ -144,9 +153,24 @@ private:
     std::vector<SCharacterInfo*> m_pCharInfoVector;
     std::vector<DWORD> m_dwColorInfoVector;
     std::vector<SHyperlink> m_hyperlinkVector;
+    // The glyphs' box from the start of the text, for the view test; kept until the layout or the wrapping changes.
+    struct SExtent
+    {
+        bool isKnown = false;
+        BYTE hAlign = 0;
+        bool isRightToLeft = false;
+        bool isMultiLine = false;
+        float fLimitWidth = 0.0f;
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    };
+    mutable SExtent m_kExtent;
 
     static inline int ms_iHyperlinkMouseX = 0;
     static inline int ms_iHyperlinkMouseY = 0;
     static inline std::u16string ms_hyperlinkText;
     static TPool ms_kPool;
+    // 16-bit indices reach 65,536 vertices.
+    static constexpr UINT c_uMaxQuadsPerDraw = 16384;
+    static inline std::vector<SPDTVertex> ms_glyphVertices;
+    static inline std::vector<DWORD> ms_glyphPages;
 };

@@ -323,11 +323,12 @@ TEST_F(TextTailTest, RemovedTailsLeaveTheShowingListsAtOnce)
     Tails().ShowItemTextTail(12);
     EXPECT_EQ(Tails().GetItemShowingList().size(), 2u);
 
-    const size_t uBars = Recorder().Count("DrawPrimitive");
+    auto draws = [this] { return Recorder().Count("DrawPrimitive") + Recorder().Count("DrawIndexedPrimitiveUP"); };
+    const size_t uBefore = draws();
     Tails().UpdateShowingTextTail();
     Tails().ArrangeTextTail();
     Tails().Render();
-    EXPECT_GT(Recorder().Count("DrawPrimitive"), uBars);
+    EXPECT_GT(draws(), uBefore);
     EXPECT_EQ(Info(Tails()), "TextTail: ChatTail 0, ChrTail (Map 0, List 0), ItemTail (Map 2, List 2), Pool 3");
 
     Tails().DeleteItemTextTail(10);

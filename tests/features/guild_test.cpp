@@ -83,6 +83,60 @@ TEST(PythonGuild, MembersStaySortedByGradeAndKeepTheirFirstName)
     EXPECT_EQ(guild.GetGuildExperienceSummary(), 0);
 }
 
+// Members join at the place of their grade; members of one grade may stand in any order.
+TEST(PythonGuild, MembersJoinOneByOneAtTheirGradesPlace)
+{
+    CPythonGuild guild;
+    auto expectSorted = [&guild](const char* c_szWhen)
+    {
+        int iLastGrade = 0;
+        for (DWORD i = 0; i < guild.GetMemberCount(); ++i)
+        {
+            const SMember* pData = nullptr;
+            ASSERT_TRUE(guild.GetMemberDataByIndex(i, &pData));
+            EXPECT_GE(int(pData->byGrade), iLastGrade) << c_szWhen << ", at " << i;
+            iLastGrade = pData->byGrade;
+        }
+    };
+    int iLevels = 0;
+    for (DWORD i = 0; i < 60; ++i)
+    {
+        guild.RegisterMember(Member(100 + i, ("m" + std::to_string(i)).c_str(), BYTE(1 + (i * 7) % 9), BYTE(i % 50)));
+        iLevels += int(i % 50);
+        expectSorted("joining");
+    }
+    EXPECT_EQ(guild.GetMemberCount(), 60u);
+    EXPECT_EQ(guild.GetGuildMemberLevelSummary(), iLevels);
+
+    // Grades changed by registering again: up, down, to the ends; the others stay.
+    for (const auto& [dwPID, byGrade] : {std::pair<DWORD, BYTE>{100, 9}, {159, 1}, {130, 5}, {131, 0}, {101, 200}})
+    {
+        SMember kAgain = Member(dwPID, "again", byGrade, 1);
+        guild.RegisterMember(kAgain);
+        expectSorted("registered again");
+        const SMember* pData = nullptr;
+        ASSERT_TRUE(guild.GetMemberDataByPID(dwPID, &pData));
+        EXPECT_EQ(pData->byGrade, byGrade);
+        EXPECT_NE(pData->strName, "again");
+    }
+    EXPECT_EQ(guild.GetMemberCount(), 60u);
+
+    // Grade changes that left the order alone are sorted out at the next registration.
+    guild.ChangeMemberGrade(140, 0);
+    guild.ChangeMemberGrade(141, 255);
+    guild.RegisterMember(Member(500, "late", 3));
+    expectSorted("after grade changes");
+    const SMember* pFirst = nullptr;
+    ASSERT_TRUE(guild.GetMemberDataByIndex(0, &pFirst));
+    EXPECT_EQ(pFirst->byGrade, 0);
+
+    // Destroy forgets the sums with the members.
+    guild.Destroy();
+    guild.RegisterMember(Member(1, "a", 1, 7, 9));
+    EXPECT_EQ(guild.GetGuildMemberLevelSummary(), 7);
+    EXPECT_EQ(guild.GetGuildExperienceSummary(), 9);
+}
+
 TEST(PythonGuild, OfferSumSaturatesInsteadOfWrapping)
 {
     CPythonGuild guild;

@@ -136,19 +136,52 @@ TEST_F(TextInstanceTest, GlyphsPastTheLimitCountButAreDrawnOnlyWhenWrapping)
     EXPECT_EQ(m_instance.PixelPositionToCharacterPosition(10), 1);
     EXPECT_EQ(m_instance.PixelPositionToCharacterPosition(54), -1);
 
-    Recorder().Clear();
-    m_instance.Render();
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 2u);
-
+    // The glyphs of one page go in one draw, two triangles a glyph.
+    auto drawnGlyphs = [this]
+    {
+        Recorder().Clear();
+        m_instance.Render();
+        EXPECT_EQ(Recorder().Count("DrawPrimitive"), 0u);
+        const auto draws = Recorder().Find("DrawIndexedPrimitiveUP");
+        EXPECT_EQ(draws.size(), 1u);
+        if (draws.size() != 1)
+            return 0u;
+        EXPECT_EQ(draws[0]->Arg(3) * 2, draws[0]->VertexCount());
+        return draws[0]->VertexCount() / 4;
+    };
+    EXPECT_EQ(drawnGlyphs(), 2u);
     m_instance.SetMultiLine(true);
-    Recorder().Clear();
-    m_instance.Render();
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 6u);
-
+    EXPECT_EQ(drawnGlyphs(), 6u);
     m_instance.SetOutline(true);
-    Recorder().Clear();
-    m_instance.Render();
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 6u * 5u);
+    EXPECT_EQ(drawnGlyphs(), 6u * 5u);
+}
+
+// Text wholly outside the view under the current transforms is not drawn; a pixel of it inside, or of its outline,
+// and it is.
+TEST_F(TextInstanceTest, TextOutOfTheViewIsNotDrawn)
+{
+    CGraphicBase::SetOrtho2D(800.0f, 600.0f, 400.0f);
+    Lay("abc");
+    struct SCase
+    {
+        float x, y;
+        bool isOutline;
+        bool isDrawn;
+    };
+    // Glyphs are 8 by 12 pixels from the position, shifted by half a pixel (one more each way with the outline).
+    const SCase cases[] = {
+        {10, 10, false, true},    {10, -30, false, false},  {10, -10, false, true}, {-40, 10, false, false},
+        {-20, 10, false, true},   {900, 10, false, false},  {799, 10, false, true}, {10, 620, false, false},
+        {10, -13.2f, true, true}, {10, 600.2f, true, true}, {10, -20, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        m_instance.SetPosition(c.x, c.y);
+        m_instance.SetOutline(c.isOutline);
+        Recorder().Clear();
+        m_instance.Render();
+        EXPECT_EQ(Recorder().Count("DrawIndexedPrimitiveUP"), c.isDrawn ? 1u : 0u) << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(TextInstanceTest, GlyphlessTextHasNoWidthAndTheHeightOfASpace)
@@ -227,7 +260,7 @@ TEST_F(TextInstanceTest, CursorSpansTheTextHeightWhenCentred)
     Recorder().Clear();
     const RECT clip = {0, 100, 800, 600};
     m_instance.Render(&clip);
-    EXPECT_EQ(Recorder().Count("DrawPrimitive"), 0u);
+    EXPECT_EQ(Recorder().Count("DrawIndexedPrimitiveUP"), 0u);
 }
 
 TEST_F(TextInstanceTest, PoolHandsOutFreshInstances)

@@ -550,6 +550,71 @@ TEST_F(GLDrawing, ResetKeepsManagedTexturesAndBuffersRefill)
     EXPECT_EQ(Pixel(40, 8), 0u);
 }
 
+// Draws of one scene from one dynamic buffer rewritten between them: a discard gives fresh storage, a no-overwrite
+// lock writes beside what pending draws read, a plain lock waits for them; each draw shows what it was given.
+TEST_F(GLDrawing, DynamicBuffersDrawWhatEachDrawWasGiven)
+{
+    Fresh();
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_device->SetVertexShader(TL_FVF);
+    ComPtr<IDirect3DVertexBuffer8> vb;
+    ASSERT_EQ(m_device->CreateVertexBuffer(8 * sizeof(STLVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, TL_FVF,
+                                           D3DPOOL_DEFAULT, vb.GetAddressOf()),
+              D3D_OK);
+    ComPtr<IDirect3DIndexBuffer8> ib;
+    ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, D3DFMT_INDEX16,
+                                          D3DPOOL_DEFAULT, ib.GetAddressOf()),
+              D3D_OK);
+    m_device->SetStreamSource(0, vb.Get(), sizeof(STLVertex));
+    m_device->SetIndices(ib.Get(), 0);
+    auto writeQuad = [&](UINT slot, float x0, D3DCOLOR color, DWORD flags)
+    {
+        BYTE* p = nullptr;
+        ASSERT_EQ(vb->Lock(slot * 4 * sizeof(STLVertex), 4 * sizeof(STLVertex), &p, flags), D3D_OK);
+        const STLVertex quad[4] = {{x0, 0, 0.5f, 1, color, 0, 0},
+                                   {x0 + 8, 0, 0.5f, 1, color, 1, 0},
+                                   {x0, 8, 0.5f, 1, color, 0, 1},
+                                   {x0 + 8, 8, 0.5f, 1, color, 1, 1}};
+        std::memcpy(p, quad, sizeof(quad));
+        vb->Unlock();
+    };
+    auto writeIndices = [&](WORD first, DWORD flags)
+    {
+        BYTE* p = nullptr;
+        ASSERT_EQ(ib->Lock(0, 0, &p, flags), D3D_OK);
+        const WORD indices[6] = {first,           WORD(first + 1), WORD(first + 2),
+                                 WORD(first + 2), WORD(first + 1), WORD(first + 3)};
+        std::memcpy(p, indices, sizeof(indices));
+        ib->Unlock();
+    };
+    struct SStep
+    {
+        UINT slot;
+        float x;
+        D3DCOLOR color;
+        DWORD vertexFlags, indexFlags;
+    };
+    const SStep steps[] = {
+        {0, 0, 0xffff0000, D3DLOCK_DISCARD, D3DLOCK_DISCARD},
+        {1, 8, 0xff00ff00, D3DLOCK_NOOVERWRITE, D3DLOCK_DISCARD},
+        {0, 16, 0xff0000ff, D3DLOCK_DISCARD, D3DLOCK_DISCARD},
+        {1, 24, 0xffffff00, D3DLOCK_NOOVERWRITE, 0},
+        {0, 32, 0xffffffff, 0, 0},
+        {0, 40, 0xff00ffff, D3DLOCK_DISCARD, D3DLOCK_DISCARD},
+    };
+    m_device->BeginScene();
+    for (const SStep& step : steps)
+    {
+        writeQuad(step.slot, step.x, step.color, step.vertexFlags);
+        writeIndices(WORD(step.slot * 4), step.indexFlags);
+        ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 2), D3D_OK);
+    }
+    m_device->EndScene();
+    for (const SStep& step : steps)
+        EXPECT_EQ(Pixel(UINT(step.x) + 4, 4), step.color & 0xffffff) << "the quad at " << step.x;
+}
+
 struct SFullVertex
 {
     float x, y, z;

@@ -2,6 +2,7 @@
 #include "platform/d3d/D3DDepthVisibility.h"
 #include "platform/d3d/D3DX8Mesh.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
+#include "platform/d3d/headless/HeadlessResources.h"
 #include "tests/support/PresentParameters.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,47 @@ TEST_F(HeadlessDevice, LockOfSizeZeroIsTheRestOfTheBuffer)
     EXPECT_EQ(pLock->Arg(0), 16u);
     EXPECT_EQ(pLock->Arg(2), D3DLOCK_NOOVERWRITE);
     EXPECT_EQ(pLock->Arg(3), D3DRTYPE_VERTEXBUFFER);
+}
+
+// What a backend learns of the writes since it last looked: their range, and for a dynamic buffer whether one
+// discarded the contents and whether all of them promised not to overwrite what pending draws read.
+TEST(HeadlessBufferMemory, WritesCarryTheLockFlagsOfDynamicBuffers)
+{
+    using platform::d3d::CHeadlessBufferMemory;
+    struct SCase
+    {
+        const char* what;
+        bool bDynamic;
+        std::vector<std::pair<UINT, DWORD>> locks; // offset (16 bytes each), flags
+        size_t begin, end;
+        bool bDiscard, bNoOverwrite;
+    };
+    const SCase cases[] = {
+        {"plain", true, {{16, 0}}, 16, 32, false, false},
+        {"discard", true, {{0, D3DLOCK_DISCARD}, {32, D3DLOCK_NOOVERWRITE}}, 0, 48, true, false},
+        {"no-overwrite", true, {{16, D3DLOCK_NOOVERWRITE}, {48, D3DLOCK_NOOVERWRITE}}, 16, 64, false, true},
+        {"no-overwrite then plain", true, {{16, D3DLOCK_NOOVERWRITE}, {0, 0}}, 0, 32, false, false},
+        {"read only", true, {{0, D3DLOCK_READONLY | D3DLOCK_DISCARD}}, SIZE_MAX, 0, false, false},
+        {"static buffer", false, {{0, D3DLOCK_DISCARD}, {16, D3DLOCK_NOOVERWRITE}}, 0, 32, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        CHeadlessBufferMemory memory(64, c.bDynamic);
+        for (const auto& [offset, flags] : c.locks)
+        {
+            BYTE* p = nullptr;
+            ASSERT_EQ(memory.Lock(D3DRTYPE_VERTEXBUFFER, offset, 16, &p, flags), D3D_OK) << c.what;
+            ASSERT_EQ(memory.Unlock(D3DRTYPE_VERTEXBUFFER), D3D_OK) << c.what;
+        }
+        const CHeadlessBufferMemory::SWrites writes = memory.TakeDirty();
+        EXPECT_EQ(writes.begin, c.begin) << c.what;
+        EXPECT_EQ(writes.end, c.end) << c.what;
+        EXPECT_EQ(writes.bDiscard, c.bDiscard) << c.what;
+        EXPECT_EQ(writes.bNoOverwrite, c.bNoOverwrite) << c.what;
+        // Taken: nothing is left for the next look.
+        const CHeadlessBufferMemory::SWrites again = memory.TakeDirty();
+        EXPECT_TRUE(again.Empty() && !again.bDiscard && !again.bNoOverwrite) << c.what;
+    }
 }
 
 TEST_F(HeadlessDevice, ResetRestoresDefaultsKeepsManagedAndRefusesWhileDefaultPoolLives)

@@ -14,7 +14,11 @@ protected:
         FontWidgetTest::SetUp();
         WriteImage("a.bmp", 12, 7);
     }
-    size_t DrawCount() { return Recorder().Count("DrawPrimitive") + Recorder().Count("DrawIndexedPrimitive"); }
+    size_t DrawCount()
+    {
+        return Recorder().Count("DrawPrimitive") + Recorder().Count("DrawIndexedPrimitive") +
+               Recorder().Count("DrawIndexedPrimitiveUP");
+    }
     template <typename T>
     T* Resolve(const char* c_szExpression)
     {
@@ -124,6 +128,8 @@ TEST_F(ScriptInstanceTest, TextsAreMadeLaidOutAndDestroyedByHandle)
     ExpectNone({"grpText.SetFontColor(t, 1.0, 0.5)", "grpText.SetFontColor(t, 1.0, 0.5, 0.0, 1.0)"});
     EXPECT_EQ(pText->GetColor(), 0x11223344u);
 
+    // Screen pixels, as the interface draws: text out of the view is not drawn at all.
+    CGraphicBase::SetOrtho2D(800.0f, 600.0f, 400.0f);
     STATEMANAGER.BeginScene();
     Recorder().Clear();
     Run("grpText.Render(t)");

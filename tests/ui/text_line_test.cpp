@@ -23,6 +23,8 @@ protected:
     // The smallest and largest x of what one render of the line draws.
     std::pair<float, float> DrawnSpan()
     {
+        // Screen pixels, as the interface draws: text out of the view is not drawn at all.
+        CGraphicBase::SetOrtho2D(800.0f, 600.0f, 400.0f);
         STATEMANAGER.BeginScene();
         Recorder().Clear();
         m_pLine->Render();

@@ -693,7 +693,7 @@ bool CGLDevice::BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertex
     glBindVertexArray(objects.vertexArray);
     if (request.pVertexBuffer)
     {
-        BufferOf(m_context, GL_ARRAY_BUFFER, request.pVertexBuffer->Memory(), false);
+        BufferOf(m_context, GL_ARRAY_BUFFER, request.pVertexBuffer->Memory());
     }
     else
     {
@@ -704,7 +704,7 @@ bool CGLDevice::BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertex
     {
         if (request.pIndexBuffer)
         {
-            BufferOf(m_context, GL_ELEMENT_ARRAY_BUFFER, request.pIndexBuffer->Memory(), false);
+            BufferOf(m_context, GL_ELEMENT_ARRAY_BUFFER, request.pIndexBuffer->Memory());
         }
         else
         {

@@ -6,6 +6,7 @@
 #include "platform/d3d/gl/GLObjects.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace platform::d3d::gl
 {
@@ -224,13 +225,12 @@ void SGLTexture::Update(CHeadlessTexture& texture)
     }
 }
 
-SGLBuffer::SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBufferMemory& memory, bool bDynamic)
-    : context(std::move(c))
+SGLBuffer::SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBufferMemory& memory)
+    : context(std::move(c)), usage(memory.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW)
 {
     glGenBuffers(1, &name);
     glBindBuffer(target, name);
-    glBufferData(target, GLsizeiptr(memory.Bytes().size()), memory.Bytes().data(),
-                 bDynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(target, GLsizeiptr(memory.Bytes().size()), memory.Bytes().data(), usage);
     memory.TakeDirty();
 }
 
@@ -242,9 +242,33 @@ SGLBuffer::~SGLBuffer()
 void SGLBuffer::Update(GLenum target, CHeadlessBufferMemory& memory)
 {
     glBindBuffer(target, name);
-    const auto [begin, end] = memory.TakeDirty();
-    if (begin < end && end <= memory.Bytes().size())
-        glBufferSubData(target, GLintptr(begin), GLsizeiptr(end - begin), memory.Bytes().data() + begin);
+    const CHeadlessBufferMemory::SWrites writes = memory.TakeDirty();
+    const std::vector<BYTE>& bytes = memory.Bytes();
+    if (writes.Empty() || writes.end > bytes.size())
+        return;
+    const auto offset = GLintptr(writes.begin);
+    const auto size = GLsizeiptr(writes.end - writes.begin);
+    const BYTE* pData = bytes.data() + writes.begin;
+    if (writes.bDiscard)
+    {
+        // Fresh storage: the draws already given keep reading the old one, so neither waits for the other. A discard
+        // leaves the rest of the buffer undefined; only what was written since is uploaded.
+        glBufferData(target, GLsizeiptr(bytes.size()), nullptr, usage);
+        glBufferSubData(target, offset, size, pData);
+        return;
+    }
+    if (writes.bNoOverwrite)
+    {
+        // The writer promised that no pending draw reads these bytes: no need to wait for the draws to finish.
+        if (void* pMapped = glMapBufferRange(
+                target, offset, size, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT))
+        {
+            std::memcpy(pMapped, pData, size_t(size));
+            if (glUnmapBuffer(target))
+                return;
+        }
+    }
+    glBufferSubData(target, offset, size, pData);
 }
 
 SGLImage* ImageOf(const std::shared_ptr<CGLContext>& context, CHeadlessSurface& surface)
@@ -263,12 +287,11 @@ SGLTexture* TextureOf(const std::shared_ptr<CGLContext>& context, CHeadlessTextu
     return pTexture;
 }
 
-SGLBuffer* BufferOf(const std::shared_ptr<CGLContext>& context, GLenum target, CHeadlessBufferMemory& memory,
-                    bool bDynamic)
+SGLBuffer* BufferOf(const std::shared_ptr<CGLContext>& context, GLenum target, CHeadlessBufferMemory& memory)
 {
     if (!memory.backend)
     {
-        memory.backend = std::make_unique<SGLBuffer>(context, target, memory, bDynamic);
+        memory.backend = std::make_unique<SGLBuffer>(context, target, memory);
         return static_cast<SGLBuffer*>(memory.backend.get());
     }
     auto* pBuffer = static_cast<SGLBuffer*>(memory.backend.get());

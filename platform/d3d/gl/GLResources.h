@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL side of the headless resources: textures uploaded level by level when their memory changed, buffers
-// uploaded in the range written since the last draw, and images (render targets, depth surfaces) whose pixels live
-// on the OpenGL side and are read back into the surface's memory when it is locked or copied.
+// uploaded in the range written since the last draw as their locks allow, and images (render targets, depth surfaces)
+// whose pixels live on the OpenGL side and are read back into the surface's memory when it is locked or copied.
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/headless/HeadlessResources.h"
 
@@ -50,18 +50,19 @@ struct SGLTexture final : SBackendData
 
 struct SGLBuffer final : SBackendData
 {
-    SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBufferMemory& memory, bool bDynamic);
+    SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBufferMemory& memory);
     ~SGLBuffer() override;
-    // Uploads what was written since the last draw; the buffer stays bound to target.
+    // Uploads what was written since the last draw as the locks allowed (a discard gives fresh storage, a
+    // no-overwrite write goes in without waiting for earlier draws); the buffer stays bound to target.
     void Update(GLenum target, CHeadlessBufferMemory& memory);
 
     std::shared_ptr<CGLContext> context;
     GLuint name = 0;
+    GLenum usage;
 };
 
 // The image of a surface, made when first drawn into.
 SGLImage* ImageOf(const std::shared_ptr<CGLContext>& context, CHeadlessSurface& surface);
 SGLTexture* TextureOf(const std::shared_ptr<CGLContext>& context, CHeadlessTexture& texture);
-SGLBuffer* BufferOf(const std::shared_ptr<CGLContext>& context, GLenum target, CHeadlessBufferMemory& memory,
-                    bool bDynamic);
+SGLBuffer* BufferOf(const std::shared_ptr<CGLContext>& context, GLenum target, CHeadlessBufferMemory& memory);
 } // namespace platform::d3d::gl

@@ -71,6 +71,11 @@ public:
         glGenFramebuffers(1, &m_framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+        glGenRenderbuffers(1, &m_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        glGenBuffers(1, &m_indices);
         glGenSamplers(1, &m_sampler);
         glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -82,6 +87,8 @@ public:
         glDeleteSamplers(1, &m_sampler);
         glDeleteFramebuffers(1, &m_framebuffer);
         glDeleteRenderbuffers(1, &m_color);
+        glDeleteRenderbuffers(1, &m_depth);
+        glDeleteBuffers(1, &m_indices);
         glDeleteBuffers(1, &m_buffer);
         glDeleteVertexArrays(1, &m_vertexArray);
         glDeleteProgram(m_program);
@@ -152,6 +159,47 @@ public:
         }
     }
 
+    void DrawQuadBatch(const std::vector<SQuad>& quads, UINT texture) override
+    {
+        Begin();
+        m_vertices.clear();
+        for (const SQuad& q : quads)
+            m_vertices.insert(m_vertices.end(), {{q.x0, q.y0, q.color, q.u0, q.v0},
+                                                 {q.x0, q.y1, q.color, q.u0, q.v1},
+                                                 {q.x1, q.y0, q.color, q.u1, q.v0},
+                                                 {q.x1, q.y1, q.color, q.u1, q.v1}});
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(SVertex)), m_vertices.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices);
+        if (m_indexCount < quads.size() * 6)
+        {
+            std::vector<GLuint> indices;
+            for (GLuint v = 0; v < quads.size() * 4; v += 4)
+                indices.insert(indices.end(), {v, v + 1, v + 2, v + 2, v + 1, v + 3});
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(),
+                         GL_STATIC_DRAW);
+            m_indexCount = indices.size();
+        }
+        const bool bTextured = texture < m_textures.size();
+        if (bTextured)
+            glBindTexture(GL_TEXTURE_2D, m_textures[texture]);
+        glUniform1f(m_textured, bTextured ? 1.0f : 0.0f);
+        glEnable(GL_BLEND);
+        glDrawElements(GL_TRIANGLES, GLsizei(quads.size() * 6), GL_UNSIGNED_INT, nullptr);
+    }
+
+    void ClearAndPresent() override
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glViewport(0, 0, GLsizei(m_width), GLsizei(m_height));
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_context->Present(m_framebuffer, m_width, m_height);
+        m_context->Objects().Forget();
+    }
+
     void UploadTexture(UINT width, UINT height, bool bDxt1, const void* pBits, size_t bytes) override
     {
         Begin();
@@ -177,7 +225,10 @@ public:
 private:
     std::shared_ptr<CGLContext> m_context;
     UINT m_width, m_height;
-    GLuint m_program = 0, m_vertexArray = 0, m_buffer = 0, m_color = 0, m_framebuffer = 0, m_sampler = 0;
+    GLuint m_program = 0, m_vertexArray = 0, m_buffer = 0, m_indices = 0, m_color = 0, m_depth = 0, m_framebuffer = 0,
+           m_sampler = 0;
+    size_t m_indexCount = 0;
+    std::vector<SVertex> m_vertices;
     GLint m_size = -1, m_textured = -1;
     std::vector<GLuint> m_textures;
 };

@@ -19,6 +19,8 @@ public:
         UINT texture;
         DWORD color;
         bool bBlend;
+        // The texture's part the quad shows.
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     };
     static constexpr UINT NO_TEXTURE = ~0u;
 
@@ -30,6 +32,11 @@ public:
     virtual UINT AddTexture(UINT width, UINT height, const DWORD* pArgb) = 0;
     // Each quad one draw: its vertices streamed, its texture bound, blending set.
     virtual void DrawQuads(const std::vector<SQuad>& quads) = 0;
+    // All quads in one draw with one texture and blending: their vertices streamed at once, two indexed triangles
+    // each.
+    virtual void DrawQuadBatch(const std::vector<SQuad>& quads, UINT texture) = 0;
+    // Clears colour and depth and hands the frame to the driver: a frame with nothing drawn.
+    virtual void ClearAndPresent() = 0;
     // Creates a texture, uploads its one level (A8R8G8B8, or DXT1 blocks), samples it in one small draw, deletes it.
     virtual void UploadTexture(UINT width, UINT height, bool bDxt1, const void* pBits, size_t bytes) = 0;
 };

@@ -160,8 +160,14 @@ HRESULT CHeadlessBufferMemory::Lock(D3DRESOURCETYPE type, UINT OffsetToLock, UIN
     ++m_locks;
     if (!(Flags & D3DLOCK_READONLY) && size > 0)
     {
-        m_pendingBegin = std::min<size_t>(m_pendingBegin, OffsetToLock);
-        m_pendingEnd = std::max<size_t>(m_pendingEnd, size_t(OffsetToLock + size));
+        m_pending.begin = std::min<size_t>(m_pending.begin, OffsetToLock);
+        m_pending.end = std::max<size_t>(m_pending.end, size_t(OffsetToLock + size));
+        if (m_bDynamic && (Flags & D3DLOCK_DISCARD))
+            m_pending.bDiscard = true;
+        if (m_bDynamic && (Flags & D3DLOCK_NOOVERWRITE))
+            m_pending.bNoOverwrite = true;
+        else
+            m_bPendingPlain = true;
     }
     *ppbData = m_bytes.data() + OffsetToLock;
     return call.Return(D3D_OK);
@@ -174,15 +180,19 @@ HRESULT CHeadlessBufferMemory::Unlock(D3DRESOURCETYPE type)
         return call.Return(D3DERR_INVALIDCALL);
     if (--m_locks == 0)
     {
-        m_dirtyBegin = std::min(m_dirtyBegin, std::exchange(m_pendingBegin, SIZE_MAX));
-        m_dirtyEnd = std::max(m_dirtyEnd, std::exchange(m_pendingEnd, 0));
+        const SWrites pending = std::exchange(m_pending, SWrites{});
+        m_dirty.begin = std::min(m_dirty.begin, pending.begin);
+        m_dirty.end = std::max(m_dirty.end, pending.end);
+        m_dirty.bDiscard = m_dirty.bDiscard || pending.bDiscard;
+        m_dirty.bNoOverwrite = m_dirty.bNoOverwrite || pending.bNoOverwrite;
+        m_bPlainWrite = m_bPlainWrite || std::exchange(m_bPendingPlain, false);
     }
     return call.Return(D3D_OK);
 }
 
 CHeadlessVertexBuffer::CHeadlessVertexBuffer(DeviceLinkPtr link, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
     : m_ticket(std::move(link), pool, true), m_desc{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf},
-      m_memory(length)
+      m_memory(length, usage & D3DUSAGE_DYNAMIC)
 {
 }
 
@@ -195,7 +205,8 @@ HRESULT CHeadlessVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 }
 
 CHeadlessIndexBuffer::CHeadlessIndexBuffer(DeviceLinkPtr link, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : m_ticket(std::move(link), pool, true), m_desc{format, D3DRTYPE_INDEXBUFFER, usage, pool, length}, m_memory(length)
+    : m_ticket(std::move(link), pool, true), m_desc{format, D3DRTYPE_INDEXBUFFER, usage, pool, length},
+      m_memory(length, usage & D3DUSAGE_DYNAMIC)
 {
 }
 

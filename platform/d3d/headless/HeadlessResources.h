@@ -115,26 +115,42 @@ private:
 class CHeadlessBufferMemory
 {
 public:
-    explicit CHeadlessBufferMemory(UINT size) : m_bytes(size) {}
+    // What was written since the last TakeDirty: the bytes [begin, end) and how. A dynamic buffer's writing lock may
+    // discard the contents (the draws that follow read only what is written from then on) or promise that no byte a
+    // pending draw reads is overwritten; other buffers' lock flags say nothing.
+    struct SWrites
+    {
+        size_t begin = SIZE_MAX;
+        size_t end = 0;
+        bool bDiscard = false;
+        // Every writing lock since the last take was a no-overwrite one.
+        bool bNoOverwrite = false;
+        bool Empty() const { return begin >= end; }
+    };
+
+    explicit CHeadlessBufferMemory(UINT size, bool bDynamic = false) : m_bytes(size), m_bDynamic(bDynamic) {}
     HRESULT Lock(D3DRESOURCETYPE type, UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags);
     HRESULT Unlock(D3DRESOURCETYPE type);
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
-    // The bytes written since the last TakeDirty, as [begin, end); empty when nothing changed.
-    std::pair<size_t, size_t> TakeDirty()
+    bool IsDynamic() const { return m_bDynamic; }
+    SWrites TakeDirty()
     {
-        return {std::exchange(m_dirtyBegin, SIZE_MAX), std::exchange(m_dirtyEnd, 0)};
+        SWrites writes = std::exchange(m_dirty, SWrites{});
+        writes.bNoOverwrite = writes.bNoOverwrite && !std::exchange(m_bPlainWrite, false);
+        return writes;
     }
 
     std::unique_ptr<SBackendData> backend;
 
 private:
     std::vector<BYTE> m_bytes;
+    bool m_bDynamic;
     UINT m_locks = 0;
     // Locked for writing, not yet unlocked.
-    size_t m_pendingBegin = SIZE_MAX;
-    size_t m_pendingEnd = 0;
-    size_t m_dirtyBegin = SIZE_MAX;
-    size_t m_dirtyEnd = 0;
+    SWrites m_pending;
+    bool m_bPendingPlain = false;
+    SWrites m_dirty;
+    bool m_bPlainWrite = false;
 };
 
 class CHeadlessVertexBuffer final : public TRefCounted<IDirect3DVertexBuffer8>

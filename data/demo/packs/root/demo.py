@@ -276,6 +276,8 @@ def main():
     say("login screen shown")
     app.Loop()
     say("%d frames" % demo.frames)
+    if stream.phase == "game":
+        stream.window.ReportFrames()
     net.SetHandler(None)
     net.SetAccountConnectorHandler(None)
     stream.window = stream.login = None

@@ -49,6 +49,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.SetBoardState(self.chat_set, chat.BOARD_STATE_VIEW)
         self.layout_frames = 0
         self.layout_vids = []
+        # The frame-skip counter of the game phase: frames updated, and of them drawn (a late frame is not drawn).
+        self.updated = 0
+        self.drawn = 0
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
@@ -59,7 +62,13 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.Show()
         net.SendEnterGamePacket()
 
+    def ReportFrames(self):
+        demobase.say(
+            "game phase: %d frames, %d drawn, %d skipped" % (self.updated, self.drawn, self.updated - self.drawn)
+        )
+
     def Close(self):
+        self.ReportFrames()
         # The player keeps calling the window it has until the next game window replaces it.
         net.ClearPhaseWindow(net.PHASE_WINDOW_GAME, self)
         self.Hide()
@@ -67,6 +76,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.Close()
 
     def OnUpdate(self):
+        self.updated += 1
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
@@ -135,6 +145,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         textTail.ArrangeTextTail()
 
     def OnRender(self):
+        self.drawn += 1
         app.RenderGame()
         grp.PopState()
         grp.SetInterfaceRenderState()
