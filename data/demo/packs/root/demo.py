@@ -3,7 +3,8 @@ server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the g
 line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
-one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes."""
+one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes.
+With "--play" as well a person plays instead of the script (play.py)."""
 import os
 
 import app
@@ -18,6 +19,7 @@ import game
 import introloading
 import intrologin
 import introselect
+import play
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say
 
 SHOT_FRAME = 120
@@ -241,7 +243,10 @@ def main():
         net.SetHandler(stream)
         net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
         net.SetAccountConnectorHandler(login)
-        scripted = ScriptedPlayer(stream, login, account_port, game_port)
+        if demobase.command_line_flag("play"):
+            scripted = play.HumanPlayer(stream, login, account_port, game_port)
+        else:
+            scripted = ScriptedPlayer(stream, login, account_port, game_port)
     demo = Demo(scripted)
     app.SetMouseHandler(demo)
     say("login screen shown")
