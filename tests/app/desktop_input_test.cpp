@@ -370,7 +370,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Xdotool("key Tab");
     Pause(300ms);
     Xdotool("type --delay 60 secret-walk");
-    ASSERT_TRUE(WaitFor("demo: typed 11 characters in the password field")) << Output();
+    ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
     Xdotool("keydown Shift_L sleep 0.3 key Tab sleep 0.3 keyup Shift_L");
     Pause(300ms);
     Xdotool("type --delay 60 2");

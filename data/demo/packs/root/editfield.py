@@ -54,7 +54,7 @@ class EditField(ui.ImageBox):
         if self.line:
             self.line.SetText(self.text)
         if self.secret:
-            say("typed %d characters in the %s field" % (len(self.text), self.name))
+            say("typed in the %s field" % self.name)
         else:
             say("typed " + self.text)
 

@@ -41,7 +41,7 @@ class QuestionBox(ui.Bar):
         ui.Bar.__init__(self, "TOP_MOST")
         self.SetPosition((SCREEN_WIDTH - self.WIDTH) // 2, (SCREEN_HEIGHT - self.HEIGHT) // 2)
         self.SetSize(self.WIDTH, self.HEIGHT)
-        self.SetColor(rgba(20, 20, 30, 230))
+        self.SetColor(rgba(20, 20, 30, 250))
         self.text = demobase.text_line(ui, self, 20, 15, "", (1.0, 0.85, 0.5))
         self.buttons = []
         for index, (label, event) in enumerate((("Yes", self.Yes), ("No", self.No))):
