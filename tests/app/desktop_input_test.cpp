@@ -371,7 +371,8 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Pause(300ms);
     Xdotool("type --delay 60 secret-walk");
     ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
-    Xdotool("keydown Shift_L sleep 0.3 key Tab sleep 0.3 keyup Shift_L");
+    // Shift is held over a few frames first: the keyboard is read once a frame.
+    Xdotool("keydown Shift_L sleep 1 key Tab sleep 0.3 keyup Shift_L");
     Pause(300ms);
     Xdotool("type --delay 60 2");
     ASSERT_TRUE(WaitFor("demo: typed vesk2")) << Output();
