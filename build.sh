@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./build.sh test | run | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
+# ./build.sh test | run | play | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -9,7 +9,7 @@ packages=(
   libcrypto++-dev liblzo2-dev libjpeg62-turbo-dev libdevil-dev libboost-dev
   python3 python3-dev libpython3-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libmpg123-dev
-  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xdotool libx11-dev
+  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xdotool x11-utils x11-apps libx11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libwebkit2gtk-4.1-dev
 )
@@ -90,63 +90,59 @@ fuzz_targets() { # build dir, seconds per target | ci
   done
 }
 
-cmd=${1:-}
-case "$cmd" in
-test)
+# The demo's client folder, built and copied to build/run/ (the demo_data target, tools/demodata, makes it from the
+# descriptions); sets work.
+demo_prepare() {
   install_packages
-  configure_checked
-  cmake --build build/check -j "$jobs"
-  ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 300
-  ;;
-run)
-  install_packages
-  # The build makes the demo's client folder build/release/demo/client from the descriptions (the demo_data target,
-  # tools/demodata); the client runs in a copy of it.
   configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
     -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
   cmake --build build/release -j "$jobs"
   work=$root/build/run
   rm -rf "$work"
   cp -R build/release/demo/client "$work"
-  args=("${@:2}")
-  # Without a display the client draws off screen; the frame count is only a bound there: the demo ends by itself.
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
-    args+=(--frames 3000)
-  fi
-  # The demo's server on 127.0.0.1, on ports of its own choosing that it writes to a file; it ends when the client
-  # has been in the game and gone.
+}
+
+# One visit: the demo's server on 127.0.0.1 (ports of its own choosing, written to a file; it ends when the client
+# has been in the game and gone, or after the given seconds) and the client in build/run/ with the given arguments.
+# With "wait" the server is waited for and judged; with "stop" it is stopped once the client has ended (a person may
+# leave before the game). Fails when the client (or a judged server) fails; sets record.
+demo_visit() { # server seconds, wait | stop, client arguments...
+  local seconds=$1 policy=$2
+  shift 2
   record=$work/server-record.txt
-  ports=$work/server-ports.txt
-  build/release/tools/testserver --demo --sequence --port-file "$ports" --record "$record" --seconds 120 \
+  local ports=$work/server-ports.txt
+  build/release/tools/testserver --demo --sequence --port-file "$ports" --record "$record" --seconds "$seconds" \
     >"$work/server.log" 2>&1 &
-  server=$!
+  local server=$!
   for _ in $(seq 100); do
     [ -s "$ports" ] || ! kill -0 "$server" 2>/dev/null && break
     sleep 0.1
   done
+  local account_port game_port
   if ! read -r account_port game_port <"$ports"; then
     cat "$work/server.log"
     echo "the demo server did not start"
     exit 1
   fi
-  client_status=0
+  local client_status=0
   # Without a sound card the audio library's output backend only reports that it has none, into the log: mix into
   # the null device instead.
   if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
     export ALSOFT_DRIVERS=null
   fi
-  (cd "$work" && "$root/build/release/app/vesk" "${args[@]}" --account-port "$account_port" --game-port "$game_port") ||
+  (cd "$work" && "$root/build/release/app/vesk" "$@" --account-port "$account_port" --game-port "$game_port") ||
     client_status=$?
   # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
-  if ((client_status != 0)); then
+  if ((client_status != 0)) || [ "$policy" = stop ]; then
     kill "$server" 2>/dev/null || true
   fi
-  server_status=0
+  local server_status=0
   wait "$server" || server_status=$?
+  [ "$policy" = wait ] || server_status=0
   echo "log: $work/syserr.txt"
   echo "server record: $record"
   shopt -s nullglob
-  shots=("$work"/screenshot/*.jpg)
+  local shots=("$work"/screenshot/*.jpg)
   if ((${#shots[@]})); then
     echo "screenshot: ${shots[*]}"
   else
@@ -159,7 +155,34 @@ run)
     exit 1
   fi
   ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
+}
+
+cmd=${1:-}
+case "$cmd" in
+test)
+  install_packages
+  configure_checked
+  cmake --build build/check -j "$jobs"
+  ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 300
+  ;;
+run)
+  demo_prepare
+  args=("${@:2}")
+  # Without a display the client draws off screen; the frame count is only a bound there: the demo ends by itself.
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
+    args+=(--frames 3000)
+  fi
+  demo_visit 120 wait "${args[@]}"
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
+  ;;
+play)
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "./build.sh play needs a display (DISPLAY or WAYLAND_DISPLAY)" >&2
+    exit 2
+  fi
+  demo_prepare
+  # A person takes their time: the server waits an hour for them.
+  demo_visit 3600 stop --window --play "${@:2}"
   ;;
 tour)
   # Every feature of the game phase once (tools/testserver/tour.sh), off screen: the release client, or with
@@ -235,7 +258,7 @@ cost)
   }
   ;;
 *)
-  echo "usage: ./build.sh test | run | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
+  echo "usage: ./build.sh test | run | play | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
   exit 2
   ;;
 esac

@@ -13,6 +13,12 @@ std::function<void(std::string_view, std::string_view, UINT)>& Sink()
     return sink;
 }
 
+platform::MessageBoxPresenter& Presenter()
+{
+    static platform::MessageBoxPresenter presenter;
+    return presenter;
+}
+
 int ConsoleFd()
 {
     static const int fd = dup(STDERR_FILENO);
@@ -31,12 +37,15 @@ void WriteAll(int fd, std::string_view text)
 }
 } // namespace
 
-int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 {
     const std::string_view captionText = caption ? caption : "Error";
     const std::string_view bodyText = text ? text : "";
     if (auto& sink = Sink())
         sink(captionText, bodyText, type);
+    else if (const std::optional<int> answer =
+                 Presenter() ? Presenter()(owner, captionText, bodyText, type) : std::nullopt)
+        return *answer;
     else if (ConsoleFd() >= 0)
     {
         std::string line;
@@ -57,5 +66,10 @@ void PreserveConsole()
 void SetMessageBoxSink(std::function<void(std::string_view, std::string_view, UINT)> sink)
 {
     Sink() = std::move(sink);
+}
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter)
+{
+    Presenter() = std::move(presenter);
 }
 } // namespace platform

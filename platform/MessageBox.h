@@ -1,9 +1,11 @@
 #pragma once
-// A message box that never blocks. Headless, it writes "caption: text" to a console of its own: a copy of the
+// A message box. On a desktop that shows boxes (the SDL desktop with a display) it is modal there; headless, or when
+// the desktop cannot show it, it never blocks and writes "caption: text" to a console of its own: a copy of the
 // standard error taken before start-up reopens standard error onto the error file.
 #include "platform/Types.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 constexpr UINT MB_OK = 0x00000000;
@@ -28,4 +30,9 @@ namespace platform
 void PreserveConsole();
 // Tests capture the boxes; an empty function restores the console.
 void SetMessageBoxSink(std::function<void(std::string_view caption, std::string_view text, UINT type)> sink);
+// The desktop that shows boxes: it answers the button pressed, or nothing when it could not show the box. An empty
+// function leaves the console.
+using MessageBoxPresenter =
+    std::function<std::optional<int>(HWND owner, std::string_view caption, std::string_view text, UINT type)>;
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 } // namespace platform

@@ -97,6 +97,8 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
 
     case WM_LBUTTONDOWN:
     {
+        // A press acts on what lies under it: the pointer may have moved since the frame polled it.
+        OnMouseMove(x, y);
         SetCapture();
         const DWORD dwNow = GetRunningMSec();
         const bool isPaired = m_dwLButtonDownTime != 0 && dwNow - m_dwLButtonDownTime < c_dwDoubleClickTime &&
@@ -126,6 +128,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         return 0;
 
     case WM_RBUTTONDOWN:
+        OnMouseMove(x, y);
         SetCapture();
         OnMouseRightButtonDown(x, y);
         return 0;
@@ -139,6 +142,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         return 0;
 
     case WM_MBUTTONDOWN:
+        OnMouseMove(x, y);
         SetCapture();
         OnMouseMiddleButtonDown(x, y);
         break;

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/MessageBox.h"
 #include "platform/cursor/Cursor.h"
 #include "platform/display/Display.h"
 #include "platform/input/DirectInput.h"
@@ -17,9 +18,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace platform::sdl
 {
@@ -30,6 +33,8 @@ struct SDesktopState
     bool installed = false;
     EDesktop kind = EDesktop::Windows;
     std::map<WORD, SDL_Cursor*> cursors; // made on first use, per resource
+    // Keys pressed since the keyboard was last read: a tap between two frames still shows as held at the next.
+    std::bitset<SDL_NUM_SCANCODES> tapped;
 };
 
 [[gnu::always_inline]] inline SDesktopState& D()
@@ -125,8 +130,18 @@ public:
 
     void OnSetCursorPos(HWND hWnd, POINT ptClient) override
     {
-        if (SDL_Window* pWindow = Find(hWnd))
-            SDL_WarpMouseInWindow(pWindow, int(ptClient.x), int(ptClient.y));
+        SDL_Window* pWindow = Find(hWnd);
+        if (!pWindow)
+            return;
+        // The client's point on a window the frame is scaled onto.
+        RECT rc{};
+        int w = 0, h = 0;
+        GetClientRect(hWnd, &rc);
+        SDL_GetWindowSize(pWindow, &w, &h);
+        const LONG cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+        if (cw > 0 && ch > 0)
+            ptClient = {LONG(int64_t(ptClient.x) * w / cw), LONG(int64_t(ptClient.y) * h / ch)};
+        SDL_WarpMouseInWindow(pWindow, int(ptClient.x), int(ptClient.y));
     }
 
     bool Poll(bool bWait) override
@@ -135,6 +150,8 @@ public:
         bool isEvent = Next(event, bWait);
         while (isEvent)
         {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode < SDL_NUM_SCANCODES)
+                D().tapped.set(size_t(event.key.keysym.scancode));
             // One event at a time: the input method's strings of a message stay until it is handled.
             m_messages.clear();
             m_translator.Translate(event, m_messages);
@@ -237,8 +254,9 @@ void ReadKeyboard(std::array<BYTE, 256>& keys)
     const Uint8* state = SDL_GetKeyboardState(&count);
     keys.fill(0);
     for (const SKeyMapping& key : KeyMappings())
-        if (key.dik && Held(state, count, key.scancode))
+        if (key.dik && (Held(state, count, key.scancode) || D().tapped.test(size_t(key.scancode))))
             keys[key.dik] = 0x80;
+    D().tapped.reset();
 }
 
 SHORT ReadKeyState(int nVirtKey)
@@ -330,6 +348,52 @@ std::optional<std::string> ReadClipboard()
     return text;
 }
 
+std::string ToUtf8(std::string_view text)
+{
+    std::string utf8;
+    if (!MultiByteToUTF8(ActiveInputCodePage(), text, utf8))
+        utf8.assign(text);
+    return utf8;
+}
+
+// A modal box of SDL's over the owner's window; nothing when SDL cannot show one.
+std::optional<int> ShowMessageBox(HWND hOwner, std::string_view caption, std::string_view text, UINT type)
+{
+    constexpr Uint32 c_uReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    constexpr Uint32 c_uEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    switch (type & 0xF)
+    {
+    case MB_OKCANCEL:
+        buttons = {{c_uReturn, IDOK, "OK"}, {c_uEscape, IDCANCEL, "Cancel"}};
+        break;
+    case MB_YESNO:
+        buttons = {{c_uReturn, IDYES, "Yes"}, {c_uEscape, IDNO, "No"}};
+        break;
+    default:
+        buttons = {{c_uReturn | c_uEscape, IDOK, "OK"}};
+        break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONSTOP)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONWARNING)
+        flags = SDL_MESSAGEBOX_WARNING;
+    const std::string utf8Caption = ToUtf8(caption);
+    const std::string utf8Text = ToUtf8(text);
+    const std::shared_ptr<SDL_Window> owner = hOwner ? GetSdlWindow(hOwner) : nullptr;
+    const SDL_MessageBoxData data{
+        flags, owner.get(), utf8Caption.c_str(), utf8Text.c_str(), int(buttons.size()), buttons.data(), nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+    {
+        std::fprintf(stderr, "window: cannot show a message box (%s)\n", SDL_GetError());
+        return std::nullopt;
+    }
+    // Closed without a button: the answer Escape gives.
+    return pressed >= 0 ? pressed : buttons.back().buttonid;
+}
+
 LONG ChangeDisplay(const DEVMODEA* pMode, DWORD)
 {
     const HWND hWnd = GetMainWindow();
@@ -379,6 +443,7 @@ bool InstallDesktop(EDesktop kind)
         SetCursorObserver(ShowPointer);
         SetClipboardSource(ReadClipboard);
         SetDisplaySystem(ChangeDisplay);
+        SetMessageBoxPresenter(ShowMessageBox);
     }
     return true;
 }
@@ -393,6 +458,8 @@ void RemoveDesktop()
     SetCursorObserver({});
     SetClipboardSource({});
     SetDisplaySystem({});
+    SetMessageBoxPresenter({});
+    D().tapped.reset();
     for (const auto& [id, pCursor] : D().cursors)
         SDL_FreeCursor(pCursor);
     D().cursors.clear();
@@ -419,10 +486,32 @@ bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
     const std::shared_ptr<SDL_Window> window = GetSdlWindow(hWnd);
     if (!window)
         return false;
+    SDL_Window* pWindow = window.get();
+    // Without a window manager nobody sizes a window going full screen or coming back: it is placed here first,
+    // over the display, and afterwards at its client area again.
     if (iWidth <= 0 || iHeight <= 0)
-        return SDL_SetWindowFullscreen(window.get(), 0) == 0;
+    {
+        const bool isDone = SDL_SetWindowFullscreen(pWindow, 0) == 0;
+        RECT rc{};
+        if (GetClientRect(hWnd, &rc) && rc.right > 0 && rc.bottom > 0)
+        {
+            POINT pt{};
+            ClientToScreen(hWnd, &pt);
+            SDL_SetWindowSize(pWindow, int(rc.right), int(rc.bottom));
+            SDL_SetWindowPosition(pWindow, int(pt.x), int(pt.y));
+        }
+        return isDone;
+    }
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(pWindow));
+    const auto Cover = [&](int width, int height)
+    {
+        SDL_Rect bounds{};
+        if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN || SDL_GetDisplayBounds(display, &bounds) != 0)
+            return;
+        SDL_SetWindowSize(pWindow, width > 0 ? width : bounds.w, height > 0 ? height : bounds.h);
+        SDL_SetWindowPosition(pWindow, bounds.x, bounds.y);
+    };
     // A size the display offers is switched to; any other is the desktop's full screen, the frame scaled onto it.
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window.get()));
     for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i)
     {
         SDL_DisplayMode mode{};
@@ -433,11 +522,13 @@ bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
                 SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w == iWidth && desktop.h == iHeight;
             if (isDesktop)
                 break;
-            SDL_SetWindowDisplayMode(window.get(), &mode);
-            return SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN) == 0;
+            Cover(iWidth, iHeight);
+            SDL_SetWindowDisplayMode(pWindow, &mode);
+            return SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN) == 0;
         }
     }
-    return SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    Cover(0, 0);
+    return SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 bool ReadDisplayModes(D3DDISPLAYMODE& desktop, std::vector<D3DDISPLAYMODE>& modes)

@@ -5,7 +5,10 @@
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/window/WindowSystem.h"
 
+#include <SDL_video.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,6 +27,21 @@ LONG Short(int v)
 LPARAM Point(int x, int y)
 {
     return MAKELPARAM(WORD(short(Short(x))), WORD(short(Short(y))));
+}
+
+// A point of the SDL window in the window's client area: the frame is scaled onto a window of another size (one the
+// desktop gave it, or full screen), so the pointer is scaled back.
+POINT ClientPoint(HWND hWnd, Uint32 windowID, int x, int y)
+{
+    SDL_Window* pWindow = windowID ? SDL_GetWindowFromID(windowID) : nullptr;
+    RECT rc{};
+    int w = 0, h = 0;
+    if (pWindow && GetClientRect(hWnd, &rc))
+        SDL_GetWindowSize(pWindow, &w, &h);
+    const LONG cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+    if (w > 0 && h > 0 && cw > 0 && ch > 0 && (w != cw || h != ch))
+        return {LONG(int64_t(x) * cw / w), LONG(int64_t(y) * ch / h)};
+    return {x, y};
 }
 
 std::u16string Utf16(std::string_view utf8)
@@ -68,12 +86,13 @@ void CEventTranslator::Translate(const SDL_Event& event, std::vector<SMessage>& 
         const HWND hWnd = Target(event.motion.windowID);
         if (!hWnd)
             return;
-        m_ptClient = {Short(event.motion.x), Short(event.motion.y)};
+        const POINT pt = ClientPoint(hWnd, event.motion.windowID, event.motion.x, event.motion.y);
+        m_ptClient = {Short(pt.x), Short(pt.y)};
         POINT ptScreen = m_ptClient;
         ClientToScreen(hWnd, &ptScreen);
         InjectCursorPos(ptScreen.x, ptScreen.y);
         out.push_back({hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(c_lHitClient, WM_MOUSEMOVE)});
-        out.push_back({hWnd, WM_MOUSEMOVE, MouseKeys(), Point(event.motion.x, event.motion.y)});
+        out.push_back({hWnd, WM_MOUSEMOVE, MouseKeys(), Point(pt.x, pt.y)});
         return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -104,11 +123,12 @@ void CEventTranslator::Translate(const SDL_Event& event, std::vector<SMessage>& 
         if (!hWnd)
             return;
         m_buttons = isDown ? (m_buttons | bit) : (m_buttons & ~bit);
-        m_ptClient = {Short(event.button.x), Short(event.button.y)};
+        const POINT pt = ClientPoint(hWnd, event.button.windowID, event.button.x, event.button.y);
+        m_ptClient = {Short(pt.x), Short(pt.y)};
         POINT ptScreen = m_ptClient;
         ClientToScreen(hWnd, &ptScreen);
         InjectCursorPos(ptScreen.x, ptScreen.y);
-        out.push_back({hWnd, message, MouseKeys(), Point(event.button.x, event.button.y)});
+        out.push_back({hWnd, message, MouseKeys(), Point(pt.x, pt.y)});
         return;
     }
     case SDL_MOUSEWHEEL:

@@ -104,6 +104,76 @@ TEST_F(InputTest, DesktopPressesPairIntoDoubleClicksAsTheApplicationCountsThem)
               "a.OnMouseLeftButtonDown a.OnMouseLeftButtonDown");
 }
 
+TEST_F(InputTest, APressInTheFrameOfAMoveActsWhereThePointerWentNotWhereTheFrameSawIt)
+{
+    // Two buttons side by side over the screen window; the frame last saw the pointer over the left one.
+    Run("left = Rec('left', x=0, y=0, w=100, h=100)\n"
+        "right = Rec('right', x=200, y=0, w=100, h=100)\n"
+        "for r in (left, right):\n"
+        "    r.answers.update(a.answers, OnMouseMiddleButtonDown=1, OnMouseMiddleButtonUp=1)\n");
+    ASSERT_TRUE(platform::sdl::InstallDesktop(platform::sdl::EDesktop::EventsOnly));
+    struct SRemove
+    {
+        ~SRemove() { platform::sdl::RemoveDesktop(); }
+    } remove;
+    const struct
+    {
+        Uint8 button;
+        const char* c_szEvents;
+        const char* c_szExpected;
+    } c_aCases[] = {
+        {SDL_BUTTON_LEFT, "'OnMouseLeftButtonDown', 'OnMouseLeftButtonUp'",
+         "right.OnMouseLeftButtonDown right.OnMouseLeftButtonUp"},
+        {SDL_BUTTON_RIGHT, "'OnMouseRightButtonDown', 'OnMouseRightButtonUp'",
+         "right.OnMouseRightButtonDown right.OnMouseRightButtonUp"},
+        {SDL_BUTTON_MIDDLE, "'OnMouseMiddleButtonDown', 'OnMouseMiddleButtonUp'",
+         "right.OnMouseMiddleButtonDown right.OnMouseMiddleButtonUp"},
+    };
+    for (const auto& c : c_aCases)
+    {
+        m_dwNow += 1000;
+        m_app->OnMouseMove(50, 50);
+        Take();
+        // Within one frame: the pointer goes over the right button and is pressed and released there.
+        SDL_Event e{};
+        e.motion = {SDL_MOUSEMOTION, 0, 0, 0, 0, 250, 50, 200, 0};
+        SDL_PushEvent(&e);
+        e.button = {SDL_MOUSEBUTTONDOWN, 0, 0, 0, c.button, SDL_PRESSED, 1, 0, 250, 50};
+        SDL_PushEvent(&e);
+        e.button.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        Pump();
+        EXPECT_EQ(Take(c.c_szEvents), c.c_szExpected) << "button " << int(c.button);
+    }
+}
+
+TEST_F(InputTest, AKeyTappedBetweenTwoFramesIsHeldAtTheNextFrameAndReleasedAtTheOneAfter)
+{
+    Run("wndMgr.SetFocus(a.hWnd)");
+    ASSERT_TRUE(platform::sdl::InstallDesktop(platform::sdl::EDesktop::EventsOnly));
+    struct SRemove
+    {
+        ~SRemove() { platform::sdl::RemoveDesktop(); }
+    } remove;
+    m_app->UpdateKeyboard();
+    Take();
+    SDL_Event e{};
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    e.key.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Pump();
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnPressEscapeKey a.OnKeyDown(1,)");
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnKeyUp(1,)");
+}
+
 TEST_F(InputTest, KeysAndTheCloseBoxReachTheScriptWindows)
 {
     Run("wndMgr.SetFocus(a.hWnd)");

@@ -274,7 +274,7 @@ TEST_F(DemoFlowTest, TheScriptedPlayerLogsInEntersTheGameWalksTalksAndPicksUpThe
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"account login", "login by key", "character select", "enter game",
                                                "move", "chat", "pick up"}));
-    EXPECT_EQ(m_server.GetRecord().front(), "account login: credentials after the cipher");
+    EXPECT_EQ(m_server.GetRecord().front(), "account login: credentials after the cipher, account demo");
 
     // The walk: the main character moved, and the server's last state packet has it where the client has it.
     ASSERT_TRUE(m_hasStart);
@@ -325,7 +325,8 @@ TEST_F(DemoFlowRefusedTest, ARefusedLoginEndsTheDemoWithItsReason)
     // A visit that cannot complete is a failed run.
     EXPECT_EQ(Run(), 1);
     EXPECT_NE(Syserr().find("demo: login refused: BESAMEKEY"), std::string::npos) << Syserr();
-    EXPECT_EQ(m_server.GetRecord(), (std::vector<std::string>{"account login: credentials after the cipher"}));
+    EXPECT_EQ(m_server.GetRecord(),
+              (std::vector<std::string>{"account login: credentials after the cipher, account demo"}));
     EXPECT_TRUE(WasCalled("login.OnLoginFailure"));
     EXPECT_FALSE(m_hasStart);
     // Well before the step limit of 30 s of game time.

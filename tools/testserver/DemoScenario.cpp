@@ -19,6 +19,7 @@ constexpr uint8_t kPickUp = 15;
 constexpr size_t kChatHead = 4; // header, length, type
 constexpr uint8_t kEmpire = 1;
 constexpr int32_t kDropOffset = 80;
+constexpr size_t kLoginNameSize = 31; // the account field of the account login, after its header
 
 uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
 {
@@ -116,9 +117,15 @@ void CDemoServer::Record(std::string strLine)
 
 void CDemoServer::OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering)
 {
-    // The credentials themselves stay out of the record: only whether the cipher hid them.
-    if (c_rkPacket.header == kAccountLogin)
-        Record(isCiphering ? "account login: credentials after the cipher" : "account login: credentials IN THE CLEAR");
+    // The password stays out of the record: only whether the cipher hid the credentials, and the account's name.
+    if (c_rkPacket.header != kAccountLogin)
+        return;
+    std::string strAccount = Text(c_rkPacket.bytes, 1);
+    if (strAccount.size() > kLoginNameSize)
+        strAccount.resize(kLoginNameSize);
+    Record(std::string(isCiphering ? "account login: credentials after the cipher"
+                                   : "account login: credentials IN THE CLEAR") +
+           ", account " + Printable(strAccount));
 }
 
 void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived& c_rkPacket)

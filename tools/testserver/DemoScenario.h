@@ -3,7 +3,7 @@
 // one character in slot 0, the game phase with three characters around the player (a monster, an NPC, another
 // player); each chat line is echoed, the first one followed by an item on the ground beside the player, and the
 // pick-up is answered by the item's removal and an inventory cell. It keeps a record of what the client sent, in order,
-// without the credentials.
+// without the password.
 #include "tools/testserver/TestServer.h"
 
 #include <cstdint>

@@ -28,6 +28,7 @@ public:
     CTourServer(const CTourServer&) = delete;
     CTourServer& operator=(const CTourServer&) = delete;
 
+    void SetChecks(const SClientChecks& c_rkChecks) { m_kDemo.SetChecks(c_rkChecks); }
     bool Listen() { return m_kDemo.Listen(); }
     uint16_t GetAccountPort() const { return m_kDemo.GetAccountPort(); }
     uint16_t GetGamePort() const { return m_kDemo.GetGamePort(); }
@@ -35,6 +36,7 @@ public:
     const std::vector<std::string>& GetRecord() const { return m_kDemo.GetRecord(); }
     void Pump() { m_kDemo.Pump(); }
     bool IsOver() const { return m_kDemo.IsOver(); }
+    size_t GetRefusalCount() const { return m_kDemo.GetRefusalCount(); }
     // Every step was asked for, in order, and got what it waits for.
     bool IsComplete() const;
 

@@ -4,7 +4,9 @@ line, picks up the item dropped beside it, saves a screenshot and exits; a conne
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
 one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes.
-In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment."""
+In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment.
+
+With "--play" as well a person plays instead of the script (play.py)."""
 import os
 
 import __main__
@@ -21,6 +23,7 @@ import introloading
 import intrologin
 import intrologo
 import introselect
+import play
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say
 
 SHOT_FRAME = 120
@@ -270,7 +273,10 @@ def main():
         net.SetAccountConnectorHandler(login)
         # Every packet after the cipher carries its sequence byte; the demo's server checks them.
         net.SetPacketSequenceMode()
-        scripted = ScriptedPlayer(stream, login, account_port, game_port)
+        if demobase.command_line_flag("play"):
+            scripted = play.HumanPlayer(stream, login, account_port, game_port)
+        else:
+            scripted = ScriptedPlayer(stream, login, account_port, game_port)
     demo = Demo(scripted)
     app.SetMouseHandler(demo)
     say("login screen shown")

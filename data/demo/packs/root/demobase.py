@@ -21,6 +21,11 @@ def command_line_value(name):
     return None
 
 
+def command_line_flag(name):
+    """Whether "--name" is on the command line."""
+    return "--" + name in getattr(__main__, "__COMMAND_LINE__", "").split()
+
+
 def command_line_number(name, smallest=0):
     """The number after "--name", at least smallest, or None when missing or not a number."""
     value = command_line_value(name)

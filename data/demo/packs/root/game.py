@@ -153,6 +153,24 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.Render(self.chat_set)
         miniMap.Render(MINIMAP_X, MINIMAP_Y)
 
+    # The ground under the pointer: the left button walks there (the player's smart button), the right turns the
+    # camera.
+    def OnMouseLeftButtonDown(self):
+        return self.Mouse(player.MBT_LEFT, player.MBS_PRESS)
+
+    def OnMouseLeftButtonUp(self):
+        return self.Mouse(player.MBT_LEFT, player.MBS_CLICK)
+
+    def OnMouseRightButtonDown(self):
+        return self.Mouse(player.MBT_RIGHT, player.MBS_PRESS)
+
+    def OnMouseRightButtonUp(self):
+        return self.Mouse(player.MBT_RIGHT, player.MBS_CLICK)
+
+    @staticmethod
+    def Mouse(button, state):
+        player.SetMouseState(button, state)
+        return True
 
 # The VIDs the layout looks through for characters, every so many updates.
 LAYOUT_VIDS = range(1, 4096)

@@ -1,11 +1,12 @@
-"""The login window: background, a panel with a title, the account and password fields and two buttons. The
-scripted player fills the fields in; the password shows as stars and is never printed."""
+"""The login window: background, a panel with a title, the account and password fields and two buttons. A person
+types into the fields (Tab and Shift-Tab move between them, Enter logs in); the scripted player fills them in. The
+password shows as stars and is never printed."""
 import app
-import ime
 import net
 import wndMgr
 
 import demobase
+import editfield
 import ui
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba, say
 
@@ -20,27 +21,6 @@ class Panel(ui.Bar):
     def OnPressEscapeKey(self):
         say("escape pressed")
         return True
-
-
-class AccountField(ui.ImageBox):
-    """The field that has the focus: what is typed shows in it."""
-
-    def __init__(self):
-        ui.ImageBox.__init__(self)
-        self.line = None
-
-    def Focus(self, line):
-        self.line = line
-        wndMgr.SetFocus(self.hWnd)
-        ime.SetMax(16)
-        ime.SetText("")
-        ime.EnableCaptureInput()
-
-    def OnIMEUpdate(self):
-        text = ime.GetText()
-        if self.line:
-            self.line.SetText(text)
-        say("typed " + text)
 
 
 class LoginWindow(demobase.PhaseWindow):
@@ -80,11 +60,14 @@ class LoginWindow(demobase.PhaseWindow):
         ]
 
         self.fields = []
-        for index in range(2):
-            field = AccountField() if index == 0 else ui.ImageBox()
+        for index, name in enumerate(("account", "password")):
+            field = editfield.EditField(name, secret=index == 1)
             field.SetParent(self.panel)
             field.SetPosition(50, 65 + index * 45)
             field.LoadImage("ui/field.tga")
+            field.MakeLine(8, 4)
+            field.on_tab = self.OnTab
+            field.on_return = self.OnLogin
             field.Show()
             self.fields.append(field)
 
@@ -99,9 +82,7 @@ class LoginWindow(demobase.PhaseWindow):
             self.buttons.append(button)
             self.texts.append(self.Text(button, 40, 7, ("Login", "Exit")[index], (1.0, 1.0, 1.0)))
 
-        self.account = self.Text(self.fields[0], 8, 4, "", (1.0, 1.0, 1.0))
-        self.password = self.Text(self.fields[1], 8, 4, "", (1.0, 1.0, 1.0))
-        self.fields[0].Focus(self.account)
+        self.fields[0].Focus()
         self.status = self.Text(self.panel, 20, 140, "", (0.9, 0.9, 0.6))
         # Why the login cannot go on, once the client has said so.
         self.failure = None
@@ -111,14 +92,25 @@ class LoginWindow(demobase.PhaseWindow):
         return demobase.text_line(ui, parent, x, y, text, color)
 
     def FillIn(self, account, password):
-        """What a player would type: the account, and the password as stars."""
-        self.account.SetText(account)
-        self.password.SetText("*" * len(password))
+        """What a player would type: the account, and the password (shown as stars)."""
+        self.fields[0].SetText(account)
+        self.fields[1].SetText(password)
+
+    def Typed(self):
+        """The account and the password in the fields."""
+        return self.fields[0].text, self.fields[1].text
+
+    def OnTab(self, backwards):
+        focused = [index for index, field in enumerate(self.fields) if wndMgr.IsFocus(field.hWnd)]
+        index = focused[0] if focused else 0
+        self.fields[(index + (-1 if backwards else 1)) % len(self.fields)].Focus()
 
     def OnLogin(self):
         say("login pressed")
         if self.on_login:
             self.on_login()
+        else:
+            self.status.SetText("No server to log in to")
 
     def OnExit(self):
         app.Exit()
@@ -127,9 +119,12 @@ class LoginWindow(demobase.PhaseWindow):
         self.background.Show()
         self.panel.Show()
         self.status.SetText("")
+        self.fields[0].Focus()
         net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, self)
 
     def Close(self):
+        for field in self.fields:
+            field.Blur()
         self.background.Hide()
         self.panel.Hide()
 

@@ -1,0 +1,139 @@
+"""The demo played by a person ("--play" with the server's ports): the login waits for the typed account and
+password (Enter or Login), Escape asks whether to leave; on the character select Enter or Start takes slot 0; in the
+game the character walks where the ground is clicked and with the arrow keys, Enter opens the chat line (Enter sends
+it, Escape closes it) and Escape leaves."""
+import app
+import net
+import player
+
+import playwindows
+from demobase import say
+
+SERVER_ADDRESS = "127.0.0.1"
+ARROWS = (app.DIK_UP, app.DIK_DOWN, app.DIK_LEFT, app.DIK_RIGHT)
+
+
+class HumanPlayer:
+    """Takes the scripted player's place in the demo's frame handler; it is never done by itself."""
+
+    def __init__(self, stream, login, account_port, game_port):
+        self.stream = stream
+        self.login = login
+        self.account_port = account_port
+        self.game_port = game_port
+        self.done = False
+        self.failed = False
+        self.step = self.Update
+        self.phase = None
+        self.held = set()
+        login.on_login = self.Login
+        stream.on_disconnect = self.OnDisconnect
+        self.keys = playwindows.KeyWindow(self)
+        self.question = playwindows.QuestionBox()
+        self.chat = None
+        say("waiting for a person")
+
+    # The phases, as the network's handler changes them.
+    def Update(self):
+        if self.login.failure:
+            say(self.login.failure)
+            self.login.failure = None
+        if self.stream.phase != self.phase:
+            self.phase = self.stream.phase
+            getattr(self, "Enter_" + self.phase, lambda: None)()
+
+    def Enter_select(self):
+        # Each login brings a select window of its own; its panel keeps the button (nothing else may keep the window).
+        playwindows.start_button(self.stream.window.panel, self.Pick)
+        say("pick a character: Enter or Start")
+
+    def Enter_game(self):
+        if not self.chat:
+            self.chat = playwindows.ChatLine(self.Say)
+        self.chat.Close()
+        say("in the game: click the ground or use the arrow keys to walk, Enter to chat, Escape to leave")
+
+    def OnDisconnect(self):
+        self.ReleaseArrows()
+        say("disconnected: log in again")
+
+    # What the person does.
+    def Login(self):
+        if self.stream.phase != "login":
+            return
+        account, password = self.login.Typed()
+        if not account or not password:
+            self.login.status.SetText("Type the account and the password")
+            return
+        self.login.status.SetText("Connecting")
+        self.stream.PrepareSelect()
+        net.SetLoginInfo(account, password)
+        net.ConnectToAccountServer(SERVER_ADDRESS, self.game_port, SERVER_ADDRESS, self.account_port)
+        say("logging in as " + account)
+
+    def Pick(self):
+        if self.stream.phase != "select":
+            return
+        name = self.stream.window.SlotName()
+        if not name:
+            say("slot 0 is empty")
+            return
+        net.SendSelectCharacterPacket(0)
+        self.stream.SetLoadingPhase()
+        say("picked slot 0, " + name)
+
+    def Say(self, text):
+        net.SendChatPacket(text, 0)
+        say("said: " + text)
+
+    def AskToLeave(self):
+        say("asked to leave")
+        self.question.Ask("Leave the demo?", self.Leave, self.Stay)
+
+    def Leave(self):
+        say("leaving")
+        app.Exit()
+
+    def Stay(self):
+        say("staying")
+        if self.stream.phase == "login":
+            self.login.fields[0].Focus()
+
+    def ReleaseArrows(self):
+        for key in self.held:
+            player.SetSingleDIKKeyState(key, False)
+        self.held.clear()
+
+    # The keys no window took.
+    def OnEscape(self):
+        if self.stream.phase != "game":
+            self.AskToLeave()
+        elif self.chat and self.chat.IsOpen():
+            self.chat.Close()
+        else:
+            self.Leave()
+        return True
+
+    def OnReturn(self):
+        if self.stream.phase == "login":
+            self.login.OnLogin()
+        elif self.stream.phase == "select":
+            self.Pick()
+        elif self.stream.phase == "game" and self.chat:
+            self.ReleaseArrows()
+            self.chat.Open()
+        return True
+
+    def OnKeyDown(self, key):
+        if self.stream.phase != "game" or key not in ARROWS:
+            return False
+        self.held.add(key)
+        player.SetSingleDIKKeyState(key, True)
+        return True
+
+    def OnKeyUp(self, key):
+        if key not in self.held:
+            return False
+        self.held.discard(key)
+        player.SetSingleDIKKeyState(key, False)
+        return True

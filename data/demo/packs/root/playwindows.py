@@ -1,0 +1,144 @@
+"""The windows a person plays the demo with, beside the phase windows: the keys the phases share, a question box,
+the chat line and the character select's Start button."""
+import wndMgr
+
+import demobase
+import editfield
+import ui
+from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba
+
+
+class KeyWindow(ui.Window):
+    """A window of no size over everything: the keys no other window took reach its owner."""
+
+    def __init__(self, owner):
+        ui.Window.__init__(self, "UI")
+        self.owner = owner
+        self.SetPosition(0, 0)
+        self.SetSize(0, 0)
+        self.Show()
+
+    def OnPressEscapeKey(self):
+        return self.owner.OnEscape()
+
+    def OnIMEReturn(self):
+        return self.owner.OnReturn()
+
+    def OnKeyDown(self, key):
+        return self.owner.OnKeyDown(key)
+
+    def OnKeyUp(self, key):
+        return self.owner.OnKeyUp(key)
+
+
+class QuestionBox(ui.Bar):
+    """A question with Yes and No. While it is open it holds the mouse and the keys: Enter answers yes, Escape no."""
+
+    WIDTH = 300
+    HEIGHT = 100
+
+    def __init__(self):
+        ui.Bar.__init__(self, "TOP_MOST")
+        self.SetPosition((SCREEN_WIDTH - self.WIDTH) // 2, (SCREEN_HEIGHT - self.HEIGHT) // 2)
+        self.SetSize(self.WIDTH, self.HEIGHT)
+        self.SetColor(rgba(20, 20, 30, 250))
+        self.text = demobase.text_line(ui, self, 20, 15, "", (1.0, 0.85, 0.5))
+        self.buttons = []
+        for index, (label, event) in enumerate((("Yes", self.Yes), ("No", self.No))):
+            button = ui.Button()
+            button.SetParent(self)
+            button.SetPosition(25 + index * 130, 55)
+            button.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
+            button.SetEvent(event)
+            button.Show()
+            demobase.text_line(ui, button, 48, 7, label, (1.0, 1.0, 1.0))
+            self.buttons.append(button)
+        self.on_yes = None
+        self.on_no = None
+
+    def IsOpen(self):
+        return self.on_yes is not None
+
+    def Ask(self, question, on_yes, on_no):
+        self.text.SetText(question)
+        self.on_yes = on_yes
+        self.on_no = on_no
+        self.Show()
+        wndMgr.Lock(self.hWnd)
+
+    def Answer(self, yes):
+        event = self.on_yes if yes else self.on_no
+        self.on_yes = self.on_no = None
+        wndMgr.Unlock()
+        self.Hide()
+        if event:
+            event()
+
+    def Yes(self):
+        self.Answer(True)
+
+    def No(self):
+        self.Answer(False)
+
+    def OnIMEReturn(self):
+        self.Answer(True)
+        return True
+
+    def OnPressEscapeKey(self):
+        self.Answer(False)
+        return True
+
+    def OnKeyDown(self, key):
+        return True
+
+
+class ChatLine(ui.Bar):
+    """The line a person types a chat message in, at the bottom of the game window."""
+
+    def __init__(self, on_send):
+        ui.Bar.__init__(self, "UI")
+        self.SetPosition(10, SCREEN_HEIGHT - 34)
+        self.SetSize(420, 24)
+        self.SetColor(rgba(0, 0, 0, 160))
+        self.field = editfield.EditField("chat", max_length=60)
+        self.field.SetParent(self)
+        self.field.SetPosition(0, 0)
+        self.field.SetSize(420, 24)
+        self.field.MakeLine(6, 4)
+        self.field.on_return = self.Send
+        self.field.Show()
+        self.on_send = on_send
+
+    def IsOpen(self):
+        return wndMgr.IsShow(self.hWnd)
+
+    def Open(self):
+        self.field.SetText("")
+        self.Show()
+        self.field.Focus()
+
+    def Close(self):
+        self.field.Blur()
+        self.Hide()
+
+    def Send(self):
+        text = self.field.text
+        self.Close()
+        if text:
+            self.on_send(text)
+
+    def OnKeyDown(self, key):
+        # While the line is open, keys type into it rather than steer the character.
+        return self.IsOpen()
+
+
+def start_button(panel, event):
+    """The character select's Start button, on its panel."""
+    button = ui.Button()
+    button.SetParent(panel)
+    button.SetPosition(90, 85)
+    button.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
+    button.SetEvent(event)
+    button.Show()
+    demobase.text_line(ui, button, 40, 7, "Start", (1.0, 1.0, 1.0))
+    return button
