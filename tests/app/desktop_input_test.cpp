@@ -352,6 +352,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     testsupport::LayOutDemo();
     ConfigureWindow();
     m_server = std::make_unique<testserver::CDemoServer>();
+    m_server->SetChecks({.isSequence = true});
     ASSERT_TRUE(m_server->Listen());
     StartClient({"--play", "--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
                  std::to_string(m_server->GetGamePort())});

@@ -167,8 +167,15 @@ std::map<std::string, SStepScript> MakeStepScripts()
                                     "[QUESTION 1;Gladly|2;Not today]";
     std::map<std::string, SStepScript> kScripts;
     kScripts["select"] = {{}, {"4", "5"}};
-    kScripts["shop"] = {{MakeShopStart(s.dwNPCVID, {{0, {.dwVnum = kPotion, .dwPrice = 50, .byCount = 1}},
-                                                    {1, {.dwVnum = kSword, .dwPrice = 700, .byCount = 1}}})},
+    const auto ShopItem = [](uint32_t dwVnum, uint32_t dwPrice)
+    {
+        SShopItem kItem;
+        kItem.dwVnum = dwVnum;
+        kItem.dwPrice = dwPrice;
+        kItem.byCount = 1;
+        return kItem;
+    };
+    kScripts["shop"] = {{MakeShopStart(s.dwNPCVID, {{0, ShopItem(kPotion, 50)}, {1, ShopItem(kSword, 700)}})},
                         {"50/1", "50/2", "50/0"}};
     kScripts["exchange"] = {{MakeItemSet(kInventory, 3, Item(kPotion)), MakeExchange(0, false, s.dwPlayerVID),
                              MakeExchange(1, false, kSword, 0, 0, 1), MakeExchange(3, false, 300)},

@@ -4,9 +4,8 @@ line, picks up the item dropped beside it, saves a screenshot and exits; a conne
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
 one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes.
-In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment.
-
-With "--play" as well a person plays instead of the script (play.py)."""
+In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment, unless
+a person plays: with "--play" as well a person plays instead of the script (play.py)."""
 import os
 
 import __main__
@@ -215,7 +214,8 @@ def show_notice_page(frame):
     the login screen's screenshot and before a person would type)."""
     words = getattr(__main__, "__COMMAND_LINE__", "").split()
     in_window = "--window" in words or (os.environ.get("DISPLAY") and not {"--offscreen", "--headless"} & set(words))
-    if not in_window:
+    # A person playing types into the login screen from the first frame: the page would take their keys.
+    if not in_window or demobase.command_line_flag("play"):
         return
     if frame == NOTICE_FRAMES[0]:
         app.ShowWebPage("file://" + os.path.abspath(NOTICE_PAGE), (250, 40, 550, 180))
