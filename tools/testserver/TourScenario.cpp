@@ -196,10 +196,10 @@ std::map<std::string, SStepScript> MakeStepScripts()
     kScripts["messenger"] = {{MakeMessengerList({{1, "Wanderer"}, {0, "Hermit"}}), MakeMessengerLogin("Hermit", true),
                               MakeMessengerLogin("Wanderer", false), MakeWhisper(0, "Hermit", "Safe travels!")},
                              {"67/1", "19"}};
-    kScripts["points"] = {{MakePointChange(s.dwMainVID, kPointGold, 500, kStartGold + 500),
-                           MakeAddAffect(200, 0, 15, 60), MakeTarget(s.dwMonsterVID, 60),
-                           MakeDamage(s.dwMonsterVID, 1, 1234)},
-                          {}};
+    kScripts["points"] = {
+        {MakePointChange(s.dwMainVID, kPointGold, 500, kStartGold + 500), MakeAddAffect(200, 0, 15, 60)}, {}};
+    // The target first: a hit on it shows the target's digits.
+    kScripts["damage"] = {{MakeTarget(s.dwMonsterVID, 60), MakeDamage(s.dwMonsterVID, 1, 1234)}, {}};
     kScripts["effect"] = {{}, {}};
     kScripts["skill"] = {{MakeSkillLevels(kSkill, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
@@ -360,9 +360,9 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 
 const std::vector<std::string>& GetTourSteps()
 {
-    static const std::vector<std::string> s_kSteps = {"select", "shop",     "exchange",  "party",  "guild",
-                                                      "quest",  "safebox",  "messenger", "points", "effect",
-                                                      "skill",  "texttail", "sound",     "warp",   "minimap"};
+    static const std::vector<std::string> s_kSteps = {"select",   "shop",      "exchange", "party",  "guild",  "quest",
+                                                      "safebox",  "messenger", "points",   "damage", "effect", "skill",
+                                                      "texttail", "sound",     "warp",     "minimap"};
     return s_kSteps;
 }
 

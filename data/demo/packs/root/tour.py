@@ -39,12 +39,13 @@ STEP_LIMIT = 20.0
 # Seconds the scene gets to show a step's outcome before its screenshot.
 SETTLE_SECONDS = 0.6
 TOUR_CHARACTER = "Tourist"
-EFFECT_FILE = "d:/quor work/effect/etc/dropitem/dropitem.tse"
 CHAT_LINE = "Hello from the tour"
 SOUND_FILE = "tour/chime.wav"
 MUSIC_FILE = "tour/tune.wav"
 FLY_FILE = "tour/bolt.msf"
 SKILL, SKILL_SLOT = 1, 1
+# Seconds into the bolt's flight of the skill step's screenshot; it flies about 1.4 s.
+FLIGHT_SHOT_SECONDS = 0.4
 ATLAS_X, ATLAS_Y = 20, 20
 WARP_X, WARP_Y = 11500, 11000
 
@@ -174,6 +175,8 @@ class Step:
 
     name = ""
     asks_server = True
+    # A step that saved its screenshot itself, at the moment that shows it.
+    shot = False
 
     def __init__(self, tour):
         self.tour = tour
@@ -188,6 +191,10 @@ class Step:
     def End(self):
         if self.board:
             self.board.Hide()
+
+    def Ready(self):
+        """Whether the step may begin."""
+        return True
 
     def Begin(self):
         pass
@@ -443,8 +450,24 @@ class PointsStep(Step):
     def Check(self):
         if player.GetElk() != 2500 or not called("game.BINARY_NEW_AddAffect"):
             return None
-        self.ShowBoard("Points and affects",
-                       lines=["gold: %d" % player.GetElk(), "an affect for 60 s; 1234 damage dealt"])
+        self.ShowBoard("Points and affects", lines=["gold: %d" % player.GetElk(), "an affect for 60 s"])
+        return True
+
+
+class DamageStep(Step):
+    """The monster made the target, then a hit on it: the target's digits rise over it, one effect a digit."""
+    name = "damage"
+    DAMAGE = 1234
+
+    def Begin(self):
+        self.before = effect_instances()
+
+    def Check(self):
+        digits = effect_instances() - self.before
+        if digits < len(str(self.DAMAGE)):
+            return None
+        self.ShowBoard("Damage", y=480, lines=["%d dealt to the Wild Dog" % self.DAMAGE,
+                                               "%d digit effects over it" % digits])
         return True
 
 
@@ -452,18 +475,23 @@ class EffectStep(Step):
     name = "effect"
 
     def Begin(self):
-        effect.RegisterEffect(EFFECT_FILE)
+        # The demo's pick-up sparks (game.py registers them), over the monster.
         chr.SelectInstance(MONSTER_VID)
         self.before = effect_instances()
-        self.index = effect.CreateEffect(EFFECT_FILE)
+        self.index = effect.CreateEffect(game.PICKUP_EFFECT)
 
     def Check(self):
         after = effect_instances()
         if after <= self.before:
             return "no effect instance over the target (effect.CreateEffect)"
-        self.ShowBoard("Effect", lines=["%s over the Wild Dog" % os.path.basename(EFFECT_FILE),
-                                        "effect instances: %d, then %d" % (self.before, after)])
+        self.ShowBoard("Effect", y=480, lines=["%s over the Wild Dog" % os.path.basename(game.PICKUP_EFFECT),
+                                               "effect instances: %d, then %d" % (self.before, after)])
         return True
+
+    def End(self):
+        # Gone before the next step counts the bolt's effects.
+        effect.DeleteEffect(self.index)
+        Step.End(self)
 
 
 def effect_instances():
@@ -476,19 +504,46 @@ def effect_instances():
 
 
 class SkillStep(Step):
-    """The skill table and a level from the server; a projectile from the monster that flies to the main character."""
+    """The skill table and a level from the server; a bolt from the monster that flies to the main character and hits
+    it. The bolt carries BOLT_EFFECTS effects while it flies (the screenshot is taken then) and bursts into one
+    (tour/bolt.msf) where it hits: the client's effect count drops by one less than it rose. Where it flew out of range
+    instead, the count drops back whole."""
     name = "skill"
+    BOLT_EFFECTS = 2
+
+    def Ready(self):
+        # The earlier steps' effects gone first, so that the count tells the bolt's own.
+        return effect_instances() == 0
 
     def Begin(self):
         effect.RegisterIndexedFlyData(effect.FLY_EXP, effect.INDEX_FLY_TYPE_NORMAL, FLY_FILE)
         player.SetSkill(SKILL_SLOT, SKILL)
+        self.before = effect_instances()
 
     def Check(self):
-        if player.GetSkillLevel(SKILL_SLOT) != 5:
-            return None
-        level = "%s: level %d" % (skill.GetSkillName(SKILL), player.GetSkillLevel(SKILL_SLOT))
-        self.ShowBoard("Skills", lines=[level, "a bolt flies from the monster"])
-        return True
+        count = effect_instances()
+        if self.stage == 0:
+            if player.GetSkillLevel(SKILL_SLOT) != 5 or count < self.before + self.BOLT_EFFECTS:
+                return None
+            self.level = "%s: level %d" % (skill.GetSkillName(SKILL), player.GetSkillLevel(SKILL_SLOT))
+            self.ShowBoard("Skills", lines=[self.level, "a bolt flies from the monster", ""])
+            self.flying = count
+            self.shown_at = app.GetTime()
+            self.Next()
+        elif self.stage == 1 and count >= self.flying:
+            # A few frames into its flight: the board drawn, the bolt on its way.
+            if app.GetTime() - self.shown_at >= FLIGHT_SHOT_SECONDS:
+                self.tour.SaveShot(self.name)
+                self.shot = True
+                self.Next()
+        elif count < self.flying:
+            if not self.shot:
+                return "the bolt hit before its screenshot"
+            if count != self.flying - self.BOLT_EFFECTS + 1:
+                return "the bolt ended without its hit (effect instances %d, then %d)" % (self.flying, count)
+            self.board.SetLines([self.level, "the bolt flew from the monster", "and hit"])
+            return True
+        return None
 
 
 class TextTailStep(Step):
@@ -565,7 +620,7 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, EffectStep, SkillStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
+         PointsStep, DamageStep, EffectStep, SkillStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
@@ -619,6 +674,8 @@ class TourPlayer(demo.ScriptedPlayer):
                     net.SendSelectCharacterPacket(0)
                     self.stream.SetLoadingPhase()
                 return
+            if not self.steps[self.number].Ready():
+                return
             self.StartStep()
         step = self.current
         # The step limit counts from the step's own start.
@@ -636,7 +693,8 @@ class TourPlayer(demo.ScriptedPlayer):
             return
         if app.GetTime() - self.settled_at < SETTLE_SECONDS:
             return
-        self.SaveShot(step.name)
+        if not step.shot:
+            self.SaveShot(step.name)
         if hasattr(step, "End"):
             step.End()
         say("tour: step %s passed" % step.name)
