@@ -17,7 +17,8 @@ using record::CRecord;
 constexpr uint8_t kChat = 3;
 constexpr uint8_t kCreate = 4;
 constexpr uint8_t kInventory = 1;
-constexpr uint8_t kPointGold = 11;
+constexpr uint8_t kPointSP = 7, kPointGold = 11;
+constexpr uint8_t kUseSkill = 52;
 
 // The demo's cast (DemoScenario.h) that the steps use.
 const SDemoScenario c_kCast;
@@ -26,8 +27,9 @@ constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002;
 constexpr uint32_t kStartGold = 2000;
 // Where the warp takes the main character: another place of the demo map's first terrain.
 constexpr int32_t kWarpX = 11500, kWarpY = 11000;
-// The skill the tour levels up, and the flying data the client registers under this index before it asks.
-constexpr uint8_t kSkill = 1, kFlyIndex = 1;
+// The skills the tour levels up (the second it uses on the monster), and the flying data the client registers under
+// this index before it asks.
+constexpr uint8_t kSkill = 1, kTargetSkill = 2, kFlyIndex = 1;
 
 uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
 {
@@ -127,12 +129,12 @@ TPacket MakeDamage(uint32_t dwVID, uint8_t byFlag, int32_t lDamage)
     return CRecord(135).U32(dwVID).U8(byFlag).I32(lDamage).Done();
 }
 
-// Skill levels (76): grade and level of each of the 255 skills.
-TPacket MakeSkillLevels(uint8_t bySkill, uint8_t byLevel)
+// Skill levels (76): grade and level of each of the 255 skills; the skills given have the level.
+TPacket MakeSkillLevels(std::initializer_list<uint8_t> kSkills, uint8_t byLevel)
 {
     CRecord kRecord(76);
     for (int i = 0; i < 255; ++i)
-        kRecord.U8(0).U8(i == bySkill ? byLevel : 0).U32(0);
+        kRecord.U8(0).U8(std::find(kSkills.begin(), kSkills.end(), i) != kSkills.end() ? byLevel : 0).U32(0);
     return kRecord.Done();
 }
 
@@ -201,7 +203,10 @@ std::map<std::string, SStepScript> MakeStepScripts()
     // The target first: a hit on it shows the target's digits.
     kScripts["damage"] = {{MakeTarget(s.dwMonsterVID, 60), MakeDamage(s.dwMonsterVID, 1, 1234)}, {}};
     kScripts["effect"] = {{}, {}};
-    kScripts["skill"] = {{MakeSkillLevels(kSkill, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
+    kScripts["skill"] = {
+        {MakeSkillLevels({kSkill, kTargetSkill}, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
+    // The SP the skill needs; the client sends its use on the monster.
+    kScripts["skilluse"] = {{MakePointChange(s.dwMainVID, kPointSP, 200, 200)}, {std::to_string(kUseSkill)}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
     kScripts["sound"] = {{}, {}};
     // The loading phase at the second place; the game phase's answer to the new entry brings the main character there.
@@ -345,6 +350,10 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
         rkConnection.Send(
             MakeCharacterInfo({.dwVID = s.dwMainVID, .strName = s.strCharacter, .byEmpire = 1, .dwLevel = 15}));
     }
+    else if (strKey == std::to_string(kUseSkill))
+    {
+        record("skill " + std::to_string(U32(b, 1)) + " on " + std::to_string(U32(b, 5)));
+    }
     else if (strKey == "19")
     {
         record("whisper");
@@ -362,7 +371,7 @@ const std::vector<std::string>& GetTourSteps()
 {
     static const std::vector<std::string> s_kSteps = {"select",   "shop",      "exchange", "party",  "guild",  "quest",
                                                       "safebox",  "messenger", "points",   "damage", "effect", "skill",
-                                                      "texttail", "sound",     "warp",     "minimap"};
+                                                      "skilluse", "texttail",  "sound",    "warp",   "minimap"};
     return s_kSteps;
 }
 

@@ -44,6 +44,8 @@ SOUND_FILE = "tour/chime.wav"
 MUSIC_FILE = "tour/tune.wav"
 FLY_FILE = "tour/bolt.msf"
 SKILL, SKILL_SLOT = 1, 1
+# A skill on a target, its motion the race's SKILL1 ("strike", data/demo/races.txt).
+TARGET_SKILL, TARGET_SKILL_SLOT = 2, 2
 # Seconds into the bolt's flight of the skill step's screenshot; it flies about 1.4 s.
 FLIGHT_SHOT_SECONDS = 0.4
 ATLAS_X, ATLAS_Y = 20, 20
@@ -136,6 +138,10 @@ class TourGameWindow(game.GameWindow):
     def RecvPartyInviteQuestion(self, leader_vid, name):
         self.Called("RecvPartyInviteQuestion")
         self.tour.invitation = (leader_vid, name)
+
+    def OnCannotUseSkill(self, vid, reason):
+        self.Called("OnCannotUseSkill")
+        self.tour.refusal = reason
 
     def OnUpdate(self):
         game.GameWindow.OnUpdate(self)
@@ -517,7 +523,9 @@ class SkillStep(Step):
 
     def Begin(self):
         effect.RegisterIndexedFlyData(effect.FLY_EXP, effect.INDEX_FLY_TYPE_NORMAL, FLY_FILE)
+        # The slots first: the levels come for the skills in them.
         player.SetSkill(SKILL_SLOT, SKILL)
+        player.SetSkill(TARGET_SKILL_SLOT, TARGET_SKILL)
         self.before = effect_instances()
 
     def Check(self):
@@ -544,6 +552,32 @@ class SkillStep(Step):
             self.board.SetLines([self.level, "the bolt flew from the monster", "and hit"])
             return True
         return None
+
+
+class SkillUseStep(Step):
+    """The second skill on the monster, as a click on its slot: the main character plays the skill's motion, the
+    client sends the use (the server records it) and the cool time starts."""
+    name = "skilluse"
+
+    def Begin(self):
+        self.tour.refusal = None
+
+    def Check(self):
+        if self.stage == 0:
+            if player.GetStatus(player.SP) < 200 or player.GetSkillLevel(TARGET_SKILL_SLOT) != 5:
+                return None
+            player.SetTarget(MONSTER_VID)
+            player.ClickSkillSlot(TARGET_SKILL_SLOT)
+            self.Next()
+            return None
+        if self.tour.refusal:
+            return "the client refused the skill: " + self.tour.refusal
+        if not player.IsSkillCoolTime(TARGET_SKILL_SLOT):
+            return None
+        self.ShowBoard("Skill use", y=480, lines=[
+            "%s on the Wild Dog" % skill.GetSkillName(TARGET_SKILL),
+            "cool time: %d s" % player.GetSkillCoolTime(TARGET_SKILL_SLOT)[0]])
+        return True
 
 
 class TextTailStep(Step):
@@ -620,7 +654,7 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, DamageStep, EffectStep, SkillStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
+         PointsStep, DamageStep, EffectStep, SkillStep, SkillUseStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
@@ -633,6 +667,7 @@ class TourPlayer(demo.ScriptedPlayer):
         self.number = 0
         self.dialogue = None
         self.invitation = None
+        self.refusal = None
         self.atlas = False
         self.passed = []
 
