@@ -18,15 +18,16 @@ constexpr uint8_t kChat = 3;
 constexpr uint8_t kCreate = 4;
 constexpr uint8_t kInventory = 1;
 constexpr uint8_t kPointSP = 7, kPointGold = 11;
-constexpr uint8_t kUseSkill = 52;
+constexpr uint8_t kUseSkill = 52, kFishing = 82;
 
 // The demo's cast (DemoScenario.h) that the steps use.
 const SDemoScenario c_kCast;
 constexpr uint32_t kMainPID = 7001, kFriendPID = 7002;
-constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002;
+constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002, kRod = 27400;
 constexpr uint32_t kStartGold = 2000;
-// Where the warp takes the main character: another place of the demo map's first terrain.
-constexpr int32_t kWarpX = 11500, kWarpY = 11000;
+// Where the warp takes the main character: another place of the demo map's first terrain, by the lake (the fishing
+// step's water within reach).
+constexpr int32_t kWarpX = 11260, kWarpY = 8040;
 // The skills the tour levels up (the second it uses on the monster), and the flying data the client registers under
 // this index before it asks.
 constexpr uint8_t kSkill = 1, kTargetSkill = 2, kFlyIndex = 1;
@@ -144,6 +145,21 @@ TPacket MakeCreateFly(uint8_t byIndex, uint32_t dwShooterVID, uint32_t dwTargetV
     return CRecord(70).U8(byIndex).U32(dwShooterVID).U32(dwTargetVID).Done();
 }
 
+// Character update (19): the parts (armour, weapon, head, hair, accessory) of a character, the rest left as it was
+// sent at the start.
+TPacket MakeWeaponUpdate(uint32_t dwVID, uint16_t wWeapon)
+{
+    CRecord kRecord(19);
+    kRecord.U32(dwVID).U16(0).U16(wWeapon).U16(0).U16(0).U16(0).U8(100).U8(100).U8(0).U32(0).U32(0).U32(0).U16(0);
+    return kRecord.U8(0).U32(0).Done();
+}
+
+// Fishing (89): what happens to a character's line, or (sub-header 5) what bit.
+TPacket MakeFishing(uint8_t bySubHeader, uint32_t dwInfo, uint8_t byDirection = 0)
+{
+    return CRecord(89).U8(bySubHeader).U32(dwInfo).U8(byDirection).Done();
+}
+
 // NPC list (115): the minimap's atlas marks, (type, name, x, y) each.
 TPacket MakeNPCList(const std::vector<std::tuple<uint8_t, std::string, int32_t, int32_t>>& c_rkMarks)
 {
@@ -207,6 +223,8 @@ std::map<std::string, SStepScript> MakeStepScripts()
         {MakeSkillLevels({kSkill, kTargetSkill}, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
     // The SP the skill needs; the client sends its use on the monster.
     kScripts["skilluse"] = {{MakePointChange(s.dwMainVID, kPointSP, 200, 200)}, {std::to_string(kUseSkill)}};
+    // A rod in the main character's hands; the client casts (a bite, then the catch) and reels in.
+    kScripts["fishing"] = {{MakeWeaponUpdate(s.dwMainVID, uint16_t(kRod))}, {std::to_string(kFishing)}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
     kScripts["sound"] = {{}, {}};
     // The loading phase at the second place; the game phase's answer to the new entry brings the main character there.
@@ -222,7 +240,8 @@ const std::map<std::string, SStepScript>& StepScripts()
     return s_kScripts;
 }
 // The server's answer to a client packet of a step, and the record's line for it.
-std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine)
+// uNth counts the packets of the same kind the step got before this one.
+std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine, size_t uNth = 0)
 {
     const SDemoScenario& s = c_kCast;
     const std::vector<uint8_t>& b = c_rkPacket.bytes;
@@ -354,6 +373,21 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
     {
         record("skill " + std::to_string(U32(b, 1)) + " on " + std::to_string(U32(b, 5)));
     }
+    else if (strKey == std::to_string(kFishing) && uNth == 0)
+    {
+        record("cast at " + std::to_string(U8(b, 1) * 5));
+        rkConnection.Send(MakeFishing(0, s.dwMainVID, U8(b, 1)));
+        rkConnection.Send(MakeFishing(5, kPotion));
+        rkConnection.Send(MakeFishing(2, s.dwMainVID));
+    }
+    else if (strKey == std::to_string(kFishing))
+    {
+        record("reel in");
+        rkConnection.Send(MakeFishing(3, s.dwMainVID));
+        rkConnection.Send(MakeFishing(1, s.dwMainVID));
+        rkConnection.Send(MakeFishing(5, kPotion));
+        rkConnection.Send(MakeWeaponUpdate(s.dwMainVID, 0));
+    }
     else if (strKey == "19")
     {
         record("whisper");
@@ -369,9 +403,9 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 
 const std::vector<std::string>& GetTourSteps()
 {
-    static const std::vector<std::string> s_kSteps = {"select",   "shop",      "exchange", "party",  "guild",  "quest",
-                                                      "safebox",  "messenger", "points",   "damage", "effect", "skill",
-                                                      "skilluse", "texttail",  "sound",    "warp",   "minimap"};
+    static const std::vector<std::string> s_kSteps = {
+        "select", "shop",   "exchange", "party",    "guild",    "quest", "safebox", "messenger", "points",
+        "damage", "effect", "skill",    "skilluse", "texttail", "sound", "warp",    "fishing",   "minimap"};
     return s_kSteps;
 }
 
@@ -394,6 +428,7 @@ std::vector<TPacket> MakeTourSession()
         {"71", {71, 0, kInventory, 7, 0}},
         {"69", {69, 0, kInventory, 8, 0}},
         {"67/1", {67, 1, 'P', 'i', 'l', 'g', 'r', 'i', 'm', 0}},
+        {std::to_string(kFishing), {kFishing, 18}},
     };
     SDemoScenario kScenario;
     std::vector<TPacket> kPackets = MakeDemoEnterScript(kScenario);
@@ -470,7 +505,8 @@ bool CTourServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
     if (std::find(m_kStep.kExpected.begin(), m_kStep.kExpected.end(), strKey) == m_kStep.kExpected.end())
         return false;
     std::string strLine;
-    for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine))
+    const size_t uNth = size_t(std::count(m_kStep.kSeen.begin(), m_kStep.kSeen.end(), strKey)) - 1;
+    for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine, uNth))
         rkConnection.Send(c_rkAnswer);
     if (strLine.empty())
         return false;

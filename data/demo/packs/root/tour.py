@@ -9,6 +9,7 @@ import os
 import __main__
 import app
 import chr
+import chrmgr
 import dbg
 import effect
 import event
@@ -44,12 +45,14 @@ SOUND_FILE = "tour/chime.wav"
 MUSIC_FILE = "tour/tune.wav"
 FLY_FILE = "tour/bolt.msf"
 SKILL, SKILL_SLOT = 1, 1
+FISHING_SLOT = 3
+PLAYER_RACE_FOLDER = "d:/quor work/pc/walker/"
 # A skill on a target, its motion the race's SKILL1 ("strike", data/demo/races.txt).
 TARGET_SKILL, TARGET_SKILL_SLOT = 2, 2
 # Seconds into the bolt's flight of the skill step's screenshot; it flies about 1.4 s.
 FLIGHT_SHOT_SECONDS = 0.4
 ATLAS_X, ATLAS_Y = 20, 20
-WARP_X, WARP_Y = 11500, 11000
+WARP_X, WARP_Y = 11260, 8040
 
 # The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
@@ -580,6 +583,67 @@ class SkillUseStep(Step):
         return True
 
 
+class FishingStep(Step):
+    """The server puts a rod in the main character's hands; the fishing skill casts towards the lake (the race's fishing
+    motions, registered here), a fish bites, a second use reels it in and the server ends the fishing."""
+    name = "fishing"
+    # The fishing motions of the player race's folder (data/demo/races.txt): mode, motion, script.
+    MOTIONS = ((chr.MOTION_WAIT, "wait.tsa"), (chr.MOTION_WALK, "walk.tsa"), (chr.MOTION_RUN, "run.tsa"),
+               (chr.MOTION_FISHING_THROW, "fishing_throw.tsa"), (chr.MOTION_FISHING_WAIT, "wait.tsa"),
+               (chr.MOTION_FISHING_STOP, "wait.tsa"), (chr.MOTION_FISHING_REACT, "fishing_react.tsa"),
+               (chr.MOTION_FISHING_CATCH, "fishing_react.tsa"), (chr.MOTION_FISHING_FAIL, "wait.tsa"))
+
+    def Begin(self):
+        chrmgr.SelectRace(0)
+        chrmgr.SetPathName("")
+        chrmgr.RegisterMotionMode(chr.MOTION_MODE_FISHING)
+        for motion, script in self.MOTIONS:
+            chrmgr.RegisterMotionData(chr.MOTION_MODE_FISHING, motion, PLAYER_RACE_FOLDER + script)
+        player.SetSkill(FISHING_SLOT, player.SKILL_INDEX_FISHING)
+        self.tour.refusal = None
+        self.since = app.GetTime()
+        self.calls = len(demobase.phase_calls)
+
+    def Check(self):
+        if self.tour.refusal:
+            if self.tour.refusal != "EQUIP_FISHING_ROD" or self.stage > 1:
+                return "the client refused to fish: " + self.tour.refusal
+            # The rod not come yet: cast again.
+            self.tour.refusal = None
+        if called("game.OnFishingWrongPlace"):
+            return "no water in reach"
+        if self.stage == 0:
+            if app.GetTime() - self.since < 0.2:
+                return None
+            self.since = app.GetTime()
+            player.ClickSkillSlot(FISHING_SLOT)
+            self.Next()
+        elif self.stage == 1:
+            if not self.Catches():
+                # Cast again until the client could (the rod in hand, a motion it may cast from).
+                if app.GetTime() - self.since >= 0.5:
+                    self.since = app.GetTime()
+                    player.ClickSkillSlot(FISHING_SLOT)
+                return None
+            self.ShowBoard("Fishing", y=480, lines=["the line is cast: a bite", ""])
+            self.bite_at = app.GetTime()
+            self.Next()
+        elif self.stage == 2 and app.GetTime() - self.bite_at >= SETTLE_SECONDS:
+            self.tour.SaveShot(self.name)
+            self.shot = True
+            player.ClickSkillSlot(FISHING_SLOT)
+            self.Next()
+        elif self.stage == 3 and self.Catches() >= 2:
+            self.board.SetLines(["the line is cast: a bite", "reeled in: " + item_name(POTION)])
+            return True
+        return None
+
+    def Catches(self):
+        """What the line brought, as the server told it: once at the bite, once reeled in."""
+        return len([call for call in demobase.phase_calls[self.calls:]
+                    if call in ("game.OnFishingNotify", "game.OnFishingSuccess")])
+
+
 class TextTailStep(Step):
     name = "texttail"
 
@@ -654,7 +718,7 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, DamageStep, EffectStep, SkillStep, SkillUseStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
+         PointsStep, DamageStep, EffectStep, SkillStep, SkillUseStep, TextTailStep, SoundStep, WarpStep, FishingStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
