@@ -521,8 +521,10 @@ class SkillStep(Step):
     BOLT_EFFECTS = 2
 
     def Ready(self):
-        # The earlier steps' effects gone first, so that the count tells the bolt's own.
-        return effect_instances() == 0
+        # The earlier steps' effects gone first, so that the count tells the bolt's own; a few seconds at most.
+        if not hasattr(self, "asked_at"):
+            self.asked_at = app.GetTime()
+        return effect_instances() == 0 or app.GetTime() - self.asked_at > 3.0
 
     def Begin(self):
         effect.RegisterIndexedFlyData(effect.FLY_EXP, effect.INDEX_FLY_TYPE_NORMAL, FLY_FILE)
