@@ -792,9 +792,10 @@ class TourPlayer(demo.ScriptedPlayer):
                 return
             self.settled_at = app.GetTime()
             return
-        if app.GetTime() - self.settled_at < SETTLE_SECONDS:
-            return
+        # A step that took its own screenshot has nothing more to show.
         if not step.shot:
+            if app.GetTime() - self.settled_at < SETTLE_SECONDS:
+                return
             self.SaveShot(step.name)
         if hasattr(step, "End"):
             step.End()
