@@ -18,11 +18,13 @@ constexpr uint8_t kChat = 3;
 constexpr uint8_t kCreate = 4;
 constexpr uint8_t kInventory = 1;
 constexpr uint8_t kPointSP = 7, kPointGold = 11;
-constexpr uint8_t kUseSkill = 52, kFishing = 82;
+constexpr uint8_t kUseSkill = 52, kFishing = 82, kMarkUpload = 102;
 
 // The demo's cast (DemoScenario.h) that the steps use.
 const SDemoScenario c_kCast;
 constexpr uint32_t kMainPID = 7001, kFriendPID = 7002;
+// The main character's guild, and the mark the mark server gives it.
+constexpr uint16_t kGuildID = 42, kMarkID = 1;
 constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002, kRod = 27400;
 constexpr uint32_t kStartGold = 2000;
 // Where the warp takes the main character: another place of the demo map's first terrain, by the lake (the fishing
@@ -145,13 +147,13 @@ TPacket MakeCreateFly(uint8_t byIndex, uint32_t dwShooterVID, uint32_t dwTargetV
     return CRecord(70).U8(byIndex).U32(dwShooterVID).U32(dwTargetVID).Done();
 }
 
-// Character update (19): the parts (armour, weapon, head, hair, accessory) of a character, the rest left as it was
-// sent at the start.
-TPacket MakeWeaponUpdate(uint32_t dwVID, uint16_t wWeapon)
+// Character update (19) of the main character: its weapon (of the parts armour, weapon, head, hair, accessory) and its
+// guild, the rest as it was sent at the start.
+TPacket MakeMainUpdate(uint16_t wWeapon)
 {
     CRecord kRecord(19);
-    kRecord.U32(dwVID).U16(0).U16(wWeapon).U16(0).U16(0).U16(0).U8(100).U8(100).U8(0).U32(0).U32(0).U32(0).U16(0);
-    return kRecord.U8(0).U32(0).Done();
+    kRecord.U32(c_kCast.dwMainVID).U16(0).U16(wWeapon).U16(0).U16(0).U16(0).U8(100).U8(100).U8(0).U32(0).U32(0);
+    return kRecord.U32(kGuildID).U16(0).U8(0).U32(0).Done();
 }
 
 // Fishing (89): what happens to a character's line, or (sub-header 5) what bit.
@@ -195,14 +197,15 @@ std::map<std::string, SStepScript> MakeStepScripts()
     kScripts["guild"] = {
         {MakeGuildInfo({.wMemberCount = 2,
                         .wMaxMemberCount = 10,
-                        .dwGuildID = 42,
+                        .dwGuildID = kGuildID,
                         .dwMasterPID = kMainPID,
                         .dwExperience = 1200,
                         .byLevel = 3,
                         .strName = "Guild",
                         .dwMoney = 5000}),
          MakeGuildMemberList({{.dwPID = kMainPID, .byGrade = 1, .byLevel = 15, .strName = "Vesk"},
-                              {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}})},
+                              {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}}),
+         MakeMainUpdate(0)},
         {"80/8"}};
     kScripts["quest"] = {
         {MakeQuestInfo({.wIndex = 1, .iBegin = 1, .strTitle = "The Sealed Letter"}), MakeScript(0, strDialogue)},
@@ -224,7 +227,7 @@ std::map<std::string, SStepScript> MakeStepScripts()
     // The SP the skill needs; the client sends its use on the monster.
     kScripts["skilluse"] = {{MakePointChange(s.dwMainVID, kPointSP, 200, 200)}, {std::to_string(kUseSkill)}};
     // A rod in the main character's hands; the client casts (a bite, then the catch) and reels in.
-    kScripts["fishing"] = {{MakeWeaponUpdate(s.dwMainVID, uint16_t(kRod))}, {std::to_string(kFishing)}};
+    kScripts["fishing"] = {{MakeMainUpdate(uint16_t(kRod))}, {std::to_string(kFishing)}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
     kScripts["sound"] = {{}, {}};
     // The loading phase at the second place; the game phase's answer to the new entry brings the main character there.
@@ -386,7 +389,7 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
         rkConnection.Send(MakeFishing(3, s.dwMainVID));
         rkConnection.Send(MakeFishing(1, s.dwMainVID));
         rkConnection.Send(MakeFishing(5, kPotion));
-        rkConnection.Send(MakeWeaponUpdate(s.dwMainVID, 0));
+        rkConnection.Send(MakeMainUpdate(0));
     }
     else if (strKey == "19")
     {
@@ -453,6 +456,21 @@ std::vector<TPacket> MakeTourSession()
     return kPackets;
 }
 
+namespace
+{
+// The mark server's table and first block: the guild's mark is the first of the page, a plain colour.
+SMarkScenario MakeMarkScenario()
+{
+    SMarkScenario kScenario;
+    kScenario.marks = {{kGuildID, kMarkID}};
+    std::vector<uint8_t>& rBlock = kScenario.blocks[{0, 0}];
+    rBlock.resize(c_markBlockBytes);
+    for (size_t i = 0; i < rBlock.size(); i += 4)
+        rBlock[i] = 0x30, rBlock[i + 1] = 0xA0, rBlock[i + 2] = 0xE0, rBlock[i + 3] = 0xFF;
+    return kScenario;
+}
+} // namespace
+
 CTourServer::CTourServer()
     : m_kDemo(
           [this]
@@ -464,6 +482,8 @@ CTourServer::CTourServer()
               return kScenario;
           }())
 {
+    m_kMark.SetOnAccept([kScenario = MakeMarkScenario()](CServerConnection& rkConnection)
+                        { PlayMarkServer(rkConnection, kScenario); });
 }
 
 bool CTourServer::IsComplete() const
@@ -538,6 +558,17 @@ void CTourServer::EndStep()
     for (const std::string& c_rExpected : m_kStep.kExpected)
         if (std::find(m_kStep.kSeen.begin(), m_kStep.kSeen.end(), c_rExpected) == m_kStep.kSeen.end())
             strMissing += " " + c_rExpected;
+    // The guild's mark goes to the mark server, on a connection of its own.
+    if (m_kStep.strName == "guild")
+    {
+        size_t uUploads = 0;
+        for (size_t i = 0; i < m_kMark.GetConnectionCount(); ++i)
+            uUploads += m_kMark.GetConnection(i).Count(kMarkUpload);
+        if (uUploads == 0)
+            strMissing += " mark/" + std::to_string(kMarkUpload);
+        else
+            m_kDemo.Record("tour guild: mark uploaded");
+    }
     if (strMissing.empty())
     {
         m_kCompleted.push_back(m_kStep.strName);

@@ -58,14 +58,26 @@ WARP_X, WARP_Y = 11260, 8040
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
 POTION, SWORD, MALL_POTION = 27001, 11200, 27002
 FRIEND_PID = 7002
+GUILD_ID = 42
+MARK_FILE = "tour_mark.tga"
 INVENTORY = 1
 
 
 def ports():
-    """ACCOUNT_PORT and GAME_PORT of "--tour ACCOUNT_PORT GAME_PORT"."""
-    words = getattr(__main__, "__COMMAND_LINE__", "").split()
+    """ACCOUNT_PORT, GAME_PORT and MARK_PORT of "--tour ACCOUNT_PORT GAME_PORT [MARK_PORT]" (0 without one)."""
+    words = getattr(__main__, "__COMMAND_LINE__", "").split() + ["0"]
     index = words.index("--tour")
-    return int(words[index + 1]), int(words[index + 2])
+    mark = words[index + 3]
+    return int(words[index + 1]), int(words[index + 2]), int(mark) if mark.isdigit() else 0
+
+
+def write_mark(path):
+    """The guild's mark: a 16 x 12 true-colour Targa, top row first, a blue field with a gold bar."""
+    header = bytes([0, 0, 2] + [0] * 9 + [16, 0, 12, 0, 32, 0x28])
+    pixels = b"".join(bytes([0x40, 0xC0, 0xF0, 0xFF] if 4 <= y < 8 else [0xC0, 0x60, 0x20, 0xFF])
+                      for y in range(12) for x in range(16))
+    with open(path, "wb") as f:
+        f.write(header + pixels)
 
 
 def item_name(vnum):
@@ -336,21 +348,31 @@ class PartyStep(Step):
 
 
 class GuildStep(Step):
+    """The guild's information and members, a grade change, and its mark: uploaded to the mark server (the tour's
+    third port), which gives the guild the mark the download brings back."""
     name = "guild"
 
     def Check(self):
         if self.stage == 0:
-            if guild.GetGuildName() != "Guild" or guild.GetMemberCount() != 2:
+            if guild.GetGuildName() != "Guild" or guild.GetMemberCount() != 2 or not player.GetGuildID():
                 return None
             net.SendGuildChangeMemberGradePacket(FRIEND_PID, 3)
+            if self.tour.mark_port:
+                write_mark(MARK_FILE)
+                net.SetMarkServer(demo.SERVER_ADDRESS, self.tour.mark_port)
+                net.UploadMark(MARK_FILE)
             self.Next()
         elif self.stage == 1:
             members = [guild.GetMemberData(i) for i in range(guild.GetMemberCount())]
             if not any(m[0] == FRIEND_PID and m[2] == 3 for m in members if m):
                 return None
+            if self.tour.mark_port and guild.GuildIDToMarkID(GUILD_ID) < 0:
+                return None
             summary = "level %d, %d members" % (guild.GetGuildLevel(), guild.GetMemberCount())
-            self.ShowBoard("Guild: " + guild.GetGuildName(),
-                           lines=[summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m])
+            lines = [summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m]
+            if self.tour.mark_port:
+                lines.append("mark uploaded; the mark server gives mark %d" % guild.GuildIDToMarkID(GUILD_ID))
+            self.ShowBoard("Guild: " + guild.GetGuildName(), lines=lines)
             return True
         return None
 
@@ -726,8 +748,9 @@ STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, Sa
 class TourPlayer(demo.ScriptedPlayer):
     """The demo's scripted login, then the tour's steps."""
 
-    def __init__(self, stream, login, account_port, game_port):
+    def __init__(self, stream, login, account_port, game_port, mark_port):
         demo.ScriptedPlayer.__init__(self, stream, login, account_port, game_port)
+        self.mark_port = mark_port
         self.steps = [step_class(self) for step_class in STEPS]
         self.current = None
         self.number = 0
@@ -835,7 +858,7 @@ class TourPlayer(demo.ScriptedPlayer):
 
 
 def main():
-    account_port, game_port = ports()
+    account_port, game_port, mark_port = ports()
     app.Create(app.GetLocaleName(), demobase.SCREEN_WIDTH, demobase.SCREEN_HEIGHT, 1)
     import wndMgr
     wndMgr.SetScreenSize(demobase.SCREEN_WIDTH, demobase.SCREEN_HEIGHT)
@@ -847,7 +870,7 @@ def main():
     net.SetHandler(stream)
     net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
     net.SetAccountConnectorHandler(login)
-    tour = TourPlayer(stream, login, account_port, game_port)
+    tour = TourPlayer(stream, login, account_port, game_port, mark_port)
     stream.tour = tour
     runner = demo.Demo(tour)
     app.SetMouseHandler(runner)
