@@ -211,6 +211,21 @@ TEST_F(MapMakerTest, ScenicMapPaintsGroundByHeightAndSlopeAndStandsObjectsOnIt)
             }
     EXPECT_GT(uWet, 20u);
     EXPECT_LT(uWet, 128u * 128u / 10);
+    // The lake's attribute cells (four a height cell, after a header of three words) say water, as fishing asks; dry
+    // ground does not.
+    const std::vector<uint8_t>& c_rAttr = files.at("scene/000000/attr.atr");
+    ASSERT_EQ(c_rAttr.size(), 6u + 256u * 256u);
+    size_t uWetAttr = 0, uWetUnderWater = 0;
+    for (size_t y = 0; y < 256; ++y)
+        for (size_t x = 0; x < 256; ++x)
+            if (c_rAttr[6 + y * 256 + x] & 2)
+            {
+                ++uWetAttr;
+                uWetUnderWater += c_rWater[7 + (y / 2) * 128 + x / 2] == 0;
+            }
+    EXPECT_GT(uWetAttr, 2 * uWet);
+    EXPECT_LT(uWetAttr, 6 * uWet);
+    EXPECT_GT(uWetUnderWater * 10, uWetAttr * 9);
 
     CTokenVectorMap area;
     ASSERT_TRUE(LoadMultipleTextData("scene\\000000\\AreaData.txt", area));

@@ -16,6 +16,9 @@ namespace
 using TBytes = std::vector<uint8_t>;
 
 constexpr unsigned c_uCells = 128;     // height cells a terrain each way
+constexpr unsigned c_uAttrCells = 256; // attribute cells a terrain each way, after a header of three words
+constexpr unsigned c_uAttrHeader = 6;
+constexpr uint8_t c_byAttrWater = 2;
 constexpr float c_fCellSize = 200.0f;  // world units a cell (the setting's CellScale)
 constexpr float c_fHeightScale = 0.5f; // world units a height step (the setting's HeightScale)
 constexpr unsigned c_uTexture = 256;
@@ -587,6 +590,16 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
             if (hasWater)
                 Put16(water, unsigned(std::lround(fWaterLevel)));
             rFiles[folder + "water.wtr"] = water;
+            // The attribute cells (half a height cell each) under the lake say water: fishing looks for it.
+            if (const auto it = rFiles.find(folder + "attr.atr"); hasWater && it != rFiles.end())
+            {
+                TBytes& rAttr = it->second;
+                for (unsigned y = 0; y < c_uAttrCells; ++y)
+                    for (unsigned x = 0; x < c_uAttrCells; ++x)
+                        if (ground.IsWet(ox + (float(x) + 0.5f) / 2.0f, oy + (float(y) + 0.5f) / 2.0f) &&
+                            c_uAttrHeader + y * c_uAttrCells + x < rAttr.size())
+                            rAttr[c_uAttrHeader + y * c_uAttrCells + x] |= c_byAttrWater;
+            }
             // The ground's light seen from afar: bright, a little darker on slopes facing away from the sun.
             rFiles[folder + "shadowmap.dds"] =
                 Dds(32,

@@ -17,17 +17,22 @@ using record::CRecord;
 constexpr uint8_t kChat = 3;
 constexpr uint8_t kCreate = 4;
 constexpr uint8_t kInventory = 1;
-constexpr uint8_t kPointGold = 11;
+constexpr uint8_t kPointSP = 7, kPointGold = 11;
+constexpr uint8_t kUseSkill = 52, kFishing = 82, kMarkUpload = 102;
 
 // The demo's cast (DemoScenario.h) that the steps use.
 const SDemoScenario c_kCast;
 constexpr uint32_t kMainPID = 7001, kFriendPID = 7002;
-constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002;
+// The main character's guild, and the mark the mark server gives it.
+constexpr uint16_t kGuildID = 42, kMarkID = 1;
+constexpr uint32_t kPotion = 27001, kSword = 11200, kMallPotion = 27002, kRod = 27400;
 constexpr uint32_t kStartGold = 2000;
-// Where the warp takes the main character: another place of the demo map's first terrain.
-constexpr int32_t kWarpX = 11500, kWarpY = 11000;
-// The skill the tour levels up, and the flying data the client registers under this index before it asks.
-constexpr uint8_t kSkill = 1, kFlyIndex = 1;
+// Where the warp takes the main character: another place of the demo map's first terrain, by the lake (the fishing
+// step's water within reach).
+constexpr int32_t kWarpX = 11260, kWarpY = 8040;
+// The skills the tour levels up (the second it uses on the monster), and the flying data the client registers under
+// this index before it asks.
+constexpr uint8_t kSkill = 1, kTargetSkill = 2, kFlyIndex = 1;
 
 uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
 {
@@ -127,12 +132,12 @@ TPacket MakeDamage(uint32_t dwVID, uint8_t byFlag, int32_t lDamage)
     return CRecord(135).U32(dwVID).U8(byFlag).I32(lDamage).Done();
 }
 
-// Skill levels (76): grade and level of each of the 255 skills.
-TPacket MakeSkillLevels(uint8_t bySkill, uint8_t byLevel)
+// Skill levels (76): grade and level of each of the 255 skills; the skills given have the level.
+TPacket MakeSkillLevels(std::initializer_list<uint8_t> kSkills, uint8_t byLevel)
 {
     CRecord kRecord(76);
     for (int i = 0; i < 255; ++i)
-        kRecord.U8(0).U8(i == bySkill ? byLevel : 0).U32(0);
+        kRecord.U8(0).U8(std::find(kSkills.begin(), kSkills.end(), i) != kSkills.end() ? byLevel : 0).U32(0);
     return kRecord.Done();
 }
 
@@ -140,6 +145,21 @@ TPacket MakeSkillLevels(uint8_t bySkill, uint8_t byLevel)
 TPacket MakeCreateFly(uint8_t byIndex, uint32_t dwShooterVID, uint32_t dwTargetVID)
 {
     return CRecord(70).U8(byIndex).U32(dwShooterVID).U32(dwTargetVID).Done();
+}
+
+// Character update (19) of the main character: its weapon (of the parts armour, weapon, head, hair, accessory) and its
+// guild, the rest as it was sent at the start.
+TPacket MakeMainUpdate(uint16_t wWeapon)
+{
+    CRecord kRecord(19);
+    kRecord.U32(c_kCast.dwMainVID).U16(0).U16(wWeapon).U16(0).U16(0).U16(0).U8(100).U8(100).U8(0).U32(0).U32(0);
+    return kRecord.U32(kGuildID).U16(0).U8(0).U32(0).Done();
+}
+
+// Fishing (89): what happens to a character's line, or (sub-header 5) what bit.
+TPacket MakeFishing(uint8_t bySubHeader, uint32_t dwInfo, uint8_t byDirection = 0)
+{
+    return CRecord(89).U8(bySubHeader).U32(dwInfo).U8(byDirection).Done();
 }
 
 // NPC list (115): the minimap's atlas marks, (type, name, x, y) each.
@@ -184,14 +204,15 @@ std::map<std::string, SStepScript> MakeStepScripts()
     kScripts["guild"] = {
         {MakeGuildInfo({.wMemberCount = 2,
                         .wMaxMemberCount = 10,
-                        .dwGuildID = 42,
+                        .dwGuildID = kGuildID,
                         .dwMasterPID = kMainPID,
                         .dwExperience = 1200,
                         .byLevel = 3,
                         .strName = "Guild",
                         .dwMoney = 5000}),
          MakeGuildMemberList({{.dwPID = kMainPID, .byGrade = 1, .byLevel = 15, .strName = "Vesk"},
-                              {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}})},
+                              {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}}),
+         MakeMainUpdate(0)},
         {"80/8"}};
     kScripts["quest"] = {
         {MakeQuestInfo({.wIndex = 1, .iBegin = 1, .strTitle = "The Sealed Letter"}), MakeScript(0, strDialogue)},
@@ -203,12 +224,17 @@ std::map<std::string, SStepScript> MakeStepScripts()
     kScripts["messenger"] = {{MakeMessengerList({{1, "Wanderer"}, {0, "Hermit"}}), MakeMessengerLogin("Hermit", true),
                               MakeMessengerLogin("Wanderer", false), MakeWhisper(0, "Hermit", "Safe travels!")},
                              {"67/1", "19"}};
-    kScripts["points"] = {{MakePointChange(s.dwMainVID, kPointGold, 500, kStartGold + 500),
-                           MakeAddAffect(200, 0, 15, 60), MakeTarget(s.dwMonsterVID, 60),
-                           MakeDamage(s.dwMonsterVID, 1, 1234)},
-                          {}};
+    kScripts["points"] = {
+        {MakePointChange(s.dwMainVID, kPointGold, 500, kStartGold + 500), MakeAddAffect(200, 0, 15, 60)}, {}};
+    // The target first: a hit on it shows the target's digits.
+    kScripts["damage"] = {{MakeTarget(s.dwMonsterVID, 60), MakeDamage(s.dwMonsterVID, 1, 1234)}, {}};
     kScripts["effect"] = {{}, {}};
-    kScripts["skill"] = {{MakeSkillLevels(kSkill, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
+    kScripts["skill"] = {
+        {MakeSkillLevels({kSkill, kTargetSkill}, 5), MakeCreateFly(kFlyIndex, s.dwMonsterVID, s.dwMainVID)}, {}};
+    // The SP the skill needs; the client sends its use on the monster.
+    kScripts["skilluse"] = {{MakePointChange(s.dwMainVID, kPointSP, 200, 200)}, {std::to_string(kUseSkill)}};
+    // A rod in the main character's hands; the client casts (a bite, then the catch) and reels in.
+    kScripts["fishing"] = {{MakeMainUpdate(uint16_t(kRod))}, {std::to_string(kFishing)}};
     kScripts["texttail"] = {{}, {std::to_string(kChat)}};
     kScripts["sound"] = {{}, {}};
     // The loading phase at the second place; the game phase's answer to the new entry brings the main character there.
@@ -224,7 +250,8 @@ const std::map<std::string, SStepScript>& StepScripts()
     return s_kScripts;
 }
 // The server's answer to a client packet of a step, and the record's line for it.
-std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine)
+// uNth counts the packets of the same kind the step got before this one.
+std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine, size_t uNth = 0)
 {
     const SDemoScenario& s = c_kCast;
     const std::vector<uint8_t>& b = c_rkPacket.bytes;
@@ -352,6 +379,25 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
         rkConnection.Send(
             MakeCharacterInfo({.dwVID = s.dwMainVID, .strName = s.strCharacter, .byEmpire = 1, .dwLevel = 15}));
     }
+    else if (strKey == std::to_string(kUseSkill))
+    {
+        record("skill " + std::to_string(U32(b, 1)) + " on " + std::to_string(U32(b, 5)));
+    }
+    else if (strKey == std::to_string(kFishing) && uNth == 0)
+    {
+        record("cast at " + std::to_string(U8(b, 1) * 5));
+        rkConnection.Send(MakeFishing(0, s.dwMainVID, U8(b, 1)));
+        rkConnection.Send(MakeFishing(5, kPotion));
+        rkConnection.Send(MakeFishing(2, s.dwMainVID));
+    }
+    else if (strKey == std::to_string(kFishing))
+    {
+        record("reel in");
+        rkConnection.Send(MakeFishing(3, s.dwMainVID));
+        rkConnection.Send(MakeFishing(1, s.dwMainVID));
+        rkConnection.Send(MakeFishing(5, kPotion));
+        rkConnection.Send(MakeMainUpdate(0));
+    }
     else if (strKey == "19")
     {
         record("whisper");
@@ -367,9 +413,9 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 
 const std::vector<std::string>& GetTourSteps()
 {
-    static const std::vector<std::string> s_kSteps = {"select", "shop",     "exchange",  "party",  "guild",
-                                                      "quest",  "safebox",  "messenger", "points", "effect",
-                                                      "skill",  "texttail", "sound",     "warp",   "minimap"};
+    static const std::vector<std::string> s_kSteps = {
+        "select", "shop",   "exchange", "party",    "guild",    "quest", "safebox", "messenger", "points",
+        "damage", "effect", "skill",    "skilluse", "texttail", "sound", "warp",    "fishing",   "minimap"};
     return s_kSteps;
 }
 
@@ -392,6 +438,7 @@ std::vector<TPacket> MakeTourSession()
         {"71", {71, 0, kInventory, 7, 0}},
         {"69", {69, 0, kInventory, 8, 0}},
         {"67/1", {67, 1, 'P', 'i', 'l', 'g', 'r', 'i', 'm', 0}},
+        {std::to_string(kFishing), {kFishing, 18}},
     };
     SDemoScenario kScenario;
     std::vector<TPacket> kPackets = MakeDemoEnterScript(kScenario);
@@ -416,6 +463,21 @@ std::vector<TPacket> MakeTourSession()
     return kPackets;
 }
 
+namespace
+{
+// The mark server's table and first block: the guild's mark is the first of the page, a plain colour.
+SMarkScenario MakeMarkScenario()
+{
+    SMarkScenario kScenario;
+    kScenario.marks = {{kGuildID, kMarkID}};
+    std::vector<uint8_t>& rBlock = kScenario.blocks[{0, 0}];
+    rBlock.resize(c_markBlockBytes);
+    for (size_t i = 0; i < rBlock.size(); i += 4)
+        rBlock[i] = 0x30, rBlock[i + 1] = 0xA0, rBlock[i + 2] = 0xE0, rBlock[i + 3] = 0xFF;
+    return kScenario;
+}
+} // namespace
+
 CTourServer::CTourServer()
     : m_kDemo(
           [this]
@@ -427,6 +489,8 @@ CTourServer::CTourServer()
               return kScenario;
           }())
 {
+    m_kMark.SetOnAccept([kScenario = MakeMarkScenario()](CServerConnection& rkConnection)
+                        { PlayMarkServer(rkConnection, kScenario); });
 }
 
 bool CTourServer::IsComplete() const
@@ -468,7 +532,8 @@ bool CTourServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
     if (std::find(m_kStep.kExpected.begin(), m_kStep.kExpected.end(), strKey) == m_kStep.kExpected.end())
         return false;
     std::string strLine;
-    for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine))
+    const size_t uNth = size_t(std::count(m_kStep.kSeen.begin(), m_kStep.kSeen.end(), strKey)) - 1;
+    for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine, uNth))
         rkConnection.Send(c_rkAnswer);
     if (strLine.empty())
         return false;
@@ -500,6 +565,17 @@ void CTourServer::EndStep()
     for (const std::string& c_rExpected : m_kStep.kExpected)
         if (std::find(m_kStep.kSeen.begin(), m_kStep.kSeen.end(), c_rExpected) == m_kStep.kSeen.end())
             strMissing += " " + c_rExpected;
+    // The guild's mark goes to the mark server, on a connection of its own.
+    if (m_kStep.strName == "guild")
+    {
+        size_t uUploads = 0;
+        for (size_t i = 0; i < m_kMark.GetConnectionCount(); ++i)
+            uUploads += m_kMark.GetConnection(i).Count(kMarkUpload);
+        if (uUploads == 0)
+            strMissing += " mark/" + std::to_string(kMarkUpload);
+        else
+            m_kDemo.Record("tour guild: mark uploaded");
+    }
     if (strMissing.empty())
     {
         m_kCompleted.push_back(m_kStep.strName);

@@ -6,6 +6,7 @@
 // record says "tour step <name>: complete" or "tour step <name>: MISSING <what>" for each step, in order.
 #include "tools/testserver/DemoScenario.h"
 #include "tools/testserver/GamePackets.h"
+#include "tools/testserver/MarkScenario.h"
 #include "tools/testserver/TestServer.h"
 
 #include <cstdint>
@@ -29,12 +30,18 @@ public:
     CTourServer& operator=(const CTourServer&) = delete;
 
     void SetChecks(const SClientChecks& c_rkChecks) { m_kDemo.SetChecks(c_rkChecks); }
-    bool Listen() { return m_kDemo.Listen(); }
+    bool Listen() { return m_kDemo.Listen() && m_kMark.Listen(); }
     uint16_t GetAccountPort() const { return m_kDemo.GetAccountPort(); }
     uint16_t GetGamePort() const { return m_kDemo.GetGamePort(); }
+    // The guild step's mark server.
+    uint16_t GetMarkPort() const { return m_kMark.GetPort(); }
     bool OpenRecordFile(const std::string& c_rstrPath) { return m_kDemo.OpenRecordFile(c_rstrPath); }
     const std::vector<std::string>& GetRecord() const { return m_kDemo.GetRecord(); }
-    void Pump() { m_kDemo.Pump(); }
+    void Pump()
+    {
+        m_kDemo.Pump();
+        m_kMark.Pump();
+    }
     bool IsOver() const { return m_kDemo.IsOver(); }
     size_t GetRefusalCount() const { return m_kDemo.GetRefusalCount(); }
     // Every step was asked for, in order, and got what it waits for.
@@ -53,6 +60,7 @@ private:
     void EndStep();
 
     CDemoServer m_kDemo;
+    CTestServer m_kMark{ERole::Mark};
     SStepState m_kStep;
     std::vector<std::string> m_kCompleted;
     bool m_isFailed = false;

@@ -7,8 +7,8 @@
 // "<account port> <game port>" to the port file (and prints it), records what the client sent into the record
 // file, and ends once the client has entered the game and gone (0), or after N seconds (1; 120 by default).
 //
-// testserver --tour [--port-file F] [--record F] [--seconds N]: the same for the tour (TourScenario.h); it exits 1
-// when a step of the tour is missing or incomplete.
+// testserver --tour [--port-file F] [--record F] [--seconds N]: the same for the tour (TourScenario.h), with its mark
+// server's port third; it exits 1 when a step of the tour is missing or incomplete.
 //
 // testserver [seconds] --soak [seed]: only the game server, playing the soak with every client that reaches the game
 // phase (a seed replays a run; without one it is drawn and printed). It ends after the seconds or at SIGTERM or
@@ -97,7 +97,9 @@ int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
         std::fprintf(stderr, "testserver: cannot write %s\n", strRecordFile.c_str());
         return 1;
     }
-    const std::string strPorts = std::to_string(server.GetAccountPort()) + " " + std::to_string(server.GetGamePort());
+    std::string strPorts = std::to_string(server.GetAccountPort()) + " " + std::to_string(server.GetGamePort());
+    if constexpr (requires { server.GetMarkPort(); })
+        strPorts += " " + std::to_string(server.GetMarkPort());
     if (!strPortFile.empty())
     {
         // Written whole under another name first, so a reader never sees half of it.

@@ -22,15 +22,15 @@ for _ in $(seq 100); do
   [ -s "$ports" ] || ! kill -0 "$server" 2>/dev/null && break
   sleep 0.1
 done
-if ! read -r account_port game_port <"$ports"; then
+if ! read -r account_port game_port mark_port <"$ports"; then
   cat "$work/server.log"
   echo "tour: the test server did not start"
   exit 1
 fi
 client_status=0
 # Off screen whatever the desktop: the frame bound only ends a tour that hangs.
-(cd "$work/client" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$build/app/vesk" --tour "$account_port" "$game_port" \
-  --frames 20000) >"$work/client.log" 2>&1 || client_status=$?
+(cd "$work/client" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$build/app/vesk" \
+  --tour "$account_port" "$game_port" "$mark_port" --frames 20000) >"$work/client.log" 2>&1 || client_status=$?
 # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
 ((client_status == 0)) || kill "$server" 2>/dev/null || true
 server_status=0

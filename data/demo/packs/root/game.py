@@ -95,9 +95,11 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     @staticmethod
     def SetUpEffects():
-        # A hit shows its damage rising from the character in a ring; the pick-up a burst of sparks.
+        # A hit shows its damage rising from the character in a ring (the target's in its own digits); the pick-up a
+        # burst of sparks.
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
+        chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_TARGET, "", HIT_EFFECT)
         effect.RegisterEffect(PICKUP_EFFECT)
 
     def UpdateLayout(self):

@@ -9,6 +9,7 @@ import os
 import __main__
 import app
 import chr
+import chrmgr
 import dbg
 import effect
 import event
@@ -39,27 +40,44 @@ STEP_LIMIT = 20.0
 # Seconds the scene gets to show a step's outcome before its screenshot.
 SETTLE_SECONDS = 0.6
 TOUR_CHARACTER = "Tourist"
-EFFECT_FILE = "d:/quor work/effect/etc/dropitem/dropitem.tse"
 CHAT_LINE = "Hello from the tour"
 SOUND_FILE = "tour/chime.wav"
 MUSIC_FILE = "tour/tune.wav"
 FLY_FILE = "tour/bolt.msf"
 SKILL, SKILL_SLOT = 1, 1
+FISHING_SLOT = 3
+PLAYER_RACE_FOLDER = "d:/quor work/pc/walker/"
+# A skill on a target, its motion the race's SKILL1 ("strike", data/demo/races.txt).
+TARGET_SKILL, TARGET_SKILL_SLOT = 2, 2
+# Seconds into the bolt's flight of the skill step's screenshot; it flies about 1.4 s.
+FLIGHT_SHOT_SECONDS = 0.4
 ATLAS_X, ATLAS_Y = 20, 20
-WARP_X, WARP_Y = 11500, 11000
+WARP_X, WARP_Y = 11260, 8040
 
 # The server's cast (tools/testserver/DemoScenario.h and TourScenario.cpp).
 MAIN_VID, MONSTER_VID, NPC_VID, PLAYER_VID = 1001, 2001, 2002, 2003
 POTION, SWORD, MALL_POTION = 27001, 11200, 27002
 FRIEND_PID = 7002
+GUILD_ID = 42
+MARK_FILE = "tour_mark.tga"
 INVENTORY = 1
 
 
 def ports():
-    """ACCOUNT_PORT and GAME_PORT of "--tour ACCOUNT_PORT GAME_PORT"."""
-    words = getattr(__main__, "__COMMAND_LINE__", "").split()
+    """ACCOUNT_PORT, GAME_PORT and MARK_PORT of "--tour ACCOUNT_PORT GAME_PORT [MARK_PORT]" (0 without one)."""
+    words = getattr(__main__, "__COMMAND_LINE__", "").split() + ["0"]
     index = words.index("--tour")
-    return int(words[index + 1]), int(words[index + 2])
+    mark = words[index + 3]
+    return int(words[index + 1]), int(words[index + 2]), int(mark) if mark.isdigit() else 0
+
+
+def write_mark(path):
+    """The guild's mark: a 16 x 12 true-colour Targa, top row first, a blue field with a gold bar."""
+    header = bytes([0, 0, 2] + [0] * 9 + [16, 0, 12, 0, 32, 0x28])
+    pixels = b"".join(bytes([0x40, 0xC0, 0xF0, 0xFF] if 4 <= y < 8 else [0xC0, 0x60, 0x20, 0xFF])
+                      for y in range(12) for x in range(16))
+    with open(path, "wb") as f:
+        f.write(header + pixels)
 
 
 def item_name(vnum):
@@ -136,6 +154,10 @@ class TourGameWindow(game.GameWindow):
         self.Called("RecvPartyInviteQuestion")
         self.tour.invitation = (leader_vid, name)
 
+    def OnCannotUseSkill(self, vid, reason):
+        self.Called("OnCannotUseSkill")
+        self.tour.refusal = reason
+
     def OnUpdate(self):
         game.GameWindow.OnUpdate(self)
         if self.tour.atlas:
@@ -174,6 +196,8 @@ class Step:
 
     name = ""
     asks_server = True
+    # A step that saved its screenshot itself, at the moment that shows it.
+    shot = False
 
     def __init__(self, tour):
         self.tour = tour
@@ -188,6 +212,10 @@ class Step:
     def End(self):
         if self.board:
             self.board.Hide()
+
+    def Ready(self):
+        """Whether the step may begin."""
+        return True
 
     def Begin(self):
         pass
@@ -320,21 +348,31 @@ class PartyStep(Step):
 
 
 class GuildStep(Step):
+    """The guild's information and members, a grade change, and its mark: uploaded to the mark server (the tour's
+    third port), which gives the guild the mark the download brings back."""
     name = "guild"
 
     def Check(self):
         if self.stage == 0:
-            if guild.GetGuildName() != "Guild" or guild.GetMemberCount() != 2:
+            if guild.GetGuildName() != "Guild" or guild.GetMemberCount() != 2 or not player.GetGuildID():
                 return None
             net.SendGuildChangeMemberGradePacket(FRIEND_PID, 3)
+            if self.tour.mark_port:
+                write_mark(MARK_FILE)
+                net.SetMarkServer(demo.SERVER_ADDRESS, self.tour.mark_port)
+                net.UploadMark(MARK_FILE)
             self.Next()
         elif self.stage == 1:
             members = [guild.GetMemberData(i) for i in range(guild.GetMemberCount())]
             if not any(m[0] == FRIEND_PID and m[2] == 3 for m in members if m):
                 return None
+            if self.tour.mark_port and guild.GuildIDToMarkID(GUILD_ID) < 0:
+                return None
             summary = "level %d, %d members" % (guild.GetGuildLevel(), guild.GetMemberCount())
-            self.ShowBoard("Guild: " + guild.GetGuildName(),
-                           lines=[summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m])
+            lines = [summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m]
+            if self.tour.mark_port:
+                lines.append("mark uploaded; the mark server gives mark %d" % guild.GuildIDToMarkID(GUILD_ID))
+            self.ShowBoard("Guild: " + guild.GetGuildName(), lines=lines)
             return True
         return None
 
@@ -443,8 +481,24 @@ class PointsStep(Step):
     def Check(self):
         if player.GetElk() != 2500 or not called("game.BINARY_NEW_AddAffect"):
             return None
-        self.ShowBoard("Points and affects",
-                       lines=["gold: %d" % player.GetElk(), "an affect for 60 s; 1234 damage dealt"])
+        self.ShowBoard("Points and affects", lines=["gold: %d" % player.GetElk(), "an affect for 60 s"])
+        return True
+
+
+class DamageStep(Step):
+    """The monster made the target, then a hit on it: the target's digits rise over it, one effect a digit."""
+    name = "damage"
+    DAMAGE = 1234
+
+    def Begin(self):
+        self.before = effect_instances()
+
+    def Check(self):
+        digits = effect_instances() - self.before
+        if digits < len(str(self.DAMAGE)):
+            return None
+        self.ShowBoard("Damage", y=480, lines=["%d dealt to the Wild Dog" % self.DAMAGE,
+                                               "%d digit effects over it" % digits])
         return True
 
 
@@ -452,18 +506,23 @@ class EffectStep(Step):
     name = "effect"
 
     def Begin(self):
-        effect.RegisterEffect(EFFECT_FILE)
+        # The demo's pick-up sparks (game.py registers them), over the monster.
         chr.SelectInstance(MONSTER_VID)
         self.before = effect_instances()
-        self.index = effect.CreateEffect(EFFECT_FILE)
+        self.index = effect.CreateEffect(game.PICKUP_EFFECT)
 
     def Check(self):
         after = effect_instances()
         if after <= self.before:
             return "no effect instance over the target (effect.CreateEffect)"
-        self.ShowBoard("Effect", lines=["%s over the Wild Dog" % os.path.basename(EFFECT_FILE),
-                                        "effect instances: %d, then %d" % (self.before, after)])
+        self.ShowBoard("Effect", y=480, lines=["%s over the Wild Dog" % os.path.basename(game.PICKUP_EFFECT),
+                                               "effect instances: %d, then %d" % (self.before, after)])
         return True
+
+    def End(self):
+        # Gone before the next step counts the bolt's effects.
+        effect.DeleteEffect(self.index)
+        Step.End(self)
 
 
 def effect_instances():
@@ -476,19 +535,137 @@ def effect_instances():
 
 
 class SkillStep(Step):
-    """The skill table and a level from the server; a projectile from the monster that flies to the main character."""
+    """The skill table and a level from the server; a bolt from the monster that flies to the main character and hits
+    it. The bolt carries BOLT_EFFECTS effects while it flies (the screenshot is taken then) and bursts into one
+    (tour/bolt.msf) where it hits: the client's effect count drops by one less than it rose. Where it flew out of range
+    instead, the count drops back whole."""
     name = "skill"
+    BOLT_EFFECTS = 2
+
+    def Ready(self):
+        # The earlier steps' effects gone first, so that the count tells the bolt's own; a few seconds at most.
+        if not hasattr(self, "asked_at"):
+            self.asked_at = app.GetTime()
+        return effect_instances() == 0 or app.GetTime() - self.asked_at > 3.0
 
     def Begin(self):
         effect.RegisterIndexedFlyData(effect.FLY_EXP, effect.INDEX_FLY_TYPE_NORMAL, FLY_FILE)
+        # The slots first: the levels come for the skills in them.
         player.SetSkill(SKILL_SLOT, SKILL)
+        player.SetSkill(TARGET_SKILL_SLOT, TARGET_SKILL)
+        self.before = effect_instances()
 
     def Check(self):
-        if player.GetSkillLevel(SKILL_SLOT) != 5:
+        count = effect_instances()
+        if self.stage == 0:
+            if player.GetSkillLevel(SKILL_SLOT) != 5 or count < self.before + self.BOLT_EFFECTS:
+                return None
+            self.level = "%s: level %d" % (skill.GetSkillName(SKILL), player.GetSkillLevel(SKILL_SLOT))
+            self.ShowBoard("Skills", lines=[self.level, "a bolt flies from the monster", ""])
+            self.flying = count
+            self.shown_at = app.GetTime()
+            self.Next()
+        elif self.stage == 1 and count >= self.flying:
+            # A few frames into its flight: the board drawn, the bolt on its way.
+            if app.GetTime() - self.shown_at >= FLIGHT_SHOT_SECONDS:
+                self.tour.SaveShot(self.name)
+                self.shot = True
+                self.Next()
+        elif count < self.flying:
+            if not self.shot:
+                return "the bolt hit before its screenshot"
+            if count != self.flying - self.BOLT_EFFECTS + 1:
+                return "the bolt ended without its hit (effect instances %d, then %d)" % (self.flying, count)
+            self.board.SetLines([self.level, "the bolt flew from the monster", "and hit"])
+            return True
+        return None
+
+
+class SkillUseStep(Step):
+    """The second skill on the monster, as a click on its slot: the main character plays the skill's motion, the
+    client sends the use (the server records it) and the cool time starts."""
+    name = "skilluse"
+
+    def Begin(self):
+        self.tour.refusal = None
+
+    def Check(self):
+        if self.stage == 0:
+            if player.GetStatus(player.SP) < 200 or player.GetSkillLevel(TARGET_SKILL_SLOT) != 5:
+                return None
+            player.SetTarget(MONSTER_VID)
+            player.ClickSkillSlot(TARGET_SKILL_SLOT)
+            self.Next()
             return None
-        level = "%s: level %d" % (skill.GetSkillName(SKILL), player.GetSkillLevel(SKILL_SLOT))
-        self.ShowBoard("Skills", lines=[level, "a bolt flies from the monster"])
+        if self.tour.refusal:
+            return "the client refused the skill: " + self.tour.refusal
+        if not player.IsSkillCoolTime(TARGET_SKILL_SLOT):
+            return None
+        self.ShowBoard("Skill use", y=480, lines=[
+            "%s on the Wild Dog" % skill.GetSkillName(TARGET_SKILL),
+            "cool time: %d s" % player.GetSkillCoolTime(TARGET_SKILL_SLOT)[0]])
         return True
+
+
+class FishingStep(Step):
+    """The server puts a rod in the main character's hands; the fishing skill casts towards the lake (the race's fishing
+    motions, registered here), a fish bites, a second use reels it in and the server ends the fishing."""
+    name = "fishing"
+    # The fishing motions of the player race's folder (data/demo/races.txt): mode, motion, script.
+    MOTIONS = ((chr.MOTION_WAIT, "wait.tsa"), (chr.MOTION_WALK, "walk.tsa"), (chr.MOTION_RUN, "run.tsa"),
+               (chr.MOTION_FISHING_THROW, "fishing_throw.tsa"), (chr.MOTION_FISHING_WAIT, "wait.tsa"),
+               (chr.MOTION_FISHING_STOP, "wait.tsa"), (chr.MOTION_FISHING_REACT, "fishing_react.tsa"),
+               (chr.MOTION_FISHING_CATCH, "fishing_react.tsa"), (chr.MOTION_FISHING_FAIL, "wait.tsa"))
+
+    def Begin(self):
+        chrmgr.SelectRace(0)
+        chrmgr.SetPathName("")
+        chrmgr.RegisterMotionMode(chr.MOTION_MODE_FISHING)
+        for motion, script in self.MOTIONS:
+            chrmgr.RegisterMotionData(chr.MOTION_MODE_FISHING, motion, PLAYER_RACE_FOLDER + script)
+        player.SetSkill(FISHING_SLOT, player.SKILL_INDEX_FISHING)
+        self.tour.refusal = None
+        self.since = app.GetTime()
+        self.calls = len(demobase.phase_calls)
+
+    def Check(self):
+        if self.tour.refusal:
+            if self.tour.refusal != "EQUIP_FISHING_ROD" or self.stage > 1:
+                return "the client refused to fish: " + self.tour.refusal
+            # The rod not come yet: cast again.
+            self.tour.refusal = None
+        if called("game.OnFishingWrongPlace"):
+            return "no water in reach"
+        if self.stage == 0:
+            if app.GetTime() - self.since < 0.2:
+                return None
+            self.since = app.GetTime()
+            player.ClickSkillSlot(FISHING_SLOT)
+            self.Next()
+        elif self.stage == 1:
+            if not self.Catches():
+                # Cast again until the client could (the rod in hand, a motion it may cast from).
+                if app.GetTime() - self.since >= 0.5:
+                    self.since = app.GetTime()
+                    player.ClickSkillSlot(FISHING_SLOT)
+                return None
+            self.ShowBoard("Fishing", y=480, lines=["the line is cast: a bite", ""])
+            self.bite_at = app.GetTime()
+            self.Next()
+        elif self.stage == 2 and app.GetTime() - self.bite_at >= SETTLE_SECONDS:
+            self.tour.SaveShot(self.name)
+            self.shot = True
+            player.ClickSkillSlot(FISHING_SLOT)
+            self.Next()
+        elif self.stage == 3 and self.Catches() >= 2:
+            self.board.SetLines(["the line is cast: a bite", "reeled in: " + item_name(POTION)])
+            return True
+        return None
+
+    def Catches(self):
+        """What the line brought, as the server told it: once at the bite, once reeled in."""
+        return len([call for call in demobase.phase_calls[self.calls:]
+                    if call in ("game.OnFishingNotify", "game.OnFishingSuccess")])
 
 
 class TextTailStep(Step):
@@ -565,19 +742,21 @@ class MinimapStep(Step):
 
 
 STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
-         PointsStep, EffectStep, SkillStep, TextTailStep, SoundStep, WarpStep, MinimapStep]
+         PointsStep, DamageStep, EffectStep, SkillStep, SkillUseStep, TextTailStep, SoundStep, WarpStep, FishingStep, MinimapStep]
 
 
 class TourPlayer(demo.ScriptedPlayer):
     """The demo's scripted login, then the tour's steps."""
 
-    def __init__(self, stream, login, account_port, game_port):
+    def __init__(self, stream, login, account_port, game_port, mark_port):
         demo.ScriptedPlayer.__init__(self, stream, login, account_port, game_port)
+        self.mark_port = mark_port
         self.steps = [step_class(self) for step_class in STEPS]
         self.current = None
         self.number = 0
         self.dialogue = None
         self.invitation = None
+        self.refusal = None
         self.atlas = False
         self.passed = []
 
@@ -619,6 +798,8 @@ class TourPlayer(demo.ScriptedPlayer):
                     net.SendSelectCharacterPacket(0)
                     self.stream.SetLoadingPhase()
                 return
+            if not self.steps[self.number].Ready():
+                return
             self.StartStep()
         step = self.current
         # The step limit counts from the step's own start.
@@ -634,9 +815,11 @@ class TourPlayer(demo.ScriptedPlayer):
                 return
             self.settled_at = app.GetTime()
             return
-        if app.GetTime() - self.settled_at < SETTLE_SECONDS:
-            return
-        self.SaveShot(step.name)
+        # A step that took its own screenshot has nothing more to show.
+        if not step.shot:
+            if app.GetTime() - self.settled_at < SETTLE_SECONDS:
+                return
+            self.SaveShot(step.name)
         if hasattr(step, "End"):
             step.End()
         say("tour: step %s passed" % step.name)
@@ -675,7 +858,7 @@ class TourPlayer(demo.ScriptedPlayer):
 
 
 def main():
-    account_port, game_port = ports()
+    account_port, game_port, mark_port = ports()
     app.Create(app.GetLocaleName(), demobase.SCREEN_WIDTH, demobase.SCREEN_HEIGHT, 1)
     import wndMgr
     wndMgr.SetScreenSize(demobase.SCREEN_WIDTH, demobase.SCREEN_HEIGHT)
@@ -687,7 +870,7 @@ def main():
     net.SetHandler(stream)
     net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, login)
     net.SetAccountConnectorHandler(login)
-    tour = TourPlayer(stream, login, account_port, game_port)
+    tour = TourPlayer(stream, login, account_port, game_port, mark_port)
     stream.tour = tour
     runner = demo.Demo(tour)
     app.SetMouseHandler(runner)
