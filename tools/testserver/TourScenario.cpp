@@ -167,9 +167,10 @@ std::map<std::string, SStepScript> MakeStepScripts()
                                     "[QUESTION 1;Gladly|2;Not today]";
     std::map<std::string, SStepScript> kScripts;
     kScripts["select"] = {{}, {"4", "5"}};
-    kScripts["shop"] = {{MakeShopStart(s.dwNPCVID, {{0, {.dwVnum = kPotion, .dwPrice = 50, .byCount = 1}},
-                                                    {1, {.dwVnum = kSword, .dwPrice = 700, .byCount = 1}}})},
-                        {"50/1", "50/2", "50/0"}};
+    kScripts["shop"] = {
+        {MakeShopStart(s.dwNPCVID, {{0, {.dwVnum = kPotion, .dwPrice = 50, .byCount = 1, .kItem = {}}},
+                                    {1, {.dwVnum = kSword, .dwPrice = 700, .byCount = 1, .kItem = {}}}})},
+        {"50/1", "50/2", "50/0"}};
     kScripts["exchange"] = {{MakeItemSet(kInventory, 3, Item(kPotion)), MakeExchange(0, false, s.dwPlayerVID),
                              MakeExchange(1, false, kSword, 0, 0, 1), MakeExchange(3, false, 300)},
                             {"27/1", "27/3", "27/4", "27/5"}};

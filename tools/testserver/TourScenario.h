@@ -35,6 +35,8 @@ public:
     const std::vector<std::string>& GetRecord() const { return m_kDemo.GetRecord(); }
     void Pump() { m_kDemo.Pump(); }
     bool IsOver() const { return m_kDemo.IsOver(); }
+    void SetChecks(const SClientChecks& c_rkChecks) { m_kDemo.SetChecks(c_rkChecks); }
+    size_t GetRefusalCount() const { return m_kDemo.GetRefusalCount(); }
     // Every step was asked for, in order, and got what it waits for.
     bool IsComplete() const;
 
