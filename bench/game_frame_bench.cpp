@@ -209,6 +209,9 @@ bool RunGameFrames(benchmark::State& state, int iCharacters, bool bText, const s
         rApplication.Process();
         afterFrame();
     }
+    const auto [draws, vertices] = DrawsOfFrame([&] { rApplication.Process(); });
+    state.counters["draws"] = draws;
+    state.counters["vertices"] = vertices;
     world.pWindow->Hide();
     state.counters["characters"] = double(CPythonCharacterManager::Instance().GetAliveCount());
     state.counters["items"] = double(CPythonItem::Instance().GetGroundItemCount());

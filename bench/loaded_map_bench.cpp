@@ -10,7 +10,6 @@
 #include "models/thing/GraphicThing.h"
 #include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/gl/GLYardstick.h"
-#include "platform/d3d/headless/HeadlessMachine.h"
 #include "tools/mapmaker/MapMaker.h"
 #include "tools/mapmaker/ScenicMap.h"
 #include "ui/module/UIModules.h"
@@ -177,23 +176,6 @@ const char* Unready(const CBenchOffscreenDevice& c_rDevice)
     return c_rDevice.IsReady() ? nullptr : "no OpenGL device";
 }
 
-// The draw calls one frame makes.
-template <typename F>
-double DrawsOf(F&& frame)
-{
-    auto& recorder = platform::d3d::HeadlessMachine().recorder;
-    recorder.Clear();
-    recorder.SetKeeping(true);
-    frame();
-    double draws = 0;
-    for (const auto& c_rCall : recorder.Calls())
-        if (c_rCall.Name().starts_with("Draw"))
-            ++draws;
-    recorder.SetKeeping(false);
-    recorder.Clear();
-    return draws;
-}
-
 void BM_LoadedMapFrameGL(benchmark::State& state)
 {
     CBenchOffscreenDevice device;
@@ -212,7 +194,7 @@ void BM_LoadedMapFrameGL(benchmark::State& state)
         rApplication.Process();
         platform::d3d::gl::FinishRendering();
     }
-    state.counters["draws"] = DrawsOf([&] { rApplication.Process(); });
+    state.counters["draws"] = DrawsOfFrame([&] { rApplication.Process(); }).first;
 }
 BENCHMARK(BM_LoadedMapFrameGL)->Unit(benchmark::kMicrosecond);
 
@@ -298,7 +280,7 @@ void BM_BareLoadedMapDrawsGL(benchmark::State& state)
     frame();
     for (auto _ : state)
         frame();
-    state.counters["draws"] = DrawsOf(frame);
+    state.counters["draws"] = DrawsOfFrame(frame).first;
 }
 BENCHMARK(BM_BareLoadedMapDrawsGL)->Unit(benchmark::kMicrosecond);
 } // namespace
