@@ -11,8 +11,6 @@
 #include "platform/d3d/D3DBackend.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 
-#include <utility>
-
 namespace benchapplication
 {
 struct SApplication
@@ -96,20 +94,3 @@ public:
 private:
     bool m_bReady = false;
 };
-
-// The draw calls one frame makes and the vertices they read.
-template <typename F>
-std::pair<double, double> DrawsOfFrame(F&& frame)
-{
-    auto& recorder = platform::d3d::HeadlessMachine().recorder;
-    recorder.Clear();
-    recorder.SetKeeping(true);
-    frame();
-    double draws = 0, vertices = 0;
-    for (const auto& c_rCall : recorder.Calls())
-        if (c_rCall.Name().starts_with("Draw"))
-            ++draws, vertices += c_rCall.VertexCount();
-    recorder.SetKeeping(false);
-    recorder.Clear();
-    return {draws, vertices};
-}

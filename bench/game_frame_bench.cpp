@@ -11,6 +11,7 @@
 #include "actors/race/RaceManager.h"
 #include "app/module/AppModule.h"
 #include "bench/BenchApplication.h"
+#include "bench/BenchDraws.h"
 #include "bench/BenchFigure.h"
 #include "characters/network/NetworkActorManager.h"
 #include "characters/texttail/PythonTextTail.h"

@@ -4,6 +4,7 @@
 // per tree its branch strip and leaf cards, between a clear and a present: --benchmark_filter='LoadedMap'.
 #include "app/module/AppModule.h"
 #include "bench/BenchApplication.h"
+#include "bench/BenchDraws.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/state/StateManager.h"
 #include "models/model/GrannyModel.h"
@@ -32,6 +33,8 @@ const bool s_isRegistered = (initapp(), initbackground(), true);
 constexpr int c_iObjects = 1000;
 constexpr int c_iTrees = 500;
 constexpr const char* c_szMapName = "benchloaded";
+// The property numbers of the scenic map's broad tree and crate, with the map maker's first seed.
+constexpr uint32_t c_dwTree = 100000 + 1 * 10 + 1, c_dwCrate = 100000 + 1 * 10 + 7;
 // The demo's camera: distance, pitch, rotation, height; it looks north (to smaller y) from the south.
 constexpr float c_afCamera[4] = {1800.0f, 10.0f, 0.0f, 120.0f};
 
@@ -89,9 +92,6 @@ struct SLoadedMap
         std::string error;
         if (!mapmaker::WriteFolder(files, root.string(), &error))
             return;
-        // The property numbers of the scenic map's crate and broad tree.
-        const uint32_t dwBase = 100000 + options.seed % 100000 * 10;
-        const uint32_t dwTree = dwBase + 1, dwCrate = dwBase + 7;
 
         CPythonBackground& rBackground = BenchApplication().GetBackground();
         rBackground.Initialize();
@@ -106,7 +106,7 @@ struct SLoadedMap
             char szLine[128];
             std::snprintf(szLine, sizeof(szLine), "Object%03u %.0f %.0f %.0f %u 0#0#0 0\r\n", uCount++, c_rPlace.x,
                           -c_rPlace.y, rBackground.GetHeight(c_rPlace.x, c_rPlace.y),
-                          c_rPlace.bTree ? dwTree : dwCrate);
+                          c_rPlace.bTree ? c_dwTree : c_dwCrate);
             lines += szLine;
         }
         files.clear();
@@ -166,25 +166,26 @@ struct SLoadedMap
     bool isReady = false;
 };
 
-// The application and its OpenGL device, or the reason there are none.
-const char* Unready(const CBenchOffscreenDevice& c_rDevice)
+// Runs the benchmark's body on the loaded map drawn by the OpenGL device, or skips it with the reason.
+template <typename F>
+void OnLoadedMap(benchmark::State& state, F&& body)
 {
     benchmark::DoNotOptimize(s_isRegistered);
     BenchApplication();
     if (!IsBenchApplicationCurrent())
-        return "run alone: another benchmark replaced the application's managers";
-    return c_rDevice.IsReady() ? nullptr : "no OpenGL device";
-}
-
-void BM_LoadedMapFrameGL(benchmark::State& state)
-{
+        return state.SkipWithError("run alone: another benchmark replaced the application's managers");
     CBenchOffscreenDevice device;
-    if (const char* c_szWhy = Unready(device))
-        return state.SkipWithError(c_szWhy);
+    if (!device.IsReady())
+        return state.SkipWithError("no OpenGL device");
     SLoadedMap map;
     if (!map.isReady)
         return state.SkipWithError("the map did not load");
-    CPythonApplication& rApplication = BenchApplication();
+    body(map, BenchApplication());
+}
+
+// The frames of the loaded map.
+void MapFrames(benchmark::State& state, CPythonApplication& rApplication)
+{
     // The first frames place the objects and build the trees' shapes.
     for (int i = 0; i < 3; ++i)
         rApplication.Process();
@@ -196,25 +197,22 @@ void BM_LoadedMapFrameGL(benchmark::State& state)
     }
     state.counters["draws"] = DrawsOfFrame([&] { rApplication.Process(); }).first;
 }
+
+void BM_LoadedMapFrameGL(benchmark::State& state)
+{
+    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication) { MapFrames(state, rApplication); });
+}
 BENCHMARK(BM_LoadedMapFrameGL)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: the crates' and trees' meshes drawn bare through the same device, between a clear and a present.
-void BM_BareLoadedMapDrawsGL(benchmark::State& state)
+// The crates' and trees' meshes drawn bare through the same device, between a clear and a present.
+void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplication& rApplication)
 {
-    CBenchOffscreenDevice device;
-    if (const char* c_szWhy = Unready(device))
-        return state.SkipWithError(c_szWhy);
-    SLoadedMap map;
-    if (!map.isReady)
-        return state.SkipWithError("the map did not load");
-    CPythonApplication& rApplication = BenchApplication();
     rApplication.Process();
 
     auto* pCrate = dynamic_cast<CGraphicThing*>(CResourceManager::Instance().GetResourcePointer("building/crate.gr2"));
     CSpeedTreeWrapper* pTree = nullptr;
     CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr();
-    const uint32_t dwTree = 100000 + 1 % 100000 * 10 + 1;
-    if (!pCrate || !pCrate->GetModelPointer(0) || !pForest || !pForest->GetMainTree(dwTree, &pTree, nullptr))
+    if (!pCrate || !pCrate->GetModelPointer(0) || !pForest || !pForest->GetMainTree(c_dwTree, &pTree, nullptr))
         return state.SkipWithError("the crate or the tree is not loaded");
     CGrannyModel& rModel = *pCrate->GetModelPointer(0);
     const CSpeedTreeWrapper::SShared& c_rTree = *pTree->GetShared();
@@ -281,6 +279,13 @@ void BM_BareLoadedMapDrawsGL(benchmark::State& state)
     for (auto _ : state)
         frame();
     state.counters["draws"] = DrawsOfFrame(frame).first;
+}
+
+// The yardstick.
+void BM_BareLoadedMapDrawsGL(benchmark::State& state)
+{
+    OnLoadedMap(state, [&](const SLoadedMap& c_rMap, CPythonApplication& rApplication)
+                { BareDraws(state, c_rMap, rApplication); });
 }
 BENCHMARK(BM_BareLoadedMapDrawsGL)->Unit(benchmark::kMicrosecond);
 } // namespace
