@@ -95,6 +95,13 @@ struct SLoadedMap
 
         CPythonBackground& rBackground = BenchApplication().GetBackground();
         rBackground.Initialize();
+        // The properties are read once a process: another map's benchmark may have read its own first.
+        CPropertyManager& rProperties = rBackground.GetPropertyManager();
+        CProperty* pProperty = nullptr;
+        if (!rProperties.Get(c_dwTree, &pProperty))
+            rProperties.Register((std::string("property/tree/") + c_szMapName + "_tree.prt").c_str());
+        if (!rProperties.Get(c_dwCrate, &pProperty))
+            rProperties.Register((std::string("property/building/") + c_szMapName + "_crate.prb").c_str());
         const float cx = mapmaker::c_fScenicCentreX, cy = mapmaker::c_fScenicCentreY;
         // Loaded once for the ground's heights, then again with the objects on the ground.
         if (!rBackground.LoadMap(c_szMapName, cx, cy, 0.0f))
