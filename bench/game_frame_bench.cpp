@@ -122,6 +122,7 @@ struct SGameWorld
         CPythonLauncher& rLauncher = BenchLauncher();
         std::string script =
             "import app, chat, grp, textTail\n"
+            "app.SetCamera(1800.0, 10.0, 0.0, 120.0)\n"
             "board = chat.CreateChatSet(0)\n"
             "chat.SetPosition(board, 10, 570)\n"
             "chat.SetHeight(board, 300)\n"
