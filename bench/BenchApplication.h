@@ -73,7 +73,11 @@ public:
         m_bReady = benchapplication::Get().pApplication->CreateDevice(800, 600, 1);
         platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
         if (m_bReady)
+        {
             CGrannyModelInstance::CreateDeformVertexBufferCache();
+            // BenchApplication() keeps this device rather than making a headless one again.
+            benchapplication::Get().pDevice = CGraphicBase::GetD3DDevice();
+        }
     }
     ~CBenchOffscreenDevice()
     {

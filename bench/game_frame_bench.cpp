@@ -11,6 +11,7 @@
 #include "actors/race/RaceManager.h"
 #include "app/module/AppModule.h"
 #include "bench/BenchApplication.h"
+#include "bench/BenchDraws.h"
 #include "bench/BenchFigure.h"
 #include "characters/network/NetworkActorManager.h"
 #include "characters/texttail/PythonTextTail.h"
@@ -121,6 +122,7 @@ struct SGameWorld
         CPythonLauncher& rLauncher = BenchLauncher();
         std::string script =
             "import app, chat, grp, textTail\n"
+            "app.SetCamera(1800.0, 10.0, 0.0, 120.0)\n"
             "board = chat.CreateChatSet(0)\n"
             "chat.SetPosition(board, 10, 570)\n"
             "chat.SetHeight(board, 300)\n"
@@ -209,6 +211,9 @@ bool RunGameFrames(benchmark::State& state, int iCharacters, bool bText, const s
         rApplication.Process();
         afterFrame();
     }
+    const auto [draws, vertices] = DrawsOfFrame([&] { rApplication.Process(); });
+    state.counters["draws"] = draws;
+    state.counters["vertices"] = vertices;
     world.pWindow->Hide();
     state.counters["characters"] = double(CPythonCharacterManager::Instance().GetAliveCount());
     state.counters["items"] = double(CPythonItem::Instance().GetGroundItemCount());

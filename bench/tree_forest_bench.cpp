@@ -2,6 +2,7 @@
 // billboards at full detail), against the same draws made bare on the same recording device. Both report the draws
 // and vertices of one frame, so the two can be seen to draw alike. Both frames run inside a scene, as the client draws
 // them: only there do the world transforms reach the device.
+#include "bench/BenchDraws.h"
 #include "bench/BenchTempFile.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/device/GraphicDevice.h"
@@ -43,16 +44,7 @@ struct SForestScene
     template <typename F>
     void CountFrame(benchmark::State& state, F&& frame)
     {
-        auto& recorder = platform::d3d::HeadlessMachine().recorder;
-        recorder.Clear();
-        recorder.SetKeeping(true);
-        frame();
-        double draws = 0, vertices = 0;
-        for (const auto& c_rCall : recorder.Calls())
-            if (c_rCall.Name().starts_with("Draw"))
-                ++draws, vertices += c_rCall.VertexCount();
-        recorder.SetKeeping(false);
-        recorder.Clear();
+        const auto [draws, vertices] = DrawsOfFrame(frame);
         state.counters["draws"] = draws;
         state.counters["vertices"] = vertices;
     }

@@ -615,6 +615,41 @@ TEST_F(GLDrawing, DynamicBuffersDrawWhatEachDrawWasGiven)
         EXPECT_EQ(Pixel(UINT(step.x) + 4, 4), step.color & 0xffffff) << "the quad at " << step.x;
 }
 
+// A texture written between draws of one frame (a font page taking new glyphs): each draw shows the pixels it was
+// given, and a level left alone keeps its pixels when another level changes.
+TEST_F(GLDrawing, TextureWrittenBetweenDrawsShowsEachDrawItsPixels)
+{
+    Fresh();
+    ComPtr<IDirect3DTexture8> texture;
+    ASSERT_EQ(m_device->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.GetAddressOf()), D3D_OK);
+    auto fill = [&](UINT level, D3DCOLOR color)
+    {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        const UINT size = 2 >> level;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x)
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = color;
+        texture->UnlockRect(level);
+    };
+    fill(0, 0xffff0000);
+    fill(1, 0xffffffff);
+    m_device->SetTexture(0, texture.Get());
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    m_device->BeginScene();
+    DrawQuad(0, 0, 8, 8, 0xffffffff);
+    fill(0, 0xff00ff00);
+    DrawQuad(8, 0, 16, 8, 0xffffffff);
+    fill(1, 0xff000000);
+    DrawQuad(16, 0, 24, 8, 0xffffffff);
+    m_device->EndScene();
+    EXPECT_EQ(Pixel(4, 4), 0xff0000u);
+    EXPECT_EQ(Pixel(12, 4), 0x00ff00u);
+    EXPECT_EQ(Pixel(20, 4), 0x00ff00u);
+}
+
 struct SFullVertex
 {
     float x, y, z;

@@ -5,6 +5,7 @@
 #include "platform/d3d/gl/GLLog.h"
 #include "platform/d3d/gl/GLObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -191,10 +192,7 @@ SGLTexture::SGLTexture(std::shared_ptr<CGLContext> c, CHeadlessTexture& texture)
     const D3DSURFACE_DESC& desc = pTop->Desc();
     const SFormat f = FormatOf(desc.Format);
     bRenderTarget = desc.Usage & D3DUSAGE_RENDERTARGET;
-    glBindTexture(GL_TEXTURE_2D, object->name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
-    if (f.bytesPerPixel)
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle.data());
+    SetUp(texture);
     if (!bRenderTarget)
         return;
     // A render-target texture's pixels live here; its levels draw into it.
@@ -208,6 +206,15 @@ SGLTexture::SGLTexture(std::shared_ptr<CGLContext> c, CHeadlessTexture& texture)
     }
 }
 
+void SGLTexture::SetUp(CHeadlessTexture& texture)
+{
+    glBindTexture(GL_TEXTURE_2D, object->name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
+    const SFormat f = FormatOf(texture.Level(0)->Desc().Format);
+    if (f.bytesPerPixel)
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle.data());
+}
+
 void SGLTexture::Update(CHeadlessTexture& texture)
 {
     glBindTexture(GL_TEXTURE_2D, object->name);
@@ -215,6 +222,17 @@ void SGLTexture::Update(CHeadlessTexture& texture)
         return;
     const D3DFORMAT format = texture.Level(0)->Desc().Format;
     const SFormat f = FormatOf(format);
+    for (UINT i = 0; i < texture.GetLevelCount(); ++i)
+        if (uploaded[i] != UINT64_MAX && uploaded[i] != texture.Level(i)->Generation())
+        {
+            // Changed after it was uploaded (a font page taking new glyphs): earlier draws of the frame may still
+            // sample the old pixels, and writing over them would wait for those draws. Fresh storage takes every
+            // level; the old one goes when its draws are done.
+            object = std::make_shared<SGLTextureObject>(object->context);
+            SetUp(texture);
+            std::fill(uploaded.begin(), uploaded.end(), UINT64_MAX);
+            break;
+        }
     for (UINT i = 0; i < texture.GetLevelCount(); ++i)
     {
         CHeadlessSurface* pLevel = texture.Level(i);

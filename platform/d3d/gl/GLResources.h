@@ -42,6 +42,8 @@ struct SGLTexture final : SBackendData
     SGLTexture(std::shared_ptr<CGLContext> c, CHeadlessTexture& texture);
     // Brings every level whose memory changed to the OpenGL texture.
     void Update(CHeadlessTexture& texture);
+    // Binds the object and sets its level count and swizzle.
+    void SetUp(CHeadlessTexture& texture);
 
     std::shared_ptr<SGLTextureObject> object;
     std::vector<uint64_t> uploaded;

@@ -1,0 +1,298 @@
+// The game frame drawn off screen by the OpenGL device on a loaded map: the map maker's scenic map with 1,000 crates
+// (area objects) and 500 trees placed in the camera's view, the application's frame with the game's render passes.
+// The yardstick draws the same meshes bare on the same device: per crate its world matrix, texture and indexed draw,
+// per tree its branch strip and leaf cards, between a clear and a present: --benchmark_filter='LoadedMap'.
+#include "app/module/AppModule.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchDraws.h"
+#include "foundation/pack/VeskPackManager.h"
+#include "graphics/state/StateManager.h"
+#include "models/model/GrannyModel.h"
+#include "models/thing/GraphicThing.h"
+#include "platform/d3d/D3DBackend.h"
+#include "platform/d3d/gl/GLYardstick.h"
+#include "tools/mapmaker/MapMaker.h"
+#include "tools/mapmaker/ScenicMap.h"
+#include "ui/module/UIModules.h"
+#include "world/background/BackgroundModule.h"
+#include "world/map/MapOutdoor.h"
+#include "world/tree/SpeedTreeForestDirectX8.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+const bool s_isRegistered = (initapp(), initbackground(), true);
+
+constexpr int c_iObjects = 1000;
+constexpr int c_iTrees = 500;
+constexpr const char* c_szMapName = "benchloaded";
+// The property numbers of the scenic map's broad tree and crate, with the map maker's first seed.
+constexpr uint32_t c_dwTree = 100000 + 1 * 10 + 1, c_dwCrate = 100000 + 1 * 10 + 7;
+// The demo's camera: distance, pitch, rotation, height; it looks north (to smaller y) from the south.
+constexpr float c_afCamera[4] = {1800.0f, 10.0f, 0.0f, 120.0f};
+
+struct SPlace
+{
+    float x, y;
+    bool bTree;
+};
+
+// Rows ahead of the centre, each as wide as about 80 % of the view at its distance: crates and trees interleaved.
+std::vector<SPlace> Placements()
+{
+    std::vector<SPlace> places;
+    const float cx = mapmaker::c_fScenicCentreX, cy = mapmaker::c_fScenicCentreY;
+    const auto row = [&](int iCount, int iRows, float fFirst, float fStep, bool bTree)
+    {
+        const int iColumns = iCount / iRows;
+        for (int r = 0; r < iRows; ++r)
+        {
+            const float fAhead = fFirst + float(r) * fStep;
+            const float fHalf = 0.28f * (c_afCamera[0] + fAhead);
+            for (int c = 0; c < iColumns; ++c)
+                places.push_back({cx - fHalf + 2.0f * fHalf * (float(c) + 0.5f) / float(iColumns), cy - fAhead, bTree});
+        }
+    };
+    row(c_iObjects, 25, 300.0f, 160.0f, false);
+    row(c_iTrees, 20, 600.0f, 200.0f, true);
+    return places;
+}
+
+std::vector<uint8_t> Text(const std::string& c_rText)
+{
+    return {c_rText.begin(), c_rText.end()};
+}
+
+// The map and the game window in the program's one application, for one run of a benchmark.
+struct SLoadedMap
+{
+    SLoadedMap()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        previous = std::filesystem::current_path();
+        // The property folder is read from the working folder.
+        std::filesystem::current_path(root);
+        packs.SetDataRoot(root.string());
+
+        mapmaker::SMapOptions options;
+        options.name = c_szMapName;
+        options.scenic = true;
+        mapmaker::TFileMap files = mapmaker::MakeMapFiles(options);
+        // Where the map looks for its environment when the map folder names none.
+        files[std::string("quor work/environment/") + c_szMapName + ".tsenv"] =
+            files[std::string("environment/") + c_szMapName + ".tsenv"];
+        std::string error;
+        if (!mapmaker::WriteFolder(files, root.string(), &error))
+            return;
+
+        CPythonBackground& rBackground = BenchApplication().GetBackground();
+        rBackground.Initialize();
+        // The properties are read once a process: another map's benchmark may have read its own first.
+        CPropertyManager& rProperties = rBackground.GetPropertyManager();
+        CProperty* pProperty = nullptr;
+        if (!rProperties.Get(c_dwTree, &pProperty))
+            rProperties.Register((std::string("property/tree/") + c_szMapName + "_tree.prt").c_str());
+        if (!rProperties.Get(c_dwCrate, &pProperty))
+            rProperties.Register((std::string("property/building/") + c_szMapName + "_crate.prb").c_str());
+        const float cx = mapmaker::c_fScenicCentreX, cy = mapmaker::c_fScenicCentreY;
+        // Loaded once for the ground's heights, then again with the objects on the ground.
+        if (!rBackground.LoadMap(c_szMapName, cx, cy, 0.0f))
+            return;
+        std::string lines;
+        unsigned uCount = 0;
+        for (const SPlace& c_rPlace : Placements())
+        {
+            char szLine[128];
+            std::snprintf(szLine, sizeof(szLine), "Object%03u %.0f %.0f %.0f %u 0#0#0 0\r\n", uCount++, c_rPlace.x,
+                          -c_rPlace.y, rBackground.GetHeight(c_rPlace.x, c_rPlace.y),
+                          c_rPlace.bTree ? c_dwTree : c_dwCrate);
+            lines += szLine;
+        }
+        files.clear();
+        files[std::string(c_szMapName) + "/000000/AreaData.txt"] =
+            Text("AreaDataFile\r\nObjectCount " + std::to_string(uCount) + "\r\n" + lines);
+        if (!mapmaker::WriteFolder(files, root.string(), &error))
+            return;
+        rBackground.Destroy();
+        rBackground.Initialize();
+        if (!rBackground.LoadMap(c_szMapName, cx, cy, 0.0f))
+            return;
+        fz = rBackground.GetHeight(cx, cy);
+
+        CPythonLauncher& rLauncher = BenchLauncher();
+        char szScript[1024];
+        std::snprintf(szScript, sizeof(szScript),
+                      "import app, background\n"
+                      "app.SetCamera(%f, %f, %f, %f)\n"
+                      "background.SetShadowLevel(background.SHADOW_ALL)\n"
+                      "app.SetCenterPosition(%f, %f, %f)\n"
+                      "class MapWindow:\n"
+                      "    def OnUpdate(self):\n"
+                      "        app.UpdateGame()\n"
+                      "    def OnRender(self):\n"
+                      "        app.RenderGame()\n"
+                      "map_window = MapWindow()\n",
+                      double(c_afCamera[0]), double(c_afCamera[1]), double(c_afCamera[2]), double(c_afCamera[3]),
+                      double(cx), double(-cy), double(fz));
+        if (!rLauncher.RunLine(szScript))
+            return;
+        PyObject* poWindow = PyDict_GetItemString(rLauncher.GetMainDictionary(), "map_window");
+        pWindow = UI::CWindowManager::Instance().Register(poWindow, "UI");
+        pWindow->SetSize(800, 600);
+        pWindow->SetPosition(0, 0);
+        pWindow->Show();
+        isReady = true;
+    }
+    ~SLoadedMap()
+    {
+        if (pWindow)
+        {
+            pWindow->Hide();
+            UI::CWindowManager::Instance().DestroyWindow(pWindow);
+        }
+        BenchApplication().GetBackground().Destroy();
+        std::error_code ec;
+        std::filesystem::current_path(previous, ec);
+        std::filesystem::remove_all(root, ec);
+    }
+    SLoadedMap(const SLoadedMap&) = delete;
+    SLoadedMap& operator=(const SLoadedMap&) = delete;
+
+    std::filesystem::path root, previous;
+    CVeskPackManager packs;
+    UI::CWindow* pWindow = nullptr;
+    float fz = 0.0f;
+    bool isReady = false;
+};
+
+// Runs the benchmark's body on the loaded map drawn by the OpenGL device, or skips it with the reason.
+template <typename F>
+void OnLoadedMap(benchmark::State& state, F&& body)
+{
+    benchmark::DoNotOptimize(s_isRegistered);
+    BenchApplication();
+    if (!IsBenchApplicationCurrent())
+        return state.SkipWithError("run alone: another benchmark replaced the application's managers");
+    CBenchOffscreenDevice device;
+    if (!device.IsReady())
+        return state.SkipWithError("no OpenGL device");
+    SLoadedMap map;
+    if (!map.isReady)
+        return state.SkipWithError("the map did not load");
+    body(map, BenchApplication());
+}
+
+// The frames of the loaded map.
+void MapFrames(benchmark::State& state, CPythonApplication& rApplication)
+{
+    // The first frames place the objects and build the trees' shapes.
+    for (int i = 0; i < 3; ++i)
+        rApplication.Process();
+    platform::d3d::gl::FinishRendering();
+    for (auto _ : state)
+    {
+        rApplication.Process();
+        platform::d3d::gl::FinishRendering();
+    }
+    state.counters["draws"] = DrawsOfFrame([&] { rApplication.Process(); }).first;
+}
+
+void BM_LoadedMapFrameGL(benchmark::State& state)
+{
+    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication) { MapFrames(state, rApplication); });
+}
+BENCHMARK(BM_LoadedMapFrameGL)->Unit(benchmark::kMicrosecond);
+
+// The crates' and trees' meshes drawn bare through the same device, between a clear and a present.
+void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplication& rApplication)
+{
+    rApplication.Process();
+
+    auto* pCrate = dynamic_cast<CGraphicThing*>(CResourceManager::Instance().GetResourcePointer("building/crate.gr2"));
+    CSpeedTreeWrapper* pTree = nullptr;
+    CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr();
+    if (!pCrate || !pCrate->GetModelPointer(0) || !pForest || !pForest->GetMainTree(c_dwTree, &pTree, nullptr))
+        return state.SkipWithError("the crate or the tree is not loaded");
+    CGrannyModel& rModel = *pCrate->GetModelPointer(0);
+    const CSpeedTreeWrapper::SShared& c_rTree = *pTree->GetShared();
+    const std::vector<SPlace> places = Placements();
+    std::vector<D3DXMATRIX> crates, trees;
+    for (const SPlace& c_rPlace : places)
+    {
+        D3DXMATRIX mat;
+        D3DXMatrixTranslation(&mat, c_rPlace.x, -c_rPlace.y, map.fz);
+        (c_rPlace.bTree ? trees : crates).push_back(mat);
+    }
+    IDirect3DTexture8* pCrateTexture = nullptr;
+    if (const CGrannyMesh* pMesh = rModel.GetMeshCount() ? rModel.GetMeshPointer(0) : nullptr)
+        if (const CGrannyMesh::STriGroupNode* pGroup = pMesh->GetTriGroupNodeList(CGrannyMaterial::TYPE_DIFFUSE_PNT))
+            if (CGrannyMaterial* pMaterial =
+                    pCrate->GetModelPointer(0)->GetMaterialPalette().GetMaterialPointer(pGroup->mtrlIndex))
+                pCrateTexture = pMaterial->GetD3DTexture(0);
+
+    CStateManager& rState = STATEMANAGER;
+    const auto frame = [&]
+    {
+        rState.BeginScene();
+        CGraphicBase::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
+        rState.SetVertexShader(rModel.GetVertexFormatFlags());
+        rState.SetStreamSource(0, rModel.GetVertexBuffer()->GetD3DVertexBuffer(), rModel.GetRigidVertexStride());
+        rState.SetTexture(0, pCrateTexture);
+        for (const D3DXMATRIX& c_rMat : crates)
+        {
+            rState.SetTransform(D3DTS_WORLD, &c_rMat);
+            for (int m = 0; m < rModel.GetMeshCount(); ++m)
+            {
+                const CGrannyMesh& c_rMesh = *rModel.GetMeshPointer(m);
+                rState.SetIndices(rModel.GetIndexBuffer().GetD3DIndexBuffer(), UINT(c_rMesh.GetVertexOffset()));
+                for (const CGrannyMesh::STriGroupNode* pGroup =
+                         c_rMesh.GetTriGroupNodeList(CGrannyMaterial::TYPE_DIFFUSE_PNT);
+                     pGroup; pGroup = pGroup->pNextTriGroupNode)
+                    rState.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(c_rMesh.GetVertexCount()),
+                                                UINT(pGroup->idxPos), UINT(pGroup->triCount));
+            }
+        }
+        rState.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+        rState.SetTexture(0, c_rTree.branchTexture.GetTexturePointer()->GetD3DTexture());
+        rState.SetStreamSource(0, c_rTree.branchVertexBuffer.GetD3DVertexBuffer(), 32);
+        rState.SetIndices(c_rTree.branchIndexBuffer.GetD3DIndexBuffer(), 0);
+        for (const D3DXMATRIX& c_rMat : trees)
+        {
+            rState.SetTransform(D3DTS_WORLD, &c_rMat);
+            rState.DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, c_rTree.branchVertexCount, 0,
+                                        c_rTree.branchIndexCount - 2);
+        }
+        rState.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        rState.SetTexture(0, c_rTree.compositeTexture.GetTexturePointer()->GetD3DTexture());
+        rState.SetStreamSource(0, c_rTree.leafVertexBuffers[0]->GetD3DVertexBuffer(), 24);
+        for (const D3DXMATRIX& c_rMat : trees)
+        {
+            rState.SetTransform(D3DTS_WORLD, &c_rMat);
+            rState.DrawPrimitive(D3DPT_TRIANGLELIST, 0, c_rTree.leafCapacity * 2);
+        }
+        rState.EndScene();
+        CGraphicBase::GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+        platform::d3d::gl::FinishRendering();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    state.counters["draws"] = DrawsOfFrame(frame).first;
+}
+
+// The yardstick.
+void BM_BareLoadedMapDrawsGL(benchmark::State& state)
+{
+    OnLoadedMap(state, [&](const SLoadedMap& c_rMap, CPythonApplication& rApplication)
+                { BareDraws(state, c_rMap, rApplication); });
+}
+BENCHMARK(BM_BareLoadedMapDrawsGL)->Unit(benchmark::kMicrosecond);
+} // namespace
