@@ -167,8 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 kActing.m_byAction == 4 ? ReadRecord(kReader) : CInstanceBase::SCreateData{};
             auto fnCheck = [&rManager](CInstanceBase& rInstance)
             {
-                // Only live instances are visited: nothing deleted, nothing fading (here keys are the own VIDs).
-                if (rManager.GetInstancePtr(rInstance.GetVirtualID()) != &rInstance)
+                // Only live instances are visited: nothing deleted, nothing fading (here keys are the own VIDs; an
+                // instance whose creation failed keeps VID 0, which the pool never hands out as a key).
+                const DWORD dwVID = rInstance.GetVirtualID();
+                if (dwVID != 0 && rManager.GetInstancePtr(dwVID) != &rInstance)
                     std::abort();
                 return true;
             };
