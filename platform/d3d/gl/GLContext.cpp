@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <mutex>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -54,8 +55,13 @@ std::shared_ptr<CGLContext> AcquireContext(EGLTarget target, HWND hWnd, UINT wid
     if (context)
     {
         KeepFrameMemory();
-        context->bAnisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                               epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+        // A software rasteriser's anisotropic sampling takes seconds for one terrain pass seen at a low angle.
+        const auto* pRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string_view renderer = pRenderer ? pRenderer : "";
+        const bool bSoftware =
+            renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos;
+        context->bAnisotropy = !bSoftware && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"));
         context->bMirrorOnce = epoxy_gl_version() >= 44 ||
                                epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
                                epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");

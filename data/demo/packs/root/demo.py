@@ -288,6 +288,7 @@ def main():
     net.SetAccountConnectorHandler(None)
     stream.window = stream.login = None
     del login
-    # A visit the script could not complete (no server, a refused login, a server gone for good) is a failed run.
-    if scripted and (scripted.failed or not scripted.done):
+    # A visit the script could not complete (no server, a refused login, a server gone for good) is a failed run; a
+    # person ends the visit whenever they leave.
+    if isinstance(scripted, ScriptedPlayer) and (scripted.failed or not scripted.done):
         raise RuntimeError("demo: the scripted visit did not complete")
