@@ -1,6 +1,7 @@
 #include "tools/mapmaker/MapMaker.h"
 
 #include "platform/tree/TreeFormat.h"
+#include "tools/mapmaker/MapBytes.h"
 #include "tools/mapmaker/ScenicMap.h"
 #include "tools/modelmaker/ModelBuilder.h"
 #include "tools/packmaker/PackBuilder.h"
@@ -14,8 +15,6 @@ namespace mapmaker
 {
 namespace
 {
-using TBytes = std::vector<uint8_t>;
-
 constexpr unsigned c_uHeightRaw = 131;
 constexpr unsigned c_uTileRaw = 258;
 constexpr unsigned c_uAttr = 256;
@@ -37,23 +36,6 @@ public:
 private:
     uint64_t m_state;
 };
-
-void Put16(TBytes& rBytes, uint32_t v)
-{
-    rBytes.push_back(uint8_t(v));
-    rBytes.push_back(uint8_t(v >> 8));
-}
-
-void Put32(TBytes& rBytes, uint32_t v)
-{
-    Put16(rBytes, v & 0xFFFF);
-    Put16(rBytes, v >> 16);
-}
-
-TBytes Text(const std::string& c_rText)
-{
-    return {c_rText.begin(), c_rText.end()};
-}
 
 std::string Format(const char* c_szFormat, auto... args)
 {

@@ -1,6 +1,7 @@
 #include "tools/mapmaker/ScenicMap.h"
 
 #include "platform/tree/TreeFormat.h"
+#include "tools/mapmaker/MapBytes.h"
 #include "tools/modelmaker/ModelBuilder.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace mapmaker
 {
 namespace
 {
-using TBytes = std::vector<uint8_t>;
-
 constexpr unsigned c_uCells = 128;     // height cells a terrain each way
 constexpr unsigned c_uAttrCells = 256; // attribute cells a terrain each way, after a header of three words
 constexpr unsigned c_uAttrHeader = 6;
@@ -54,23 +53,6 @@ std::string Format(const char* c_szFormat, auto... args)
     char szBuf[512];
     std::snprintf(szBuf, sizeof(szBuf), c_szFormat, args...);
     return szBuf;
-}
-
-TBytes Text(const std::string& c_rText)
-{
-    return {c_rText.begin(), c_rText.end()};
-}
-
-void Put16(TBytes& rBytes, uint32_t v)
-{
-    rBytes.push_back(uint8_t(v));
-    rBytes.push_back(uint8_t(v >> 8));
-}
-
-void Put32(TBytes& rBytes, uint32_t v)
-{
-    Put16(rBytes, v & 0xFFFF);
-    Put16(rBytes, v >> 16);
 }
 
 // Value noise on a lattice that repeats every period cells, so textures tile without seams.
