@@ -35,6 +35,11 @@ struct SDesktopState
     std::map<WORD, SDL_Cursor*> cursors; // made on first use, per resource
     // Keys pressed since the keyboard was last read: a tap between two frames still shows as held at the next.
     std::bitset<SDL_NUM_SCANCODES> tapped;
+    // Keys the last read showed down, and new presses of such keys held back a read: a key tapped again before the
+    // read that would see its first release reads up once, then down, so the second press is not lost.
+    std::bitset<SDL_NUM_SCANCODES> reported;
+    std::bitset<SDL_NUM_SCANCODES> pressedAgain;
+    std::bitset<SDL_NUM_SCANCODES> deferred;
 };
 
 [[gnu::always_inline]] inline SDesktopState& D()
@@ -151,7 +156,12 @@ public:
         while (isEvent)
         {
             if (event.type == SDL_KEYDOWN && event.key.keysym.scancode < SDL_NUM_SCANCODES)
-                D().tapped.set(size_t(event.key.keysym.scancode));
+            {
+                const size_t scancode = size_t(event.key.keysym.scancode);
+                D().tapped.set(scancode);
+                if (!event.key.repeat && D().reported.test(scancode))
+                    D().pressedAgain.set(scancode);
+            }
             // One event at a time: the input method's strings of a message stay until it is handled.
             m_messages.clear();
             m_translator.Translate(event, m_messages);
@@ -253,10 +263,25 @@ void ReadKeyboard(std::array<BYTE, 256>& keys)
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     keys.fill(0);
+    SDesktopState& d = D();
     for (const SKeyMapping& key : KeyMappings())
-        if (key.dik && (Held(state, count, key.scancode) || D().tapped.test(size_t(key.scancode))))
+    {
+        const size_t scancode = size_t(key.scancode);
+        if (!key.dik || scancode >= SDL_NUM_SCANCODES)
+            continue;
+        bool isDown = Held(state, count, key.scancode) || d.tapped.test(scancode) || d.deferred.test(scancode);
+        d.deferred.reset(scancode);
+        if (d.pressedAgain.test(scancode))
+        {
+            isDown = false;
+            d.deferred.set(scancode);
+        }
+        d.reported.set(scancode, isDown);
+        if (isDown)
             keys[key.dik] = 0x80;
-    D().tapped.reset();
+    }
+    d.tapped.reset();
+    d.pressedAgain.reset();
 }
 
 SHORT ReadKeyState(int nVirtKey)
@@ -460,6 +485,9 @@ void RemoveDesktop()
     SetDisplaySystem({});
     SetMessageBoxPresenter({});
     D().tapped.reset();
+    D().reported.reset();
+    D().pressedAgain.reset();
+    D().deferred.reset();
     for (const auto& [id, pCursor] : D().cursors)
         SDL_FreeCursor(pCursor);
     D().cursors.clear();

@@ -172,6 +172,46 @@ TEST_F(InputTest, AKeyTappedBetweenTwoFramesIsHeldAtTheNextFrameAndReleasedAtThe
     EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnPressEscapeKey a.OnKeyDown(1,)");
     m_app->UpdateKeyboard();
     EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnKeyUp(1,)");
+
+    // Tapped again before the frame that sees the first release: released at that frame, pressed at the next.
+    const auto Tap = [&]
+    {
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        SDL_PushEvent(&e);
+        e.key.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        Pump();
+    };
+    Tap();
+    m_app->UpdateKeyboard();
+    Take();
+    Tap();
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnKeyUp(1,)");
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnPressEscapeKey a.OnKeyDown(1,)");
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "a.OnKeyUp(1,)");
+
+    // A held key's repeats are no new presses.
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    Pump();
+    m_app->UpdateKeyboard();
+    Take();
+    e.key.repeat = 1;
+    SDL_PushEvent(&e);
+    Pump();
+    m_app->UpdateKeyboard();
+    EXPECT_EQ(Take("'OnPressEscapeKey', 'OnKeyDown', 'OnKeyUp'"), "");
+    e.key.repeat = 0;
+    e.key.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Pump();
 }
 
 TEST_F(InputTest, KeysAndTheCloseBoxReachTheScriptWindows)
