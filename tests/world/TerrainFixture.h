@@ -7,9 +7,12 @@
 #include "world/map/MapOutdoor.h"
 #include "world/terrain/Terrain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace worldtest
 {
@@ -21,13 +24,14 @@ struct CMapOutdoorProbe : CMapOutdoor
     using CMapOutdoor::m_iRenderedSplatNum;
     using CMapOutdoor::m_PatchProxies;
     using CMapOutdoor::m_PatchVector;
+    using CMapOutdoor::m_PCBlockerVector;
     using CMapOutdoor::m_pTerrain;
     using CMapOutdoor::m_sCenterCoordX;
     using CMapOutdoor::m_sCenterCoordY;
     using CMapOutdoor::m_ShadowReceiverVector;
-    using CMapOutdoor::m_PCBlockerVector;
     using CMapOutdoor::m_v3Player;
     using CMapOutdoor::mc_pEnvironmentData;
+    using CMapOutdoor::SetTexCoordMatrices;
     using CMapOutdoor::UpdateLevelOfDetail;
 };
 
@@ -37,6 +41,17 @@ struct DeviceProbe : CGraphicBase
     static void SetBlockCompression(bool isOn) { ms_isBlockCompressionSupported = isOn; }
     static void SetVertexShaderVersion(DWORD dwVersion) { ms_d3dCaps.VertexShaderVersion = dwVersion; }
     static void SetLowTextureMemory(bool isLow) { ms_isLowTextureMemory = isLow; }
+    static void SetTempRegister(bool isOn)
+    {
+        if (isOn)
+            ms_d3dCaps.PrimitiveMiscCaps |= D3DPMISCCAPS_TSSARGTEMP;
+        else
+            ms_d3dCaps.PrimitiveMiscCaps &= ~D3DPMISCCAPS_TSSARGTEMP;
+    }
+    static void SetTextureStages(DWORD dwStages)
+    {
+        ms_d3dCaps.MaxTextureBlendStages = ms_d3dCaps.MaxSimultaneousTextures = dwStages;
+    }
     static void SetTLClipping(bool isOn)
     {
         if (isOn)
@@ -109,14 +124,16 @@ public:
         WorldFixture::TearDown();
     }
 
-    // A set of that many entries (entry 0 included), each but entry 0 the same small picture.
-    void UseTextureSet(int iCount)
+    // A set of that many entries (entry 0 included), each but entry 0 a small picture: the same one, or entry i the
+    // (i - 1)-th of those given.
+    void UseTextureSet(int iCount, const std::vector<std::string>& c_rPictures = {"ground/a.tga"})
     {
         std::string text = "TextureSet\r\nTextureCount " + std::to_string(iCount - 1) + "\r\n";
         for (int i = 1; i < iCount; ++i)
         {
-            char szLine[64];
-            std::snprintf(szLine, sizeof(szLine), "Texture%03d ground/a.tga\r\n", i);
+            char szLine[96];
+            std::snprintf(szLine, sizeof(szLine), "Texture%03d %s\r\n", i,
+                          c_rPictures[std::min(size_t(i - 1), c_rPictures.size() - 1)].c_str());
             text += szLine;
         }
         WriteText("set.txt", text);

@@ -1,10 +1,14 @@
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
+#include "platform/d3d/D3DBackend.h"
 #include "tests/world/TerrainFixture.h"
 #include "world/environment/EnvironmentData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace
@@ -88,15 +92,21 @@ protected:
         STATEMANAGER.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
         STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         STATEMANAGER.SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, FALSE);
-        for (DWORD dwStage : {0u, 1u})
+        D3DXMATRIX m;
+        D3DXMatrixTranslation(&m, 1, 2, 3);
+        for (DWORD dwStage = 0; dwStage < 8; ++dwStage)
         {
             STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_TEXCOORDINDEX, 1);
             STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_COLORARG0, D3DTA_SPECULAR);
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_RESULTARG, D3DTA_TEMP);
+            STATEMANAGER.SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + dwStage), &m);
+            if (dwStage < 2)
+                continue;
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_COLOROP, D3DTOP_ADD);
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
+            STATEMANAGER.SetTextureStageState(dwStage, D3DTSS_MIPFILTER, D3DTEXF_NONE);
         }
-        D3DXMATRIX m;
-        D3DXMatrixTranslation(&m, 1, 2, 3);
-        STATEMANAGER.SetTransform(D3DTS_TEXTURE0, &m);
-        STATEMANAGER.SetTransform(D3DTS_TEXTURE1, &m);
         STATEMANAGER.SetVertexShader(D3DFVF_XYZ);
         STATEMANAGER.SetTexture(0, nullptr);
         STATEMANAGER.SetTexture(1, nullptr);
@@ -122,17 +132,21 @@ protected:
         EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_ZWRITEENABLE), DWORD(TRUE));
         EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
         EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING), DWORD(FALSE));
-        for (DWORD dwStage : {0u, 1u})
+        for (DWORD dwStage = 0; dwStage < 8; ++dwStage)
         {
-            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_TEXCOORDINDEX), 1u);
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_TEXCOORDINDEX), 1u) << dwStage;
             EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS), DWORD(D3DTTFF_COUNT3));
-        }
-        for (D3DTRANSFORMSTATETYPE eType : {D3DTS_TEXTURE0, D3DTS_TEXTURE1})
-        {
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_COLORARG0), DWORD(D3DTA_SPECULAR)) << dwStage;
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_RESULTARG), DWORD(D3DTA_TEMP)) << dwStage;
             D3DMATRIX m{};
-            STATEMANAGER.GetTransform(eType, &m);
-            EXPECT_EQ(m._41, 1.0f);
-            EXPECT_EQ(m._43, 3.0f);
+            STATEMANAGER.GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + dwStage), &m);
+            EXPECT_EQ(m._41, 1.0f) << dwStage;
+            EXPECT_EQ(m._43, 3.0f) << dwStage;
+            if (dwStage < 2)
+                continue;
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_COLOROP), DWORD(D3DTOP_ADD)) << dwStage;
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_ADDRESSU), DWORD(D3DTADDRESS_MIRROR));
+            EXPECT_EQ(STATEMANAGER.GetTextureStageState(dwStage, D3DTSS_MIPFILTER), DWORD(D3DTEXF_NONE));
         }
     }
 
@@ -174,6 +188,8 @@ TEST_F(TerrainRenderTest, EverySavedStateIsRestoredOnBothPaths)
 
 TEST_F(TerrainRenderTest, LayersThenShadowUpToTheDrawLimit)
 {
+    // Two texture stages: a layer a draw.
+    worldtest::DeviceProbe::SetTextureStages(2);
     worldtest::CMapOutdoorProbe& map = Scene();
     map.SetDrawShadow(true);
     LookDownAt(8000.0f, 8000.0f, 3000.0f); // only a few patches around the viewer, none flat
@@ -210,6 +226,220 @@ TEST_F(TerrainRenderTest, LayersThenShadowUpToTheDrawLimit)
     map.GetRenderingStats(&iPatches, &iSplats, &fRatio);
     EXPECT_EQ(iSplats, 0);
     EXPECT_FLOAT_EQ(fRatio, 0.0f);
+}
+
+// Entries 1 and 2 in stripes across every patch, both shadows on, looking down from 3,000 up: the nearest patches lie
+// before fog near - 3,200 (1,800 without environment), the rest in the fog.
+class TerrainOnePassTest : public TerrainRenderTest
+{
+protected:
+    // Call after any UseTextureSet: the tiles make the alpha textures of the set's entries.
+    worldtest::CMapOutdoorProbe& StripedScene()
+    {
+        worldtest::CMapOutdoorProbe& map = Scene();
+        LoadTiles([](int j, int) { return uint8_t(j % 8 < 4 ? 1 : 2); });
+        map.SetDrawShadow(true);
+        map.SetDrawCharacterShadow(true);
+        LookDownAt(8000.0f, 8000.0f, 3000.0f);
+        map.SetTexCoordMatrices();
+        map.UpdateShadowMatrices();
+        return map;
+    }
+
+    struct SStats
+    {
+        int iPatches = 0, iSplats = 0;
+        float fRatio = 0.0f;
+        std::vector<int> entries;
+        bool operator==(const SStats&) const = default;
+    };
+    SStats Stats() const
+    {
+        SStats stats;
+        stats.entries = m_map->GetRenderingStats(&stats.iPatches, &stats.iSplats, &stats.fRatio);
+        return stats;
+    }
+
+    // The stage states and textures as the first draw saw them.
+    struct SFirstDraw
+    {
+        std::map<std::pair<DWORD, DWORD>, DWORD> stages;
+        std::map<DWORD, const void*> textures;
+        std::map<DWORD, DWORD> renderStates;
+        // Unset in the frame: the value before it.
+        DWORD Stage(DWORD dwStage, D3DTEXTURESTAGESTATETYPE eType, DWORD dwBefore = ~0u) const
+        {
+            const auto it = stages.find({dwStage, DWORD(eType)});
+            return it == stages.end() ? dwBefore : it->second;
+        }
+    };
+    SFirstDraw FirstDraw() const
+    {
+        SFirstDraw draw;
+        for (const SD3DCall& c : platform::d3d::HeadlessMachine().recorder.Calls())
+        {
+            if (c.Name() == "SetTextureStageState")
+                draw.stages[{c.Arg(0), c.Arg(1)}] = c.Arg(2);
+            else if (c.Name() == "SetTexture")
+                draw.textures[c.Arg(0)] = c.pObject;
+            else if (c.Name() == "SetRenderState")
+                draw.renderStates[c.Arg(0)] = c.Arg(1);
+            else if (c.Name() == "DrawIndexedPrimitive")
+                break;
+        }
+        return draw;
+    }
+};
+
+TEST_F(TerrainOnePassTest, LayersAndShadowsShareADrawWithTheStatisticsOfALayerADraw)
+{
+    worldtest::CMapOutdoorProbe& map = StripedScene();
+    for (int iLimit : {50000, 1, 4})
+    {
+        map.SetSplatLimit(iLimit);
+        worldtest::DeviceProbe::SetTextureStages(2);
+        Render();
+        const SStats one = Stats();
+        const size_t uOneByOne = Draws().size();
+        worldtest::DeviceProbe::SetTextureStages(8);
+        Render();
+        EXPECT_EQ(Stats(), one) << iLimit;
+        if (iLimit == 50000)
+        {
+            // Near patches: one draw; in the fog, the layers in one and the shadow in another.
+            const size_t uPatches = size_t(one.iPatches), uNear = uPatches - CountFrom(1800.0f);
+            ASSERT_GT(uNear, 0u);
+            ASSERT_LT(uNear, uPatches);
+            EXPECT_EQ(uOneByOne, 3 * uPatches);
+            EXPECT_EQ(Draws().size(), uNear + 2 * (uPatches - uNear));
+            EXPECT_FLOAT_EQ(one.fRatio, 9.0f);
+        }
+    }
+
+    // The nearest patch: entry 1's ground, entry 2's ground into the temporary register, blended over by entry 2's
+    // alpha, then the static and character shadows multiplied in, lit; nothing to blend with or test against.
+    map.SetSplatLimit(50000);
+    Render();
+    const SFirstDraw draw = FirstDraw();
+    CTextureSet& rSet = *CTerrainImpl::GetTextureSet();
+    EXPECT_EQ(draw.textures.at(0), rSet.GetTexture(1).pd3dTexture);
+    EXPECT_EQ(draw.textures.at(1), rSet.GetTexture(2).pd3dTexture);
+    EXPECT_EQ(draw.Stage(0, D3DTSS_RESULTARG), DWORD(D3DTA_CURRENT));
+    EXPECT_EQ(draw.Stage(1, D3DTSS_RESULTARG, D3DTA_TEMP), DWORD(D3DTA_TEMP)); // the odd state already
+    EXPECT_EQ(draw.textures.at(2), m_terrain->GetSplatTexture(2));
+    EXPECT_EQ(draw.Stage(2, D3DTSS_COLOROP), DWORD(D3DTOP_LERP));
+    EXPECT_EQ(draw.Stage(2, D3DTSS_COLORARG0), DWORD(D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE));
+    EXPECT_EQ(draw.Stage(2, D3DTSS_COLORARG1), DWORD(D3DTA_TEMP));
+    EXPECT_EQ(draw.Stage(2, D3DTSS_ADDRESSU), DWORD(D3DTADDRESS_CLAMP));
+    EXPECT_EQ(draw.Stage(3, D3DTSS_COLOROP), DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(draw.Stage(4, D3DTSS_COLOROP), DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(draw.Stage(5, D3DTSS_COLOROP), DWORD(D3DTOP_DISABLE));
+    EXPECT_EQ(draw.renderStates.at(D3DRS_LIGHTING), DWORD(TRUE));
+    EXPECT_EQ(draw.renderStates.at(D3DRS_ALPHABLENDENABLE), DWORD(FALSE));
+    EXPECT_EQ(draw.renderStates.at(D3DRS_ALPHATESTENABLE), DWORD(FALSE));
+    ExpectOddStates();
+}
+
+TEST_F(TerrainOnePassTest, WhatKeepsALayerADraw)
+{
+    worldtest::CMapOutdoorProbe& map = StripedScene();
+    const auto DrawsPerPatch = [&]
+    {
+        Render();
+        return double(Draws().size()) / double(Stats().iPatches);
+    };
+    // A first layer whose ground lets what lies under it through.
+    Write("ground/clear.tga", testsupport::MakeTga(4, 4, std::vector<uint32_t>(16, 0xFE336699)));
+    UseTextureSet(3, {"ground/clear.tga", "ground/a.tga"});
+    EXPECT_FALSE(CTerrainImpl::GetTextureSet()->GetTexture(1).bOpaque);
+    EXPECT_TRUE(CTerrainImpl::GetTextureSet()->GetTexture(2).bOpaque);
+    EXPECT_EQ(DrawsPerPatch(), 3.0);
+    // A device without the temporary register.
+    UseTextureSet(3);
+    EXPECT_LT(DrawsPerPatch(), 3.0);
+    worldtest::DeviceProbe::SetTempRegister(false);
+    EXPECT_EQ(DrawsPerPatch(), 3.0);
+    worldtest::DeviceProbe::SetTempRegister(true);
+    // Too few stages for both layers and both shadows: the layers share a draw, the shadows have their own.
+    worldtest::DeviceProbe::SetTextureStages(4);
+    EXPECT_EQ(DrawsPerPatch(), 2.0);
+    // A material whose alpha the shadow draw's alpha test stops: the layers without it, and no shadow drawn.
+    worldtest::DeviceProbe::SetTextureStages(8);
+    D3DMATERIAL8 material{};
+    material.Diffuse.a = 0.0f;
+    STATEMANAGER.SetMaterial(&material);
+    EXPECT_EQ(DrawsPerPatch(), 2.0);
+    material.Diffuse.a = 1.0f;
+    STATEMANAGER.SetMaterial(&material);
+    EXPECT_LT(DrawsPerPatch(), 2.0);
+    (void)map;
+}
+
+// On the OpenGL device one draw of the layers and shadows gives the pixels of a layer a draw, up to the rounding of the
+// frame buffer between those draws.
+class TerrainOnePassGLTest : public TerrainOnePassTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+        TerrainOnePassTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TerrainOnePassTest::TearDown();
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+    }
+    std::vector<DWORD> DrawnPixels()
+    {
+        IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
+        STATEMANAGER.BeginScene();
+        pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        m_map->RenderTerrain();
+        STATEMANAGER.EndScene();
+        std::vector<DWORD> pixels;
+        ComPtr<IDirect3DSurface8> surface;
+        D3DSURFACE_DESC desc{};
+        D3DLOCKED_RECT locked{};
+        if (pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, surface.GetAddressOf()) != D3D_OK ||
+            surface->GetDesc(&desc) != D3D_OK || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+            return pixels;
+        pixels.resize(size_t(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y)
+            std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
+                        desc.Width * 4);
+        surface->UnlockRect();
+        return pixels;
+    }
+};
+
+TEST_F(TerrainOnePassGLTest, OneDrawGivesThePixelsOfALayerADraw)
+{
+    Write("ground/b.tga", testsupport::MakeTga(4, 4, std::vector<uint32_t>(16, 0xFFCC8844)));
+    UseTextureSet(3, {"ground/a.tga", "ground/b.tga"});
+    StripedScene();
+    // Lit grey, so the shadow draw's multiplication shows.
+    STATEMANAGER.SetRenderState(D3DRS_AMBIENT, 0xFFB0B0B0);
+    worldtest::DeviceProbe::SetTextureStages(2);
+    const std::vector<DWORD> one = DrawnPixels();
+    worldtest::DeviceProbe::SetTextureStages(8);
+    const std::vector<DWORD> shared = DrawnPixels();
+    ASSERT_EQ(one.size(), shared.size());
+    ASSERT_FALSE(one.empty());
+    int iMost = 0;
+    size_t uGround = 0;
+    std::map<DWORD, size_t> colours;
+    for (size_t i = 0; i < one.size(); ++i)
+    {
+        for (int iShift : {0, 8, 16})
+            iMost = std::max(iMost, std::abs(int((one[i] >> iShift) & 0xFF) - int((shared[i] >> iShift) & 0xFF)));
+        uGround += (one[i] & 0xFFFFFF) != 0;
+        ++colours[one[i] & 0xFFFFFF];
+    }
+    // A blend result is rounded to 8 bits after each draw of a layer a draw, only once in the shared draw.
+    EXPECT_LE(iMost, 2);
+    EXPECT_GT(uGround, one.size() / 2);
+    EXPECT_GE(colours.size(), 3u); // both grounds and their blends
 }
 
 TEST_F(TerrainRenderTest, LevelOfDetailStepsOncePerPatch)

@@ -329,7 +329,8 @@ protected:
 
     // Terrain drawing.
     struct SSoftwareTransformContext;
-    void DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType);
+    void DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType,
+                                    DWORD dwOnePassStages);
     void DrawWireFramePatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType);
     void DrawSoftwareTransformPatch(const SSoftwareTransformContext& c_rkContext, long patchnum, DWORD dwPrimitiveCount,
                                     D3DPRIMITIVETYPE ePrimitiveType, bool isFogEnable);
@@ -345,13 +346,26 @@ protected:
                              D3DPRIMITIVETYPE* pePrimitiveType);
     // The set-up both drawing paths share around their layers, and the flat set-up of far patches.
     void BeginSplatStates(DWORD dwFogColor, DWORD dwStage0ColorOp);
+    // Stage 0 takes the ground texture, stage 1 the alpha texture: the set-up of one layer a draw.
+    void SetSplatLayerStages(DWORD dwStage0ColorOp);
     void EndSplatStates();
     void SetFlatPatchStates();
     void SplitRenderList(float fNear, float fFar, TTerrainRenderList::const_iterator* pitNear,
                          TTerrainRenderList::const_iterator* pitFar) const;
-    // Draws the patch's texture-set layers; answers the draws made.
+    // Draws the patch's texture-set layers, one a draw, past the first ones already drawn; answers the draws made.
     int DrawSplatLayers(const CTerrain* c_pTerrain, size_t uPatch, DWORD dwPrimitiveCount,
-                        D3DPRIMITIVETYPE ePrimitiveType, DWORD dwFirstLayerAlphaOp, bool bSetTextureTransform);
+                        D3DPRIMITIVETYPE ePrimitiveType, DWORD dwFirstLayerAlphaOp, bool bSetTextureTransform,
+                        int iLayersDrawn = 0);
+    // The texture stages the device lets a patch's layers share in one draw; 0 when too few to spare a draw.
+    static DWORD GetOnePassStageCount();
+    // What the one-draw set-up changes beyond the set-up of a layer a draw is kept as it was around the terrain.
+    static void SaveOnePassStages(DWORD dwStages);
+    static void RestoreOnePassStages(DWORD dwStages);
+    // Draws the patch's first layers in one draw when that draws what they would one by one, with the static and
+    // character shadows when they fit and no fog lies over them; answers the layers drawn (0: none).
+    int DrawSplatLayersInOnePass(const CTerrain* c_pTerrain, size_t uPatch, DWORD dwPrimitiveCount,
+                                 D3DPRIMITIVETYPE ePrimitiveType, DWORD dwStages, const D3DXMATRIX& c_rmatTexWorld,
+                                 bool* pbShadowDrawn);
     DWORD GetFogColor() const;
     void GetFogDistances(float* pfNear, float* pfFar) const;
     IDirect3DVertexBuffer8* FillSplatRing(const void* c_pvData, UINT uSize, bool isFogRing);

@@ -146,7 +146,17 @@ void CMapOutdoor::BeginSplatStates(DWORD dwFogColor, DWORD dwStage0ColorOp)
     STATEMANAGER.SaveRenderState(D3DRS_ALPHAREF, 0x00000000);
     STATEMANAGER.SaveRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     STATEMANAGER.SaveRenderState(D3DRS_TEXTUREFACTOR, dwFogColor);
+    SetSplatLayerStages(dwStage0ColorOp);
 
+    m_matWorldForCommonUse._41 = 0.0f;
+    m_matWorldForCommonUse._42 = 0.0f;
+    STATEMANAGER.SetTransform(D3DTS_WORLD, &m_matWorldForCommonUse);
+    ResetRenderingStats();
+    CTerrainPatch::ms_isTerrainRenderBegun = true;
+}
+
+void CMapOutdoor::SetSplatLayerStages(DWORD dwStage0ColorOp)
+{
     STATEMANAGER.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     STATEMANAGER.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
     STATEMANAGER.SetTextureStageState(0, D3DTSS_COLOROP, dwStage0ColorOp);
@@ -163,12 +173,6 @@ void CMapOutdoor::BeginSplatStates(DWORD dwFogColor, DWORD dwStage0ColorOp)
     STATEMANAGER.SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
     STATEMANAGER.SetDefaultTextureFilter(0);
     STATEMANAGER.SetDefaultTextureFilter(1);
-
-    m_matWorldForCommonUse._41 = 0.0f;
-    m_matWorldForCommonUse._42 = 0.0f;
-    STATEMANAGER.SetTransform(D3DTS_WORLD, &m_matWorldForCommonUse);
-    ResetRenderingStats();
-    CTerrainPatch::ms_isTerrainRenderBegun = true;
 }
 
 void CMapOutdoor::SetFlatPatchStates()
@@ -208,14 +212,16 @@ void CMapOutdoor::SplitRenderList(float fNear, float fFar, TTerrainRenderList::c
 }
 
 int CMapOutdoor::DrawSplatLayers(const CTerrain* c_pTerrain, size_t uPatch, DWORD dwPrimitiveCount,
-                                 D3DPRIMITIVETYPE ePrimitiveType, DWORD dwFirstLayerAlphaOp, bool bSetTextureTransform)
+                                 D3DPRIMITIVETYPE ePrimitiveType, DWORD dwFirstLayerAlphaOp, bool bSetTextureTransform,
+                                 int iLayersDrawn)
 {
     int iDraws = 0;
+    int iSkip = iLayersDrawn;
     CTextureSet* pTextureSet = CTerrainImpl::GetTextureSet();
     const size_t uCount = std::min<size_t>(pTextureSet->GetTextureCount(), CTerrainImpl::MAX_TEXTURE_COUNT);
     for (size_t i = 1; i < uCount && m_iRenderedSplatNum < m_iSplatLimit; ++i)
     {
-        if (!c_pTerrain->GetSplat(i).Active || c_pTerrain->GetPatchTileCount(uPatch, i) == 0)
+        if (!c_pTerrain->GetSplat(i).Active || c_pTerrain->GetPatchTileCount(uPatch, i) == 0 || iSkip-- > 0)
             continue;
         CTextureSet::STexture& rTexture = pTextureSet->GetTexture(i);
         if (bSetTextureTransform)
@@ -226,7 +232,8 @@ int CMapOutdoor::DrawSplatLayers(const CTerrain* c_pTerrain, size_t uPatch, DWOR
         STATEMANAGER.SetTexture(0, rTexture.pd3dTexture);
         STATEMANAGER.SetTexture(1, c_pTerrain->GetSplatTexture(i));
         // The first layer keeps what lies under it out of the way: its alpha is not the alpha texture's.
-        STATEMANAGER.SetTextureStageState(1, D3DTSS_ALPHAOP, iDraws == 0 ? dwFirstLayerAlphaOp : D3DTOP_SELECTARG1);
+        STATEMANAGER.SetTextureStageState(1, D3DTSS_ALPHAOP,
+                                          iDraws == 0 && iLayersDrawn == 0 ? dwFirstLayerAlphaOp : D3DTOP_SELECTARG1);
         STATEMANAGER.DrawIndexedPrimitive(ePrimitiveType, 0, m_wPatchVertexCount, 0, dwPrimitiveCount);
         AddRenderedTexture(int(i));
         ++m_iRenderedSplatNum;
@@ -250,6 +257,8 @@ void CMapOutdoor::RenderHardwareTransformPatches()
     BeginSplatStates(dwFogColor, D3DTOP_MODULATE);
     STATEMANAGER.SaveTransform(D3DTS_TEXTURE0, &m_matWorldForCommonUse);
     STATEMANAGER.SaveTransform(D3DTS_TEXTURE1, &m_matWorldForCommonUse);
+    const DWORD dwOnePassStages = GetOnePassStageCount();
+    SaveOnePassStages(dwOnePassStages);
     STATEMANAGER.SetVertexShader(CTerrainPatch::c_dwTerrainFVF);
 
     TTerrainRenderList::const_iterator itNear, itFar;
@@ -264,7 +273,7 @@ void CMapOutdoor::RenderHardwareTransformPatches()
         for (auto it = itBegin; it != itEnd && m_iRenderedSplatNum < m_iSplatLimit; ++it)
         {
             UpdateLevelOfDetail(it->first, &byLevel, &dwPrimitiveCount, &ePrimitiveType);
-            DrawHardwareTransformPatch(it->second, dwPrimitiveCount, ePrimitiveType);
+            DrawHardwareTransformPatch(it->second, dwPrimitiveCount, ePrimitiveType, dwOnePassStages);
             if (m_bDrawWireFrame)
                 DrawWireFramePatch(it->second, dwPrimitiveCount, ePrimitiveType);
         }
@@ -298,6 +307,7 @@ void CMapOutdoor::RenderHardwareTransformPatches()
 
     STATEMANAGER.RestoreRenderState(D3DRS_FOGENABLE);
     EndSplatStates();
+    RestoreOnePassStages(dwOnePassStages);
     STATEMANAGER.RestoreTransform(D3DTS_TEXTURE0);
     STATEMANAGER.RestoreTransform(D3DTS_TEXTURE1);
     for (DWORD dwStage : {0u, 1u})
@@ -307,7 +317,8 @@ void CMapOutdoor::RenderHardwareTransformPatches()
     }
 }
 
-void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType)
+void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType,
+                                             DWORD dwOnePassStages)
 {
     CTerrain* pTerrain = nullptr;
     CTerrainPatch* pPatch = nullptr;
@@ -329,9 +340,13 @@ void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCou
     STATEMANAGER.SetRenderState(D3DRS_LIGHTING, FALSE);
 
     const size_t uPatch = size_t(m_PatchProxies[size_t(patchnum)].GetPatchNum());
-    int iDraws = DrawSplatLayers(pTerrain, uPatch, dwPrimitiveCount, ePrimitiveType, D3DTOP_DISABLE, true);
+    bool bShadowDrawn = false;
+    const int iLayersDrawn = DrawSplatLayersInOnePass(pTerrain, uPatch, dwPrimitiveCount, ePrimitiveType,
+                                                      dwOnePassStages, matTexWorld, &bShadowDrawn);
+    int iDraws = iLayersDrawn + (bShadowDrawn ? 1 : 0);
+    iDraws += DrawSplatLayers(pTerrain, uPatch, dwPrimitiveCount, ePrimitiveType, D3DTOP_DISABLE, true, iLayersDrawn);
 
-    if (m_bDrawShadow)
+    if (m_bDrawShadow && !bShadowDrawn)
     {
         const DWORD dwFogColor = STATEMANAGER.GetRenderState(D3DRS_FOGCOLOR);
         STATEMANAGER.SetRenderState(D3DRS_LIGHTING, TRUE);

@@ -3,6 +3,7 @@
 #include "foundation/log/Debug.h"
 #include "foundation/text/MultipleTextData.h"
 #include "graphics/resource/ResourceManager.h"
+#include "graphics/texture/TextureOpacity.h"
 #include "world/base/Numbers.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ CTextureSet::STexture& CTextureSet::STexture::operator=(STexture&& rOther) noexc
         return *this;
     stFilename = std::move(rOther.stFilename);
     pd3dTexture = rOther.pd3dTexture;
+    bOpaque = rOther.bOpaque;
     ImageInstance.SetImagePointer(rOther.ImageInstance.GetGraphicImagePointer());
     rOther.ImageInstance.Destroy();
     UScale = rOther.UScale;
@@ -156,6 +158,7 @@ bool CTextureSet::SetTexture(size_t ulIndex, const char* c_szFileName, float fuS
     CGraphicImage* pImage = static_cast<CGraphicImage*>(pResource);
     rTexture.ImageInstance.SetImagePointer(pImage);
     rTexture.pd3dTexture = pImage->GetTextureReference().GetD3DTexture();
+    rTexture.bOpaque = IsOpaqueTexture(rTexture.pd3dTexture);
 
     D3DXMatrixScaling(&rTexture.m_matTransform, fuScale * fTerrainTexCoordBase, -fvScale * fTerrainTexCoordBase, 0.0f);
     rTexture.m_matTransform._41 = fuOffset;

@@ -20,6 +20,8 @@ public:
 
         std::string stFilename;
         IDirect3DTexture8* pd3dTexture = nullptr; // the image's, not owned
+        // No texel of it lets through what lies under it.
+        bool bOpaque = false;
         CGraphicImageInstance ImageInstance;
         float UScale = 4.0f;
         float VScale = 4.0f;
