@@ -2,10 +2,14 @@
 // (area objects) and 500 trees placed in the camera's view, the application's frame with the game's render passes.
 // The yardstick draws the same meshes bare on the same device: per crate its world matrix, texture and indexed draw,
 // per tree its branch strip and leaf cards, between a clear and a present: --benchmark_filter='LoadedMap'.
+// The terrain of the same view alone, as the frame draws it (every layer and both shadows), between a clear and a
+// present; its yardstick draws the same patches bare, each once with one ground texture and nothing blended:
+// --benchmark_filter='Terrain.*GL'.
 #include "app/module/AppModule.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDraws.h"
 #include "foundation/pack/VeskPackManager.h"
+#include "graphics/camera/CameraManager.h"
 #include "graphics/state/StateManager.h"
 #include "models/model/GrannyModel.h"
 #include "models/thing/GraphicThing.h"
@@ -16,6 +20,8 @@
 #include "ui/module/UIModules.h"
 #include "world/background/BackgroundModule.h"
 #include "world/map/MapOutdoor.h"
+#include "world/terrain/Terrain.h"
+#include "world/terrain/TextureSet.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
 #include <benchmark/benchmark.h>
@@ -295,4 +301,90 @@ void BM_BareLoadedMapDrawsGL(benchmark::State& state)
                 { BareDraws(state, c_rMap, rApplication); });
 }
 BENCHMARK(BM_BareLoadedMapDrawsGL)->Unit(benchmark::kMicrosecond);
+
+// The view's terrain between a clear and a present: drawn by the map, or bare.
+void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bool bBare)
+{
+    // The first frames place the camera and fill the character shadow texture the terrain samples.
+    for (int i = 0; i < 3; ++i)
+        rApplication.Process();
+    CPythonBackground& rBackground = rApplication.GetBackground();
+    CMapOutdoor* pMap = rBackground.GetMapOutdoor();
+    const CCamera* pCamera = CCameraManager::Instance().GetCurrentCamera();
+    CTextureSet* pSet = CTerrainImpl::GetTextureSet();
+    if (!pMap || pMap->GetRenderList().empty() || !pCamera || !pSet || pSet->GetTextureCount() < 2)
+        return state.SkipWithError("no terrain in view");
+    const CMapOutdoor::TTerrainRenderList patches = pMap->GetRenderList();
+    const CTextureSet::STexture& c_rGround = pSet->GetTexture(1);
+    const D3DXMATRIX matGround = pCamera->GetInverseViewMatrix() * c_rGround.m_matTransform;
+
+    CStateManager& rState = STATEMANAGER;
+    const auto bare = [&]
+    {
+        rState.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        rState.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        rState.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        rState.SetRenderState(D3DRS_LIGHTING, FALSE);
+        rState.SetTexture(0, c_rGround.pd3dTexture);
+        rState.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        rState.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        rState.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        rState.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        rState.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+        rState.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        rState.SetTransform(D3DTS_TEXTURE0, &matGround);
+        rState.SetTransform(D3DTS_WORLD, &CGraphicBase::GetIdentityMatrix());
+        rState.SetVertexShader(CTerrainPatch::c_dwTerrainFVF);
+        DWORD dwCount = 0;
+        D3DPRIMITIVETYPE eType = D3DPT_TRIANGLESTRIP;
+        pMap->SetPatchDrawVars(0, &dwCount, &eType);
+        for (const auto& [fDistance, lProxy] : patches)
+        {
+            const CTerrainPatchProxy* pProxy = pMap->GetPatchProxy(size_t(lProxy));
+            CTerrainPatch* pPatch = pProxy && pProxy->isUsed() ? pProxy->GetTerrainPatchPtr() : nullptr;
+            if (!pPatch || pPatch->HardwareTransformPatch_GetVertexBufferPtr()->IsEmpty())
+                continue;
+            rState.SetStreamSource(0, pPatch->HardwareTransformPatch_GetVertexBufferPtr()->GetD3DVertexBuffer(), 24);
+            rState.DrawIndexedPrimitive(eType, 0, 289, 0, dwCount);
+        }
+    };
+    const auto frame = [&]
+    {
+        rState.BeginScene();
+        CGraphicBase::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
+        if (bBare)
+        {
+            bare();
+        }
+        else
+        {
+            rBackground.BeginEnvironment();
+            pMap->RenderTerrain();
+            rBackground.EndEnvironment();
+        }
+        rState.EndScene();
+        CGraphicBase::GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+        platform::d3d::gl::FinishRendering();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    state.counters["draws"] = DrawsOfFrame(frame).first;
+    state.counters["patches"] = double(patches.size());
+}
+
+void BM_TerrainFrameGL(benchmark::State& state)
+{
+    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication)
+                { TerrainFrames(state, rApplication, false); });
+}
+BENCHMARK(BM_TerrainFrameGL)->Unit(benchmark::kMicrosecond);
+
+// The yardstick.
+void BM_BareTerrainDrawsGL(benchmark::State& state)
+{
+    OnLoadedMap(state,
+                [&](const SLoadedMap&, CPythonApplication& rApplication) { TerrainFrames(state, rApplication, true); });
+}
+BENCHMARK(BM_BareTerrainDrawsGL)->Unit(benchmark::kMicrosecond);
 } // namespace
