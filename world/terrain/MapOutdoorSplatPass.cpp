@@ -84,7 +84,7 @@ DWORD CMapOutdoor::GetOnePassStageCount()
     if (!(c_rCaps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP) || !(c_rCaps.TextureOpCaps & D3DTEXOPCAPS_LERP))
         return 0;
     const DWORD dwStages = std::min({c_rCaps.MaxTextureBlendStages, c_rCaps.MaxSimultaneousTextures, c_dwMaxStages});
-    // Two layers take three stages; a layer and the static shadow two, and that draw is no cheaper than two.
+    // Two stages hold one layer and one shadow at most: such a device draws a layer a draw.
     return dwStages >= 3 ? dwStages : 0;
 }
 
