@@ -105,25 +105,29 @@ void CActorInstance::UpdateMotionEventsOnly(int iSoundFlag)
     __RestartLoopFrames();
 }
 
+void CActorInstance::__ProcessMotionFrame(int iSoundFlag)
+{
+    // An event may start another motion: the sounds are then those of the new one.
+    if (__GetMotionDataSummary().hasEvents)
+        __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
+    if (__GetMotionDataSummary().hasSounds)
+        __PlayFrameSounds(iSoundFlag);
+    ++m_kCurMotNode.dwcurFrame;
+}
+
 void CActorInstance::__ProcessMotionFrames(int iSoundFlag)
 {
-    if (IsAttacking())
+    if (__GetMotionDataSummary().isAttacking)
     {
         // Attack windows keep pace with the motion's time even when frames are long.
         const double dMotionTime =
             double(GetLocalTime() - m_kCurMotNode.fStartTime) * double(m_kCurMotNode.fSpeedRatio);
         const DWORD dwTargetFrame = FramesOf(dMotionTime);
         while (m_kCurMotNode.dwcurFrame < dwTargetFrame)
-        {
-            __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
-            __PlayFrameSounds(iSoundFlag);
-            ++m_kCurMotNode.dwcurFrame;
-        }
+            __ProcessMotionFrame(iSoundFlag);
         return;
     }
-    __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
-    __PlayFrameSounds(iSoundFlag);
-    ++m_kCurMotNode.dwcurFrame;
+    __ProcessMotionFrame(iSoundFlag);
 }
 
 void CActorInstance::__RestartLoopFrames()
@@ -145,10 +149,17 @@ void CActorInstance::__UpdateLoopMotion()
     __RestartLoopFrames();
     if (IsDead() || !m_MotionDeque.empty())
         return;
+    // Most frames: a motion without a loop section that has not reached its end.
+    if (!__GetMotionDataSummary().isLoopMotion && GetLocalTime() <= m_kCurMotNode.fEndTime)
+        return;
+    __UpdateLoopSectionAndEnd();
+}
 
+void CActorInstance::__UpdateLoopSectionAndEnd()
+{
     const float fNow = GetLocalTime();
     const DWORD dwMotion = GetCurrentMotionNumber();
-    if (m_pkCurRaceMotionData && m_pkCurRaceMotionData->IsLoopMotion())
+    if (__GetMotionDataSummary().isLoopMotion)
     {
         const bool isLoopSectionPassed = fNow - m_kCurMotNode.fStartTime > m_pkCurRaceMotionData->GetLoopEndTime();
         if (m_kCurMotNode.iLoopCount > 1 || m_kCurMotNode.iLoopCount == -1)
@@ -204,8 +215,12 @@ void CActorInstance::__UpdateLoopMotion()
 
 void CActorInstance::__ProcessMotionQueue()
 {
-    if (m_MotionDeque.empty())
-        return;
+    if (!m_MotionDeque.empty())
+        __StartQueuedMotion();
+}
+
+void CActorInstance::__StartQueuedMotion()
+{
     const SReservingMotionNode kNode = m_MotionDeque.front();
     if (kNode.fStartTime > GetLocalTime())
         return;
