@@ -8,6 +8,21 @@
 #include "foundation/timer/Timer.h"
 #include "graphics/attribute/AttributeInstance.h"
 
+#include <bit>
+#include <cstdint>
+
+namespace
+{
+// Whether a component differs from zero of either sign (NaN included), as integer tests: cheaper each frame than
+// three float comparisons.
+bool IsNonZero(const D3DXVECTOR3& c_rv3)
+{
+    const uint32_t uBits =
+        std::bit_cast<uint32_t>(c_rv3.x) | std::bit_cast<uint32_t>(c_rv3.y) | std::bit_cast<uint32_t>(c_rv3.z);
+    return (uBits << 1) != 0;
+}
+} // namespace
+
 CActorInstance::IEventHandler* CActorInstance::IEventHandler::GetEmptyPtr()
 {
     static IEventHandler s_kEmptyHandler;
@@ -98,7 +113,7 @@ void CActorInstance::Destroy()
 {
     ClearFlyTargets();
     m_HitDataMap.clear();
-    m_MotionDeque.clear();
+    m_MotionQueue.clear();
 
     if (m_pAttributeInstance)
     {
@@ -233,7 +248,7 @@ void CActorInstance::Transform()
     m_v3Pos.x += m_v3Movement.x;
     m_v3Pos.y += m_v3Movement.y;
     m_v3Pos.z += m_v3Movement.z;
-    if (m_v3Movement.x != 0.0f || m_v3Movement.y != 0.0f || m_v3Movement.z != 0.0f)
+    if (IsNonZero(m_v3Movement))
         m_bNeedUpdateCollision = TRUE;
     m_v3Movement = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     m_v3Position = m_v3Pos;

@@ -259,7 +259,7 @@ public:
     const CRaceMotionData* GetCurRaceMotionDataPointer() const { return m_pkCurRaceMotionData; }
     const SCurrentMotionNode& GetCurrentMotionNode() const { return m_kCurMotNode; }
     DWORD GetCurrentMotionNumber() const { return GetMotionKeyNumber(m_kCurMotNode.dwMotionKey); }
-    size_t GetMotionQueueSize() const { return m_MotionDeque.size(); }
+    size_t GetMotionQueueSize() const { return m_MotionQueue.size(); }
     // The race's height and collision data placed with the actor; null when the race has none.
     const CAttributeInstance* GetAttributeInstancePtr() const { return m_pAttributeInstance; }
     CActorInstance* GetLinkedInstance() const { return m_pkHorse; }
@@ -480,7 +480,7 @@ public:
     // Motion frames only, for an actor whose motion another actor drives (a mount).
     void UpdateMotionEventsOnly(int iSoundFlag = 0);
     WORD __GetCurrentMotionIndex() const { return WORD(GetCurrentMotionNumber()); }
-    const std::deque<SReservingMotionNode>& GetMotionQueue() const { return m_MotionDeque; }
+    const std::vector<SReservingMotionNode>& GetMotionQueue() const { return m_MotionQueue; }
     // Whether the current motion swings a weapon (attacking type 1 or 2) or opens an attack window.
     bool IsAttacking() const;
     BOOL IsInAttack() const { return IsAttacking() ? TRUE : FALSE; }
@@ -563,6 +563,8 @@ protected:
     void __ProcessMotionFrames(int iSoundFlag);
     // One frame's events and sounds, then the frame counter.
     void __ProcessMotionFrame(int iSoundFlag);
+    // An attacking motion's frames up to its time.
+    void __ProcessAttackFrames(int iSoundFlag);
     void __RestartLoopFrames();
     void __UpdateLoopMotion();
     // The loop section of the current motion, and what the motion turns into at its end.
@@ -599,9 +601,10 @@ protected:
     bool __CanNextComboAttack() const;
 
     // What every frame's motion update and transform read, together and starting a cache line: an actor's frame then
-    // touches four lines of its own rather than one for each field across the whole object. Only the fade's first
-    // field is read each frame, so it comes last.
+    // touches three lines of its own rather than one for each field across the whole object. The order leaves no
+    // padding; of the fade only the first field is read each frame, so it comes last.
     alignas(64) SCurrentMotionNode m_kCurMotNode;
+    BOOL m_isDead = FALSE;
     SMotionDataSummary m_kMotionDataSummary;
     CRaceMotionData* m_pkCurRaceMotionData = nullptr;
     CActorInstance* m_pkHorse = nullptr;
@@ -610,11 +613,12 @@ protected:
     D3DXVECTOR3 m_v3Movement{0.0f, 0.0f, 0.0f};
     BOOL m_bNeedUpdateCollision = FALSE;
     DWORD m_dwShakeEndTime = 0;
-    BOOL m_isFaint = FALSE;
-    BOOL m_isDead = FALSE;
-    std::deque<SReservingMotionNode> m_MotionDeque;
+    // Rarely more than a few motions: a vector keeps its room from motion to motion, where a queue of blocks would
+    // take and give back memory as motions come and go.
+    std::vector<SReservingMotionNode> m_MotionQueue;
     std::vector<SAttachingEffect> m_AttachingEffectList;
     TCollisionPointInstanceList m_DefendingPointInstanceList;
+    BOOL m_isFaint = FALSE;
     SAlphaBlend m_kBlendAlpha;
 
     std::deque<CFlyTarget> m_kQue_kFlyTarget;

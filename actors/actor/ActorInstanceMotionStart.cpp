@@ -47,7 +47,7 @@ void CActorInstance::__SetWeaponTracesSampling(bool isSampling)
 void CActorInstance::__ResetMotionState()
 {
     __SetWeaponTracesSampling(false);
-    m_MotionDeque.clear();
+    m_MotionQueue.clear();
     m_kCurMotNode.dwcurFrame = 0;
     m_kCurMotNode.dwFrameCount = 0;
     m_kCurMotNode.uSkill = 0;
