@@ -8,6 +8,21 @@
 #include "foundation/timer/Timer.h"
 #include "graphics/attribute/AttributeInstance.h"
 
+#include <bit>
+#include <cstdint>
+
+namespace
+{
+// Whether a component differs from zero of either sign (NaN included), as integer tests: cheaper each frame than
+// three float comparisons.
+bool IsNonZero(const D3DXVECTOR3& c_rv3)
+{
+    const uint32_t uBits =
+        std::bit_cast<uint32_t>(c_rv3.x) | std::bit_cast<uint32_t>(c_rv3.y) | std::bit_cast<uint32_t>(c_rv3.z);
+    return (uBits << 1) != 0;
+}
+} // namespace
+
 CActorInstance::IEventHandler* CActorInstance::IEventHandler::GetEmptyPtr()
 {
     static IEventHandler s_kEmptyHandler;
@@ -91,13 +106,14 @@ void CActorInstance::__InitializeActor()
     m_dwcurComboIndex = 0;
     m_isPreInput = FALSE;
     m_pkCurRaceMotionData = nullptr;
+    m_kMotionDataSummary = SMotionDataSummary{};
 }
 
 void CActorInstance::Destroy()
 {
     ClearFlyTargets();
     m_HitDataMap.clear();
-    m_MotionDeque.clear();
+    m_MotionQueue.clear();
 
     if (m_pAttributeInstance)
     {
@@ -198,8 +214,10 @@ void CActorInstance::ClearAttachingEffect()
 void CActorInstance::OnUpdate()
 {
     CGraphicThingInstance::OnUpdate();
-    __UpdateAttachingEffects();
-    __UpdateAlphaBlend();
+    if (!m_AttachingEffectList.empty())
+        __UpdateAttachingEffects();
+    if (m_kBlendAlpha.isBlending)
+        __UpdateAlphaBlend();
 }
 
 bool CActorInstance::OnGetObjectHeight(float, float, float*)
@@ -227,16 +245,21 @@ void CActorInstance::Transform()
 
     Update();
 
-    m_v3Pos += m_v3Movement;
-    if (m_v3Movement.x != 0.0f || m_v3Movement.y != 0.0f || m_v3Movement.z != 0.0f)
+    m_v3Pos.x += m_v3Movement.x;
+    m_v3Pos.y += m_v3Movement.y;
+    m_v3Pos.z += m_v3Movement.z;
+    if (IsNonZero(m_v3Movement))
         m_bNeedUpdateCollision = TRUE;
     m_v3Movement = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    SetPosition(m_v3Pos);
+    m_v3Position = m_v3Pos;
 
     CGraphicObjectInstance::Transform();
-    __UpdateHitSpheres();
-    ShakeProcess(&m_worldMatrix);
-    UpdateBoundingSphere();
+    if (!m_DefendingPointInstanceList.empty())
+        __UpdateHitSpheres();
+    if (m_dwShakeEndTime != 0)
+        ShakeProcess(&m_worldMatrix);
+    if (m_CullingHandle)
+        UpdateBoundingSphere();
 
     if (m_pAttributeInstance && m_bNeedUpdateCollision)
     {

@@ -111,6 +111,17 @@ public:
         UINT uSkill = 0;
     };
 
+    // What the per-frame motion update reads of the current motion data, kept in the actor's own per-frame fields.
+    // It belongs to the motion data it was taken from and is taken again whenever the current one differs.
+    struct SMotionDataSummary
+    {
+        const CRaceMotionData* c_pData = nullptr;
+        bool isAttacking = false;
+        bool isLoopMotion = false;
+        bool hasEvents = false;
+        bool hasSounds = false;
+    };
+
     struct SReservingMotionNode
     {
         DWORD iMotionType = MOTION_LOOP_ONCE;
@@ -165,12 +176,13 @@ public:
 
     struct SAlphaBlend
     {
+        // First: every frame reads it, the rest only while a fade runs.
+        BYTE isBlending = 0;
         float fStartTime = 0.0f;
         float fStartAlpha = 0.0f;
         float fDuration = 0.0f;
         float fTargetAlpha = 0.0f;
         DWORD dwOldRenderMode = RENDER_MODE_NORMAL;
-        BYTE isBlending = 0;
     };
 
     static DWORD Type() { return c_dwType; }
@@ -247,7 +259,7 @@ public:
     const CRaceMotionData* GetCurRaceMotionDataPointer() const { return m_pkCurRaceMotionData; }
     const SCurrentMotionNode& GetCurrentMotionNode() const { return m_kCurMotNode; }
     DWORD GetCurrentMotionNumber() const { return GetMotionKeyNumber(m_kCurMotNode.dwMotionKey); }
-    size_t GetMotionQueueSize() const { return m_MotionDeque.size(); }
+    size_t GetMotionQueueSize() const { return m_MotionQueue.size(); }
     // The race's height and collision data placed with the actor; null when the race has none.
     const CAttributeInstance* GetAttributeInstancePtr() const { return m_pAttributeInstance; }
     CActorInstance* GetLinkedInstance() const { return m_pkHorse; }
@@ -468,7 +480,7 @@ public:
     // Motion frames only, for an actor whose motion another actor drives (a mount).
     void UpdateMotionEventsOnly(int iSoundFlag = 0);
     WORD __GetCurrentMotionIndex() const { return WORD(GetCurrentMotionNumber()); }
-    const std::deque<SReservingMotionNode>& GetMotionQueue() const { return m_MotionDeque; }
+    const std::vector<SReservingMotionNode>& GetMotionQueue() const { return m_MotionQueue; }
     // Whether the current motion swings a weapon (attacking type 1 or 2) or opens an attack window.
     bool IsAttacking() const;
     BOOL IsInAttack() const { return IsAttacking() ? TRUE : FALSE; }
@@ -549,12 +561,28 @@ protected:
     void __QueueMotion(DWORD dwLoopType, DWORD dwMotionKey, float fBlendTime, float fSpeedRatio);
     float __GetQueuedMotionStartTime(float fBlendTime) const;
     void __ProcessMotionFrames(int iSoundFlag);
+    // One frame's events and sounds, then the frame counter.
+    void __ProcessMotionFrame(int iSoundFlag);
+    // An attacking motion's frames up to its time.
+    void __ProcessAttackFrames(int iSoundFlag);
     void __RestartLoopFrames();
     void __UpdateLoopMotion();
+    // The loop section of the current motion, and what the motion turns into at its end.
+    void __UpdateLoopSectionAndEnd();
     void __JumpToLoopStart();
     void __ProcessMotionQueue();
+    // Starts the queue's first motion once its start time has come.
+    void __StartQueuedMotion();
     void __ProcessMotionEvents(DWORD dwFrame);
     void __PlayFrameSounds(int iSoundFlag);
+    // The summary of the current motion data, taken again when that data changed.
+    const SMotionDataSummary& __GetMotionDataSummary()
+    {
+        if (m_kMotionDataSummary.c_pData != m_pkCurRaceMotionData)
+            __SummarizeMotionData();
+        return m_kMotionDataSummary;
+    }
+    void __SummarizeMotionData();
     // Motion events
     void __ProcessMotionEvent(DWORD dwFrame, const NMotionEvent::SMotionEventData& c_rData);
     void __ProcessEffectEvent(const NMotionEvent::SMotionEventData& c_rData);
@@ -572,9 +600,12 @@ protected:
     bool __CanAttack() const;
     bool __CanNextComboAttack() const;
 
-    // What every frame's motion update and transform read, together: an actor's frame then touches a few cache lines
-    // rather than one for each field across the whole object.
-    SCurrentMotionNode m_kCurMotNode;
+    // What every frame's motion update and transform read, together and starting a cache line: an actor's frame then
+    // touches three lines of its own rather than one for each field across the whole object. The order leaves no
+    // padding; of the fade only the first field is read each frame, so it comes last.
+    alignas(64) SCurrentMotionNode m_kCurMotNode;
+    BOOL m_isDead = FALSE;
+    SMotionDataSummary m_kMotionDataSummary;
     CRaceMotionData* m_pkCurRaceMotionData = nullptr;
     CActorInstance* m_pkHorse = nullptr;
     CAttributeInstance* m_pAttributeInstance = nullptr;
@@ -582,13 +613,15 @@ protected:
     D3DXVECTOR3 m_v3Movement{0.0f, 0.0f, 0.0f};
     BOOL m_bNeedUpdateCollision = FALSE;
     DWORD m_dwShakeEndTime = 0;
-    BOOL m_isFaint = FALSE;
-    BOOL m_isDead = FALSE;
-    SAlphaBlend m_kBlendAlpha;
-    std::deque<SReservingMotionNode> m_MotionDeque;
-    std::deque<CFlyTarget> m_kQue_kFlyTarget;
+    // Rarely more than a few motions: a vector keeps its room from motion to motion, where a queue of blocks would
+    // take and give back memory as motions come and go.
+    std::vector<SReservingMotionNode> m_MotionQueue;
     std::vector<SAttachingEffect> m_AttachingEffectList;
     TCollisionPointInstanceList m_DefendingPointInstanceList;
+    BOOL m_isFaint = FALSE;
+    SAlphaBlend m_kBlendAlpha;
+
+    std::deque<CFlyTarget> m_kQue_kFlyTarget;
 
     IFlyEventHandler* m_pFlyEventHandler = nullptr;
     CFlyTarget m_kFlyTarget;

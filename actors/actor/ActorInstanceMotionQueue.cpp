@@ -76,15 +76,15 @@ void CActorInstance::__QueueMotion(DWORD dwLoopType, DWORD dwMotionKey, float fB
     kNode.fDuration = GetMotionDuration(dwMotionKey);
     kNode.fSpeedRatio = fSpeedRatio;
     kNode.dwMotionKey = dwMotionKey;
-    m_MotionDeque.push_back(kNode);
+    m_MotionQueue.push_back(kNode);
 }
 
 float CActorInstance::__GetQueuedMotionStartTime(float fBlendTime) const
 {
     // Each node fades in over the end of the one before it.
-    if (!m_MotionDeque.empty())
+    if (!m_MotionQueue.empty())
     {
-        const SReservingMotionNode& c_rLast = m_MotionDeque.back();
+        const SReservingMotionNode& c_rLast = m_MotionQueue.back();
         return c_rLast.fStartTime + c_rLast.fDuration - fBlendTime;
     }
     if (m_kCurMotNode.iMotionType == MOTION_LOOP_ONCE)
@@ -105,25 +105,31 @@ void CActorInstance::UpdateMotionEventsOnly(int iSoundFlag)
     __RestartLoopFrames();
 }
 
+void CActorInstance::__ProcessMotionFrame(int iSoundFlag)
+{
+    // An event may start another motion: the sounds are then those of the new one.
+    if (__GetMotionDataSummary().hasEvents)
+        __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
+    if (__GetMotionDataSummary().hasSounds)
+        __PlayFrameSounds(iSoundFlag);
+    ++m_kCurMotNode.dwcurFrame;
+}
+
+void CActorInstance::__ProcessAttackFrames(int iSoundFlag)
+{
+    // Attack windows keep pace with the motion's time even when frames are long.
+    const double dMotionTime = double(GetLocalTime() - m_kCurMotNode.fStartTime) * double(m_kCurMotNode.fSpeedRatio);
+    const DWORD dwTargetFrame = FramesOf(dMotionTime);
+    while (m_kCurMotNode.dwcurFrame < dwTargetFrame)
+        __ProcessMotionFrame(iSoundFlag);
+}
+
 void CActorInstance::__ProcessMotionFrames(int iSoundFlag)
 {
-    if (IsAttacking())
-    {
-        // Attack windows keep pace with the motion's time even when frames are long.
-        const double dMotionTime =
-            double(GetLocalTime() - m_kCurMotNode.fStartTime) * double(m_kCurMotNode.fSpeedRatio);
-        const DWORD dwTargetFrame = FramesOf(dMotionTime);
-        while (m_kCurMotNode.dwcurFrame < dwTargetFrame)
-        {
-            __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
-            __PlayFrameSounds(iSoundFlag);
-            ++m_kCurMotNode.dwcurFrame;
-        }
-        return;
-    }
-    __ProcessMotionEvents(m_kCurMotNode.dwcurFrame);
-    __PlayFrameSounds(iSoundFlag);
-    ++m_kCurMotNode.dwcurFrame;
+    if (__GetMotionDataSummary().isAttacking)
+        __ProcessAttackFrames(iSoundFlag);
+    else
+        __ProcessMotionFrame(iSoundFlag);
 }
 
 void CActorInstance::__RestartLoopFrames()
@@ -143,12 +149,19 @@ void CActorInstance::__JumpToLoopStart()
 void CActorInstance::__UpdateLoopMotion()
 {
     __RestartLoopFrames();
-    if (IsDead() || !m_MotionDeque.empty())
+    if (IsDead() || !m_MotionQueue.empty())
         return;
+    // Most frames: a motion without a loop section that has not reached its end.
+    if (!__GetMotionDataSummary().isLoopMotion && GetLocalTime() <= m_kCurMotNode.fEndTime)
+        return;
+    __UpdateLoopSectionAndEnd();
+}
 
+void CActorInstance::__UpdateLoopSectionAndEnd()
+{
     const float fNow = GetLocalTime();
     const DWORD dwMotion = GetCurrentMotionNumber();
-    if (m_pkCurRaceMotionData && m_pkCurRaceMotionData->IsLoopMotion())
+    if (__GetMotionDataSummary().isLoopMotion)
     {
         const bool isLoopSectionPassed = fNow - m_kCurMotNode.fStartTime > m_pkCurRaceMotionData->GetLoopEndTime();
         if (m_kCurMotNode.iLoopCount > 1 || m_kCurMotNode.iLoopCount == -1)
@@ -204,9 +217,13 @@ void CActorInstance::__UpdateLoopMotion()
 
 void CActorInstance::__ProcessMotionQueue()
 {
-    if (m_MotionDeque.empty())
-        return;
-    const SReservingMotionNode kNode = m_MotionDeque.front();
+    if (!m_MotionQueue.empty())
+        __StartQueuedMotion();
+}
+
+void CActorInstance::__StartQueuedMotion()
+{
+    const SReservingMotionNode kNode = m_MotionQueue.front();
     if (kNode.fStartTime > GetLocalTime())
         return;
 
@@ -215,13 +232,13 @@ void CActorInstance::__ProcessMotionQueue()
     {
         // A fainted actor stays down; its stand-up waits a second at a time.
         SetMotionAtEnd();
-        for (SReservingMotionNode& rNode : m_MotionDeque)
+        for (SReservingMotionNode& rNode : m_MotionQueue)
             rNode.fStartTime += c_fFaintStandUpDelay;
         return;
     }
 
     const SCurrentMotionNode kPrevious = m_kCurMotNode;
-    m_MotionDeque.pop_front();
+    m_MotionQueue.erase(m_MotionQueue.begin());
 
     if (IsStandUp(dwMotion) && IsDead())
     {

@@ -47,7 +47,7 @@ void CActorInstance::__SetWeaponTracesSampling(bool isSampling)
 void CActorInstance::__ResetMotionState()
 {
     __SetWeaponTracesSampling(false);
-    m_MotionDeque.clear();
+    m_MotionQueue.clear();
     m_kCurMotNode.dwcurFrame = 0;
     m_kCurMotNode.dwFrameCount = 0;
     m_kCurMotNode.uSkill = 0;
@@ -81,10 +81,13 @@ bool CActorInstance::__AttachMotionData(DWORD dwMotionKey)
     {
         Tracen("Failed to bind motion.");
         m_pkCurRaceMotionData = nullptr;
+        __SummarizeMotionData();
         m_dwcurComboIndex = 0;
         return false;
     }
     m_pkCurRaceMotionData = pMotionData;
+    // Taken at every bind: pooled motion data of a rebuilt race may come back at the address of the one before.
+    __SummarizeMotionData();
     return true;
 }
 

@@ -160,7 +160,7 @@ void CActorInstance::Revive()
 
 void CActorInstance::Stop(float fBlendingTime)
 {
-    m_MotionDeque.clear();
+    m_MotionQueue.clear();
     m_kCurMotNode.dwcurFrame = 0;
     m_kCurMotNode.dwFrameCount = 0;
     m_kCurMotNode.iLoopCount = 0;

@@ -329,7 +329,7 @@ bool CGraphicDevice::ResizeBackBuffer(UINT uWidth, UINT uHeight)
 
 void CGraphicDevice::AfterReset()
 {
-    m_pkStateManager->SetDefaultState();
+    m_pkStateManager->SetDefaultStateAfterReset();
     // A reset gives the new back buffer's viewport; projections to the screen must use it, not the creation size.
     ms_lpd3dDevice->GetViewport(&ms_Viewport);
 }

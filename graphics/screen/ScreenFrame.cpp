@@ -102,6 +102,6 @@ bool CScreen::RestoreDevice()
     ms_d3dPresentParameter.BackBufferFormat = pAdapter->m_kD3DDMDesktop.Format;
     if (FAILED(ms_lpd3dDevice->Reset(&ms_d3dPresentParameter)))
         return false;
-    STATEMANAGER.SetDefaultState();
+    STATEMANAGER.SetDefaultStateAfterReset();
     return true;
 }

@@ -46,9 +46,24 @@ void CStateManager::SetDevice(IDirect3DDevice8* lpDevice)
         (d3dCaps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
     m_dwDefaultMinFilter =
         (d3dCaps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-    const DWORD dwAnisotropy = d3dCaps.MaxAnisotropy < 4 ? d3dCaps.MaxAnisotropy : 4;
+    m_dwMaxAnisotropy = d3dCaps.MaxAnisotropy < 4 ? d3dCaps.MaxAnisotropy : 4;
+    __SendMaxAnisotropy();
+    SetDefaultState();
+}
+
+void CStateManager::__SendMaxAnisotropy()
+{
+    // Directly, not through the copy: no default state changes it.
     for (DWORD dwStage = 0; dwStage < STATEMANAGER_MAX_STAGES; ++dwStage)
-        m_lpD3DDev->SetTextureStageState(dwStage, D3DTSS_MAXANISOTROPY, dwAnisotropy);
+        m_lpD3DDev->SetTextureStageState(dwStage, D3DTSS_MAXANISOTROPY, m_dwMaxAnisotropy);
+}
+
+void CStateManager::SetDefaultStateAfterReset()
+{
+    // A reset leaves the device at a maximum anisotropy of 1: without sending it again, anisotropic filtering would
+    // fall back to plain linear from the first resize, web page or lost device on.
+    if (m_lpD3DDev)
+        __SendMaxAnisotropy();
     SetDefaultState();
 }
 

@@ -28,6 +28,9 @@ public:
 
     void SetDevice(IDirect3DDevice8* lpDevice);
     void SetDefaultState();
+    // For the owner after a device reset: the reset put every device state back to the device's own default, the
+    // maximum anisotropy that SetDevice sent included.
+    void SetDefaultStateAfterReset();
 
     bool BeginScene();
     HRESULT EndScene();
@@ -82,6 +85,8 @@ public:
     bool IsInScene() const { return m_bScene; }
 
 private:
+    void __SendMaxAnisotropy();
+
     using Constant = std::array<float, 4>;
     struct SStreamSource
     {
@@ -114,6 +119,8 @@ private:
     SStateManagerState m_CopyState{};
     bool m_bScene = false;
     DWORD m_dwDefaultMinFilter = D3DTEXF_LINEAR;
+    // The device's maximum anisotropy for every stage, at most 4; sent at SetDevice and again after each reset.
+    DWORD m_dwMaxAnisotropy = 0;
     DWORD m_dwDefaultMagFilter = D3DTEXF_LINEAR;
 
     static inline std::array<D3DLIGHT8, STATEMANAGER_MAX_LIGHTS> ms_Lights{};

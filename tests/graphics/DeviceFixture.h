@@ -61,6 +61,22 @@ public:
 
     UINT CreateWindowed(int width = 800, int height = 600) { return m_device.Create(nullptr, width, height, true); }
 
+    // The maximum anisotropy the device holds on every stage; 0 when the stages disagree.
+    static DWORD DeviceMaxAnisotropy()
+    {
+        DWORD dwFirst = 0;
+        for (DWORD dwStage = 0; dwStage < 8; ++dwStage)
+        {
+            DWORD dwValue = 0;
+            CGraphicBase::GetD3DDevice()->GetTextureStageState(dwStage, D3DTSS_MAXANISOTROPY, &dwValue);
+            if (dwStage == 0)
+                dwFirst = dwValue;
+            else if (dwValue != dwFirst)
+                return 0;
+        }
+        return dwFirst;
+    }
+
     TempDir m_dir;
     CGraphicDevice m_device;
     std::vector<std::string> m_boxes;

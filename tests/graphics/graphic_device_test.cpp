@@ -259,4 +259,19 @@ TEST_F(GraphicDeviceCreate, ResizeAndWebPageModeResetTheDevice)
     EXPECT_TRUE(m_device.ResizeBackBuffer(1024, 768));
     EXPECT_EQ(Recorder().Count("Reset"), 0u);
 }
+
+TEST_F(GraphicDeviceCreate, EveryResetKeepsTheMaximumAnisotropy)
+{
+    Adapter().halCaps.MaxAnisotropy = 16;
+    ASSERT_EQ(CreateWindowed(), UINT(CGraphicDevice::CREATE_OK));
+    EXPECT_EQ(DeviceFixture::DeviceMaxAnisotropy(), 4u);
+
+    ASSERT_TRUE(m_device.ResizeBackBuffer(1024, 700));
+    EXPECT_EQ(DeviceFixture::DeviceMaxAnisotropy(), 4u) << "resize";
+    m_device.EnableWebBrowserMode({10, 20, 110, 220});
+    EXPECT_EQ(DeviceFixture::DeviceMaxAnisotropy(), 4u) << "web page";
+    m_device.DisableWebBrowserMode();
+    EXPECT_EQ(DeviceFixture::DeviceMaxAnisotropy(), 4u) << "back from the web page";
+    EXPECT_EQ(Recorder().Count("Reset"), 3u);
+}
 } // namespace

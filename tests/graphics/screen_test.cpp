@@ -334,6 +334,7 @@ TEST_F(Screen, LostDeviceRecoversWithOneResetAndTheDefaultStates)
     EXPECT_EQ(Recorder().Count("Reset"), 1u);
     EXPECT_EQ(Recorder().Last("Reset")->DataAs<D3DPRESENT_PARAMETERS>().BackBufferFormat, Adapter().desktop.Format);
     EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_FILLMODE), DWORD(D3DFILL_SOLID));
+    EXPECT_EQ(DeviceMaxAnisotropy(), 4u);
     // The default states reach the device after the reset.
     const auto& calls = Recorder().Calls();
     size_t reset = 0;
