@@ -1,9 +1,9 @@
 // One game frame of the main loop, headless: 100 characters announced to the network actor manager (a twelve-bone
 // figure waiting, each with its name tail, a third of them with a chat tail), 50 ground items and a full chat board.
-// The game window's script does what the game's does each frame: the game update, the text tails and the board in
-// its update; the game render, the text tails and the board in its render. The yardstick is BM_EmptyFrame
-// (app_frame_bench.cpp), the same application's frame with nothing in it:
-// --benchmark_filter='BM_EmptyFrame|BM_GameFrame$'.
+// The game window's script does what the game's does each frame: the game update, the text tails (distances, what
+// shows, where on screen) and the board in its update; the game render, the tails' layout, the tails and the board
+// in its render. The yardstick is BM_EmptyFrame (app_frame_bench.cpp), the same application's frame with nothing in
+// it: --benchmark_filter='BM_EmptyFrame|BM_GameFrame$'.
 // The same frame drawn by the OpenGL device off screen with 1, 100 and 500 characters, with the text (name and chat
 // tails, the board) and without any; the yardstick is a bare OpenGL clear and present on the same context:
 // --benchmark_filter='GL'.
@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,8 @@ struct SGameWorld
                   "    def OnUpdate(self):\n"
                   "        app.UpdateGame()\n"
                   "        textTail.UpdateAllTextTail()\n"
+                  "        textTail.ShowAllTextTail()\n"
+                  "        textTail.UpdateShowingTextTail()\n"
                   "        chat.Update(board)\n"
                   "    def OnRender(self):\n"
                   "        app.RenderGame()\n"
@@ -197,11 +200,18 @@ bool RunGameFrames(benchmark::State& state, int iCharacters, bool bText, const s
         rApplication.Process();
     const CPythonChat& c_rChat = CPythonChat::Instance();
     const CPythonTextTail& c_rTails = CPythonTextTail::Instance();
+    // A name tail never placed on the screen stays off it and draws nothing.
+    const auto& c_rShowing = c_rTails.GetCharacterShowingList();
+    const bool isTailOnScreen =
+        std::any_of(c_rShowing.begin(), c_rShowing.end(),
+                    [](const CPythonTextTail::STextTail* pTail)
+                    { return pTail->x >= 0.0f && pTail->x < 800.0f && pTail->y >= 0.0f && pTail->y < 600.0f; });
     if (CPythonCharacterManager::Instance().GetAliveCount() != DWORD(iCharacters) ||
-        CPythonItem::Instance().GetGroundItemCount() != c_iGroundItems || c_rTails.GetCharacterShowingList().empty() ||
+        CPythonItem::Instance().GetGroundItemCount() != c_iGroundItems || !isTailOnScreen ||
         c_rChat.GetVisibleLineCount(0) == 0)
     {
-        state.SkipWithError("the world is not all there: characters, ground items, name tails or chat lines missing");
+        state.SkipWithError("the world is not all there: characters, ground items, name tails on the screen or chat "
+                            "lines missing");
         world.pWindow->Hide();
         return false;
     }
