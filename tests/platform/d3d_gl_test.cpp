@@ -368,6 +368,51 @@ TEST_F(GLDrawing, BlendingAndAlphaTest)
     }
 }
 
+// Depth-only clears keep the stencil, whether it holds one value everywhere or what draws wrote into it.
+TEST_F(GLDrawing, DepthOnlyClearsKeepTheStencil)
+{
+    const auto DrawWhereStencilIs = [&](DWORD value)
+    {
+        Clear(0xff000000);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        m_device->SetRenderState(D3DRS_STENCILREF, value);
+        m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        DrawQuad(0, 0, 32, 32, 0xffffffff);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    };
+    const auto ClearDepth = [&] { ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK); };
+
+    // One value everywhere.
+    Fresh();
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+    ClearDepth();
+    DrawWhereStencilIs(5);
+    EXPECT_EQ(Pixel(4, 4), 0xffffffu);
+    EXPECT_EQ(Pixel(28, 28), 0xffffffu);
+
+    // A rectangle cleared to another value.
+    const D3DRECT rect = {0, 0, 16, 32};
+    ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_STENCIL, 0, 1.0f, 7), D3D_OK);
+    ClearDepth();
+    DrawWhereStencilIs(5);
+    EXPECT_EQ(Pixel(4, 4), 0u);
+    EXPECT_EQ(Pixel(28, 28), 0xffffffu);
+
+    // A draw that writes the stencil in the top half.
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    m_device->SetRenderState(D3DRS_STENCILREF, 9);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    DrawQuad(0, 0, 32, 16, 0xff000000);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    ClearDepth();
+    DrawWhereStencilIs(9);
+    EXPECT_EQ(Pixel(4, 4), 0xffffffu);
+    EXPECT_EQ(Pixel(28, 28), 0u);
+}
+
 struct SLitVertex
 {
     float x, y, z;

@@ -317,10 +317,6 @@ void CGLDevice::OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR co
     ColorToFloats(color, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     glClearDepth(std::clamp(std::isfinite(z) ? z : 1.0f, 0.0f, 1.0f));
-    glClearStencil(GLint(stencil & 0xff));
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xff);
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET)
         bits |= GL_COLOR_BUFFER_BIT;
@@ -328,6 +324,33 @@ void CGLDevice::OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR co
         bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & D3DCLEAR_STENCIL)
         bits |= GL_STENCIL_BUFFER_BIT;
+    if (m_depthStencil && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+    {
+        SGLImage* pDepth = ImageOf(m_context, *m_depthStencil.Get());
+        const D3DSURFACE_DESC& c_rDesc = m_depthStencil->Desc();
+        const bool isWhole = std::any_of(areas.begin(), areas.end(),
+                                         [&](const RECT& r) {
+                                             return r.left <= 0 && r.top <= 0 && r.right >= LONG(c_rDesc.Width) &&
+                                                    r.bottom >= LONG(c_rDesc.Height);
+                                         });
+        if (flags & D3DCLEAR_STENCIL)
+        {
+            if (isWhole)
+                pDepth->uniformStencil = uint8_t(stencil & 0xff);
+            else if (pDepth->uniformStencil != uint8_t(stencil & 0xff))
+                pDepth->uniformStencil.reset();
+        }
+        else if (pDepth->uniformStencil)
+        {
+            // The stencil keeps its value either way; clearing it too spares the masked depth-only clear.
+            stencil = *pDepth->uniformStencil;
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
+    glClearStencil(GLint(stencil & 0xff));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
     glEnable(GL_SCISSOR_TEST);
     for (const RECT& r : areas)
     {
@@ -818,6 +841,8 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
     }
     UploadUniforms(key);
     ApplyRasterState();
+    if (m_depthStencil && m_renderStates[D3DRS_STENCILENABLE])
+        ImageOf(m_context, *m_depthStencil.Get())->uniformStencil.reset();
     BindTextures(key);
     auto depth = [](float z) { return std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 0.0f; };
     const std::array<float, 6> viewport = {float(m_viewport.X),      float(m_viewport.Y),    float(m_viewport.Width),

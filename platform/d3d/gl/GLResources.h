@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::d3d::gl
@@ -35,6 +36,10 @@ struct SGLImage final : SBackendData
     GLuint renderbuffer = 0;
     std::shared_ptr<SGLTextureObject> texture;
     GLuint level = 0;
+    // A depth image's stencil value where every pixel holds the same one (a new image's undefined contents count as
+    // 0): a depth-only clear then clears the stencil to it as well, which the software rasteriser does as a plain
+    // fill instead of a masked pass over every pixel.
+    std::optional<uint8_t> uniformStencil = uint8_t(0);
 };
 
 struct SGLTexture final : SBackendData
