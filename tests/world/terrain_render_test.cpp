@@ -375,6 +375,35 @@ TEST_F(TerrainOnePassTest, WhatKeepsALayerADraw)
     (void)map;
 }
 
+// The character shadow multiplies only patches that can reach into its texture's inside; past it the clamped
+// texture's white rim would multiply by one.
+TEST_F(TerrainOnePassTest, CharacterShadowStageOnlyNearItsSquare)
+{
+    StripedScene();
+    worldtest::DeviceProbe::SetTextureStages(2);
+    Render();
+    std::map<DWORD, DWORD> stage1, renderStates;
+    std::vector<DWORD> shadowOps;
+    for (const SD3DCall& c : platform::d3d::HeadlessMachine().recorder.Calls())
+    {
+        if (c.Name() == "SetTextureStageState" && c.Arg(0) == 1)
+            stage1[c.Arg(1)] = c.Arg(2);
+        else if (c.Name() == "SetRenderState")
+            renderStates[c.Arg(0)] = c.Arg(1);
+        else if (c.Name() == "DrawIndexedPrimitive" && renderStates[D3DRS_SRCBLEND] == D3DBLEND_ZERO)
+            shadowOps.push_back(stage1[D3DTSS_COLOROP]);
+    }
+    // Nearest first: the patch under the camera's target multiplies, the farthest lies wholly past the square.
+    ASSERT_EQ(shadowOps.size(), size_t(Stats().iPatches));
+    EXPECT_EQ(shadowOps.front(), DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(shadowOps.back(), DWORD(D3DTOP_DISABLE));
+    const auto iNear = std::count(shadowOps.begin(), shadowOps.end(), DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(iNear + std::count(shadowOps.begin(), shadowOps.end(), DWORD(D3DTOP_DISABLE)),
+              ptrdiff_t(shadowOps.size()));
+    EXPECT_LT(iNear, ptrdiff_t(shadowOps.size()) / 2);
+    ExpectOddStates();
+}
+
 // On the OpenGL device one draw of the layers and shadows gives the pixels of a layer a draw, up to the rounding of the
 // frame buffer between those draws.
 class TerrainOnePassGLTest : public TerrainOnePassTest

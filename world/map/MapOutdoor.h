@@ -365,7 +365,10 @@ protected:
     // character shadows when they fit and no fog lies over them; answers the layers drawn (0: none).
     int DrawSplatLayersInOnePass(const CTerrain* c_pTerrain, size_t uPatch, DWORD dwPrimitiveCount,
                                  D3DPRIMITIVETYPE ePrimitiveType, DWORD dwStages, const D3DXMATRIX& c_rmatTexWorld,
-                                 bool* pbShadowDrawn);
+                                 bool bChrShadow, bool* pbShadowDrawn);
+    // Whether any of the patch can fall on the character shadow texture's inside: past it the texture's white rim
+    // multiplies by one, so the stage can be left out.
+    bool IsPatchUnderCharacterShadow(const CTerrainPatch& c_rPatch) const;
     DWORD GetFogColor() const;
     void GetFogDistances(float* pfNear, float* pfFar) const;
     IDirect3DVertexBuffer8* FillSplatRing(const void* c_pvData, UINT uSize, bool isFogRing);

@@ -8,6 +8,7 @@
 #include "world/terrain/TextureSet.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -317,6 +318,29 @@ void CMapOutdoor::RenderHardwareTransformPatches()
     }
 }
 
+bool CMapOutdoor::IsPatchUnderCharacterShadow(const CTerrainPatch& c_rPatch) const
+{
+    // The texture coordinates are affine in the position: the box's corners bound them. Camera space goes to the
+    // light's through the inverse view, so from the world it is the light's view alone.
+    const D3DXMATRIX matWorldToShadow = m_matLightView * m_matDynamicShadowScale;
+    float fMinU = FLT_MAX, fMaxU = -FLT_MAX, fMinV = FLT_MAX, fMaxV = -FLT_MAX;
+    for (int i = 0; i < 8; ++i)
+    {
+        const D3DXVECTOR3 v3Corner(i & 1 ? c_rPatch.GetMaxX() : c_rPatch.GetMinX(),
+                                   i & 2 ? -c_rPatch.GetMinY() : -c_rPatch.GetMaxY(),
+                                   i & 4 ? c_rPatch.GetMaxZ() : c_rPatch.GetMinZ());
+        D3DXVECTOR3 v3Shadow;
+        D3DXVec3TransformCoord(&v3Shadow, &v3Corner, &matWorldToShadow);
+        fMinU = std::min(fMinU, v3Shadow.x);
+        fMaxU = std::max(fMaxU, v3Shadow.x);
+        fMinV = std::min(fMinV, v3Shadow.y);
+        fMaxV = std::max(fMaxV, v3Shadow.y);
+    }
+    // Past the square by any amount, bilinear filtering with clamped addressing reads only the rim; the half texel
+    // it leaves to spare covers the rounding of the two routes to the coordinates.
+    return fMaxU >= 0.0f && fMinU <= 1.0f && fMaxV >= 0.0f && fMinV <= 1.0f;
+}
+
 void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCount, D3DPRIMITIVETYPE ePrimitiveType,
                                              DWORD dwOnePassStages)
 {
@@ -340,9 +364,10 @@ void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCou
     STATEMANAGER.SetRenderState(D3DRS_LIGHTING, FALSE);
 
     const size_t uPatch = size_t(m_PatchProxies[size_t(patchnum)].GetPatchNum());
+    const bool bChrShadow = m_bDrawChrShadow && IsPatchUnderCharacterShadow(*pPatch);
     bool bShadowDrawn = false;
     const int iLayersDrawn = DrawSplatLayersInOnePass(pTerrain, uPatch, dwPrimitiveCount, ePrimitiveType,
-                                                      dwOnePassStages, matTexWorld, &bShadowDrawn);
+                                                      dwOnePassStages, matTexWorld, bChrShadow, &bShadowDrawn);
     int iDraws = iLayersDrawn + (bShadowDrawn ? 1 : 0);
     iDraws += DrawSplatLayers(pTerrain, uPatch, dwPrimitiveCount, ePrimitiveType, D3DTOP_DISABLE, true, iLayersDrawn);
 
@@ -361,13 +386,19 @@ void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCou
         STATEMANAGER.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         STATEMANAGER.SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
         STATEMANAGER.SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-        if (m_bDrawChrShadow)
+        if (bChrShadow)
         {
             STATEMANAGER.SetTransform(D3DTS_TEXTURE1, &m_matDynamicShadow);
             STATEMANAGER.SetTexture(1, m_lpCharacterShadowMapTexture.Get());
             STATEMANAGER.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
             STATEMANAGER.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
             STATEMANAGER.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            STATEMANAGER.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        else if (m_bDrawChrShadow)
+        {
+            STATEMANAGER.SetTexture(1, nullptr);
+            STATEMANAGER.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
             STATEMANAGER.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         }
         else

@@ -125,7 +125,7 @@ void CMapOutdoor::RestoreOnePassStages(DWORD dwStages)
 
 int CMapOutdoor::DrawSplatLayersInOnePass(const CTerrain* c_pTerrain, size_t uPatch, DWORD dwPrimitiveCount,
                                           D3DPRIMITIVETYPE ePrimitiveType, DWORD dwStages,
-                                          const D3DXMATRIX& c_rmatTexWorld, bool* pbShadowDrawn)
+                                          const D3DXMATRIX& c_rmatTexWorld, bool bChrShadow, bool* pbShadowDrawn)
 {
     *pbShadowDrawn = false;
     if (dwStages == 0)
@@ -152,7 +152,7 @@ int CMapOutdoor::DrawSplatLayersInOnePass(const CTerrain* c_pTerrain, size_t uPa
     // The first layer's draw blends by its ground texture's own alpha: only an opaque one covers what lies under it.
     if (uLayers == 0 || !pTextureSet->GetTexture(auLayers[0]).bOpaque)
         return 0;
-    const DWORD dwShadowStages = m_bDrawChrShadow ? 2 : 1;
+    const DWORD dwShadowStages = bChrShadow ? 2 : 1;
     const bool bShadow = m_bDrawShadow && bAllLayers && STATEMANAGER.GetRenderState(D3DRS_FOGENABLE) == FALSE &&
                          2 * uLayers - 1 + dwShadowStages <= dwStages && IsShadowDrawnByAlphaTest();
     if (uLayers == 1 && !bShadow)
@@ -178,7 +178,7 @@ int CMapOutdoor::DrawSplatLayersInOnePass(const CTerrain* c_pTerrain, size_t uPa
     {
         SetStage(dwStage++, {c_pTerrain->GetShadowTexture(), &matShadow, D3DTADDRESS_CLAMP, D3DTOP_MODULATE,
                              D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT});
-        if (m_bDrawChrShadow)
+        if (bChrShadow)
             SetStage(dwStage++,
                      {m_lpCharacterShadowMapTexture.Get(), &m_matDynamicShadow, D3DTADDRESS_CLAMP, D3DTOP_MODULATE,
                       D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT});
