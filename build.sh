@@ -60,7 +60,9 @@ configure_checked() {
   configure build/check "${checked_flags[@]}"
 }
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# Dynamic thread-local blocks are not followed: the leak checker of this compiler faults on those of a library
+# unloaded before exit (the software rasteriser, loaded with the first OpenGL device and unloaded after the last).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -22,13 +22,15 @@ float NowSeconds()
 
 void CPythonPlayer::SetAffect(UINT uAffect)
 {
-    __CallGameWindow("SetAffect", Py_BuildValue("(i)", int(uAffect)));
+    if (GetGameWindow())
+        __CallGameWindow("SetAffect", Py_BuildValue("(i)", int(uAffect)));
     __RefreshSkillSlotByAffect(uAffect, true);
 }
 
 void CPythonPlayer::ResetAffect(UINT uAffect)
 {
-    __CallGameWindow("ResetAffect", Py_BuildValue("(i)", int(uAffect)));
+    if (GetGameWindow())
+        __CallGameWindow("ResetAffect", Py_BuildValue("(i)", int(uAffect)));
     __RefreshSkillSlotByAffect(uAffect, false);
 }
 
@@ -51,7 +53,8 @@ void CPythonPlayer::__RefreshSkillSlotByAffect(UINT uAffect, bool isActive)
 
 void CPythonPlayer::ClearAffects()
 {
-    __CallGameWindow("ClearAffects", PyTuple_New(0));
+    if (GetGameWindow())
+        __CallGameWindow("ClearAffects", PyTuple_New(0));
 }
 
 bool CPythonPlayer::IsSkillCoolTime(DWORD dwSlotIndex)
