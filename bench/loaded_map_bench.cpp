@@ -217,6 +217,24 @@ void BM_LoadedMapFrameGL(benchmark::State& state)
 }
 BENCHMARK(BM_LoadedMapFrameGL)->Unit(benchmark::kMicrosecond);
 
+// Ends a scene drawn by hand, shows it and waits for the rasteriser to finish it.
+void PresentAndFinish()
+{
+    STATEMANAGER.EndScene();
+    CGraphicBase::GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+    platform::d3d::gl::FinishRendering();
+}
+
+// One untimed frame, then the timed ones; the frame's draw count as a counter.
+template <typename F>
+void TimeFrames(benchmark::State& state, F& frame)
+{
+    frame();
+    for (auto _ : state)
+        frame();
+    state.counters["draws"] = DrawsOfFrame(frame).first;
+}
+
 // The crates' and trees' meshes drawn bare through the same device, between a clear and a present.
 void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplication& rApplication)
 {
@@ -284,14 +302,9 @@ void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplicatio
             rState.SetTransform(D3DTS_WORLD, &c_rMat);
             rState.DrawPrimitive(D3DPT_TRIANGLELIST, 0, c_rTree.leafCapacity * 2);
         }
-        rState.EndScene();
-        CGraphicBase::GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
-        platform::d3d::gl::FinishRendering();
+        PresentAndFinish();
     };
-    frame();
-    for (auto _ : state)
-        frame();
-    state.counters["draws"] = DrawsOfFrame(frame).first;
+    TimeFrames(state, frame);
 }
 
 // The yardstick.
@@ -362,14 +375,9 @@ void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bo
             pMap->RenderTerrain();
             rBackground.EndEnvironment();
         }
-        rState.EndScene();
-        CGraphicBase::GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
-        platform::d3d::gl::FinishRendering();
+        PresentAndFinish();
     };
-    frame();
-    for (auto _ : state)
-        frame();
-    state.counters["draws"] = DrawsOfFrame(frame).first;
+    TimeFrames(state, frame);
     state.counters["patches"] = double(patches.size());
 }
 
