@@ -2,9 +2,11 @@
 #include "platform/d3d/D3DDepthVisibility.h"
 #include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLLog.h"
+#include "platform/d3d/gl/GLProgramKey.h"
 #include "tests/platform/GLDeviceFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -770,6 +772,41 @@ TEST_F(GLDrawing, EveryGeneratedProgramCompiles)
     EXPECT_FALSE(platform::d3d::gl::WasLogged("a generated"));
 }
 } // namespace
+
+// States an operation does not read, left behind by earlier draws, make no program of their own: each new program
+// costs the driver a compile at its first draw.
+TEST(GLProgramKey, ArgumentsTheOperationsDoNotReadAreDropped)
+{
+    using platform::d3d::gl::SStageKey;
+    struct SCase
+    {
+        uint8_t colorOp, alphaOp;
+        std::array<uint8_t, 3> colorKept, alphaKept; // the arguments 1, 2, 3 (D3DTA_*) that stay
+    };
+    const SCase cases[] = {
+        {D3DTOP_MODULATE, D3DTOP_SELECTARG1, {0, 2, 3}, {0, 2, 0}},
+        {D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, {0, 0, 3}, {0, 0, 3}},
+        {D3DTOP_LERP, D3DTOP_MULTIPLYADD, {1, 2, 3}, {1, 2, 3}},
+        {D3DTOP_BUMPENVMAP, D3DTOP_ADD, {0, 0, 0}, {0, 2, 3}},
+        // The dot product writes alpha too; a disabled alpha operation keeps the alpha that came in.
+        {D3DTOP_DOTPRODUCT3, D3DTOP_MODULATE, {0, 2, 3}, {0, 0, 0}},
+        {D3DTOP_ADD, D3DTOP_DISABLE, {0, 2, 3}, {0, 0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SStageKey stage{};
+        stage.colorOp = c.colorOp;
+        stage.alphaOp = c.alphaOp;
+        for (int i = 0; i < 3; ++i)
+            stage.colorArg[i] = stage.alphaArg[i] = uint8_t(i + 1);
+        platform::d3d::gl::DropUnusedArguments(stage);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(stage.colorArg[i], c.colorKept[size_t(i)]) << int(c.colorOp) << " colour argument " << i;
+            EXPECT_EQ(stage.alphaArg[i], c.alphaKept[size_t(i)]) << int(c.alphaOp) << " alpha argument " << i;
+        }
+    }
+}
 
 namespace
 {

@@ -442,6 +442,7 @@ bool CGLDevice::BuildKey(DWORD fvf, SProgramKey& key) const
         st.alphaArg[0] = uint8_t(ss[D3DTSS_ALPHAARG0] & 0x3f);
         st.alphaArg[1] = uint8_t(ss[D3DTSS_ALPHAARG1] & 0x3f);
         st.alphaArg[2] = uint8_t(ss[D3DTSS_ALPHAARG2] & 0x3f);
+        DropUnusedArguments(st);
         st.resultToTemp = (ss[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
         st.hasTexture = m_textures[size_t(i)] && m_textures[size_t(i)]->GetType() == D3DRTYPE_TEXTURE;
         if (st.hasTexture)

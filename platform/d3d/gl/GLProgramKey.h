@@ -114,4 +114,8 @@ struct SUniformBlock
 };
 
 SProgramSource GenerateProgram(const SProgramKey& key);
+
+// Clears the arguments a stage's operations do not read, so states left behind by earlier draws do not make a
+// program of their own (each new program costs a compile at its first draw).
+void DropUnusedArguments(SStageKey& stage);
 } // namespace platform::d3d::gl
