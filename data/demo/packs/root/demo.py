@@ -162,7 +162,9 @@ class ScriptedPlayer:
         self.Next(self.WaitForGame, "picked slot 0, " + name)
 
     def WaitForGame(self):
-        if self.stream.phase != "game" or not player.GetMainCharacterIndex():
+        if self.stream.phase != "game" or not self.stream.window.IsShowingGame():
+            return
+        if not player.GetMainCharacterIndex():
             return
         x, y, z = player.GetMainCharacterPosition()
         if x == 0.0 and y == 0.0:

@@ -54,6 +54,16 @@ def text_line(ui, parent, x, y, text, color):
     return line
 
 
+def loading_picture(ui):
+    """The loading screen's picture over the whole screen, with its word."""
+    picture = ui.ExpandedImageBox("UI_BOTTOM")
+    picture.LoadImage("ui/background.tga")
+    picture.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
+    picture.Show()
+    picture.text = text_line(ui, picture, 360, 290, "Loading", (1.0, 0.85, 0.5))
+    return picture
+
+
 class PhaseWindow:
     """A phase window's calls from the client go into phase_calls under its name."""
 

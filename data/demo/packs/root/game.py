@@ -27,6 +27,14 @@ CHAT_SOUND = "sound/demo/chat.wav"
 STEP_SECONDS = 0.4
 PICKUP_EFFECT = "d:/quor work/effect/demo/pickup.tse"
 HIT_EFFECT = "d:/quor work/effect/demo/hit.tse"
+# What the ground shows where an item falls.
+DROP_EFFECT = "d:/quor work/effect/etc/dropitem/dropitem.tse"
+# The loading picture stays over the game window until the world the server sends at the start has been drawn: the
+# frame clock keeps up for COVER_ON_TIME updates in a row once the main character is in, or COVER_SECONDS pass.
+# Under it the graphics driver prepares the draws of the characters, their shadows and the game's effects, which the
+# loading screen could not draw before the server sent them.
+COVER_ON_TIME = 30
+COVER_SECONDS = 3.0
 # The name colours of monsters (0), shopkeepers and other NPCs (1) and players (2, and 3 to 5 by empire): names
 # over the characters and their marks on the minimap take them.
 NAME_COLORS = ((0, (255, 120, 90)), (1, (170, 240, 130)), (2, (255, 236, 180)), (3, (255, 236, 180)),
@@ -49,9 +57,15 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chat.SetBoardState(self.chat_set, chat.BOARD_STATE_VIEW)
         self.layout_frames = 0
         self.layout_vids = []
-        # The frame-skip counter of the game phase: frames updated, and of them drawn (a late frame is not drawn).
+        # The frame-skip counter of the game phase once the game shows: frames updated, and of them drawn (a late
+        # frame is not drawn).
         self.updated = 0
         self.drawn = 0
+        self.cover = None
+        self.cover_since = 0.0
+        self.cover_on_time = 0
+        self.cover_drawn = False
+        self.cover_effects = []
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
@@ -60,7 +74,13 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.SetUpEffects()
         self.StartSounds()
         self.Show()
+        self.cover = demobase.loading_picture(ui)
+        self.cover_since = app.GetTime()
         net.SendEnterGamePacket()
+
+    def IsShowingGame(self):
+        """Whether the loading picture is gone: what the player does from here is seen."""
+        return self.cover is None
 
     def ReportFrames(self):
         demobase.say(
@@ -71,12 +91,16 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.ReportFrames()
         # The player keeps calling the window it has until the next game window replaces it.
         net.ClearPhaseWindow(net.PHASE_WINDOW_GAME, self)
+        self.LiftCover()
         self.Hide()
         miniMap.Destroy()
         chat.Close()
 
     def OnUpdate(self):
-        self.updated += 1
+        if self.cover:
+            self.UpdateCover()
+        if not self.cover:
+            self.updated += 1
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
@@ -100,7 +124,30 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_TARGET, "", HIT_EFFECT)
-        effect.RegisterEffect(PICKUP_EFFECT)
+        for name in (HIT_EFFECT, PICKUP_EFFECT, DROP_EFFECT):
+            effect.RegisterEffect(name)
+
+    def UpdateCover(self):
+        main = player.GetMainCharacterIndex()
+        if main and chr.HasInstance(main):
+            if not self.cover_effects:
+                # Each effect once at the main character, drawn under the picture and gone with it.
+                chr.SelectInstance(main)
+                self.cover_effects = [effect.CreateEffect(name) for name in (HIT_EFFECT, PICKUP_EFFECT, DROP_EFFECT)]
+            # A late frame is not drawn: the run of frames on time starts again.
+            self.cover_on_time = self.cover_on_time + 1 if self.cover_drawn else 0
+        self.cover_drawn = False
+        if self.cover_on_time >= COVER_ON_TIME or app.GetTime() - self.cover_since >= COVER_SECONDS:
+            self.LiftCover()
+            demobase.say("game shown")
+
+    def LiftCover(self):
+        for index in self.cover_effects:
+            effect.DeleteEffect(index)
+        self.cover_effects = []
+        if self.cover:
+            self.cover.Hide()
+            self.cover = None
 
     def UpdateLayout(self):
         # The characters are looked for now and then, their places each update.
@@ -147,7 +194,10 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         textTail.ArrangeTextTail()
 
     def OnRender(self):
-        self.drawn += 1
+        if self.cover:
+            self.cover_drawn = True
+        else:
+            self.drawn += 1
         app.RenderGame()
         grp.PopState()
         grp.SetInterfaceRenderState()

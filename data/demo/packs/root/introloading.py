@@ -60,11 +60,7 @@ class LoadingWindow(demobase.PhaseWindow):
     NAME = "loading"
 
     def __init__(self):
-        self.background = ui.ExpandedImageBox("UI_BOTTOM")
-        self.background.LoadImage("ui/background.tga")
-        self.background.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
-        self.background.Show()
-        self.text = demobase.text_line(ui, self.background, 360, 290, "Loading", (1.0, 0.85, 0.5))
+        self.background = demobase.loading_picture(ui)
         self.position = None
         self.warm_up = None
 

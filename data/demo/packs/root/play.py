@@ -38,8 +38,12 @@ class HumanPlayer:
         if self.login.failure:
             say(self.login.failure)
             self.login.failure = None
-        if self.stream.phase != self.phase:
-            self.phase = self.stream.phase
+        phase = self.stream.phase
+        # The game is entered once it shows from under the loading picture.
+        if phase == "game" and not self.stream.window.IsShowingGame():
+            phase = "loading"
+        if phase != self.phase:
+            self.phase = phase
             getattr(self, "Enter_" + self.phase, lambda: None)()
 
     def Enter_select(self):

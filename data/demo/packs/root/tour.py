@@ -830,7 +830,9 @@ class TourPlayer(demo.ScriptedPlayer):
     picked = False
 
     def InGame(self):
-        if self.stream.phase != "game" or not player.GetMainCharacterIndex():
+        if self.stream.phase != "game" or not self.stream.window.IsShowingGame():
+            return False
+        if not player.GetMainCharacterIndex():
             return False
         x, y, z = player.GetMainCharacterPosition()
         return x != 0.0 or y != 0.0
