@@ -173,9 +173,9 @@ int CMapOutdoor::DrawSplatLayersInOnePass(const CTerrain* c_pTerrain, size_t uPa
                      {c_pTerrain->GetSplatTexture(auLayers[j]), &matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_LERP,
                       D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_TEMP, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT});
     }
-    const D3DXMATRIX matShadow = c_rmatTexWorld * m_matStaticShadow;
     if (bShadow)
     {
+        const D3DXMATRIX matShadow = c_rmatTexWorld * m_matStaticShadow;
         SetStage(dwStage++, {c_pTerrain->GetShadowTexture(), &matShadow, D3DTADDRESS_CLAMP, D3DTOP_MODULATE,
                              D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT});
         if (bChrShadow)

@@ -29,6 +29,8 @@ PICKUP_EFFECT = "d:/quor work/effect/demo/pickup.tse"
 HIT_EFFECT = "d:/quor work/effect/demo/hit.tse"
 # What the ground shows where an item falls.
 DROP_EFFECT = "d:/quor work/effect/etc/dropitem/dropitem.tse"
+# The effects the game shows, each drawn once under the loading picture.
+GAME_EFFECTS = (HIT_EFFECT, PICKUP_EFFECT, DROP_EFFECT)
 # The loading picture stays over the game window until the world the server sends at the start has been drawn: the
 # frame clock keeps up for COVER_ON_TIME updates in a row once the main character is in, or COVER_SECONDS pass.
 # Under it the graphics driver prepares the draws of the characters, their shadows and the game's effects, which the
@@ -124,7 +126,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_TARGET, "", HIT_EFFECT)
-        for name in (HIT_EFFECT, PICKUP_EFFECT, DROP_EFFECT):
+        for name in GAME_EFFECTS:
             effect.RegisterEffect(name)
 
     def UpdateCover(self):
@@ -133,7 +135,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
             if not self.cover_effects:
                 # Each effect once at the main character, drawn under the picture and gone with it.
                 chr.SelectInstance(main)
-                self.cover_effects = [effect.CreateEffect(name) for name in (HIT_EFFECT, PICKUP_EFFECT, DROP_EFFECT)]
+                self.cover_effects = [effect.CreateEffect(name) for name in GAME_EFFECTS]
             # A late frame is not drawn: the run of frames on time starts again.
             self.cover_on_time = self.cover_on_time + 1 if self.cover_drawn else 0
         self.cover_drawn = False
