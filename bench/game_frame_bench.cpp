@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,6 +185,13 @@ struct SGameWorld
     bool isReady = false;
 };
 
+double MainThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Runs the game frame of a world of that many characters; false (the benchmark skipped) when it is not all there.
 bool RunGameFrames(benchmark::State& state, int iCharacters, bool bText, const std::function<void()>& afterFrame)
 {
@@ -216,11 +224,16 @@ bool RunGameFrames(benchmark::State& state, int iCharacters, bool bText, const s
         return false;
     }
     afterFrame();
+    // The main thread's own time beside the wall time: the software rasteriser's threads take the machine's other
+    // cores, which other programs share.
+    const double dCpuStart = MainThreadSeconds();
     for (auto _ : state)
     {
         rApplication.Process();
         afterFrame();
     }
+    state.counters["main_cpu_us"] =
+        (MainThreadSeconds() - dCpuStart) * 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const auto [draws, vertices] = DrawsOfFrame([&] { rApplication.Process(); });
     state.counters["draws"] = draws;
     state.counters["vertices"] = vertices;

@@ -9,6 +9,7 @@
 #include "graphics/object/GraphicObjectInstance.h"
 #include "graphics/screen/Screen.h"
 #include "graphics/text/GraphicTextInstance.h"
+#include "graphics/text/TextBatch.h"
 
 #include <cmath>
 
@@ -265,12 +266,16 @@ void CPythonTextTail::ArrangeTextTail()
 
 void CPythonTextTail::Render()
 {
+    // Everything in one batch, in this order: overlapping tails stay drawn over one another as they are.
+    CTextBatch batch;
     for (STextTail* pTextTail : m_CharacterTextTailList)
     {
         pTextTail->pTextInstance->Render();
         if (pTextTail->pMarkInstance && pTextTail->pGuildNameTextInstance)
         {
+            CTextBatch::Suspend();
             pTextTail->pMarkInstance->Render();
+            CTextBatch::Resume();
             pTextTail->pGuildNameTextInstance->Render();
         }
         if (pTextTail->pTitleTextInstance)
@@ -279,6 +284,7 @@ void CPythonTextTail::Render()
             pTextTail->pLevelTextInstance->Render();
     }
 
+    CGraphicFontTexture* pFont = ms_pFont ? ms_pFont->GetFontTexturePointer() : nullptr;
     for (STextTail* pTextTail : m_ItemTextTailList)
     {
         const float sx = pTextTail->x + pTextTail->xStart;
@@ -286,9 +292,9 @@ void CPythonTextTail::Render()
         const float ex = pTextTail->x + pTextTail->xEnd;
         const float ey = pTextTail->y + pTextTail->yEnd;
         CScreen::SetDiffuseColor(0.0f, 0.0f, 0.0f, 1.0f);
-        CScreen::RenderBox2d(sx, sy, ex, ey, pTextTail->z);
+        CTextBatch::AppendBox2d(pFont, sx, sy, ex, ey, pTextTail->z);
         CScreen::SetDiffuseColor(0.0f, 0.0f, 0.0f, 0.3f);
-        CScreen::RenderBar2d(sx, sy, ex, ey, pTextTail->z);
+        CTextBatch::AppendBar2d(pFont, sx, sy, ex, ey, pTextTail->z);
         pTextTail->pTextInstance->Render();
         if (pTextTail->pOwnerTextInstance)
             pTextTail->pOwnerTextInstance->Render();

@@ -6,6 +6,7 @@
 #include "foundation/python/PythonUtils.h"
 #include "foundation/timer/Timer.h"
 #include "graphics/font/DefaultFont.h"
+#include "graphics/text/TextBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,6 +476,7 @@ void CPythonChat::Render(int iID)
     const SChatSet* pSet = GetChatSetPtr(iID);
     if (!pSet)
         return;
+    CTextBatch batch;
     for (SChatLine* pLine : pSet->m_ShowingChatLineList)
         pLine->Instance.Render();
 }

@@ -3,6 +3,7 @@
 #include "foundation/base/Saturate.h"
 #include "foundation/log/Debug.h"
 #include "graphics/font/DefaultFont.h"
+#include "graphics/text/TextBatch.h"
 
 #include <cmath>
 
@@ -117,6 +118,7 @@ void CWhisper::Render(float fx, float fy)
                         SaturateCast<LONG>(double(fy) + m_fHeight)};
 
     float fCur = fBottom;
+    CTextBatch batch;
     for (long long i = lStart; i >= 0; --i)
     {
         CGraphicTextInstance& rInstance = m_ChatLineDeque[size_t(i)]->Instance;

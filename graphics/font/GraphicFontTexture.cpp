@@ -1,6 +1,7 @@
 #include "graphics/font/GraphicFontTexture.h"
 
 #include "foundation/codepage/CodePage.h"
+#include "graphics/font/GlyphPageWhite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,8 @@ bool CGraphicFontTexture::AppendTexture()
     if (!page->Create(UINT(m_dib.GetWidth()), UINT(m_dib.GetHeight()), D3DFMT_A4R4G4B4, c_dwPageFilter))
         return false;
     m_pFontTextureVector.push_back(std::move(page));
+    // The next copy gives the new page its white block.
+    m_isDirty = true;
     return true;
 }
 
@@ -122,6 +125,11 @@ bool CGraphicFontTexture::UpdateTexture()
         for (int x = 0; x < width; ++x)
             row[x] = WORD(line[x]);
     }
+    for (int y = m_dib.GetHeight() - c_iGlyphPageWhiteBlock; y < m_dib.GetHeight(); ++y)
+    {
+        auto* row = reinterpret_cast<WORD*>(destination + std::ptrdiff_t(y) * pitch);
+        std::fill_n(row + width - c_iGlyphPageWhiteBlock, c_iGlyphPageWhiteBlock, WORD(0xFFFF));
+    }
     page.Unlock();
     return true;
 }
@@ -131,6 +139,13 @@ void CGraphicFontTexture::SelectTexture(DWORD dwTexture)
     if (dwTexture >= m_pFontTextureVector.size())
         return;
     m_lpd3dTexture = ComPtr<IDirect3DTexture8>(m_pFontTextureVector[dwTexture]->GetD3DTexture());
+}
+
+D3DXVECTOR2 GetGlyphPageWhiteTexCoord(const CGraphicFontTexture& c_rFont)
+{
+    const float width = float(c_rFont.GetCanvas().GetWidth());
+    const float height = float(c_rFont.GetCanvas().GetHeight());
+    return {(width - c_iGlyphPageWhiteBlock / 2) / width, (height - c_iGlyphPageWhiteBlock / 2) / height};
 }
 
 CGraphicFontTexture::SCharacterInfo* CGraphicFontTexture::GetCharacterInfo(WORD wCodePage, char16_t wch)

@@ -8,6 +8,7 @@
 #include "graphics/state/StateManager.h"
 #include "graphics/text/ArabicShaping.h"
 #include "graphics/text/CodePage1258.h"
+#include "graphics/text/TextBatch.h"
 #include "graphics/text/TextTag.h"
 
 #include <algorithm>
@@ -544,34 +545,7 @@ void CGraphicTextInstance::__RenderGlyphs(float fStartX, float fStartY, float fS
 
 void CGraphicTextInstance::__DrawGlyphs()
 {
-    // Quads as the two triangles a strip of their four vertices makes, so the pixels stay those of a strip each.
-    static const std::vector<WORD> s_awIndices = []
-    {
-        std::vector<WORD> indices;
-        indices.reserve(size_t(c_uMaxQuadsPerDraw) * 6);
-        for (UINT q = 0; q < c_uMaxQuadsPerDraw; ++q)
-        {
-            const WORD v = WORD(q * 4);
-            indices.insert(indices.end(), {v, WORD(v + 1), WORD(v + 2), WORD(v + 2), WORD(v + 1), WORD(v + 3)});
-        }
-        return indices;
-    }();
-    CGraphicFontTexture* pFontTexture = m_pText->GetFontTexturePointer();
-    // Quads are drawn in their order: a run of quads of one page is one draw.
-    size_t first = 0;
-    while (first < ms_glyphPages.size())
-    {
-        const DWORD dwPage = ms_glyphPages[first];
-        size_t last = first + 1;
-        while (last < ms_glyphPages.size() && ms_glyphPages[last] == dwPage && last - first < c_uMaxQuadsPerDraw)
-            ++last;
-        pFontTexture->SelectTexture(dwPage);
-        STATEMANAGER.SetTexture(0, pFontTexture->GetD3DTexture());
-        const UINT uQuads = UINT(last - first);
-        STATEMANAGER.DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, uQuads * 4, uQuads * 2, s_awIndices.data(),
-                                            D3DFMT_INDEX16, &ms_glyphVertices[first * 4], sizeof(SPDTVertex));
-        first = last;
-    }
+    CTextBatch::AppendGlyphs(*m_pText->GetFontTexturePointer(), ms_glyphPages, ms_glyphVertices);
     ms_glyphPages.clear();
     ms_glyphVertices.clear();
 }
@@ -681,37 +655,26 @@ void CGraphicTextInstance::Render(const RECT* pClipRect)
         return;
     }
 
-    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    STATEMANAGER.SaveRenderState(D3DRS_FOGENABLE, FALSE);
-    STATEMANAGER.SaveRenderState(D3DRS_LIGHTING, FALSE);
-    STATEMANAGER.SetVertexShader(c_dwPDTVertexFVF);
-    STATEMANAGER.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    STATEMANAGER.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    STATEMANAGER.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    STATEMANAGER.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    STATEMANAGER.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    STATEMANAGER.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-
-    if (m_isOutline)
     {
-        static constexpr std::array<std::array<float, 2>, 4> c_aShifts = {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-        for (const auto& shift : c_aShifts)
-            __RenderGlyphs(fStartX, fStartY, shift[0], shift[1], &m_dwOutLineColor, pClipRect);
-    }
-    __RenderGlyphs(fStartX, fStartY, 0.0f, 0.0f, nullptr, pClipRect);
-    __DrawGlyphs();
+        // Within an open batch the glyphs go out with the text around them.
+        CTextBatch batch;
+        CTextBatch::SetTextStates();
+        if (m_isOutline)
+        {
+            static constexpr std::array<std::array<float, 2>, 4> c_aShifts = {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+            for (const auto& shift : c_aShifts)
+                __RenderGlyphs(fStartX, fStartY, shift[0], shift[1], &m_dwOutLineColor, pClipRect);
+        }
+        __RenderGlyphs(fStartX, fStartY, 0.0f, 0.0f, nullptr, pClipRect);
+        __DrawGlyphs();
 
-    if (m_isCursor)
-    {
-        const float cursorX = isRightToLeft ? m_x - float(m_textWidth) : m_x;
-        __RenderCursor(cursorX, m_y - fAlignY);
+        if (m_isCursor)
+        {
+            CTextBatch::Flush();
+            const float cursorX = isRightToLeft ? m_x - float(m_textWidth) : m_x;
+            __RenderCursor(cursorX, m_y - fAlignY);
+        }
     }
-
-    STATEMANAGER.RestoreRenderState(D3DRS_SRCBLEND);
-    STATEMANAGER.RestoreRenderState(D3DRS_DESTBLEND);
-    STATEMANAGER.RestoreRenderState(D3DRS_FOGENABLE);
-    STATEMANAGER.RestoreRenderState(D3DRS_LIGHTING);
 
     __HitTestHyperlinks();
 }

@@ -25,6 +25,7 @@ struct GraphicBaseProbe : CGraphicBase
         ms_isTextureMemoryQueried = false;
         ms_dwNextPDTVB = 0;
     }
+    static void SetLineDrawingOff(bool isOff) { ms_isLineDrawingOff = isOff; }
     static UINT NextPDTBuffer() { return ms_dwNextPDTVB; }
     static IDirect3DVertexBuffer8* PDTBuffer(UINT i) { return ms_alpd3dPDTVB[i].Get(); }
     static IDirect3DIndexBuffer8* DefaultIndexBuffer(UINT i) { return ms_alpd3dDefIB[i].Get(); }

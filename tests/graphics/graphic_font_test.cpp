@@ -1,3 +1,4 @@
+#include "graphics/font/GlyphPageWhite.h"
 #include "tests/graphics/FontFixture.h"
 
 #include "platform/Charsets.h"
@@ -107,6 +108,19 @@ TEST_F(GraphicFontTest, GlyphsFillRowsThenPages)
     EXPECT_EQ(texels[9 * 27 + 8], 0);    // the cell's spare column
     EXPECT_EQ(texels[12 * 256], 0);      // the row gap
     EXPECT_EQ(texels[13 * 256], 0xFFFF); // the second row
+
+    // Each page has its white block in the corner, clear of every cell (the last cells end short of it).
+    ASSERT_TRUE(font.UpdateTexture());
+    for (size_t uPage : {size_t(0), size_t(1)})
+    {
+        const auto page = PageTexels(*font.GetPage(uPage));
+        for (int y = 252; y < 256; ++y)
+            for (int x = 252; x < 256; ++x)
+                EXPECT_EQ(page[size_t(y) * 256 + size_t(x)], x >= 254 && y >= 254 ? 0xFFFF : 0)
+                    << uPage << ": " << x << ", " << y;
+    }
+    EXPECT_FLOAT_EQ(GetGlyphPageWhiteTexCoord(font).x, 255.0f / 256.0f);
+    EXPECT_FLOAT_EQ(GetGlyphPageWhiteTexCoord(font).y, 255.0f / 256.0f);
 }
 
 TEST_F(GraphicFontTest, EachCharacterIsDrawnOncePerCodePageWithThatPagesFont)

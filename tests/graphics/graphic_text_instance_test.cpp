@@ -1,9 +1,14 @@
 #include "graphics/text/GraphicTextInstance.h"
 
 #include "foundation/ime/IME.h"
+#include "graphics/font/GlyphPageWhite.h"
+#include "graphics/screen/Screen.h"
+#include "graphics/state/StateManager.h"
+#include "graphics/text/TextBatch.h"
 #include "platform/Charsets.h"
 #include "tests/graphics/FontFixture.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -278,4 +283,86 @@ TEST_F(TextInstanceTest, PoolHandsOutFreshInstances)
     EXPECT_TRUE(second->GetValueStringReference().empty());
     CGraphicTextInstance::Delete(second);
     CGraphicTextInstance::DestroySystem();
+}
+
+// In an open batch, text and the boxes and bars around it go out in one draw, in their order; a box or bar whose
+// untextured pixels a quad on the white block would not give is drawn on its own, between the batch's draws.
+TEST_F(TextInstanceTest, BoxesAndBarsJoinTheTextDrawWhereTheirPixelsStay)
+{
+    struct SCase
+    {
+        const char* c_szName;
+        D3DRENDERSTATETYPE eState;
+        DWORD dwValue;
+        float fLeft;
+        bool isLineDrawingOff;
+        size_t uBatchDraws;
+        size_t uShapeDraws;
+    } cases[] = {
+        {"the interface's states", D3DRS_FOGENABLE, FALSE, 20.0f, false, 1, 0},
+        {"fog on", D3DRS_FOGENABLE, TRUE, 20.0f, false, 2, 2},
+        {"lighting on", D3DRS_LIGHTING, TRUE, 20.0f, false, 2, 2},
+        {"culling the quads", D3DRS_CULLMODE, D3DCULL_CCW, 20.0f, false, 2, 2},
+        {"a box between pixels", D3DRS_FOGENABLE, FALSE, 20.5f, false, 2, 1},
+        {"lines off", D3DRS_FOGENABLE, FALSE, 20.0f, true, 1, 0},
+    };
+    CGraphicBase::SetOrtho2D(800.0f, 600.0f, 400.0f);
+    Lay("abc");
+    m_instance.SetPosition(10.0f, 10.0f);
+    CGraphicFontTexture* pFont = m_font.GetFontTexturePointer();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.c_szName);
+        CScreen::SetDefaultTextureStageStates();
+        STATEMANAGER.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        STATEMANAGER.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        STATEMANAGER.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        STATEMANAGER.SetRenderState(D3DRS_LIGHTING, FALSE);
+        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        STATEMANAGER.SetRenderState(c.eState, c.dwValue);
+        testsupport::GraphicBaseProbe::SetLineDrawingOff(c.isLineDrawingOff);
+        Recorder().Clear();
+        {
+            CTextBatch batch;
+            m_instance.Render();
+            CScreen::SetDiffuseColor(0.0f, 0.0f, 0.0f, 1.0f);
+            CTextBatch::AppendBox2d(pFont, c.fLeft, 5.0f, 60.0f, 25.0f, 0.0f);
+            CScreen::SetDiffuseColor(0.0f, 0.0f, 0.0f, 0.3f);
+            CTextBatch::AppendBar2d(pFont, c.fLeft, 5.0f, 60.0f, 25.0f, 0.0f);
+            m_instance.Render();
+        }
+        testsupport::GraphicBaseProbe::SetLineDrawingOff(false);
+        EXPECT_EQ(Recorder().Count("DrawIndexedPrimitiveUP"), c.uBatchDraws);
+        EXPECT_EQ(Recorder().Count("DrawPrimitive"), c.uShapeDraws);
+        EXPECT_EQ(STATEMANAGER.GetRenderState(c.eState), c.dwValue) << "the states the batch found are back";
+        EXPECT_EQ(STATEMANAGER.GetRenderState(D3DRS_SRCBLEND), DWORD(D3DBLEND_SRCALPHA));
+    }
+
+    // Joined: the glyphs, the box's four one-pixel sides (the bottom one a pixel longer), the bar, the glyphs.
+    STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    Recorder().Clear();
+    {
+        CTextBatch batch;
+        m_instance.Render();
+        CScreen::SetDiffuseColor(0.0f, 0.0f, 0.0f, 1.0f);
+        CTextBatch::AppendBox2d(pFont, 20.0f, 5.0f, 60.0f, 25.0f, 0.0f);
+    }
+    const auto* pDraw = Recorder().Last("DrawIndexedPrimitiveUP");
+    ASSERT_NE(pDraw, nullptr);
+    ASSERT_EQ(pDraw->VertexCount(), (3u + 4u) * 4u);
+    const auto quads = pDraw->DataAs<std::array<SPDTVertex, 28>>();
+    const float aafSides[4][4] = {{19.5f, 4.5f, 59.5f, 5.5f},
+                                  {19.5f, 4.5f, 20.5f, 24.5f},
+                                  {59.5f, 4.5f, 60.5f, 24.5f},
+                                  {19.5f, 24.5f, 60.5f, 25.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const SPDTVertex* pQuad = &quads[size_t(12 + i * 4)];
+        EXPECT_FLOAT_EQ(pQuad[0].position.x, aafSides[i][0]) << i;
+        EXPECT_FLOAT_EQ(pQuad[0].position.y, aafSides[i][1]) << i;
+        EXPECT_FLOAT_EQ(pQuad[3].position.x, aafSides[i][2]) << i;
+        EXPECT_FLOAT_EQ(pQuad[3].position.y, aafSides[i][3]) << i;
+        EXPECT_EQ(pQuad[0].diffuse, 0xFF000000u) << i;
+        EXPECT_FLOAT_EQ(pQuad[0].texCoord.x, GetGlyphPageWhiteTexCoord(*pFont).x) << i;
+    }
 }
