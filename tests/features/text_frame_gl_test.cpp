@@ -9,6 +9,7 @@
 #include "platform/d3d/D3DBackend.h"
 #include "tests/characters/TextTailFixture.h"
 #include "tests/support/BackBufferPixels.h"
+#include "tests/support/InterfaceRenderStates.h"
 
 #include <gtest/gtest.h>
 
@@ -97,24 +98,6 @@ protected:
         m_chat.Update(m_iBoard);
     }
 
-    // Today's interface states, as the game's render sets them before its text.
-    static void SetInterfaceStates()
-    {
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        STATEMANAGER.SetTransform(D3DTS_VIEW, &identity);
-        STATEMANAGER.SetTransform(D3DTS_WORLD, &identity);
-        STATEMANAGER.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_NONE);
-        STATEMANAGER.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_NONE);
-        STATEMANAGER.SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-        STATEMANAGER.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        STATEMANAGER.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        STATEMANAGER.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        CScreen::SetDefaultTextureStageStates();
-        CGraphicBase::SetOrtho2D(800.0f, 600.0f, CGraphicBase::GetOrtho2DDepth());
-        STATEMANAGER.SetRenderState(D3DRS_LIGHTING, FALSE);
-    }
-
     // Every piece on its own, in the order of the frame: a draw (or a run of one glyph page) each.
     void RenderPieceByPiece()
     {
@@ -159,7 +142,7 @@ protected:
         recorder.SetKeeping(true);
         STATEMANAGER.BeginScene();
         pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF3A5F7C, 1.0f, 0);
-        SetInterfaceStates();
+        testsupport::SetInterfaceRenderStates(800.0f, 600.0f);
         if (isBatched)
         {
             Tails().Render();
