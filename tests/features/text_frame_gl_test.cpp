@@ -133,8 +133,8 @@ protected:
             pLine->Instance.Render();
     }
 
-    // The frame's pixels and the draws it took.
-    std::vector<DWORD> DrawFrame(bool isBatched, size_t* puDraws)
+    // The frame's pixels, the draws it took and the quads they drew.
+    std::vector<DWORD> DrawFrame(bool isBatched, size_t* puDraws, size_t* puQuads)
     {
         IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
         auto& recorder = Recorder();
@@ -151,9 +151,10 @@ protected:
         else
             RenderPieceByPiece();
         STATEMANAGER.EndScene();
-        *puDraws = 0;
+        *puDraws = *puQuads = 0;
         for (const auto& c_rCall : recorder.Calls())
-            *puDraws += c_rCall.Name().starts_with("Draw");
+            if (c_rCall.Name().starts_with("Draw"))
+                ++*puDraws, *puQuads += c_rCall.VertexCount() / 4;
         recorder.SetKeeping(false);
         recorder.Clear();
 
@@ -172,9 +173,9 @@ protected:
 TEST_P(TextFrameGLTest, BatchedTextKeepsEveryPixelInFewerDraws)
 {
     MakeScene(GetParam());
-    size_t uPieceDraws = 0, uBatchDraws = 0;
-    const std::vector<DWORD> pieces = DrawFrame(false, &uPieceDraws);
-    const std::vector<DWORD> batched = DrawFrame(true, &uBatchDraws);
+    size_t uPieceDraws = 0, uBatchDraws = 0, uQuads = 0;
+    const std::vector<DWORD> pieces = DrawFrame(false, &uPieceDraws, &uQuads);
+    const std::vector<DWORD> batched = DrawFrame(true, &uBatchDraws, &uQuads);
     ASSERT_EQ(pieces.size(), 800u * 600u);
     ASSERT_EQ(batched.size(), pieces.size());
 
@@ -193,12 +194,13 @@ TEST_P(TextFrameGLTest, BatchedTextKeepsEveryPixelInFewerDraws)
                               << (uFirst < pieces.size() ? batched[uFirst] : 0);
     EXPECT_GT(uDrawn, 20000u) << "names, boxes and the board cover the frame";
 
-    // The item names alone took three draws each; now the mark of each guild line splits the batch.
+    // The item names alone took three draws each; now the mark of each guild line splits the batch, and a draw holds
+    // at most 16,384 quads.
     size_t uGuildLines = 0;
     for (const STextTail* pTail : Tails().GetCharacterShowingList())
         uGuildLines += pTail->pMarkInstance != nullptr;
     EXPECT_GT(uPieceDraws, size_t(3 * c_iItems));
-    EXPECT_LE(uBatchDraws, uGuildLines + 2);
+    EXPECT_LE(uBatchDraws, uGuildLines + 2 + uQuads / 16384);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, TextFrameGLTest, ::testing::Values(1, 100, 500));
