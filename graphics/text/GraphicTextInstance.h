@@ -125,7 +125,7 @@ private:
     // Lays the glyph quads of one pass (the outline's shifts, then the text) out for __DrawGlyphs.
     void __RenderGlyphs(float fStartX, float fStartY, float fShiftX, float fShiftY, const DWORD* pdwColor,
                         const RECT* pClipRect);
-    // Draws the quads laid out, one draw for each run of quads on one glyph page.
+    // Hands the quads laid out to the open text batch, which draws each run of quads on one glyph page at once.
     void __DrawGlyphs();
     void __RenderCursor(float fStartX, float fStartY);
     void __HitTestHyperlinks();
@@ -169,8 +169,6 @@ private:
     static inline int ms_iHyperlinkMouseY = 0;
     static inline std::u16string ms_hyperlinkText;
     static TPool ms_kPool;
-    // 16-bit indices reach 65,536 vertices.
-    static constexpr UINT c_uMaxQuadsPerDraw = 16384;
     static inline std::vector<SPDTVertex> ms_glyphVertices;
     static inline std::vector<DWORD> ms_glyphPages;
 };
