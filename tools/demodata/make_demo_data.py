@@ -10,7 +10,7 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, soundmaker, packmake
   items/<pack>/, mobs/<pack>/   record lists, written as the item and monster tables of the same path
   races.txt        race folders: a model, motion files, motion scripts, the motion list and the shape scripts
   map.txt          the map: its files in the pack of its name, the property files in "property", the atlas line in
-                   the locale pack, and the atlas picture
+                   the locale pack, and the atlas picture (the terrains' minimap pictures side by side)
   sounds.txt       the music and sounds, tunes of soundmaker
   pictures.txt     flat pictures, cloth, digits, sub-images and effect rings (minimap marks, item icons, the races'
                    textures, the effects' pictures and meshes)
@@ -77,6 +77,15 @@ def dds(width, height, pixels):
     header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
     header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
     return header + pixels
+
+
+def read_dds(path):
+    """(side, BGRA bytes) of a square one-level A8R8G8B8 DDS as dds() writes it."""
+    data = path.read_bytes()
+    height, width = struct.unpack_from("<2I", data, 12)
+    if data[:4] != b"DDS " or width != height or len(data) < 128 + width * height * 4:
+        raise DemoError(f"{path}: not a square uncompressed DDS")
+    return width, data[128:128 + width * height * 4]
 
 
 def picture(name, width, height, pixels):
@@ -273,29 +282,21 @@ class DemoBuilder:
 
     @staticmethod
     def atlas_pixels(map_folder, width, height, size):
-        """The map seen from above: green by height, lit from the north-west, sampled from the height maps."""
-        raw = 131
-        heights = {}
+        """The map seen from above: each terrain's own minimap picture (its ground and water as the map maker painted
+        them), scaled to size pixels each way and laid side by side."""
+        tiles = {}
         for tx in range(width):
             for ty in range(height):
-                data = (map_folder / f"{tx * 1000 + ty:06d}" / "height.raw").read_bytes()
-                heights[tx, ty] = struct.unpack(f"<{raw * raw}H", data)
-        low = min(min(h) for h in heights.values())
-        high = max(max(h) for h in heights.values())
-        span = max(high - low, 1)
+                path = map_folder / f"{tx * 1000 + ty:06d}" / "minimap.dds"
+                tiles[tx, ty] = read_dds(path)
         rows = []
         for py in range(height * size):
             row = bytearray()
             for px in range(width * size):
-                tx, ty = px // size, py // size
-                x = 1 + (px % size) * 128 // size
-                y = 1 + (py % size) * 128 // size
-                cells = heights[tx, ty]
-                h = cells[y * raw + x]
-                slope = h - cells[(y - 1) * raw + x - 1]
-                level = (h - low) / span
-                light = 0.85 + max(-0.15, min(0.15, slope / span))
-                row += bytes((int(40 * light), int((110 + 110 * level) * light), int((60 + 40 * level) * light), 255))
+                side, pixels = tiles[px // size, py // size]
+                x, y = (px % size) * side // size, (py % size) * side // size
+                b, g, r, _ = pixels[(y * side + x) * 4:(y * side + x) * 4 + 4]
+                row += bytes((b, g, r, 255))
             rows.append(bytes(row))
         return tga(width * size, height * size, b"".join(rows))
 

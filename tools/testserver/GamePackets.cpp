@@ -260,6 +260,15 @@ TPacket MakeGuildMemberList(const std::vector<SGuildMember>& c_rkMembers)
     return kRecord.Dynamic();
 }
 
+TPacket MakeGuildNames(const std::vector<std::pair<uint32_t, std::string>>& c_rkNames)
+{
+    CRecord kRecord(75);
+    kRecord.LengthSlot().U8(16);
+    for (const auto& [dwGuildID, c_rName] : c_rkNames)
+        kRecord.U32(dwGuildID).Text(c_rName, 12);
+    return kRecord.Dynamic();
+}
+
 TPacket MakeScript(uint8_t bySkin, const std::string& c_rText)
 {
     CRecord kRecord(45);

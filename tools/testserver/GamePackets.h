@@ -141,6 +141,8 @@ struct SGuildMember
     std::string strName;
 };
 TPacket MakeGuildMemberList(const std::vector<SGuildMember>& c_rkMembers);
+// Guild names (75, sub-header 16): the names the labels and the atlas show for guild ids.
+TPacket MakeGuildNames(const std::vector<std::pair<uint32_t, std::string>>& c_rkNames);
 
 // Dialogue script (45) in the skin given.
 TPacket MakeScript(uint8_t bySkin, const std::string& c_rText);

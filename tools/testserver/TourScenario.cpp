@@ -212,7 +212,8 @@ std::map<std::string, SStepScript> MakeStepScripts()
                         .dwMoney = 5000}),
          MakeGuildMemberList({{.dwPID = kMainPID, .byGrade = 1, .byLevel = 15, .strName = "Vesk"},
                               {.dwPID = kFriendPID, .byGrade = 2, .byLevel = 20, .strName = "Wanderer"}}),
-         MakeMainUpdate(0)},
+         // The name before the character joins the guild: its label shows the guild by name.
+         MakeGuildNames({{kGuildID, "Guild"}}), MakeMainUpdate(0)},
         {"80/8"}};
     kScripts["quest"] = {
         {MakeQuestInfo({.wIndex = 1, .iBegin = 1, .strTitle = "The Sealed Letter"}), MakeScript(0, strDialogue)},
@@ -341,8 +342,10 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
     }
     else if (strKey == "29")
     {
-        record("answer " + std::to_string(U8(b, 1)));
-        rkConnection.Send(MakeScript(0, "[LETTER]The storekeeper will be glad of it.[ENTER][DONE]"));
+        // The record keeps the reply: the tour's check reads its lines off the screenshot.
+        const std::string strReply = "[LETTER]The storekeeper will be glad of it.[ENTER][DONE]";
+        record("answer " + std::to_string(U8(b, 1)) + ", the reply " + strReply);
+        rkConnection.Send(MakeScript(0, strReply));
     }
     else if (strKey == "70")
     {

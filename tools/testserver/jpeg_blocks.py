@@ -1,5 +1,5 @@
 """A baseline JPEG read without an imaging library, coarsely: the mean colour of every 8x8 block of the picture (from
-the blocks' DC coefficients), and the brightness of each pixel of the luma blocks asked for. Enough to tell what
+the blocks' DC coefficients), and the brightness and colour of each pixel of the blocks asked for. Enough to tell what
 covers which part of a screenshot; progressive and arithmetic-coded files are refused with a ValueError."""
 import math
 
@@ -12,10 +12,31 @@ COSINES = [[math.cos((2 * x + 1) * u * math.pi / 16) * (math.sqrt(0.5) if u == 0
 
 
 class Picture:
-    def __init__(self, width, height, colours, luma):
+    def __init__(self, width, height, colours, luma, chroma=None):
         self.width, self.height = width, height
         self._colours = colours  # (block x, block y) -> (r, g, b)
         self._luma = luma  # (block x, block y) -> 64 brightness values, row by row
+        # The blue and red differences of the detailed blocks: ((h, v) of the plane as a share of the luma's,
+        # {(block x, block y) -> 64 values}) each.
+        self._chroma = chroma or []
+
+    def colour(self, x, y):
+        """The pixel's (r, g, b), if its block was asked for in detail, else None."""
+        bright = self.brightness(x, y)
+        if bright is None:
+            return None
+        if not self._chroma:
+            return (bright, bright, bright)
+        difference = []
+        for (h, v), blocks in self._chroma:
+            cx, cy = int(x * h), int(y * v)
+            values = blocks.get((cx // 8, cy // 8))
+            if values is None:
+                return None
+            difference.append(values[(cy % 8) * 8 + cx % 8] - 128)
+        cb, cr = difference
+        return tuple(max(0.0, min(255.0, c)) for c in (bright + 1.402 * cr, bright - 0.344136 * cb - 0.714136 * cr,
+                                                       bright + 1.772 * cb))
 
     def block_colour(self, x, y):
         """Mean (r, g, b) of the 8x8 block holding pixel (x, y)."""
@@ -110,8 +131,9 @@ def _inverse_dct(coefficients):
             for y in range(8) for x in range(8)]
 
 
-def read(data, detail=lambda bx, by: False):
-    """The Picture of JPEG bytes; detail(block x, block y) chooses the luma blocks whose pixels are kept."""
+def read(data, detail=lambda bx, by: False, colour=False):
+    """The Picture of JPEG bytes; detail(block x, block y) chooses the luma blocks whose pixels are kept, and with
+    colour their colour too."""
     quant, tables, frame, restart = {}, {}, None, 0
     for marker, payload in _segments(data):
         if marker == "scan":
@@ -146,6 +168,7 @@ def read(data, detail=lambda bx, by: False):
     mcus_x, mcus_y = -(-width // (8 * h_max)), -(-height // (8 * v_max))
     means = [dict() for _ in components]
     luma = {}
+    detailed = [dict() for _ in components]
     predictors = [0] * len(components)
     part = 0
     bits = _Bits(parts[0])
@@ -162,7 +185,10 @@ def read(data, detail=lambda bx, by: False):
                 for bx in range(h):
                     predictors[index] += bits.value(bits.symbol(dc_codes))
                     block = (mx * h + bx, my * v + by)
-                    keep = index == 0 and detail(*block)
+                    # A colour plane's block is kept where any luma block it covers is asked for.
+                    keep = detail(*block) if index == 0 else colour and any(
+                        detail(block[0] * h_max // h + i, block[1] * v_max // v + j)
+                        for i in range(h_max // h) for j in range(v_max // v))
                     coefficients = [0.0] * 64 if keep else None
                     k = 1
                     while k < 64:
@@ -181,7 +207,7 @@ def read(data, detail=lambda bx, by: False):
                     means[index][block] = predictors[index] * table[0] / 8 + 128
                     if keep:
                         coefficients[0] = predictors[index] * table[0]
-                        luma[block] = _inverse_dct(coefficients)
+                        (luma if index == 0 else detailed[index])[block] = _inverse_dct(coefficients)
     colours = {}
     for (bx, by), y in means[0].items():
         if len(components) < 3:
@@ -192,4 +218,5 @@ def read(data, detail=lambda bx, by: False):
         colours[(bx, by)] = tuple(max(0.0, min(255.0, c)) for c in (y + 1.402 * chroma[1],
                                                                       y - 0.344136 * chroma[0] - 0.714136 * chroma[1],
                                                                       y + 1.772 * chroma[0]))
-    return Picture(width, height, colours, luma)
+    planes = [((c[1] / h_max, c[2] / v_max), detailed[i]) for i, c in enumerate(components)][1:3]
+    return Picture(width, height, colours, luma, planes if len(components) >= 3 else None)

@@ -2,14 +2,15 @@
 """tour_check.py <client folder> <client log> <server record> <width> <height>: whether a tour run went through. The
 client's "syserr.txt" holds no error line (as demo_check.py reads it) and its log no sanitizer report; the server's
 record has every step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete";
-the client passed every step it began and saved a whole JPEG of the screen for each. Each missing or failed step is
-named. Prints what is wrong and exits 1, or exits 0."""
+the client passed every step it began and saved a whole JPEG of the screen for each, showing what its layout says
+(tour_screen.py). Each missing or failed step is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
 import sys
 
 import demo_check
+import tour_screen
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
 
@@ -59,6 +60,7 @@ def problems(folder, log_path, record_path, width, height):
             size = demo_check.jpeg_size(f.read())
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
+    found += tour_screen.problems(folder, record)
     return found
 
 

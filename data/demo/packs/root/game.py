@@ -6,6 +6,7 @@ import chr
 import chrmgr
 import effect
 import grp
+import grpImage
 import miniMap
 import net
 import player
@@ -26,9 +27,15 @@ PICKUP_SOUND = "sound/demo/pickup.wav"
 CHAT_SOUND = "sound/demo/chat.wav"
 STEP_SECONDS = 0.4
 PICKUP_EFFECT = "d:/quor work/effect/demo/pickup.tse"
+# A hit: one digit of its damage (the client puts the digits 30 units apart across the view, so the digit's picture
+# is narrower than that) and a ring.
 HIT_EFFECT = "d:/quor work/effect/demo/hit.tse"
 # What the ground shows where an item falls.
 DROP_EFFECT = "d:/quor work/effect/etc/dropitem/dropitem.tse"
+# The pictures of the damage's digits, which the client puts on the hit's effect: loaded with the game window, so that
+# a hit does not wait for them and its digits do not lose the time.
+DIGIT_PICTURES = ["d:/quor work/effect/affect/damagevalue/%s%d.dds" % (prefix, digit)
+                  for prefix in ("damage_", "target_") for digit in range(10)]
 # The effects the game shows, each drawn once under the loading picture.
 GAME_EFFECTS = (HIT_EFFECT, PICKUP_EFFECT, DROP_EFFECT)
 # The loading picture stays over the game window until the world the server sends at the start has been drawn: the
@@ -41,6 +48,14 @@ COVER_SECONDS = 3.0
 # over the characters and their marks on the minimap take them.
 NAME_COLORS = ((0, (255, 120, 90)), (1, (170, 240, 130)), (2, (255, 236, 180)), (3, (255, 236, 180)),
                (4, (255, 236, 180)), (5, (255, 236, 180)))
+# The named slots the client picks for other cases: the party's members, a PK mark, an enemy player, a warp or a
+# way point; a slot left out draws its names black.
+NAMED_COLORS = (("NAMECOLOR_MOB", (255, 120, 90)), ("NAMECOLOR_NPC", (170, 240, 130)),
+                ("NAMECOLOR_PC", (255, 236, 180)), ("NAMECOLOR_EMPIRE_MOB", (255, 120, 90)),
+                ("NAMECOLOR_EMPIRE_NPC", (170, 240, 130)), ("NAMECOLOR_FUNC", (255, 210, 80)),
+                ("NAMECOLOR_PK", (255, 60, 60)), ("NAMECOLOR_PVP", (255, 90, 200)), ("NAMECOLOR_PARTY", (120, 220, 255)),
+                ("NAMECOLOR_WARP", (200, 160, 255)), ("NAMECOLOR_WAYPOINT", (255, 255, 150)),
+                ("NAMECOLOR_EXTRA", (255, 255, 255)))
 # A camera low enough to see the sky over the hills behind the characters.
 CAMERA = (1800.0, 10.0, 0.0, 120.0)
 
@@ -68,12 +83,14 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.cover_on_time = 0
         self.cover_drawn = False
         self.cover_effects = []
+        self.digit_pictures = []
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
         player.SetGameWindow(self)
         self.SetUpView()
         self.SetUpEffects()
+        self.digit_pictures = [grpImage.Generate(name) for name in DIGIT_PICTURES]
         self.StartSounds()
         self.Show()
         self.cover = demobase.loading_picture(ui)
@@ -95,6 +112,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         net.ClearPhaseWindow(net.PHASE_WINDOW_GAME, self)
         self.LiftCover()
         self.Hide()
+        for picture in self.digit_pictures:
+            grpImage.Delete(picture)
+        self.digit_pictures = []
         miniMap.Destroy()
         chat.Close()
 
@@ -121,8 +141,8 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     @staticmethod
     def SetUpEffects():
-        # A hit shows its damage rising from the character in a ring (the target's in its own digits); the pick-up a
-        # burst of sparks.
+        # A hit's damage rises over the character in digits (the target's in its own colour); the pick-up is a burst
+        # of sparks.
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_SELFDAMAGE2, "", HIT_EFFECT)
         chrmgr.RegisterEffect(chrmgr.EFFECT_DAMAGE_TARGET, "", HIT_EFFECT)
@@ -239,7 +259,10 @@ last_layout = []
 
 def register_name_colors():
     """The characters take their name colour when made: the loading registers these before the first comes."""
-    for index, rgb in NAME_COLORS:
+    named = [(getattr(chrmgr, name), rgb) for name, rgb in NAMED_COLORS]
+    # The empires' players (16 + empire) as the plain ones.
+    named += [(chrmgr.NAMECOLOR_EMPIRE_PC + empire, NAME_COLORS[2][1]) for empire in range(4)]
+    for index, rgb in list(NAME_COLORS) + named:
         chrmgr.RegisterNameColor(index, *rgb)
 
 

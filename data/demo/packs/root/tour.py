@@ -2,7 +2,8 @@
 (testserver --tour), then every feature of the game phase once. In the select phase it creates a character in slot 1
 and deletes it; in the game it asks the server for each step with a chat line "/tour <step>", drives the feature
 through the client's modules as a game window would, checks what the client made of it, shows it in a small window of
-the toolkit and saves a screenshot "screenshot/NN_<step>.jpg". It prints "tour: step <step> passed" for each step, and
+the toolkit and saves a screenshot "screenshot/NN_<step>.jpg", with "NN_<step>.layout" beside it saying where the
+characters, the step's board and what the step shows are (tools/testserver/tour_screen.py reads it). It prints "tour: step <step> passed" for each step, and
 "tour: step <step> FAILED: <why>" (an error line) for the first that fails, then ends."""
 import os
 
@@ -88,34 +89,63 @@ def item_name(vnum):
 
 
 class Board(ui.Bar):
-    """A small window of the toolkit: a title and a few lines of text."""
+    """A small window of the toolkit: a title and a few lines of text, as wide as its widest line needs."""
 
     LINE_STEP = 18
+    MARGIN = 14
 
     def __init__(self, title, x, y, width, lines):
         ui.Bar.__init__(self)
+        self.x, self.y, self.width, self.height = x, y, width, 34 + lines * self.LINE_STEP
         self.SetPosition(x, y)
-        self.SetSize(width, 34 + lines * self.LINE_STEP)
+        self.SetSize(self.width, self.height)
         self.SetColor(rgba(10, 20, 40, 200))
         self.title = demobase.text_line(ui, self, 10, 8, title, (1.0, 0.85, 0.4))
-        self.lines = [demobase.text_line(ui, self, 14, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0))
+        self.lines = [demobase.text_line(ui, self, self.MARGIN, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0))
                       for i in range(lines)]
+        self.Fit()
         self.Show()
 
     def SetLines(self, texts):
         for line, text in zip(self.lines, list(texts) + [""] * len(self.lines)):
             line.SetText(text)
+        self.Fit()
+
+    def Fit(self):
+        # A line longer than the board was given widens it, rather than run past its edge.
+        widest = max(line.GetTextSize()[0] for line in [self.title] + self.lines)
+        if widest + 2 * self.MARGIN > self.width:
+            self.width = widest + 2 * self.MARGIN
+            self.SetSize(self.width, self.height)
+
+    def Layout(self):
+        """The board and each of its texts on the screen: "board x y w h", then "text x y w h" a text."""
+        texts = [("board", self.x, self.y, self.width, self.height)]
+        for line, (x, y) in zip([self.title] + self.lines,
+                                [(10, 8)] + [(self.MARGIN, 30 + i * self.LINE_STEP) for i in range(len(self.lines))]):
+            width, height = line.GetTextSize()
+            if width:
+                texts.append(("text", self.x + x, self.y + y, width, height))
+        return ["%s %d %d %d %d\n" % text for text in texts]
 
 
 class Dialogue:
-    """The quest window's side of an event set: the text engine types it, the answers come as a question."""
+    """The quest window's side of an event set: the text engine types it on the window's panel, the answers come as a
+    question."""
+
+    X, Y, WIDTH = 234, 90, 360
+    # Letters a line of the panel holds: the engine closes a line after so many, wherever it is in a word, so the
+    # server's lines are kept shorter.
+    LETTERS = 50
+    LINE_STEP = 16
 
     def __init__(self, index):
         self.index = index
         self.answers = []
         self.done = False
         event.SetEventHandler(index, self)
-        event.SetEventSetWidth(index, 360)
+        event.SetEventSetWidth(index, self.WIDTH)
+        event.SetRestrictedCount(index, self.LETTERS)
 
     def MakeQuestion(self, count):
         self.answers = []
@@ -133,10 +163,21 @@ class Dialogue:
         self.done = True
 
     def Update(self):
-        event.UpdateEventSet(self.index, 234, -90)
+        # The module takes the box's y turned over.
+        event.UpdateEventSet(self.index, self.X, -self.Y)
 
     def Render(self):
+        # The panel behind the text, as the quest window's board.
+        grp.SetColor(rgba(10, 20, 40, 230))
+        grp.RenderBar(self.X - 10, self.Y - 8, self.WIDTH + 20, event.BOX_VISIBLE_LINE_COUNT * self.LINE_STEP + 12)
         event.RenderEventSet(self.index)
+
+    def Close(self):
+        event.ClearEventSet(self.index)
+
+    def Layout(self):
+        """Where the engine lays the set's lines: "dialogue x y width letters line-step"."""
+        return ["dialogue %d %d %d %d %d\n" % (self.X, self.Y, self.WIDTH, self.LETTERS, self.LINE_STEP)]
 
 
 class TourGameWindow(game.GameWindow):
@@ -148,6 +189,9 @@ class TourGameWindow(game.GameWindow):
 
     def OpenQuestWindow(self, skin, index):
         self.Called("OpenQuestWindow")
+        # The answered set makes way for the next.
+        if self.tour.dialogue:
+            self.tour.dialogue.Close()
         self.tour.dialogue = Dialogue(index)
 
     def RecvPartyInviteQuestion(self, leader_vid, name):
@@ -212,6 +256,10 @@ class Step:
     def End(self):
         if self.board:
             self.board.Hide()
+
+    def Layout(self):
+        """Lines for the layout beside the step's screenshot: where its board and texts are."""
+        return self.board.Layout() if self.board else []
 
     def Ready(self):
         """Whether the step may begin."""
@@ -342,6 +390,12 @@ class PartyStep(Step):
             return True
         return None
 
+    def Layout(self):
+        # "party <vid> <r> <g> <b>": a member and the colour its name takes.
+        colour = dict(game.NAMED_COLORS)["NAMECOLOR_PARTY"]
+        return Step.Layout(self) + ["party %d %d %d %d\n" % ((vid,) + colour) for vid in (MAIN_VID, PLAYER_VID)
+                                    if player.IsPartyMember(vid)]
+
     def End(self):
         net.SendPartyExitPacket()
         Step.End(self)
@@ -368,7 +422,11 @@ class GuildStep(Step):
                 return None
             if self.tour.mark_port and guild.GuildIDToMarkID(GUILD_ID) < 0:
                 return None
-            summary = "level %d, %d members" % (guild.GetGuildLevel(), guild.GetMemberCount())
+            # The label over the main character names the guild as the server named it.
+            label = guild.GetGuildName(GUILD_ID)
+            if label != guild.GetGuildName():
+                return "the guild's label reads %s, not %s" % (label, guild.GetGuildName())
+            summary = "level %d, %d members, labelled %s" % (guild.GetGuildLevel(), guild.GetMemberCount(), label)
             lines = [summary] + ["%s, grade %d" % (m[1], m[2]) for m in members if m]
             if self.tour.mark_port:
                 lines.append("mark uploaded; the mark server gives mark %d" % guild.GuildIDToMarkID(GUILD_ID))
@@ -386,8 +444,8 @@ class QuestStep(Step):
             if not dialogue or len(dialogue.answers) < 2 or quest_count() < 1:
                 return None
             choices = ", ".join(text for text, answer in dialogue.answers)
-            # Below the dialogue's own text.
-            self.ShowBoard("Quest: " + quest.GetQuestData(0)[0], x=220, y=160, width=380,
+            # Clear of the dialogue's panel and the characters' names.
+            self.ShowBoard("Quest: " + quest.GetQuestData(0)[0], x=420, y=480, width=360,
                            lines=["choices: " + choices, "answered: " + dialogue.answers[0][0]])
             event.SelectAnswer(dialogue.index, dialogue.answers[0][1])
             self.first = dialogue
@@ -398,9 +456,12 @@ class QuestStep(Step):
             return True
         return None
 
+    def Layout(self):
+        return Step.Layout(self) + (self.tour.dialogue.Layout() if self.tour.dialogue else [])
+
     def End(self):
         if self.tour.dialogue:
-            event.ClearEventSet(self.tour.dialogue.index)
+            self.tour.dialogue.Close()
         self.tour.dialogue = None
         Step.End(self)
 
@@ -486,20 +547,41 @@ class PointsStep(Step):
 
 
 class DamageStep(Step):
-    """The monster made the target, then a hit on it: the target's digits rise over it, one effect a digit."""
+    """The monster made the target, then a hit on it: the target's digits rise over it, one effect a digit. The
+    screenshot is taken while they show: after a frame drawn once they have risen a little (a late frame is not
+    drawn, and the screen keeps the last one that was)."""
     name = "damage"
     DAMAGE = 1234
+    # Seconds after the digits appear from which a drawn frame shows them risen clear of the target's name, and by
+    # which the shot is taken whatever was drawn.
+    RISEN_SECONDS, LAST_SECONDS = 0.4, 1.2
 
     def Begin(self):
         self.before = effect_instances()
 
     def Check(self):
         digits = effect_instances() - self.before
-        if digits < len(str(self.DAMAGE)):
+        window = self.tour.stream.window
+        if self.stage == 0:
+            if digits < len(str(self.DAMAGE)):
+                return None
+            self.ShowBoard("Damage", y=480, lines=["%d dealt to the Wild Dog" % self.DAMAGE,
+                                                   "%d digit effects over it" % digits])
+            self.shown_at = app.GetTime()
+            self.drawn = window.drawn
+            self.Next()
             return None
-        self.ShowBoard("Damage", y=480, lines=["%d dealt to the Wild Dog" % self.DAMAGE,
-                                               "%d digit effects over it" % digits])
-        return True
+        since = app.GetTime() - self.shown_at
+        if window.drawn != self.drawn and since >= self.RISEN_SECONDS or since >= self.LAST_SECONDS:
+            self.tour.SaveShot(self.name)
+            self.shot = True
+            return True
+        self.drawn = window.drawn
+        return None
+
+    def Layout(self):
+        # "damage <vid> <number>": whose digits, and what they say.
+        return Step.Layout(self) + ["damage %d %d\n" % (MONSTER_VID, self.DAMAGE)]
 
 
 class EffectStep(Step):
@@ -732,7 +814,11 @@ class MinimapStep(Step):
             return "no minimap or no atlas (%d %d %d)" % (miniMap.isShow(), miniMap.IsAtlas(), present)
         self.ShowBoard("Atlas", x=ATLAS_X + width + 10, y=ATLAS_Y,
                        lines=["%d x %d" % (width, height), "marks: General Store, Gate"])
+        self.size = (width, height)
         return True
+
+    def Layout(self):
+        return Step.Layout(self) + ["atlas %d %d %d %d\n" % ((ATLAS_X, ATLAS_Y) + self.size)]
 
     def End(self):
         miniMap.RemoveWayPoint(1)
@@ -846,6 +932,9 @@ class TourPlayer(demo.ScriptedPlayer):
         target = "screenshot/%02d_%s%s" % (self.number, name, os.path.splitext(path)[1])
         os.replace(path, target)
         say("screenshot " + target)
+        # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
+        with open(os.path.splitext(target)[0] + ".layout", "w") as f:
+            f.writelines(game.last_layout + (self.current.Layout() if self.current else []))
 
     def FailStep(self, why):
         dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))

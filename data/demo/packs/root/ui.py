@@ -61,6 +61,9 @@ class TextLine(Window):
     def SetOutline(self):
         wndMgr.SetOutline(self.hWnd, 1)
 
+    def GetTextSize(self):
+        return wndMgr.GetTextSize(self.hWnd)
+
 
 class ImageBox(Window):
     register = staticmethod(wndMgr.RegisterImageBox)
