@@ -1,6 +1,7 @@
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
 #include "platform/d3d/D3DBackend.h"
+#include "tests/support/BackBufferPixels.h"
 #include "tests/world/TerrainFixture.h"
 #include "world/environment/EnvironmentData.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 
 namespace
@@ -426,19 +426,7 @@ protected:
         pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         m_map->RenderTerrain();
         STATEMANAGER.EndScene();
-        std::vector<DWORD> pixels;
-        ComPtr<IDirect3DSurface8> surface;
-        D3DSURFACE_DESC desc{};
-        D3DLOCKED_RECT locked{};
-        if (pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, surface.GetAddressOf()) != D3D_OK ||
-            surface->GetDesc(&desc) != D3D_OK || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
-            return pixels;
-        pixels.resize(size_t(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
-                        desc.Width * 4);
-        surface->UnlockRect();
-        return pixels;
+        return testsupport::ReadBackBufferPixels(pDevice);
     }
 };
 
