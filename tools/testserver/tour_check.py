@@ -70,8 +70,9 @@ def problems(folder, log_path, record_path, width, height):
 WALK_SHOTS = "*_walk*.jpg"
 # Blocks (8 x 8 pixels) round the feet searched for the ground: this far each side, above and below them.
 SHADOW_SIDE, SHADOW_ABOVE, SHADOW_BELOW = 15, 4, 10
-# Where the shadow touches the feet: this far each side of the feet's block, from the row above to the row below.
-TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 1, 1
+# Where the shadow touches the feet: this far each side of the feet's block, from rows above (a shadow falling away
+# from the camera) to the row below.
+TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 3, 1
 # Round another character's feet its own shadow may lie: this many blocks each side, and rows above and below.
 OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
 # The shadow's blocks: darker than the ground round them by this factor (the ground's median).
