@@ -552,6 +552,7 @@ protected:
     void __StopAtDestination();
     void __ProcessTurning();
     void __ProcessDust();
+    void __KeepOnTheGround();
     void __EnableSkipCollision();
     void __DisableSkipCollision();
     void __StartMobSkillMotion(UINT uArg);
@@ -843,7 +844,6 @@ public:
     void RefreshTextTail();
     void SetLevelText(DWORD dwLevel);
     bool IsTextTailAttached() const { return m_isTextTail; }
-
 
 protected:
     // The label's height above the model's.

@@ -53,7 +53,23 @@ void CInstanceBase::Transform()
         else
             m_GraphicThingInstance.__OnWaitingUpdate();
     }
+    __KeepOnTheGround();
     m_GraphicThingInstance.Transform();
+}
+
+void CInstanceBase::__KeepOnTheGround()
+{
+    // A walk's root motion moves the character in x and y only: without this it kept the height it had where it set
+    // out, floating above the ground downhill (its shadow far from its feet) and sinking into it uphill.
+    CPythonBackground* pkBG = CPythonBackground::InstancePtr();
+    if (!IsWalking() || IsDeadOrPushing() || !pkBG || !pkBG->IsMapCreated())
+        return;
+    const D3DXVECTOR3& c_rv3Movement = m_GraphicThingInstance.GetMovementVector();
+    if (c_rv3Movement.x == 0.0f && c_rv3Movement.y == 0.0f)
+        return;
+    const TPixelPosition& c_rkPPos = GetPixelPositionRef();
+    const float fx = c_rkPPos.x + c_rv3Movement.x, fy = c_rkPPos.y - c_rv3Movement.y;
+    m_GraphicThingInstance.AddMovement(0.0f, 0.0f, pkBG->GetHeight(fx, fy) - c_rkPPos.z - c_rv3Movement.z);
 }
 
 void CInstanceBase::Deform()

@@ -563,6 +563,23 @@ TEST_F(InstanceMovementTest, FindWaterDirectionSearchesBothSidesOfTheRotation)
     float fFound = 0.0f;
     EXPECT_FALSE(pkDry->FindWaterDirection(&fFound));
 }
+TEST_F(InstanceMovementTest, AWalkerStandsOnTheGroundWhereItsStepTakesIt)
+{
+    LoadMap();
+    TInstancePtr pkWalker = Make(1, 3000.0f, 3000.0f);
+    TInstancePtr pkStanding = Make(2, 5000.0f, 5000.0f);
+    // Both high above the ground, as a walk downhill left a character before.
+    for (CInstanceBase* pkInst : {pkWalker.get(), pkStanding.get()})
+        pkInst->SetPixelPosition(TPixelPosition(Pos(*pkInst).x, Pos(*pkInst).y, 9000.0f));
+    ASSERT_TRUE(pkWalker->MoveInDirection(90.0f));
+    SetPixelMovement(*pkWalker, 120.0f, -40.0f);
+    pkWalker->Transform();
+    pkStanding->Transform();
+    EXPECT_FLOAT_EQ(Pos(*pkWalker).x, 3120.0f);
+    EXPECT_FLOAT_EQ(Pos(*pkWalker).z, CInstanceBase::GetBackgroundHeight(3120.0f, 2960.0f));
+    EXPECT_FLOAT_EQ(Pos(*pkStanding).z, 9000.0f) << "only a step moves a character onto the ground";
+}
+
 // Opens the dust position to the test.
 class CDustProbe : public CInstanceBase
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The device's back buffer read back, row by row, as A8R8G8B8 values: what a pixel test compares.
+// The device's back buffer read back, for tests that check what a draw put on the screen.
 #include "platform/d3d/ComPtr.h"
 #include "platform/d3d/D3D8.h"
 
@@ -8,8 +8,8 @@
 
 namespace testsupport
 {
-// Empty when the back buffer cannot be read.
-inline std::vector<DWORD> BackBufferPixels(IDirect3DDevice8* pDevice)
+// The pixels row by row as A8R8G8B8 values, and the width; empty when the buffer cannot be read.
+inline std::vector<DWORD> BackBufferPixels(IDirect3DDevice8* pDevice, UINT* puWidth = nullptr)
 {
     std::vector<DWORD> pixels;
     ComPtr<IDirect3DSurface8> surface;
@@ -23,6 +23,8 @@ inline std::vector<DWORD> BackBufferPixels(IDirect3DDevice8* pDevice)
         std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
                     desc.Width * 4);
     surface->UnlockRect();
+    if (puWidth)
+        *puWidth = desc.Width;
     return pixels;
 }
 } // namespace testsupport

@@ -1,9 +1,13 @@
 // The tree forest and its trees on a headless device: models by key, instances sharing their model's buffers, the
-// draw passes and what they leave behind, collision objects.
+// draw passes and what they leave behind, collision objects; on the OpenGL device, the pixels of a tree drawn in
+// front of the player.
+#include "platform/d3d/D3DBackend.h"
 #include "platform/tree/TreeFormat.h"
+#include "tests/support/BackBufferPixels.h"
 #include "tests/world/WorldModelFixture.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -357,4 +361,103 @@ TEST_F(TreeForestTest, APcBlockerTreeSetsItsStatesAndPutsThemBack)
     CSpeedTreeWrapper::SetTerrainRenderingFlag(true);
 }
 
+} // namespace
+
+namespace
+{
+// On the OpenGL device: pixels of trees drawn in front of the player.
+class TreeForestGLTest : public TreeForestTest
+{
+public:
+    void SetUp() override
+    {
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
+        TreeForestTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TreeForestTest::TearDown();
+        platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+    }
+
+    // A 4 x 4 texture of one colour, alpha included.
+    static ComPtr<IDirect3DTexture8> PlainTexture(D3DCOLOR color)
+    {
+        ComPtr<IDirect3DTexture8> texture;
+        D3DLOCKED_RECT locked{};
+        if (CGraphicBase::GetD3DDevice()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                        texture.GetAddressOf()) != D3D_OK ||
+            texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+            return nullptr;
+        for (UINT y = 0; y < 4; ++y)
+            std::fill_n(reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch), 4, color);
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    // The stages as the map's pass over the objects in front of the player sets them: stage 1 a see-through mask in
+    // the screen's place, its alpha taken, the colour passed on.
+    static void SetPCBlockerStages(IDirect3DTexture8* pMask)
+    {
+        CStateManager& rState = STATEMANAGER;
+        rState.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        rState.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        rState.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        rState.SetRenderState(D3DRS_ZENABLE, FALSE);
+        rState.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+        rState.SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        rState.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+        rState.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        rState.SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        rState.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        rState.SetTexture(1, pMask);
+    }
+};
+
+TEST_F(TreeForestGLTest, APcBlockerTreeTakesOnlyTheMasksAlpha)
+{
+    STreeDescription d = Tree();
+    d.leafCount = 40;
+    d.leafSize = 3.0f;
+    d.branchTexture = "bark.tga";
+    d.compositeTexture = "leaves.tga";
+    // Green bark and leaves (DXT1, colour 0 = colour 1: every texel that colour).
+    const testsupport::Bytes green = testsupport::MakeDxtDds("DXT1", 4, 4, 1, {0x08, 0x35, 0x08, 0x35, 0, 0, 0, 0});
+    Write("bark.dds", green);
+    Write("leaves.dds", green);
+    WriteTreeFile("oak.spt", d);
+    CSpeedTreeWrapper* pTree = m_forest->CreateInstance(0, 0, 0, 1, "oak.spt");
+    ASSERT_TRUE(pTree);
+
+    CStateManager& rState = STATEMANAGER;
+    D3DXMATRIX matView, matProjection;
+    const D3DXVECTOR3 v3Eye(0.0f, -30.0f, 6.0f), v3Target(0.0f, 0.0f, 6.0f), v3Up(0.0f, 0.0f, 1.0f);
+    D3DXMatrixLookAtRH(&matView, &v3Eye, &v3Target, &v3Up);
+    D3DXMatrixPerspectiveFovRH(&matProjection, D3DX_PI / 3.0f, 4.0f / 3.0f, 1.0f, 1000.0f);
+    rState.SetTransform(D3DTS_VIEW, &matView);
+    rState.SetTransform(D3DTS_PROJECTION, &matProjection);
+
+    // White, half see-through: taken as the colour, it would draw the tree grey.
+    const ComPtr<IDirect3DTexture8> mask = PlainTexture(0x80FFFFFF);
+    ASSERT_TRUE(mask);
+    IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
+    rState.BeginScene();
+    pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    SetPCBlockerStages(mask.Get());
+    pTree->OnRenderPCBlocker();
+    rState.EndScene();
+    rState.SetTexture(1, nullptr);
+
+    size_t uDrawn = 0, uGreen = 0;
+    for (DWORD dwPixel : testsupport::BackBufferPixels(pDevice))
+    {
+        const int r = int(dwPixel >> 16 & 0xFF), g = int(dwPixel >> 8 & 0xFF), b = int(dwPixel & 0xFF);
+        if (r + g + b == 0)
+            continue;
+        ++uDrawn;
+        uGreen += g > r + 20 && g > b + 20;
+    }
+    EXPECT_GT(uDrawn, 500u);
+    EXPECT_EQ(uGreen, uDrawn) << "the tree's own colours, half see-through";
+}
 } // namespace

@@ -12,8 +12,8 @@ project's tools (mapmaker, modelmaker, itemproto, mobproto, soundmaker, packmake
   map.txt          the map: its files in the pack of its name, the property files in "property", the atlas line in
                    the locale pack, and the atlas picture (the terrains' minimap pictures side by side)
   sounds.txt       the music and sounds, tunes of soundmaker
-  pictures.txt     flat pictures, cloth, digits, sub-images and effect rings (minimap marks, item icons, the races'
-                   textures, the effects' pictures and meshes)
+  pictures.txt     flat pictures, cloth, digits, sub-images, see-through masks and effect rings (minimap marks,
+                   item icons, the races' textures, the effects' pictures and meshes, the map's special pictures)
   movies.txt       movies of the client's folder: a name, then the moviemaker arguments after the file
 
 Every pack but "root" (the root pack) is listed in pack/Index; the map's background enumerates "property" itself
@@ -144,6 +144,18 @@ def ring_mesh(radius, frames, texture, segments=24):
         data += floats(0.0, 0.5, 1.0, 0.5)
         data += struct.pack("<%dI" % len(indices), *[i % 2 for i in indices])
     return data
+
+
+def see_through(size, inside, outside):
+    """A square mask of white whose alpha rises from the inside value at the middle to the outside value at the
+    edges (smoothly, so that what it fades shows no ring)."""
+    rows = bytearray()
+    for y in range(size):
+        for x in range(size):
+            d = min(1.0, math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2))
+            t = d * d * (3 - 2 * d)
+            rows += bytes((255, 255, 255, int(inside + (outside - inside) * t + 0.5)))
+    return bytes(rows)
 
 
 def sub_image(parent, left, top, right, bottom):
@@ -338,6 +350,11 @@ class DemoBuilder:
                     size, ink = int(words[3]), colour(words[4])
                     for digit in range(10):
                         write(self.stage / pack / (name % digit), picture(name, size, size, seven_segment(digit, size, ink)))
+                elif kind == "seethrough":
+                    size, inside, outside = int(words[3]), int(words[4], 16), int(words[5], 16)
+                    if size < 2 or not 0 <= inside <= 255 or not 0 <= outside <= 255:
+                        raise DemoError("a see-through mask needs a size of at least 2 and two alphas 00 to ff")
+                    write(self.stage / pack / name, picture(name, size, size, see_through(size, inside, outside)))
                 elif kind == "ring":
                     radius, frames, texture = float(words[3]), int(words[4]), words[5]
                     write(self.stage / pack / name, ring_mesh(radius, frames, texture))

@@ -16,6 +16,7 @@ using record::CRecord;
 
 constexpr uint8_t kChat = 3;
 constexpr uint8_t kCreate = 4;
+constexpr uint8_t kMove = 7;
 constexpr uint8_t kInventory = 1;
 constexpr uint8_t kPointSP = 7, kPointGold = 11;
 constexpr uint8_t kUseSkill = 52, kFishing = 82, kMarkUpload = 102;
@@ -187,6 +188,8 @@ std::map<std::string, SStepScript> MakeStepScripts()
                                     "[QUESTION 1;Gladly|2;Not today]";
     std::map<std::string, SStepScript> kScripts;
     kScripts["select"] = {{}, {"4", "5"}};
+    // The client walks a loop by its keys; the demo's moves answer it.
+    kScripts["walk"] = {{}, {std::to_string(kMove)}};
     const auto ShopItem = [](uint32_t dwVnum, uint32_t dwPrice)
     {
         SShopItem kItem;
@@ -417,8 +420,8 @@ std::vector<TPacket> AnswerTo(const SReceived& c_rkPacket, std::string* pstrLine
 const std::vector<std::string>& GetTourSteps()
 {
     static const std::vector<std::string> s_kSteps = {
-        "select", "shop",   "exchange", "party",    "guild",    "quest", "safebox", "messenger", "points",
-        "damage", "effect", "skill",    "skilluse", "texttail", "sound", "warp",    "fishing",   "minimap"};
+        "select", "walk",   "shop",  "exchange", "party",    "guild", "quest", "safebox", "messenger", "points",
+        "damage", "effect", "skill", "skilluse", "texttail", "sound", "warp",  "fishing", "minimap"};
     return s_kSteps;
 }
 

@@ -3,13 +3,16 @@
 client's "syserr.txt" holds no error line (as demo_check.py reads it) and its log no sanitizer report; the server's
 record has every step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete";
 the client passed every step it began and saved a whole JPEG of the screen for each, showing what its layout says
-(tour_screen.py). Each missing or failed step is named. Prints what is wrong and exits 1, or exits 0."""
+(tour_screen.py). The walk's screenshots show the main character's shadow at its feet (where the layout beside each
+puts them) and no block pure white (leaves or anything else drawn without its texture). Each missing or failed step
+is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
 import sys
 
 import demo_check
+import jpeg_blocks
 import tour_screen
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
@@ -49,6 +52,7 @@ def problems(folder, log_path, record_path, width, height):
     for step in begun:
         if step not in passed:
             found.append("step %s began on the server, the client never passed it" % step)
+    found += walk_problems(folder)
     for step in passed:
         if step not in complete:
             found.append("step %s passed in the client but is not complete in the server's record" % step)
@@ -61,6 +65,97 @@ def problems(folder, log_path, record_path, width, height):
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
     found += tour_screen.problems(folder, record)
+    return found
+
+
+# The walk's screenshots: the step's own when it passed, and one at each stop of its loop.
+WALK_SHOTS = "*_walk*.jpg"
+# Blocks (8 x 8 pixels) round the feet searched for the ground: this far each side, above and below them.
+SHADOW_SIDE, SHADOW_ABOVE, SHADOW_BELOW = 15, 4, 10
+# Where the shadow touches the feet: this far each side of the feet's block, from rows above (a shadow falling away
+# from the camera) to the row below.
+TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 3, 1
+# Round another character's feet its own shadow may lie: this many blocks each side, and rows above and below.
+OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
+# The shadow's blocks: darker than the ground round them by this factor (the ground's median).
+SHADOW_DARKER = 0.75
+# A block pure white: every channel at least this.
+WHITE = 250
+
+
+def character_boxes(layout):
+    """Each character's blocks on the screen, from its head to the row above its feet (the shadow starts in theirs),
+    by vid; and the main character's vid."""
+    boxes, main_vid = {}, None
+    for vid, (main, feet, head, name, chat) in layout.items():
+        half = max(1, (feet[1] - head[1]) // 64)
+        boxes[vid] = (feet[0] // 8 - half, head[1] // 8, feet[0] // 8 + half, feet[1] // 8 - 1)
+        if main:
+            main_vid = vid
+    return boxes, main_vid
+
+
+def shadow_problems(picture, layout):
+    """The shadow's darkest blocks touch the main character's feet: of the ground round the feet (the characters and
+    the other characters' shadows left out), the blocks clearly darker than the ground lie next to the feet. Feet
+    hidden behind another character are not judged, nor a shadow the body hides (no dark block round the feet)."""
+    boxes, main_vid = character_boxes(layout)
+    if main_vid is None:
+        return ["no main character in the layout beside it"]
+    feet = layout[main_vid][1]
+    fx, fy = feet[0] // 8, feet[1] // 8
+    inside = lambda box, bx, by: box[0] <= bx <= box[2] and box[1] <= by <= box[3]
+    others = [vid for vid in boxes if vid != main_vid]
+    if any(inside(boxes[vid], fx, fy) for vid in others):
+        return []
+    left_out = list(boxes.values())
+    for vid in others:
+        ofx, ofy = layout[vid][1][0] // 8, layout[vid][1][1] // 8
+        left_out.append((ofx - OTHER_SHADOW_SIDE, ofy - OTHER_SHADOW_ROWS, ofx + OTHER_SHADOW_SIDE,
+                         ofy + OTHER_SHADOW_ROWS))
+    ground = {}
+    for by in range(fy - SHADOW_ABOVE, fy + SHADOW_BELOW + 1):
+        for bx in range(fx - SHADOW_SIDE, fx + SHADOW_SIDE + 1):
+            if not (0 <= bx < picture.width // 8 and 0 <= by < picture.height // 8):
+                continue
+            if any(inside(box, bx, by) for box in left_out):
+                continue
+            ground[(bx, by)] = demo_check.luma(picture.block_colour(bx * 8, by * 8))
+    if len(ground) < 40:
+        return ["the main character's feet (%d %d) are not on the screen" % feet]
+    levels = sorted(ground.values())
+    median = levels[len(levels) // 2]
+    dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
+    near = [block for block in dark if abs(block[0] - fx) <= TOUCH_SIDE and fy - TOUCH_ABOVE <= block[1] <= fy + TOUCH_BELOW]
+    if not dark or near:
+        return []
+    (dx, dy), darkest = min(dark.items(), key=lambda item: item[1])
+    return ["the main character's shadow lies off its feet (%d %d): its darkest block at %d %d (%d, the ground %d), "
+            "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
+
+
+def white_problems(picture):
+    """No block of the picture pure white: leaves or anything else drawn without its texture."""
+    white = [(bx * 8, by * 8) for by in range(picture.height // 8) for bx in range(picture.width // 8)
+             if min(picture.block_colour(bx * 8, by * 8)) >= WHITE]
+    return ["%d blocks pure white, the first at %d %d" % ((len(white),) + white[0])] if white else []
+
+
+def walk_problems(folder):
+    """The walk's screenshots: the shadow at the main character's feet where it stands, nothing pure white."""
+    shots = sorted(glob.glob(os.path.join(folder, "screenshot", WALK_SHOTS)))
+    found = []
+    for shot in shots:
+        with open(shot, "rb") as f:
+            data = f.read()
+        try:
+            picture = jpeg_blocks.read(data)
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot cannot be read: %s" % (shot, error))
+            continue
+        layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
+        problems = white_problems(picture) + shadow_problems(picture, layout)
+        found += ["%s: %s" % (shot, problem) for problem in problems]
     return found
 
 

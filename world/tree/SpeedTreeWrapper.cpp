@@ -710,16 +710,19 @@ void CSpeedTreeWrapper::RenderAlone(bool isPCBlocker)
     rState.SaveTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     rState.SaveTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     rState.SaveTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    rState.SaveTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    rState.SaveTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
     if (isPCBlocker)
     {
-        rState.SaveTextureStageState(1, D3DTSS_COLOROP, rState.GetTextureStageState(1, D3DTSS_COLOROP));
+        // Stage 1 holds the see-through mask: it takes the alpha only. Its colour stays the caller's (the colour so
+        // far); taken from the texture, the whole tree would be drawn in the mask's colour (white without one).
+        for (const D3DTEXTURESTAGESTATETYPE eType : {D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLOROP})
+            rState.SaveTextureStageState(1, eType, rState.GetTextureStageState(1, eType));
         rState.SaveTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         rState.SaveRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     }
     else
     {
+        rState.SaveTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        rState.SaveTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
         rState.SaveTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
         rState.SaveTextureStageState(1, D3DTSS_ALPHAOP, rState.GetTextureStageState(1, D3DTSS_ALPHAOP));
         rState.SaveRenderState(D3DRS_ALPHABLENDENABLE, rState.GetRenderState(D3DRS_ALPHABLENDENABLE));

@@ -58,6 +58,8 @@ NAMED_COLORS = (("NAMECOLOR_MOB", (255, 120, 90)), ("NAMECOLOR_NPC", (170, 240, 
                 ("NAMECOLOR_EXTRA", (255, 255, 255)))
 # A camera low enough to see the sky over the hills behind the characters.
 CAMERA = (1800.0, 10.0, 0.0, 120.0)
+# The bone of the player races' models that what the right hand holds hangs on (data/demo/races/walker.txt).
+HAND_BONE = "hand_r"
 
 
 class GameWindow(ui.Window, demobase.PhaseWindow):
@@ -153,6 +155,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         main = player.GetMainCharacterIndex()
         if main and chr.HasInstance(main):
             if not self.cover_effects:
+                register_hand(main)
                 # Each effect once at the main character, drawn under the picture and gone with it.
                 chr.SelectInstance(main)
                 self.cover_effects = [effect.CreateEffect(name) for name in GAME_EFFECTS]
@@ -255,6 +258,14 @@ HEAD_HEIGHT = 190
 
 # What character_layout last found, for write_layout.
 last_layout = []
+
+
+def register_hand(vid):
+    """The weapon part of the character's race hangs on the race's hand bone. The race is loaded with its first
+    character, so this comes once the character is there, before the server hands it anything to hold."""
+    chr.SelectInstance(vid)
+    chrmgr.SelectRace(chr.GetRace())
+    chrmgr.RegisterAttachingBoneName(chr.PART_WEAPON, HAND_BONE)
 
 
 def register_name_colors():

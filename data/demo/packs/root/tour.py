@@ -9,6 +9,7 @@ import os
 
 import __main__
 import app
+import background
 import chr
 import chrmgr
 import dbg
@@ -240,6 +241,8 @@ class Step:
 
     name = ""
     asks_server = True
+    # Seconds the step may take from its start.
+    limit = STEP_LIMIT
     # A step that saved its screenshot itself, at the moment that shows it.
     shot = False
 
@@ -303,6 +306,53 @@ class SelectStep(Step):
 
     def End(self):
         net.ClearPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
+        Step.End(self)
+
+
+class WalkStep(Step):
+    """Ten seconds of walking by the arrow keys, a leg in each direction and back, the main character standing for a
+    screenshot "NN_walk<leg>" after each leg: its shadow must lie at its feet again, and the trees the camera passes
+    keep their leaves' colours (the layout beside each screenshot says where the feet are)."""
+    name = "walk"
+    limit = 40.0
+    # The key held and for how many seconds; the legs end about where they began.
+    LEGS = tuple((key, 1.25) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
+                                         app.DIK_DOWN, app.DIK_LEFT, app.DIK_UP, app.DIK_RIGHT))
+
+    def Begin(self):
+        self.leg = 0
+        self.walking = True
+        self.start = player.GetMainCharacterPosition()
+        self.since = app.GetTime()
+        player.SetSingleDIKKeyState(self.LEGS[0][0], True)
+
+    def Check(self):
+        if self.leg < len(self.LEGS):
+            key, seconds = self.LEGS[self.leg]
+            if self.walking and app.GetTime() - self.since >= seconds:
+                player.SetSingleDIKKeyState(key, False)
+                self.walking = False
+                self.since = app.GetTime()
+            elif not self.walking and app.GetTime() - self.since >= SETTLE_SECONDS:
+                x, y, z = player.GetMainCharacterPosition()
+                say("tour: walk: leg %d at %d %d %d, the ground at %d" % (self.leg, x, y, z, background.GetHeight(x, y)))
+                self.leg += 1
+                self.tour.SaveShot("%s%d" % (self.name, self.leg))
+                if self.leg < len(self.LEGS):
+                    player.SetSingleDIKKeyState(self.LEGS[self.leg][0], True)
+                    self.walking = True
+                    self.since = app.GetTime()
+            return None
+        x, y, z = player.GetMainCharacterPosition()
+        if (x, y) == self.start[:2]:
+            return "the main character did not move"
+        self.ShowBoard("Walk", lines=["%d legs from %d %d" % ((len(self.LEGS),) + self.start[:2]),
+                                      "standing at %d %d" % (x, y)])
+        return True
+
+    def End(self):
+        for key, seconds in self.LEGS:
+            player.SetSingleDIKKeyState(key, False)
         Step.End(self)
 
 
@@ -827,7 +877,7 @@ class MinimapStep(Step):
         Step.End(self)
 
 
-STEPS = [SelectStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
+STEPS = [SelectStep, WalkStep, ShopStep, ExchangeStep, PartyStep, GuildStep, QuestStep, SafeboxStep, MessengerStep,
          PointsStep, DamageStep, EffectStep, SkillStep, SkillUseStep, TextTailStep, SoundStep, WarpStep, FishingStep, MinimapStep]
 
 
@@ -893,8 +943,8 @@ class TourPlayer(demo.ScriptedPlayer):
         if self.settled_at is None:
             result = step.Check()
             if result is None:
-                if app.GetTime() - self.step_since > STEP_LIMIT:
-                    self.FailStep("no outcome within %d s (stage %d)" % (STEP_LIMIT, step.stage))
+                if app.GetTime() - self.step_since > step.limit:
+                    self.FailStep("no outcome within %d s (stage %d)" % (step.limit, step.stage))
                 return
             if result is not True:
                 self.FailStep(result)
