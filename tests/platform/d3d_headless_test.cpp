@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         HeadlessMachine().Reset();
+        HeadlessMachine().recorder.SetKeeping(true);
         m_d3d.Attach(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);
         D3DPRESENT_PARAMETERS pp = WindowedParameters();
@@ -430,9 +431,18 @@ TEST_F(HeadlessDevice, SphereAndCylinderMeshes)
 
 namespace
 {
-TEST(D3DRecorder, ALongRunKeepsTheMostRecentCalls)
+// A recorder keeps nothing until asked (it only counts); asked, a long run keeps the most recent calls.
+TEST(D3DRecorder, KeepsNothingUnlessAskedThenTheMostRecentCalls)
 {
     platform::d3d::CD3DRecorder recorder;
+    SD3DCall unkept;
+    unkept.szName = "DrawPrimitiveUP";
+    recorder.Record(std::move(unkept));
+    EXPECT_EQ(recorder.Total(), 1u);
+    EXPECT_TRUE(recorder.Calls().empty());
+    recorder.Clear();
+
+    recorder.SetKeeping(true);
     const size_t total = platform::d3d::CD3DRecorder::MAX_KEPT_CALLS + 10;
     for (size_t i = 0; i < total; ++i)
     {
