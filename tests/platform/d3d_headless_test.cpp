@@ -327,17 +327,19 @@ TEST_F(HeadlessDevice, ScriptedAnswersAndInjectedFaults)
     EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
 }
 
-// Keeping no depth, the headless device answers every point visible, and records the question.
+// Keeping no depth, the headless device answers at once, every point visible, and records the question.
 TEST_F(HeadlessDevice, DepthVisibilityAnswersVisible)
 {
     const platform::d3d::SDepthSample c_aSamples[2] = {{10.0f, 10.0f, 1.0f}, {20.0f, 20.0f, 0.0f}};
-    BYTE abVisible[2] = {0, 0};
-    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), c_aSamples, abVisible));
-    EXPECT_EQ(abVisible[0], 1);
-    EXPECT_EQ(abVisible[1], 1);
+    std::vector<BYTE> visible;
+    EXPECT_FALSE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible));
+    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), c_aSamples));
+    ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible));
+    EXPECT_EQ(visible, (std::vector<BYTE>{1, 1}));
     ASSERT_NE(HeadlessMachine().recorder.Last("QueryDepthVisibility"), nullptr);
     EXPECT_EQ(HeadlessMachine().recorder.Last("QueryDepthVisibility")->Arg(0), 2u);
-    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(nullptr, c_aSamples, abVisible));
+    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(nullptr, c_aSamples));
+    EXPECT_FALSE(platform::d3d::ReadDepthVisibility(nullptr, &visible));
 }
 
 TEST_F(HeadlessDevice, ClearFillsTheViewportOfTheLockableBackBuffer)
