@@ -3,8 +3,10 @@
 #include "app/application/PythonApplication.h"
 #include "app/webpage/WebBrowser.h"
 #include "foundation/log/Debug.h"
+#include "platform/web/WebAddress.h"
 
 #include <cerrno>
+#include <string>
 
 bool CPythonApplication::IsWebPageMode() const
 {
@@ -15,6 +17,14 @@ void CPythonApplication::ShowWebPage(const char* c_szURL, const RECT& c_rcWebPag
 {
     if (WebBrowser_IsVisible())
         return;
+    // The page would refuse the address and stay empty over a hole in the game: no page mode for it at all.
+    if (!c_szURL || !platform::IsAllowedWebAddress(c_szURL))
+    {
+        const std::string strScheme(platform::WebAddressScheme(c_szURL ? c_szURL : ""));
+        TraceError("ShowWebPage: the page refuses the address scheme \"%s\" (only http, https and file load)",
+                   strScheme.c_str());
+        return;
+    }
     m_grpDevice.EnableWebBrowserMode(c_rcWebPage);
     if (!WebBrowser_Show(GetWindowHandle(), c_szURL, c_rcWebPage))
         TraceError("CREATE_WEBBROWSER_ERROR:%d", errno);

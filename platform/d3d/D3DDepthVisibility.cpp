@@ -2,17 +2,17 @@
 
 #include "platform/d3d/headless/HeadlessDevice.h"
 
-#include <algorithm>
-
 namespace platform::d3d
 {
-bool QueryDepthVisibility(IDirect3DDevice8* pDevice, std::span<const SDepthSample> samples, std::span<BYTE> visible)
+bool QueryDepthVisibility(IDirect3DDevice8* pDevice, std::span<const SDepthSample> samples)
 {
-    if (!pDevice || samples.size() != visible.size())
-        return false;
-    std::fill(visible.begin(), visible.end(), BYTE(1));
-    if (auto* pHeadless = dynamic_cast<CHeadlessDevice*>(pDevice))
-        pHeadless->QueryDepthVisibility(samples, visible);
-    return true;
+    auto* pHeadless = dynamic_cast<CHeadlessDevice*>(pDevice);
+    return pHeadless && SUCCEEDED(pHeadless->QueryDepthVisibility(samples));
+}
+
+bool ReadDepthVisibility(IDirect3DDevice8* pDevice, std::vector<BYTE>* pVisible, bool bWait)
+{
+    auto* pHeadless = dynamic_cast<CHeadlessDevice*>(pDevice);
+    return pHeadless && pVisible && pHeadless->ReadDepthVisibility(pVisible, bWait);
 }
 } // namespace platform::d3d

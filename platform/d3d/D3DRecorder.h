@@ -65,7 +65,7 @@ class CD3DRecorder
 public:
     void Record(SD3DCall&& call);
     void Clear();
-    // With keeping off only the total is counted (for benchmarks).
+    // Off unless a test that reads the calls turns it on: the program keeps nothing, only the total is counted.
     void SetKeeping(bool bKeep) { m_bKeep = bKeep; }
     // Devices skip gathering the bytes of a call that is not kept.
     bool IsKeeping() const { return m_bKeep; }
@@ -82,6 +82,6 @@ public:
 private:
     std::vector<SD3DCall> m_calls;
     size_t m_total = 0;
-    bool m_bKeep = true;
+    bool m_bKeep = false;
 };
 } // namespace platform::d3d

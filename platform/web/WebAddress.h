@@ -5,6 +5,13 @@
 
 namespace platform
 {
+// The text before the address's first ':' (empty without one), to name what was refused.
+inline std::string_view WebAddressScheme(std::string_view url)
+{
+    const size_t colon = url.find(':');
+    return colon == std::string_view::npos ? std::string_view() : url.substr(0, colon);
+}
+
 inline bool IsAllowedWebAddress(std::string_view url)
 {
     const size_t colon = url.find(':');

@@ -56,6 +56,9 @@ int EmbedWebBrowserControl(HWND hWnd, HWND hParent, const RECT& c_rcPlace,
     switch (d3d::CurrentDirect3DBackend())
     {
     case d3d::EDirect3DBackend::Window:
+        // The toolkit starts with the first page shown: a game that never shows one never pays for it.
+        if (g_iOleCount == 0 || !web::StartDesktopWebViews())
+            return -2; // a desktop without the toolkit still runs the game: pages then fail
         return web::EmbedDesktopWebView(hParent, c_rcPlace, ppControl);
     case d3d::EDirect3DBackend::Offscreen:
         return -4; // nothing on screen to show it in
@@ -67,8 +70,7 @@ int EmbedWebBrowserControl(HWND hWnd, HWND hParent, const RECT& c_rcPlace,
 
 HRESULT OleInitialize(void*)
 {
-    if (g_iOleCount++ == 0 && d3d::CurrentDirect3DBackend() == d3d::EDirect3DBackend::Window)
-        web::StartDesktopWebViews(); // a desktop without the toolkit still runs the game: pages then fail
+    ++g_iOleCount;
     return S_OK;
 }
 

@@ -26,8 +26,8 @@ public:
 int EmbedWebBrowserControl(HWND hWnd, HWND hParent, const RECT& c_rcPlace,
                            std::unique_ptr<IWebBrowserControl>* ppControl);
 
-// Initialising the thread's object services for the control (in window mode: the toolkit); counted so tests can see
-// them balanced.
+// Initialising the thread's object services for the control; counted so tests can see them balanced. In window mode
+// the toolkit starts with the first control embedded and ends with the last uninitialisation.
 HRESULT OleInitialize(void* pvReserved);
 void OleUninitialize();
 // Runs what the toolkit has waiting without blocking; the program's message loop calls it.

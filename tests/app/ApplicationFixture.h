@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         ResetPlatform();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         ms_pdwNow = &m_dwNow;
         platform::SetTimeSource([this] { return m_dwNow; });
         platform::SetSleepFunction(

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -302,5 +304,24 @@ TEST_F(AppWebPageOwnProcess, ShowMoveHide)
     EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0);
     EXPECT_NE(ErrorLog().find("CREATE_WEBBROWSER_ERROR:"), std::string::npos);
     EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_HARDWARE);
+}
+
+// An address the page refuses is named in the error log and shows nothing: no page mode, no hole in the frame, the
+// cursor as it was.
+TEST_F(AppWebPageOwnProcess, RefusedAddressLeavesThePageModeOff)
+{
+    ASSERT_TRUE(Create());
+    for (const auto& [c_szURL, c_szScheme] : {std::pair{"javascript:alert(1)", "\"javascript\""},
+                                              std::pair{"data:text/html,x", "\"data\""}, std::pair{"news", "\"\""}})
+    {
+        Run((std::string("app.ShowWebPage('") + c_szURL + "', (10, 10, 210, 110))").c_str());
+        EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0) << c_szURL;
+        EXPECT_FALSE(CGraphicDevice::IsWebBrowserMode()) << c_szURL;
+        EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE) << c_szURL;
+        EXPECT_NE(ErrorLog().find(std::string("refuses the address scheme ") + c_szScheme), std::string::npos)
+            << ErrorLog();
+    }
+    Run("app.ShowWebPage('http://127.0.0.1/a', (10, 10, 210, 110))");
+    EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 1);
 }
 } // namespace

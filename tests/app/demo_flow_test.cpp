@@ -59,6 +59,7 @@ protected:
     void SetUp() override
     {
         ClientRunTest::SetUp();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         // The map's properties register once per client; an earlier client of this process may have done it.
         CPythonBackground::ResetPropertyRegistration();
         testsupport::LayOutDemo();

@@ -160,9 +160,13 @@ TEST_F(DemoRunTest, LoginScreenInAWindowEqualsTheOffScreenOne)
     EXPECT_EQ(differing, 0u);
 }
 
-TEST_F(DemoRunTest, LoginScreenRunsTakesAScreenshotAndShutsDown)
+// The program itself keeps none of its device calls: a thousand frames leave the recorder empty.
+TEST_F(DemoRunTest, LoginScreenRunsTakesAScreenshotAndShutsDownKeepingNoDeviceCall)
 {
-    const std::string jpeg = RunDemo("--headless --frames 180");
+    const std::string jpeg = RunDemo("--headless --frames 1000");
+    const platform::d3d::CD3DRecorder& c_rkRecorder = platform::d3d::HeadlessMachine().recorder;
+    EXPECT_GE(c_rkRecorder.Total(), 1000u);
+    EXPECT_TRUE(c_rkRecorder.Calls().empty());
     EXPECT_TRUE(fs::exists("tesra2.cfg"));
     ASSERT_GT(jpeg.size(), 4u);
     EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");

@@ -132,6 +132,7 @@ protected:
     {
         platform::ResetWindows();
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         platform::SetTimeSource([this] { return m_dwNow; });
         platform::SetSleepFunction([this](DWORD ms) { Slept(ms); });
         m_hWnd = MakeWindow(800, 600);

@@ -2,8 +2,11 @@
 #include "platform/d3d/D3DBackend.h"
 #include "platform/web/DesktopWebView.h"
 #include "platform/web/WebBrowserControl.h"
+#include "tests/support/SyserrCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,27 @@ TEST_F(WebBrowserOwnProcess, WithoutTheToolkitTheShowFails)
     EXPECT_FALSE(WebBrowser_Show(m_hParent, "http://127.0.0.1/", {0, 0, 100, 100}));
     EXPECT_FALSE(WebBrowser_IsVisible());
     EXPECT_EQ(GetFocus(), m_hParent);
+    platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
+}
+
+// Start-up in window mode leaves the toolkit alone: the first page loads it (here, fails to), and the next page does
+// not try again.
+TEST_F(WebBrowserOwnProcess, TheToolkitStartsWithTheFirstPage)
+{
+    WebBrowser_Cleanup();
+    testsupport::TempDir dir;
+    testsupport::SyserrCapture syserr;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    platform::web::SetWebViewModulePath("/nonexistent/libvesk_webview.so");
+    platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Window);
+    ASSERT_TRUE(WebBrowser_Startup(nullptr));
+    EXPECT_EQ(syserr.Text().find("web page:"), std::string::npos) << syserr.Text();
+    EXPECT_FALSE(WebBrowser_Show(m_hParent, "http://127.0.0.1/", {0, 0, 100, 100}));
+    const std::string c_strAfterFirst = syserr.Text();
+    EXPECT_NE(c_strAfterFirst.find("web page: no web view module"), std::string::npos) << c_strAfterFirst;
+    EXPECT_FALSE(WebBrowser_Show(m_hParent, "http://127.0.0.1/", {0, 0, 100, 100}));
+    EXPECT_EQ(syserr.Text(), c_strAfterFirst);
     platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
 }
 

@@ -21,6 +21,7 @@ protected:
     {
         ScriptFixture::SetUp();
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         ASSERT_EQ(m_device.Create(nullptr, 800, 600, true), UINT(CGraphicDevice::CREATE_OK));
         m_manager->RegisterResourceCreator("tga", [](const char* c_szName)
                                            { return std::make_unique<CGraphicImage>(c_szName); });

@@ -83,6 +83,7 @@ protected:
         OpenLogFile(true);
         platform::SetTimeSource([this] { return m_dwNow; });
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         platform::gdi::SetFontRasterizer(&m_rasterizer);
         SetDefaultCodePage(1252);
         ASSERT_TRUE(m_device.Create(nullptr, 800, 600, true) == CGraphicDevice::CREATE_OK);

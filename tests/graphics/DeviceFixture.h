@@ -38,6 +38,7 @@ public:
     void SetUp() override
     {
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         GraphicBaseProbe::ResetFlags();
         m_boxes.clear();
         m_boxTypes.clear();

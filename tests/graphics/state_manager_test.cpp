@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         HeadlessMachine().Reset();
+        HeadlessMachine().recorder.SetKeeping(true);
         HeadlessMachine().adapters[0].halCaps.MaxAnisotropy = 16;
         m_d3d.Attach(Direct3DCreate8(D3D_SDK_VERSION));
         D3DPRESENT_PARAMETERS pp = Windowed64();

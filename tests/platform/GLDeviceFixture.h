@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
         m_d3d.Attach(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);

@@ -914,10 +914,21 @@ TEST_F(GLDrawing, DepthVisibilityTestsPointsAgainstTheDepthDrawn)
     const std::vector<platform::d3d::SDepthSample> samples = {
         {10.0f, 10.0f, 1.0f}, {10.0f, 10.0f, 0.4f},   {31.5f, 63.5f, 0.6f},        {40.0f, 10.0f, 1.0f},
         {-5.0f, 10.0f, 1.0f}, {100.0f, 100.0f, 1.0f}, {std::nanf(""), 10.0f, 1.0f}};
-    std::vector<BYTE> visible(samples.size());
-    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), samples, visible));
+    std::vector<BYTE> visible;
+    EXPECT_FALSE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible)) << "nothing asked yet";
+    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), samples));
+    ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible, true));
     EXPECT_EQ(visible, (std::vector<BYTE>{0, 1, 0, 1, 1, 1, 1}));
-    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(m_device.Get(), samples, std::span(visible).first(2)));
+    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(m_device.Get(), {}));
+
+    // The answer is the depth when asked: what is drawn afterwards does not change it, and it stays the latest
+    // answer until the next question is answered.
+    DrawQuad(32.0f, 0.0f, 64.0f, 64.0f, 0xff00ff00, 0.5f);
+    ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible, true));
+    EXPECT_EQ(visible, (std::vector<BYTE>{0, 1, 0, 1, 1, 1, 1}));
+    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), std::span(samples).subspan(3, 1)));
+    ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible, true));
+    EXPECT_EQ(visible, (std::vector<BYTE>{0}));
     m_device->EndScene();
 }
 

@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         HeadlessMachine().Reset();
+        HeadlessMachine().recorder.SetKeeping(true);
         m_d3d.Attach(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);
         D3DPRESENT_PARAMETERS pp = WindowedParameters();
@@ -326,17 +327,19 @@ TEST_F(HeadlessDevice, ScriptedAnswersAndInjectedFaults)
     EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
 }
 
-// Keeping no depth, the headless device answers every point visible, and records the question.
+// Keeping no depth, the headless device answers at once, every point visible, and records the question.
 TEST_F(HeadlessDevice, DepthVisibilityAnswersVisible)
 {
     const platform::d3d::SDepthSample c_aSamples[2] = {{10.0f, 10.0f, 1.0f}, {20.0f, 20.0f, 0.0f}};
-    BYTE abVisible[2] = {0, 0};
-    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), c_aSamples, abVisible));
-    EXPECT_EQ(abVisible[0], 1);
-    EXPECT_EQ(abVisible[1], 1);
+    std::vector<BYTE> visible;
+    EXPECT_FALSE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible));
+    ASSERT_TRUE(platform::d3d::QueryDepthVisibility(m_device.Get(), c_aSamples));
+    ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible));
+    EXPECT_EQ(visible, (std::vector<BYTE>{1, 1}));
     ASSERT_NE(HeadlessMachine().recorder.Last("QueryDepthVisibility"), nullptr);
     EXPECT_EQ(HeadlessMachine().recorder.Last("QueryDepthVisibility")->Arg(0), 2u);
-    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(nullptr, c_aSamples, abVisible));
+    EXPECT_FALSE(platform::d3d::QueryDepthVisibility(nullptr, c_aSamples));
+    EXPECT_FALSE(platform::d3d::ReadDepthVisibility(nullptr, &visible));
 }
 
 TEST_F(HeadlessDevice, ClearFillsTheViewportOfTheLockableBackBuffer)
@@ -430,9 +433,18 @@ TEST_F(HeadlessDevice, SphereAndCylinderMeshes)
 
 namespace
 {
-TEST(D3DRecorder, ALongRunKeepsTheMostRecentCalls)
+// A recorder keeps nothing until asked (it only counts); asked, a long run keeps the most recent calls.
+TEST(D3DRecorder, KeepsNothingUnlessAskedThenTheMostRecentCalls)
 {
     platform::d3d::CD3DRecorder recorder;
+    SD3DCall unkept;
+    unkept.szName = "DrawPrimitiveUP";
+    recorder.Record(std::move(unkept));
+    EXPECT_EQ(recorder.Total(), 1u);
+    EXPECT_TRUE(recorder.Calls().empty());
+    recorder.Clear();
+
+    recorder.SetKeeping(true);
     const size_t total = platform::d3d::CD3DRecorder::MAX_KEPT_CALLS + 10;
     for (size_t i = 0; i < total; ++i)
     {

@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         GraphicBaseProbe::ResetFlags();
         if (!python::IsModuleRegistered("grp"))
             initgrp();

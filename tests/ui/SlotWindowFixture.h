@@ -43,6 +43,7 @@ protected:
         platform::SetTimeSource([this] { return m_dwNow; });
         StartRunningTimer();
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         GraphicBaseProbe::ResetFlags();
         WindowTest::SetUp();
         ASSERT_TRUE(launcher.RunLine(c_szSlotScript));

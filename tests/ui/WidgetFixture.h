@@ -54,6 +54,7 @@ protected:
     void SetUp() override
     {
         platform::d3d::HeadlessMachine().Reset();
+        platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
         GraphicBaseProbe::ResetFlags();
         ASSERT_EQ(m_device.Create(nullptr, 800, 600, true), UINT(CGraphicDevice::CREATE_OK));
         m_resources = std::make_unique<CResourceManager>();

@@ -1,11 +1,13 @@
 #include "graphics/camera/CameraManager.h"
 #include "platform/d3d/D3DBackend.h"
+#include "platform/d3d/D3DDepthVisibility.h"
 #include "tests/world/WorldFixture.h"
 #include "world/sky/LensFlare.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -190,7 +192,7 @@ TEST_F(LensFlareTest, DifferingSamplesDimTheFlare)
     const float c_fBrightness = m_flare.GetBrightness();
     m_flare.ApplyOcclusion();
     EXPECT_EQ(m_flare.GetBrightness(), c_fBrightness);
-    m_flare.GetCurrentSamples().fill(1.0f);
+    m_flare.GetCurrentSamples().fill(0.0f);
     m_flare.ApplyOcclusion();
     EXPECT_NEAR(m_flare.GetBrightness(), 0.15f * c_fBrightness, 1e-5f);
 }
@@ -281,7 +283,8 @@ protected:
             EXPECT_EQ(pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex)), D3D_OK);
         }
     }
-    float DimmedShare(float x0, float y0, float x1, float y1)
+    // One frame of the scene; the flare's brightness after its occlusion over its brightness before.
+    float Frame(float x0, float y0, float x1, float y1)
     {
         DrawScenery(x0, y0, x1, y1);
         Settle(1.0f);
@@ -291,6 +294,15 @@ protected:
         m_flare.ApplyOcclusion();
         CGraphicBase::GetD3DDevice()->EndScene();
         return m_flare.GetBrightness() / c_fBrightness;
+    }
+    // The answer comes a frame or more later: a frame of the scene, the device given time to answer it, and the same
+    // scene again, whose frame reads that answer (or its own, the same).
+    float DimmedShare(float x0, float y0, float x1, float y1)
+    {
+        Frame(x0, y0, x1, y1);
+        std::vector<BYTE> visible;
+        EXPECT_TRUE(platform::d3d::ReadDepthVisibility(CGraphicBase::GetD3DDevice(), &visible, true));
+        return Frame(x0, y0, x1, y1);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -195,12 +196,16 @@ void CLensFlare::SampleVisibility()
         aSamples[size_t(i)].y = m_afSunPos[1] - fHalf + float(i / c_iSampleGrid) * c_fSampleSpacing;
         aSamples[size_t(i)].z = 1.0f;
     }
-    std::array<BYTE, c_iSampleCount> abVisible;
-    abVisible.fill(1);
-    platform::d3d::QueryDepthVisibility(GetD3DDevice(), aSamples, abVisible);
+    // The latest answer the device has finished, maybe an earlier frame's: waiting for this frame's would stall the
+    // frame on the whole scene. Until a first answer the samples stay as they were (all visible at the start).
+    IDirect3DDevice8* pDevice = GetD3DDevice();
+    platform::d3d::QueryDepthVisibility(pDevice, aSamples);
+    std::vector<BYTE> visible;
     m_pReferenceSamples->fill(1.0f);
+    if (!platform::d3d::ReadDepthVisibility(pDevice, &visible) || visible.size() != size_t(c_iSampleCount))
+        return;
     for (int i = 0; i < c_iSampleCount; ++i)
-        (*m_pCurrentSamples)[size_t(i)] = abVisible[size_t(i)] ? 1.0f : 0.0f;
+        (*m_pCurrentSamples)[size_t(i)] = visible[size_t(i)] ? 1.0f : 0.0f;
 }
 
 void CLensFlare::ApplyOcclusion()

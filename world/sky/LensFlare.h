@@ -51,8 +51,9 @@ public:
     void SetMainFlare(const std::string& c_rFileName, float fSize);
     // The sun's screen position and the flare brightness of this frame, from the light's direction.
     void Compute(const D3DXVECTOR3& c_rv3LightDirection);
-    // Takes this frame's visibility samples: a 15 x 15 grid around the sun's pixel position tested against the depth
-    // drawn so far (the reference set is all visible). Only while the flare is on and the sun in front.
+    // Asks about this frame's visibility samples, a 15 x 15 grid around the sun's pixel position tested against the
+    // depth drawn so far, and takes the latest answer the device has (the reference set is all visible). Only while
+    // the flare is on and the sun in front.
     void SampleVisibility();
     // Dims the brightness by how many visibility samples differ from the reference.
     void ApplyOcclusion();
@@ -72,16 +73,21 @@ public:
     std::array<float, c_iSampleCount>& GetCurrentSamples() { return *m_pCurrentSamples; }
 
 private:
+    static std::unique_ptr<std::array<float, c_iSampleCount>> AllVisibleSamples()
+    {
+        auto pSamples = std::make_unique<std::array<float, c_iSampleCount>>();
+        pSamples->fill(1.0f);
+        return pSamples;
+    }
+
     float m_afNormalizedSunPos[2] = {0.0f, 0.0f};
     float m_afSunPos[2] = {0.0f, 0.0f};
     float m_fBeforeBright = 0.0f;
     BYTE m_bDrawFlare = 0;
     float m_fMainFlareSize = 0.0f;
     CFlare m_cFlare;
-    std::unique_ptr<std::array<float, c_iSampleCount>> m_pReferenceSamples =
-        std::make_unique<std::array<float, c_iSampleCount>>();
-    std::unique_ptr<std::array<float, c_iSampleCount>> m_pCurrentSamples =
-        std::make_unique<std::array<float, c_iSampleCount>>();
+    std::unique_ptr<std::array<float, c_iSampleCount>> m_pReferenceSamples = AllVisibleSamples();
+    std::unique_ptr<std::array<float, c_iSampleCount>> m_pCurrentSamples = AllVisibleSamples();
     BYTE m_bEnabled = 1;
     BYTE m_bMainFlareEnabled = 1;
     float m_fMaxBrightness = 1.0f;

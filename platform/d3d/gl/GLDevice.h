@@ -6,6 +6,7 @@
 #include "platform/d3d/headless/HeadlessDevice.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform::d3d::gl
 {
@@ -21,10 +22,11 @@ protected:
     void OnPresent(const RECT* pSourceRect, const RECT* pDestRect) override;
     void OnTextureCreated(CHeadlessTexture& texture) override;
     void OnReset() override;
-    void OnQueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible) override;
+    void OnQueryDepthVisibility(std::span<const SDepthSample> samples) override;
+    void OnFinishDepthVisibility(bool bWait) override;
 
 private:
-    ~CGLDevice() override = default;
+    ~CGLDevice() override;
 
     // Binds the render target and depth surface; false when they make no framebuffer.
     bool BindTarget();
@@ -36,5 +38,19 @@ private:
     bool BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertexSize);
 
     std::shared_ptr<CGLContext> m_context;
+
+    // The depth read under way for a visibility question: the samples, the rectangle read (in pixels of a target of
+    // width x height), the buffer it goes to and the fence behind it (none while no read is under way).
+    struct SDepthRead
+    {
+        std::vector<SDepthSample> samples;
+        long width = 0, height = 0;
+        long left = 0, top = 0, columns = 0, rows = 0;
+        GLuint buffer = 0;
+        GLsync fence = nullptr;
+        // The sample's pixel when it lies on the target.
+        bool Inside(const SDepthSample& c_rkSample, long* plx, long* ply) const;
+    };
+    SDepthRead m_depthRead;
 };
 } // namespace platform::d3d::gl

@@ -1,17 +1,34 @@
 #include "platform/d3d/headless/HeadlessCall.h"
 #include "platform/d3d/headless/HeadlessDevice.h"
 
-#include <algorithm>
-
 namespace platform::d3d
 {
-HRESULT CHeadlessDevice::QueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible)
+HRESULT CHeadlessDevice::QueryDepthVisibility(std::span<const SDepthSample> samples)
 {
     HEADLESS_CALL("QueryDepthVisibility", DWORD(samples.size()));
-    if (samples.size() != visible.size())
+    if (samples.empty())
         return call.Return(D3DERR_INVALIDCALL);
-    std::fill(visible.begin(), visible.end(), BYTE(1));
-    OnQueryDepthVisibility(samples, visible);
+    OnQueryDepthVisibility(samples);
     return call.Return(D3D_OK);
+}
+
+bool CHeadlessDevice::ReadDepthVisibility(std::vector<BYTE>* pVisible, bool bWait)
+{
+    OnFinishDepthVisibility(bWait);
+    if (!m_bDepthAnswered)
+        return false;
+    *pVisible = m_depthVisible;
+    return true;
+}
+
+void CHeadlessDevice::OnQueryDepthVisibility(std::span<const SDepthSample> samples)
+{
+    AnswerDepthVisibility(samples.size());
+}
+
+void CHeadlessDevice::AnswerDepthVisibility(size_t count)
+{
+    m_depthVisible.assign(count, BYTE(1));
+    m_bDepthAnswered = true;
 }
 } // namespace platform::d3d

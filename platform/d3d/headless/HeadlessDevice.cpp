@@ -902,9 +902,12 @@ HRESULT CHeadlessDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, 
         count * indexSize > c_maxResourceBytes || vertexBytes > c_maxResourceBytes)
         return call.Return(D3DERR_INVALIDCALL);
     const BYTE* pIndices = static_cast<const BYTE*>(pIndexData);
-    record.indices.assign(pIndices, pIndices + count * indexSize);
     const BYTE* pVertices = static_cast<const BYTE*>(pVertexStreamZeroData);
-    record.data.assign(pVertices + size_t(MinVertexIndex) * VertexStreamZeroStride, pVertices + vertexBytes);
+    if (HeadlessMachine().recorder.IsKeeping())
+    {
+        record.indices.assign(pIndices, pIndices + count * indexSize);
+        record.data.assign(pVertices + size_t(MinVertexIndex) * VertexStreamZeroStride, pVertices + vertexBytes);
+    }
     record.stride = VertexStreamZeroStride;
     m_streams[0] = {};
     m_indices = nullptr;

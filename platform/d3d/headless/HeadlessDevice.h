@@ -123,8 +123,10 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
     HRESULT GetIndices(IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) override;
 
-    // Not a Direct3D 8 call (platform/d3d/D3DDepthVisibility.h): without depth of its own the device answers visible.
-    HRESULT QueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible);
+    // Not Direct3D 8 calls (platform/d3d/D3DDepthVisibility.h): without depth of its own the device answers at once,
+    // every point visible.
+    HRESULT QueryDepthVisibility(std::span<const SDepthSample> samples);
+    bool ReadDepthVisibility(std::vector<BYTE>* pVisible, bool bWait);
 
 protected:
     ~CHeadlessDevice() override;
@@ -137,8 +139,12 @@ protected:
     virtual void OnPresent(const RECT*, const RECT*) {}
     virtual void OnTextureCreated(CHeadlessTexture& texture) {}
     virtual void OnReset() {}
-    // Clears the entries of the samples that something drawn hides; they all start visible.
-    virtual void OnQueryDepthVisibility(std::span<const SDepthSample> samples, std::span<BYTE> visible) {}
+    // Starts answering the samples; by default answers at once, every sample visible (AnswerDepthVisibility).
+    virtual void OnQueryDepthVisibility(std::span<const SDepthSample> samples);
+    // Takes in an answer under way once it is there (with bWait, waiting for it).
+    virtual void OnFinishDepthVisibility(bool bWait) {}
+    // Every sample visible, as the latest answer.
+    void AnswerDepthVisibility(size_t count);
 
     static constexpr DWORD c_transforms = 512;
     static constexpr DWORD c_vertexShaderConstants = 256;
@@ -200,5 +206,8 @@ protected:
     std::set<DWORD> m_vertexShaderPrograms;
     std::set<DWORD> m_pixelShaders;
     DWORD m_nextShaderHandle = 0x101;
+    // The latest answer to a depth visibility question, once there is one.
+    std::vector<BYTE> m_depthVisible;
+    bool m_bDepthAnswered = false;
 };
 } // namespace platform::d3d

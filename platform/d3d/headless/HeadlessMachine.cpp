@@ -22,7 +22,7 @@ void SHeadlessMachine::Reset()
 {
     adapters = {DefaultHeadlessAdapter()};
     recorder.Clear();
-    recorder.SetKeeping(true);
+    recorder.SetKeeping(false);
     faults.Clear();
 }
 

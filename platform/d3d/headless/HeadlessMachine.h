@@ -36,7 +36,7 @@ struct SHeadlessMachine
     CD3DRecorder recorder;
     CD3DFaults faults;
 
-    // One default adapter, nothing recorded, no faults.
+    // One default adapter, nothing recorded and nothing kept (a test that reads the calls turns keeping on), no faults.
     void Reset();
     SHeadlessAdapter* Adapter(UINT adapter) { return adapter < adapters.size() ? &adapters[adapter] : nullptr; }
 };

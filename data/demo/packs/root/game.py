@@ -12,6 +12,7 @@ import net
 import player
 import snd
 import textTail
+import time
 
 import demobase
 import ui
@@ -80,6 +81,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         # frame is not drawn).
         self.updated = 0
         self.drawn = 0
+        # The wall time between one update of the shown game and the next, in seconds.
+        self.frame_times = []
+        self.last_update = None
         self.cover = None
         self.cover_since = 0.0
         self.cover_on_time = 0
@@ -105,7 +109,8 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     def ReportFrames(self):
         demobase.say(
-            "game phase: %d frames, %d drawn, %d skipped" % (self.updated, self.drawn, self.updated - self.drawn)
+            "game phase: %d frames, %d drawn, %d skipped; %s"
+            % (self.updated, self.drawn, self.updated - self.drawn, frame_time_summary(self.frame_times))
         )
 
     def Close(self):
@@ -125,6 +130,10 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
             self.UpdateCover()
         if not self.cover:
             self.updated += 1
+            now = time.perf_counter()
+            if self.last_update is not None:
+                self.frame_times.append(now - self.last_update)
+            self.last_update = now
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
@@ -254,6 +263,16 @@ LAYOUT_VIDS = range(1, 4096)
 LAYOUT_SEARCH_FRAMES = 30
 # Height over the feet whose projection marks a character's head.
 HEAD_HEIGHT = 190
+
+
+def frame_time_summary(seconds):
+    """The frame times' median, 95th percentile (nearest rank) and worst, in milliseconds."""
+    if not seconds:
+        return "no frame times"
+    ordered = sorted(seconds)
+    rank = lambda share: ordered[min(len(ordered) - 1, max(0, -(-len(ordered) * share // 100) - 1))]
+    return "frame times: median %.1f ms, 95th percentile %.1f ms, worst %.1f ms" % (
+        rank(50) * 1000.0, rank(95) * 1000.0, ordered[-1] * 1000.0)
 
 
 # What character_layout last found, for write_layout.
