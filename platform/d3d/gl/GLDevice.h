@@ -2,6 +2,7 @@
 // The OpenGL device: the headless device keeps the states, checks every call and records it; this class turns the
 // checked draws, clears and presents into OpenGL, with the fixed-function pipeline emulated by generated programs.
 #include "platform/d3d/gl/GLContext.h"
+#include "platform/d3d/gl/GLGammaPass.h"
 #include "platform/d3d/gl/GLProgramKey.h"
 #include "platform/d3d/headless/HeadlessDevice.h"
 
@@ -14,6 +15,8 @@ class CGLDevice final : public CHeadlessDevice
 public:
     CGLDevice(std::shared_ptr<CGLContext> context, IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow,
               DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& pp, const D3DCAPS8& caps);
+
+    void SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) override;
 
 protected:
     void OnDraw(const SDrawRequest& request) override;
@@ -36,5 +39,7 @@ private:
     bool BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertexSize);
 
     std::shared_ptr<CGLContext> m_context;
+    // Only while the ramp changes what a full-screen frame shows; declared after the context, so it goes first.
+    std::unique_ptr<CGLGammaPass> m_gammaPass;
 };
 } // namespace platform::d3d::gl
