@@ -1,6 +1,7 @@
 // The OpenGL device off screen against Direct3D 8's documented formulas, computed here from each case's inputs.
 #include "platform/d3d/D3DDepthVisibility.h"
 #include "platform/d3d/D3DX8Math.h"
+#include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
 #include "platform/d3d/gl/GLProgramKey.h"
 #include "tests/platform/GLDeviceFixture.h"
@@ -930,6 +931,90 @@ TEST_F(GLDrawing, DepthVisibilityTestsPointsAgainstTheDepthDrawn)
     ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible, true));
     EXPECT_EQ(visible, (std::vector<BYTE>{0}));
     m_device->EndScene();
+}
+
+namespace
+{
+// What the screen shows after the last present: off screen, the framebuffer the context was handed.
+DWORD Presented(UINT x, UINT y)
+{
+    const auto context = platform::d3d::gl::AcquireContext(platform::d3d::gl::EGLTarget::Offscreen);
+    if (!context)
+        return 0xdeadbeef;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context->PresentedFramebuffer());
+    DWORD pixel = 0;
+    glReadPixels(GLint(x), GLint(y), 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel & 0xffffff;
+}
+
+GLuint PresentedFramebuffer()
+{
+    const auto context = platform::d3d::gl::AcquireContext(platform::d3d::gl::EGLTarget::Offscreen);
+    return context ? context->PresentedFramebuffer() : 0;
+}
+} // namespace
+
+// A full-screen device's gamma ramp changes what the screen shows, each channel by its own table, while the back
+// buffer (what a screenshot reads) keeps the colours drawn. A window shows the frame as drawn; so does an identity
+// ramp, which presents the back buffer itself with no pass of its own.
+TEST_F(GLDrawing, FullScreenGammaRampShowsOnScreenAndNotInTheBackBuffer)
+{
+    platform::d3d::HeadlessMachine().adapters[0].modes.push_back({SIZE, SIZE, 60, D3DFMT_X8R8G8B8});
+    D3DPRESENT_PARAMETERS pp = Parameters();
+    pp.Windowed = FALSE;
+    auto reset = [&]
+    {
+        ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
+        m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    };
+    reset();
+    auto draw = [&]
+    {
+        Clear(0xff204080);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        DrawQuad(32.0f, 0.0f, 64.0f, 64.0f, 0xffff8000);
+        m_device->EndScene();
+        ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    draw();
+    const GLuint backBufferItself = PresentedFramebuffer();
+    EXPECT_EQ(Presented(8, 8), 0x204080u);
+
+    // Red turned round, green doubled (saturating), blue as it is.
+    D3DGAMMARAMP ramp{};
+    for (WORD i = 0; i < 256; ++i)
+    {
+        ramp.red[i] = WORD((255 - i) * 257);
+        ramp.green[i] = WORD(std::min(65535, i * 2 * 257));
+        ramp.blue[i] = WORD(i * 257);
+    }
+    m_device->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+    draw();
+    EXPECT_EQ(Presented(8, 8), 0xdf8080u);
+    EXPECT_EQ(Presented(40, 60), 0x00ff00u);
+    EXPECT_EQ(Pixel(8, 8), 0x204080u);
+    EXPECT_EQ(Pixel(40, 60), 0xff8000u);
+
+    D3DGAMMARAMP identity{};
+    for (WORD i = 0; i < 256; ++i)
+        identity.red[i] = identity.green[i] = identity.blue[i] = WORD(i * 257);
+    m_device->SetGammaRamp(D3DSGR_NO_CALIBRATION, &identity);
+    draw();
+    EXPECT_EQ(PresentedFramebuffer(), backBufferItself);
+    EXPECT_EQ(Presented(40, 60), 0xff8000u);
+
+    // A reset brings the identity ramp back.
+    m_device->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+    reset();
+    draw();
+    EXPECT_EQ(Presented(8, 8), 0x204080u);
+
+    pp = Parameters();
+    reset();
+    m_device->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+    draw();
+    EXPECT_EQ(Presented(8, 8), 0x204080u) << "in a window";
 }
 
 namespace

@@ -30,6 +30,8 @@ public:
                          const RECT* pDest = nullptr) = 0;
     // The window follows a new back-buffer size.
     virtual void Resize(UINT width, UINT height) {}
+    // Off screen, the framebuffer the last present handed over, which holds the frame a window would have shown.
+    virtual GLuint PresentedFramebuffer() const { return 0; }
 
     CGLObjects& Objects() { return *m_objects; }
 

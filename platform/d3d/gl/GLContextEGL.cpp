@@ -80,11 +80,17 @@ public:
         s_liveDisplay = EGL_NO_DISPLAY;
     }
     bool HasWindow() const override { return false; }
-    void Present(GLuint, UINT, UINT, const RECT*, const RECT*) override { glFlush(); }
+    void Present(GLuint framebuffer, UINT, UINT, const RECT*, const RECT*) override
+    {
+        m_presented = framebuffer;
+        glFlush();
+    }
+    GLuint PresentedFramebuffer() const override { return m_presented; }
 
 private:
     EGLDisplay m_display;
     EGLContext m_context;
+    GLuint m_presented = 0;
 };
 
 EGLDisplay OpenDisplay()

@@ -291,6 +291,21 @@ void CGLDevice::OnTextureCreated(CHeadlessTexture& texture)
 void CGLDevice::OnReset()
 {
     m_context->Resize(m_pp.BackBufferWidth, m_pp.BackBufferHeight);
+    // A reset puts the identity ramp back.
+    m_gammaPass.reset();
+}
+
+void CGLDevice::SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp)
+{
+    CHeadlessDevice::SetGammaRamp(Flags, pRamp);
+    if (IsIdentityRamp(m_gammaRamp))
+    {
+        m_gammaPass.reset();
+        return;
+    }
+    if (!m_gammaPass)
+        m_gammaPass = std::make_unique<CGLGammaPass>();
+    m_gammaPass->SetRamp(m_gammaRamp);
 }
 
 bool CGLDevice::BindTarget()
@@ -371,8 +386,12 @@ void CGLDevice::OnPresent(const RECT* pSourceRect, const RECT* pDestRect)
     const bool isPart = pSourceRect || pDestRect;
     const RECT rcSource = pSourceRect ? *pSourceRect : rcWhole;
     const RECT rcDest = pDestRect ? *pDestRect : rcWhole;
-    m_context->Present(pImage->Framebuffer(nullptr), m_pp.BackBufferWidth, m_pp.BackBufferHeight,
-                       isPart ? &rcSource : nullptr, isPart ? &rcDest : nullptr);
+    GLuint framebuffer = pImage->Framebuffer(nullptr);
+    // The ramp reaches the screen as a display's would, in full screen only; the back buffer keeps its colours.
+    if (m_gammaPass && !m_pp.Windowed)
+        framebuffer = m_gammaPass->Apply(framebuffer, m_pp.BackBufferWidth, m_pp.BackBufferHeight);
+    m_context->Present(framebuffer, m_pp.BackBufferWidth, m_pp.BackBufferHeight, isPart ? &rcSource : nullptr,
+                       isPart ? &rcDest : nullptr);
     m_context->Objects().Forget();
 }
 

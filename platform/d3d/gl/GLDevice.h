@@ -2,6 +2,7 @@
 // The OpenGL device: the headless device keeps the states, checks every call and records it; this class turns the
 // checked draws, clears and presents into OpenGL, with the fixed-function pipeline emulated by generated programs.
 #include "platform/d3d/gl/GLContext.h"
+#include "platform/d3d/gl/GLGammaPass.h"
 #include "platform/d3d/gl/GLProgramKey.h"
 #include "platform/d3d/headless/HeadlessDevice.h"
 
@@ -15,6 +16,8 @@ class CGLDevice final : public CHeadlessDevice
 public:
     CGLDevice(std::shared_ptr<CGLContext> context, IDirect3D8* pD3D, UINT adapter, D3DDEVTYPE type, HWND hFocusWindow,
               DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& pp, const D3DCAPS8& caps);
+
+    void SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) override;
 
 protected:
     void OnDraw(const SDrawRequest& request) override;
@@ -52,5 +55,7 @@ private:
         bool Inside(const SDepthSample& c_rkSample, long* plx, long* ply) const;
     };
     SDepthRead m_depthRead;
+    // Only while the ramp changes what a full-screen frame shows; declared after the context, so it goes first.
+    std::unique_ptr<CGLGammaPass> m_gammaPass;
 };
 } // namespace platform::d3d::gl

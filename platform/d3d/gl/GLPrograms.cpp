@@ -51,11 +51,10 @@ GLuint CGLPrograms::Get(const SProgramKey& key)
     return it->second;
 }
 
-GLuint CGLPrograms::Build(const SProgramKey& key)
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource)
 {
-    const SProgramSource source = GenerateProgram(key);
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, source.vertex);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, source.fragment);
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vertex || !fragment)
     {
         if (vertex)
@@ -80,6 +79,15 @@ GLuint CGLPrograms::Build(const SProgramKey& key)
         glDeleteProgram(program);
         return 0;
     }
+    return program;
+}
+
+GLuint CGLPrograms::Build(const SProgramKey& key)
+{
+    const SProgramSource source = GenerateProgram(key);
+    const GLuint program = LinkProgram(source.vertex, source.fragment);
+    if (!program)
+        return 0;
     const GLuint block = glGetUniformBlockIndex(program, "FF");
     if (block != GL_INVALID_INDEX)
         glUniformBlockBinding(program, block, 0);

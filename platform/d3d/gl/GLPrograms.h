@@ -5,10 +5,14 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
 #include <unordered_map>
 
 namespace platform::d3d::gl
 {
+// The program of two generated shaders; 0 when either does not compile or they do not link (logged once).
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource);
+
 class CGLPrograms
 {
 public:

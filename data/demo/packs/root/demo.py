@@ -31,6 +31,8 @@ DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "walk-in-the-park"
 SERVER_ADDRESS = "127.0.0.1"
 WALK_SECONDS = 2.0
+# Towards the camera: the screenshot frames the others and the sky around where this walk ends.
+WALK_KEY = app.DIK_DOWN
 CHAT_LINE = "Hello from the demo"
 ITEM_VNUM = 27001
 # Seconds of game time any one step may wait for the server.
@@ -111,7 +113,7 @@ class ScriptedPlayer:
         stream.on_disconnect = self.OnDisconnect
 
     def OnDisconnect(self):
-        player.SetSingleDIKKeyState(app.DIK_UP, False)
+        player.SetSingleDIKKeyState(WALK_KEY, False)
         self.reconnects += 1
         self.Next(self.Reconnect, "logging in again (%d)" % self.reconnects)
 
@@ -170,13 +172,13 @@ class ScriptedPlayer:
         if x == 0.0 and y == 0.0:
             return
         self.start = (x, y)
-        player.SetSingleDIKKeyState(app.DIK_UP, True)
+        player.SetSingleDIKKeyState(WALK_KEY, True)
         self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
 
     def Walk(self):
         if self.Waited() < WALK_SECONDS:
             return
-        player.SetSingleDIKKeyState(app.DIK_UP, False)
+        player.SetSingleDIKKeyState(WALK_KEY, False)
         x, y, z = player.GetMainCharacterPosition()
         self.Next(self.Chat, "walked from %d %d to %d %d" % (self.start[0], self.start[1], x, y))
 

@@ -1,0 +1,149 @@
+// Where a walking player says it goes: the demo's figure walks by its own walk motion (the root's travel moves it),
+// and every moving report it sends lies on that walk.
+#include "platform/input/DirectInput.h"
+#include "tests/characters/PlayerInputFixture.h"
+#include "tests/support/RepoPath.h"
+#include "tools/modelmaker/ModelDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace
+{
+using playertest::PlayerInputFixture;
+
+class PlayerWalkReportsTest : public PlayerInputFixture
+{
+public:
+    static constexpr DWORD c_dwFigureRace = 2;
+
+    void SetUp() override
+    {
+        PlayerInputFixture::SetUp();
+        // The main character becomes the demo's figure, running with the figure's walk.
+        std::ifstream file(testsupport::RepoPath("data/demo/races/walker.txt"));
+        std::stringstream text;
+        text << file.rdbuf();
+        std::vector<uint8_t> bytes;
+        std::string strError;
+        ASSERT_TRUE(modelmaker::BuildModelFile(text.str(), &bytes, &strError, "walk")) << strError;
+        Write("figure_walk.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+        WriteText("figure_walk.tsa", "MotionFileName \"figure_walk.gr2\"\nMotionDuration 1.0\n");
+        MakeBodyRace(c_dwFigureRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD});
+        CRaceData* pRace = m_races->GetSelectedRaceData();
+        for (WORD wMotion : {MOTION_WALK, MOTION_RUN})
+            ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, wMotion, "figure_walk.tsa"), nullptr);
+        m_pkMain.reset();
+        m_pkMain = Make(c_dwMainVID, CInstanceBase::INSTANCE_TYPE_PLAYER, c_dwFigureRace, c_lX, c_lY);
+        ASSERT_TRUE(m_pkMain);
+        m_characters.SetMainInstance(c_dwMainVID);
+        m_player->SetMainCharacterIndex(c_dwMainVID);
+    }
+
+    // One 50 ms frame as the game runs it: the model's clock, the instance (its root motion), the reports, the input.
+    void Frame()
+    {
+        Step(50);
+        m_pkMain->GetActorInstancePtr()->UpdateTime();
+        m_pkMain->Update();
+        m_pkMain->Transform();
+        m_player->Update();
+    }
+};
+
+float Along(const D3DXVECTOR3& c_rv3, const D3DXVECTOR3& c_rv3Way)
+{
+    return c_rv3.x * c_rv3Way.x + c_rv3.y * c_rv3Way.y;
+}
+
+// Every function-1 report of a walk by the keys and by a click, towards +y and -y, lies on the walk: on its line, not
+// behind its start, ahead of the character and at most 1,000 units ahead of it.
+TEST_F(PlayerWalkReportsTest, MovingReportsLieOnTheWalk)
+{
+    struct SCase
+    {
+        const char* c_szWhat;
+        int iKey;
+        float fClickY; // the ground clicked, from the start
+    } cases[] = {{"key up", DIK_UP, 0.0f},
+                 {"key down", DIK_DOWN, 0.0f},
+                 {"click far towards +y", 0, 1500.0f},
+                 {"click near towards -y", 0, -300.0f}};
+    std::set<int> ySigns;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.c_szWhat);
+        m_pkMain->EndWalkingWithoutBlend();
+        Place(*m_pkMain, float(c_lX), float(c_lY));
+        CPythonPlayerEventHandler::GetSingleton().Reset();
+        Frame();
+        m_sender.Reset();
+
+        const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+        if (c.iKey)
+        {
+            m_player->SetSingleDIKKeyState(c.iKey, true);
+        }
+        else
+        {
+            m_player->hasPickedGround = true;
+            m_player->v3PickedGround = D3DXVECTOR3(kStart.x, kStart.y + c.fClickY, kStart.z);
+            m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+            m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+            m_player->hasPickedGround = false;
+        }
+        struct SReport
+        {
+            D3DXVECTOR3 v3Point;
+            D3DXVECTOR3 v3Character;
+        };
+        std::vector<SReport> reports;
+        for (int i = 0; i < 60; ++i) // three seconds
+        {
+            const TPixelPosition kBefore = m_pkMain->GetPixelPositionRef();
+            Frame();
+            for (const auto& c_rkCall : m_sender.calls)
+                if (c_rkCall.strName == "CharacterState" && c_rkCall.alArgs[0] == 1)
+                    reports.push_back(
+                        {D3DXVECTOR3(c_rkCall.afArgs[0], c_rkCall.afArgs[1], c_rkCall.afArgs[2]), kBefore});
+            m_sender.Reset();
+        }
+        if (c.iKey)
+            m_player->SetSingleDIKKeyState(c.iKey, false);
+
+        const TPixelPosition kEnd = m_pkMain->GetPixelPositionRef();
+        D3DXVECTOR3 v3Way(kEnd.x - kStart.x, kEnd.y - kStart.y, 0.0f);
+        const float fWalked = std::hypot(v3Way.x, v3Way.y);
+        ASSERT_GT(fWalked, 200.0f);
+        v3Way /= fWalked;
+        EXPECT_NEAR(v3Way.x, 0.0f, 0.01f) << "the walk keeps to its line";
+        ySigns.insert(v3Way.y > 0.0f ? 1 : -1);
+        if (c.fClickY != 0.0f)
+        {
+            EXPECT_GT(v3Way.y * c.fClickY, 0.0f) << "the figure walks to the ground clicked";
+            if (std::fabs(c.fClickY) < 400.0f)
+                EXPECT_NEAR(kEnd.y, kStart.y + c.fClickY, 10.0f) << "and stops there";
+        }
+
+        ASSERT_GE(reports.size(), 3u);
+        for (const SReport& c_rkReport : reports)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "report at " << c_rkReport.v3Point.x << " " << c_rkReport.v3Point.y << ", the character at "
+                         << c_rkReport.v3Character.x << " " << c_rkReport.v3Character.y);
+            const D3DXVECTOR3 v3FromStart = c_rkReport.v3Point - kStart;
+            const D3DXVECTOR3 v3Ahead = c_rkReport.v3Point - c_rkReport.v3Character;
+            EXPECT_NEAR(v3FromStart.x * v3Way.y - v3FromStart.y * v3Way.x, 0.0f, 0.5f) << "on the walk's line";
+            EXPECT_GE(Along(v3FromStart, v3Way), -0.5f) << "not behind the start";
+            EXPECT_GE(Along(v3Ahead, v3Way), -0.5f) << "not behind the character";
+            EXPECT_LE(std::hypot(v3Ahead.x, v3Ahead.y), 1000.5f) << "at most 1,000 units ahead";
+        }
+        m_pkMain->EndWalkingWithoutBlend();
+    }
+    EXPECT_EQ(ySigns.size(), 2u) << "walks both ways";
+}
+} // namespace
