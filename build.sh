@@ -132,6 +132,8 @@ demo_visit() { # server seconds, wait | stop, client arguments...
   if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
     export ALSOFT_DRIVERS=null
   fi
+  # The client writes what its sound output mixed there at its end, for the demo's check.
+  export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
   (cd "$work" && "$root/build/release/app/vesk" "$@" --account-port "$account_port" --game-port "$game_port") ||
     client_status=$?
   # A client that failed early never comes back to the server: stop it rather than wait for its time limit.

@@ -97,7 +97,8 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
 
     case WM_LBUTTONDOWN:
     {
-        // A press acts on what lies under it: the pointer may have moved since the frame polled it.
+        // A mouse-move step at the press's own position, besides the frame's: the press acts on what lies under it,
+        // and the pointer may have moved since the frame polled it.
         OnMouseMove(x, y);
         SetCapture();
         const DWORD dwNow = GetRunningMSec();

@@ -9,7 +9,7 @@ bool CEffectSelectedCharacterBinding::GetSelectedPixelPosition(D3DXVECTOR3* pv3P
         return false;
     TPixelPosition kPosition;
     pInstance->GetPixelPosition(&kPosition);
-    // Pixel positions run y the other way from the scene the effect lives in: the effect stands on the character.
+    // y negated: pixel positions run y the other way from the scene the effect lives in, so it stands on the character.
     *pv3Position = D3DXVECTOR3(kPosition.x, -kPosition.y, kPosition.z);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/startup/Startup.h"
 
 #include "app/application/PythonApplication.h"
+#include "app/demo/MixedSoundCounts.h"
 #include "app/startup/MainScript.h"
 #include "app/startup/PackInitialize.h"
 #include "app/startup/PythonExceptionSender.h"
@@ -146,6 +147,7 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
 
         if (launcher.Create("vesk.python"))
             bResult = RunMainScript(launcher, c_szCmdLine);
+        demo::WriteMixedSoundCountsIfAsked();
 
         pApplication->Clear();
         timeEndPeriod(s_uTimerPeriod);

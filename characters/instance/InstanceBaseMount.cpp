@@ -172,7 +172,7 @@ void CInstanceBase::AttachRiderToSaddle()
 void CInstanceBase::AttachRiderToHorse()
 {
     // Attached without a bone: the rider stays on the horse and follows its model's own placement (its root), not
-    // the saddle.
+    // the saddle, so the horse's death motion does not drag the dead rider along with the saddle bone.
     if (CActorInstance* pkHorse = m_kHorse.IsMounting() ? m_kHorse.GetActorPtr() : nullptr)
         pkHorse->AttachModelInstance(PART_MAIN, m_GraphicThingInstance, PART_MAIN);
 }

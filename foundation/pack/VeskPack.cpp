@@ -31,6 +31,12 @@ DWORD GetDataCRC32(std::span<const BYTE> bytes)
     }
     return DWORD(crc);
 }
+
+// The index lines name the pack; the file the error is in follows on a line of its own.
+void TraceIndexFileName(const std::string& c_rstrIndexFileName)
+{
+    TraceError("Pack index file: %s", c_rstrIndexFileName.c_str());
+}
 } // namespace
 
 CVeskPack::CVeskPack() : m_pHybridCrypt(std::make_unique<CPackHybridCrypt>())
@@ -133,7 +139,8 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     const void* pvIndex = nullptr;
     if (!indexFile.Create(m_strIndexFileName.c_str(), &pvIndex))
     {
-        TraceError("Cannot open pack index file! %s", m_strIndexFileName.c_str());
+        TraceError("Cannot open pack index file! %s", m_strPackName.c_str());
+        TraceIndexFileName(m_strIndexFileName);
         return false;
     }
 
@@ -144,20 +151,22 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     case EPackIndexError::None:
         break;
     case EPackIndexError::Header:
-        TraceError("Pack index file header error! %s", m_strIndexFileName.c_str());
+        TraceError("Pack index file header error! %s", m_strPackName.c_str());
+        TraceIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::FourCC:
-        TraceError("Pack index file fourcc error! %s", m_strIndexFileName.c_str());
+        TraceError("Pack index file fourcc error! %s", m_strPackName.c_str());
+        TraceIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::Decode:
-        // The block's own lines cannot say which file it came from.
-        TraceError("Pack index file decode error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Version:
-        TraceError("Pack index file version error! %s", m_strIndexFileName.c_str());
+        TraceError("Pack index file version error! %s", m_strPackName.c_str());
+        TraceIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::Size:
-        TraceError("Pack index file size error! %s, indexCount %d", m_strIndexFileName.c_str(), read.count);
+        TraceError("Pack index file size error! %s, indexCount %d", m_strPackName.c_str(), read.count);
+        TraceIndexFileName(m_strIndexFileName);
         return false;
     }
 
@@ -289,8 +298,8 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
         if (!rObject.BeginDecompress(stored.data(), stored.size()) ||
             !rObject.Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
-            TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s in %s" : "Failed to encrypt : %s in %s",
-                       c_szFileName, m_strDataFileName.c_str());
+            TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s" : "Failed to encrypt : %s", c_szFileName);
+            TraceError("Pack data file: %s, entry %s", m_strDataFileName.c_str(), c_szFileName);
             rMappedFile.Destroy();
             return false;
         }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -166,20 +165,23 @@ int CPoly::Lexan()
 
         if (IsDigit(c))
         {
-            // The whole literal is read in one go, so it becomes the double nearest to it.
-            const size_t start = m_uLookPos;
+            // Digit by digit in double, each fraction digit a tenth of the previous one's weight: the server reads
+            // formulas this way, so 0.29 gives 0.29000000000000004 and floor(0.29*100) 29 on both sides.
+            double dValue = 0.0;
             while (m_uLookPos < len && IsDigit(m_strData[m_uLookPos]))
-                ++m_uLookPos;
+                dValue = dValue * 10.0 + double(m_strData[m_uLookPos++] - '0');
             if (m_uLookPos + 1 < len && m_strData[m_uLookPos] == '.' && IsDigit(m_strData[m_uLookPos + 1]))
             {
                 ++m_uLookPos;
+                double dFraction = 0.0;
+                double dWeight = 0.1;
                 while (m_uLookPos < len && IsDigit(m_strData[m_uLookPos]))
-                    ++m_uLookPos;
+                {
+                    dFraction += dWeight * double(m_strData[m_uLookPos++] - '0');
+                    dWeight /= 10.0;
+                }
+                dValue += dFraction;
             }
-            double dValue = 0.0;
-            const char* first = m_strData.data() + start;
-            if (std::from_chars(first, m_strData.data() + m_uLookPos, dValue).ec == std::errc::result_out_of_range)
-                dValue = HUGE_VAL;
             m_dNumToken = dValue;
             return NUM;
         }

@@ -214,6 +214,7 @@ void ShowPythonError()
     PyObjectPtr type(poType), value(poValue), traceback(poTraceback);
 
     const std::string strValue = ToText(poValue);
+    // Python 3 raises objects, not strings: every error's text shows, after its traceback, so the box is never empty.
     const std::string strMessage = FormatTraceback(poTraceback) + "Error: " + strValue;
     Tracef("%s\n", strValue.c_str());
     LogBoxf("Traceback:\n\n%s\n", strMessage.c_str());

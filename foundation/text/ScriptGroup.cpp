@@ -40,8 +40,8 @@ bool ReadArguments(UINT uCodePage, const char* c_szArgs, std::list<SArgument>& r
         if (size == 1 && (c == '\r' || c == '\n'))
         {
         }
-        else if (size == 1 && c == ';' && !inValue)
-            inValue = true;
+        else if (size == 1 && c == ';')
+            inValue = true; // a ';' already in the value is no character of it: it is dropped
         else if (size == 1 && c == '|')
         {
             if (name.empty())

@@ -33,7 +33,8 @@ struct SDesktopState
     bool installed = false;
     EDesktop kind = EDesktop::Windows;
     std::map<WORD, SDL_Cursor*> cursors; // made on first use, per resource
-    // Keys pressed since the keyboard was last read: a tap between two frames still shows as held at the next.
+    // Keys pressed since the keyboard was last read: a tap between two frames still shows as held at the next, so a
+    // quick tap during a slow frame is not lost to the player.
     std::bitset<SDL_NUM_SCANCODES> tapped;
     // Keys the last read showed down, and new presses of such keys held back a read: a key tapped again before the
     // read that would see its first release reads up once, then down, so the second press is not lost.

@@ -133,6 +133,14 @@ uint64_t MixedFramesOfStream(const std::string& c_rName)
     return it == Runtime().mixedStreams.end() ? 0 : it->second;
 }
 
+std::map<std::string, uint64_t> MixedFramesOfStreams()
+{
+    std::lock_guard lock(Runtime().mutex);
+    for (auto& [h, pStream] : Runtime().streams)
+        CountMixed(*pStream);
+    return Runtime().mixedStreams;
+}
+
 void SetError(std::string text)
 {
     Runtime().lastError = std::move(text);

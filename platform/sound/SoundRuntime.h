@@ -4,6 +4,7 @@
 // demand, the loopback output's capture).
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ void ResetForTests();
 // the streams opened on this file name: the count of what played, whatever the device (the null one counts too).
 uint64_t MixedFramesOfFile(const void* pFileImage);
 uint64_t MixedFramesOfStream(const std::string& c_rName);
+// The same for every stream name that was ever opened.
+std::map<std::string, uint64_t> MixedFramesOfStreams();
 
 // What the loopback output rendered since the last take, interleaved 16-bit stereo.
 std::vector<int16_t> TakeLoopbackCapture();

@@ -55,6 +55,15 @@ const CSoundData* CSoundBase::FindSoundData(const char* c_szFileName)
     return it == ms_dataMap.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> CSoundBase::GetSoundDataNames()
+{
+    std::vector<std::string> names;
+    names.reserve(ms_dataMap.size());
+    for (const auto& [dwKey, pData] : ms_dataMap)
+        names.emplace_back(pData->GetFileName());
+    return names;
+}
+
 DWORD SoundFileNameCRC(const char* c_szFileName)
 {
     return c_szFileName ? GetCRC32(c_szFileName, std::strlen(c_szFileName)) : 0;

@@ -203,13 +203,13 @@ void CSoundManager::RestoreSavedVolume()
     __SetSoundVolume(m_fBackupSoundVolume);
 }
 
-uint64_t CSoundManager::GetMixedFrames(const char* c_szFileName)
+std::map<std::string, uint64_t> CSoundManager::GetMixedFrameCounts()
 {
-    if (!c_szFileName)
-        return 0;
-    const CSoundData* c_pData = CSoundBase::FindSoundData(c_szFileName);
-    const void* c_pImage = c_pData ? c_pData->GetLoaded() : nullptr;
-    return (c_pImage ? soundrt::MixedFramesOfFile(c_pImage) : 0) + soundrt::MixedFramesOfStream(c_szFileName);
+    std::map<std::string, uint64_t> counts = soundrt::MixedFramesOfStreams();
+    for (const std::string& name : CSoundBase::GetSoundDataNames())
+        if (const void* c_pImage = CSoundBase::FindSoundData(name.c_str())->GetLoaded())
+            counts[name] += soundrt::MixedFramesOfFile(c_pImage);
+    return counts;
 }
 
 void CSoundManager::PlaySound2D(const char* c_szFileName)

@@ -77,8 +77,8 @@ public:
     void FadeOutAllMusic();
     void StopMusic(DWORD dwIndex);
     bool GetMusicIndex(const char* c_szFileName, DWORD* pdwIndex) const;
-    // Frames the sound output mixed of the file, as a sound or as music, since start-up.
-    static uint64_t GetMixedFrames(const char* c_szFileName);
+    // Frames the sound output mixed since start-up of every file played as a sound or as music, by name.
+    static std::map<std::string, uint64_t> GetMixedFrameCounts();
 
     const SMusicSlot& GetMusicSlot(DWORD dwIndex) const { return m_MusicInstances[dwIndex % MUSIC_SLOT_COUNT]; }
     bool IsMuted() const { return m_bMute; }

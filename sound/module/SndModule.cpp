@@ -29,14 +29,6 @@ PyObject* sndPlaySound(PyObject* poSelf, PyObject* poArgs)
     return WithManager([&](CSoundManager& r) { r.PlaySound2D(strName.c_str()); });
 }
 
-PyObject* sndGetMixedFrames(PyObject*, PyObject* poArgs)
-{
-    std::string strName;
-    if (!PyTuple_GetString(poArgs, 0, &strName))
-        return Py_BadArgument();
-    return PyLong_FromUnsignedLongLong(CSoundManager::GetMixedFrames(strName.c_str()));
-}
-
 PyObject* sndPlaySound3D(PyObject* poSelf, PyObject* poArgs)
 {
     float fx = 0.0f, fy = 0.0f, fz = 0.0f;
@@ -124,8 +116,6 @@ PyMethodDef s_methods[] = {
     {"SetSoundVolume", sndSetSoundVolume, METH_VARARGS, nullptr},
     {"SetSoundScale", sndSetSoundScale, METH_VARARGS, nullptr},
     {"SetAmbienceSoundScale", sndSetAmbienceSoundScale, METH_VARARGS, nullptr},
-    // Ours: what the sound output mixed of a file, for checks of a run.
-    {"GetMixedFrames", sndGetMixedFrames, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 } // namespace

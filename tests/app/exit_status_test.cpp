@@ -136,8 +136,9 @@ TEST(ClientExitStatus, EveryStartupFailureEndsNonZeroWithItsReason)
         {"no library folder", ELayout::NoLibraryFolder, 1, "FATAL ERROR!! Python Library file not exist!"},
         {"bad pack list", ELayout::BadPackList, 1,
          "Pack/Index has invalid syntax. First line must be 'PACK' or 'FILE'"},
-        {"corrupt pack index", ELayout::CorruptPackIndex, 1, "Pack index file decode error! pack/root.vix"},
-        {"corrupt root pack", ELayout::CorruptRootPack, 1, "Failed to decompress : system.py in pack/root.vpk"},
+        {"corrupt pack index", ELayout::CorruptPackIndex, 1,
+         "LZObject: sizes do not fit the block (encrypt 1515870810"},
+        {"corrupt root pack", ELayout::CorruptRootPack, 1, "Failed to decompress : system.py"},
         {"failing main script", ELayout::FailingMainScript, 1, "RunMain Error"},
         {"no main script", ELayout::NoMainScript, 1, "RunMain Error"},
         // A display nobody serves: no desktop, so no device for the window.

@@ -95,21 +95,26 @@ TEST(Poly, ResultIsRoundedToFloat)
     EXPECT_EQ(Evaluate("10^300").value, HUGE_VAL);
 }
 
-TEST(Poly, NumberLiteralsAreTheNearestDouble)
+TEST(Poly, NumberLiteralsAreReadDigitByDigit)
 {
-    // Each formula multiplies the last bit of its literal into the result.
+    // Skill figures: the fraction's digits add up in double, so these land one above the nearest double's result.
     const std::pair<std::string, double> cases[] = {
+        {"floor(0.29*100)", 29.0},
+        {"floor(1.14*100)", 114.0},
+        {"floor(0.57*100)", 57.0},
+        {"floor(0.29*k)", 29.0},
+        {"(0.3*10-3)*10^16", 4.4408920985006262},
         {"(73.172*1000-73172)*10^15", 0.0},
-        {"(0.3*10-3)*10^16", 0.0},
         {"(123.000000000000000000001-123)*10^16", 0.0},
-        {"(0.1000000000000000055511151231257827-0.1)*10^20", 0.0},
         {"1" + std::string(400, '0'), HUGE_VAL},
+        {"0." + std::string(400, '0') + "1", 0.0},
     };
     for (const auto& [text, value] : cases)
     {
-        const SResult result = Evaluate(text.c_str());
-        EXPECT_TRUE(result.analyzed) << text;
-        EXPECT_EQ(result.value, value) << text;
+        CPoly poly;
+        ASSERT_TRUE(poly.Analyze(text.c_str())) << text;
+        poly.SetVar("k", 100);
+        EXPECT_EQ(poly.Eval(), double(float(value))) << text;
     }
 }
 

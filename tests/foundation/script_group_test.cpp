@@ -76,7 +76,8 @@ TEST_F(ScriptGroupTest, LettersAndCommands)
         {"[]", {""}},
         {"[X  a ;  1 |\r\n b;2 ]", {"X(a=  1,b=2)"}}, // only white space before a name is skipped
         {"[/QUEST_END]", {"/QUEST_END"}},
-        {"[X a;1;2]", {"X(a=1;2)"}},
+        {"[X a;1;2]", {"X(a=12)"}}, // a ';' inside a value is dropped
+        {"[X a;;1|b;2;|c;;]", {"X(a=1,b=2)"}},
         {"\xB0\xA1[X v;\xB0\xA1]x", {"\xB0\xA1", "X(v=\xB0\xA1)", "x"}},
         {std::string("ab\0c", 4), {"a", "b"}},
     };
@@ -125,6 +126,8 @@ TEST_F(ScriptGroupTest, LimitsAreInclusive)
     const SResult r = Tokenize("[X " + name32 + ";" + value64 + "]");
     EXPECT_TRUE(r.ok) << r.log;
     EXPECT_EQ(r.cmds, Cmds{"X(" + name32 + "=" + value64 + ")"});
+    const SResult semicolons = Tokenize("[X a;" + value64.substr(0, 32) + ";;" + value64.substr(32) + "]");
+    EXPECT_EQ(semicolons.cmds, Cmds{"X(a=" + value64 + ")"}) << semicolons.log;
 
     const SResult longest = Tokenize("[" + std::string(1023, 'L') + "]");
     EXPECT_TRUE(longest.ok);

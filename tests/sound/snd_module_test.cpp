@@ -43,7 +43,7 @@ TEST_F(SndModuleTest, RowsStandInTheirFixedOrder)
     EXPECT_EQ(EvalText("repr([n for n, v in snd.__dict__.items() if callable(v)])"),
               "['PlaySound', 'PlaySound3D', 'PlayMusic', 'FadeInMusic', 'FadeOutMusic', 'FadeOutAllMusic', "
               "'FadeLimitOutMusic', 'StopAllSound', 'SetMusicVolumef', 'SetMusicVolume', 'SetSoundVolumef', "
-              "'SetSoundVolume', 'SetSoundScale', 'SetAmbienceSoundScale', 'GetMixedFrames']");
+              "'SetSoundVolume', 'SetSoundScale', 'SetAmbienceSoundScale']");
     ExpectNone({"snd.SetMusicVolume(0.5)"});
     EXPECT_FLOAT_EQ(manager.GetMusicVolume(), 0.5f);
     ExpectNone({"snd.SetMusicVolumef(0.25)"});

@@ -314,3 +314,20 @@ TEST_F(SoundManagerTest, CacheKeysTheNameAsWrittenAndKeepsLongNames)
     EXPECT_FALSE(syserr.Has("GetInstance"));
 }
 } // namespace
+
+TEST_F(SoundManagerTest, MixedFrameCountsNameEverySoundAndMusic)
+{
+    ASSERT_TRUE(manager.Create());
+    manager.PlaySound2D("long.wav");
+    manager.PlayMusicByName("music1.wav");
+    for (int step = 0; step < 5; ++step)
+    {
+        soundrt::AdvanceClock(0.1f);
+        soundrt::Serve();
+    }
+    const std::map<std::string, uint64_t> counts = CSoundManager::GetMixedFrameCounts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_GT(counts.at("long.wav"), 0u);
+    EXPECT_GT(counts.at("music1.wav"), 0u);
+    manager.Destroy();
+}

@@ -4,6 +4,7 @@
 #include "foundation/settings/PackValues.h"
 #include "tests/tools/PackTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 using packtest::Bytes;
@@ -29,6 +30,25 @@ std::vector<BYTE> Stored(const std::string& base, const char* c_szName)
         if (std::strcmp(entry.filename, c_szName) == 0)
             return {data.begin() + entry.data_position, data.begin() + entry.data_position + entry.data_size};
     return {};
+}
+
+// The error lines written since the given length of the log, without their time stamps.
+std::vector<std::string> LinesSince(const testsupport::SyserrCapture& c_rSyserr, size_t from)
+{
+    std::vector<std::string> lines;
+    const std::string text = c_rSyserr.Text().substr(from);
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (const size_t stamp = line.find(" :: "); stamp != std::string::npos)
+            line.erase(0, stamp + 4);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
 }
 
 using PackFile = packtest::CPackTest;
@@ -160,11 +180,11 @@ TEST_F(PackFile, BrokenEntriesFailCleanly)
         EBreak how;
         const char* log;
     } cases[] = {
-        {"real size + 1", EBreak::RealSizePlusOne, "Failed to decompress : d/x in pack/broken0.vpk"},
+        {"real size + 1", EBreak::RealSizePlusOne, "Failed to decompress : d/x"},
         {"flipped type 2 byte", EBreak::FlippedType2, nullptr},
         {"flipped type 3 byte", EBreak::FlippedType3, nullptr},
         {"offset past the end", EBreak::OffsetPastEnd, nullptr},
-        {"other type-2 key", EBreak::OtherType2Key, "Failed to encrypt : d/x in pack/broken4.vpk"},
+        {"other type-2 key", EBreak::OtherType2Key, "Failed to encrypt : d/x"},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -201,13 +221,20 @@ TEST_F(PackFile, BrokenEntriesFailCleanly)
         ASSERT_TRUE(pack.Create(dict, ("pack/" + name).c_str(), "", true, c_packKey.data())) << c.what;
         CMappedFile file;
         const void* pv = nullptr;
+        const size_t logged = m_syserr.Text().size();
         EXPECT_FALSE(pack.Get(file, "d/x", &pv)) << c.what;
         EXPECT_EQ(file.Size(), 0u) << c.what;
         chosen::ClearValues();
+        // The decoder's own lines, then the read's line as it stands and the data file on a line of its own.
+        const std::vector<std::string> lines = LinesSince(m_syserr, logged);
+        const std::vector<std::string> expected = {c.log ? c.log : "",
+                                                   "Pack data file: pack/" + name + ".vpk, entry d/x"};
         if (c.log)
-        {
-            EXPECT_TRUE(m_syserr.Has(c.log)) << c.what;
-        }
+            EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end())
+                << c.what << "\n"
+                << testing::PrintToString(lines);
+        else
+            EXPECT_TRUE(lines.empty()) << c.what << "\n" << testing::PrintToString(lines);
     }
 }
 
@@ -235,25 +262,34 @@ TEST_F(PackFile, BrokenIndexesLeaveThePackEmpty)
         std::string index;
         const char* log;
     } cases[] = {
-        {"fourcc", patched(0, 0x44434241), "Pack index file fourcc error! pack/x.vix"},
-        {"version 1", patched(4, 1), "Pack index file version error! pack/x.vix"},
-        {"version 3", patched(4, 3), "Pack index file version error! pack/x.vix"},
-        {"negative count", patched(8, DWORD(-2)), "Pack index file size error! pack/x.vix, indexCount -2"},
-        {"three of two", patched(8, 3), "Pack index file size error! pack/x.vix, indexCount 3"},
-        {"empty file", "", "Cannot open pack index file! pack/x.vix"},
-        {"eleven bytes", plain.substr(0, 11), "Pack index file header error! pack/x.vix"},
-        {"compressed, cut", compressed.substr(0, compressed.size() - 1), "Pack index file decode error! pack/x.vix"},
+        {"fourcc", patched(0, 0x44434241), "Pack index file fourcc error! pack/x"},
+        {"version 1", patched(4, 1), "Pack index file version error! pack/x"},
+        {"version 3", patched(4, 3), "Pack index file version error! pack/x"},
+        {"negative count", patched(8, DWORD(-2)), "Pack index file size error! pack/x, indexCount -2"},
+        {"three of two", patched(8, 3), "Pack index file size error! pack/x, indexCount 3"},
+        {"empty file", "", "Cannot open pack index file! pack/x"},
+        {"eleven bytes", plain.substr(0, 11), "Pack index file header error! pack/x"},
     };
     testsupport::WriteFile("pack/x.vpk", "ab");
-    for (const auto& c : cases)
+    const auto open = [&](const std::string& index)
     {
-        testsupport::WriteFile("pack/x.vix", c.index);
+        testsupport::WriteFile("pack/x.vix", index);
+        const size_t logged = m_syserr.Text().size();
         CVeskFileDict dict;
         CVeskPack pack;
-        EXPECT_TRUE(pack.Create(dict, "pack/x", "")) << c.what;
-        EXPECT_TRUE(pack.GetIndexMap().empty()) << c.what;
-        EXPECT_TRUE(m_syserr.Has(c.log)) << c.what;
+        EXPECT_TRUE(pack.Create(dict, "pack/x", ""));
+        EXPECT_TRUE(pack.GetIndexMap().empty());
+        return LinesSince(m_syserr, logged);
+    };
+    for (const auto& c : cases)
+    {
+        // The line names the pack; the index file follows on a line of its own.
+        const std::vector<std::string> lines = open(c.index);
+        EXPECT_EQ(lines, (std::vector<std::string>{c.log, "Pack index file: pack/x.vix"})) << c.what;
     }
+    // A compressed index that does not decode: only the decoder's own lines.
+    for (const std::string& line : open(compressed.substr(0, compressed.size() - 1)))
+        EXPECT_EQ(line.find("Pack"), std::string::npos) << line;
 
     // Every cut of either index form opens without entries or with the entries that fit.
     for (const std::string* full : {&plain, &compressed})

@@ -8,7 +8,8 @@ line and the pick-up, in that order. The screenshot's pixels show the world as t
 (game.py of the demo's root pack): sky above the horizon, a tree or building against it, each character where the
 layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
 shadow by the main character's feet, and the chat line's bright text at the bottom left. The sound output's counts
-beside it ("<shot>.sounds") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or exits 0."""
+of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
+exits 0."""
 import glob
 import os
 import re
@@ -172,6 +173,7 @@ def log_problems(folder, who="demo check"):
 
 def problems(folder, record_path, width, height):
     found = log_problems(folder)
+    found += sound_problems(os.path.join(folder, "mixed-sounds.txt"))
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     if len(shots) != 1:
@@ -185,8 +187,6 @@ def problems(folder, record_path, width, height):
         else:
             layout = read_layout(os.path.splitext(shot)[0] + ".layout")
             found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height, layout)]
-
-        found += ["%s: %s" % (shot, problem) for problem in sound_problems(os.path.splitext(shot)[0] + ".sounds")]
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

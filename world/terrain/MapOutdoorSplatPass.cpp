@@ -1,9 +1,10 @@
 // A patch's layers in one draw through the device's texture stages: the first layer's ground texture, then for each
 // further layer its ground texture (into the temporary register) and its alpha texture blending that over the
 // colour so far, and, where no fog lies over the ground, the static and character shadows multiplied in. Each pixel
-// is then shaded, tested and written once in place of once a layer, to the same colour: blending the layers one over
-// the other in the frame buffer is the same sum as blending them in the stages, as long as the first layer hides
-// what lies under it. The shadow draw's fog goes towards white, not the fog colour, so it joins only without fog.
+// is then shaded, tested and written once in place of once a layer, to the same colour within the frame buffer's
+// rounding: blending the layers one over the other in the frame buffer is the same sum as blending them in the
+// stages, as long as the first layer hides what lies under it. The shadow draw's fog goes towards white, not the fog
+// colour, so it joins only without fog.
 #include "graphics/base/GraphicBase.h"
 #include "graphics/state/StateManager.h"
 #include "world/map/MapOutdoor.h"

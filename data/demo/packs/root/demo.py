@@ -205,7 +205,6 @@ class ScriptedPlayer:
         self.shot = save_screenshot()
         if self.shot:
             game.write_layout(os.path.splitext(self.shot)[0] + ".layout")
-            game.write_sounds(os.path.splitext(self.shot)[0] + ".sounds")
         self.done = True
 
 

@@ -317,10 +317,3 @@ def write_layout(path):
     """The characters' places of the last update, for the demo's check beside the screenshot."""
     with open(path, "w") as f:
         f.writelines(last_layout)
-
-
-def write_sounds(path):
-    """The frames the sound output mixed of the music and of each sound, one "<name> <frames>" a line."""
-    with open(path, "w") as f:
-        for name in (MUSIC, STEP_SOUND, PICKUP_SOUND, CHAT_SOUND):
-            f.write("%s %d\n" % (name, snd.GetMixedFrames(name)))
