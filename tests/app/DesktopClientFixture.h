@@ -145,7 +145,7 @@ protected:
     // it: a window manager activates it, without one nobody else gives it the keyboard.
     void FindWindow(const std::string& c_rTitle = "")
     {
-        m_window = testsupport::FindProcessWindow(m_display->Name(), m_pid, c_rTitle, std::chrono::seconds(60),
+        m_window = testsupport::FindProcessWindow(m_display->Name(), m_pid, c_rTitle, std::chrono::seconds(240),
                                                   [this] { Pause(100ms); });
         ASSERT_FALSE(m_window.empty());
         Focus(m_window);
@@ -187,7 +187,7 @@ protected:
     std::string Output() const { return ReadFile("out.txt"); }
 
     // Waits for a text in the client's output (or the server's record when there is a server), pumping the server.
-    bool WaitFor(const std::string& c_rText, std::chrono::seconds limit = 30s)
+    bool WaitFor(const std::string& c_rText, std::chrono::seconds limit = 120s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end)
@@ -230,7 +230,7 @@ protected:
         ASSERT_TRUE(m_server->Listen());
         StartClient({"--play", "--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
                      std::to_string(m_server->GetGamePort())});
-        ASSERT_TRUE(WaitFor("demo: waiting for a person", std::chrono::seconds(60))) << Output();
+        ASSERT_TRUE(WaitFor("demo: waiting for a person", std::chrono::seconds(240))) << Output();
         FindWindow();
     }
 

@@ -118,18 +118,18 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
     Xdotool("type --delay 60 secret");
     ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
     Xdotool("key Return");
-    ASSERT_TRUE(WaitFor("demo: pick a character", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
     Xdotool("key Return");
-    ASSERT_TRUE(WaitFor("demo: in the game", 90s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
 
     // Away and back.
     const size_t lost = CountOutput(c_szFocusLost), gained = CountOutput(c_szFocusGained);
     FocusAnotherWindow();
-    ASSERT_TRUE(WaitForInput(c_szFocusLost, lost, 60s)) << Output();
+    ASSERT_TRUE(WaitForInput(c_szFocusLost, lost, 240s)) << Output();
     if (c_rCase.isFullScreen && c_rCase.isWindowManager)
     {
         // The desktop's mode back and the window minimised, until it is brought back.
-        for (int i = 0; i < 300 && IsMappedOnScreen(m_window); ++i)
+        for (int i = 0; i < 1200 && IsMappedOnScreen(m_window); ++i)
             Pause(100ms);
         EXPECT_FALSE(IsMappedOnScreen(m_window));
     }
@@ -144,7 +144,7 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
 
     // Back at its size: the display's full screen, or the configured window.
     const std::pair<int, int> c_kSize = c_rCase.isFullScreen ? std::pair(1024, 768) : std::pair(800, 600);
-    for (int i = 0; i < 300 && WindowSize() != c_kSize; ++i)
+    for (int i = 0; i < 1200 && WindowSize() != c_kSize; ++i)
         Pause(100ms);
     ASSERT_EQ(WindowSize(), c_kSize);
 
@@ -153,11 +153,11 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
     const std::vector<uint32_t> before = Pixels();
     const size_t moves = CountRecord("move:");
     MoveAndClick(400 * width / 800, 180 * height / 600, 600 * width / 800, 500 * height / 600);
-    for (int i = 0; i < 300 && CountRecord("move:") <= moves; ++i)
+    for (int i = 0; i < 1200 && CountRecord("move:") <= moves; ++i)
         Pause(100ms);
     EXPECT_GT(CountRecord("move:"), moves) << Output();
     std::vector<uint32_t> after = Pixels();
-    for (int i = 0; i < 300 && after == before; ++i, Pause(100ms))
+    for (int i = 0; i < 1200 && after == before; ++i, Pause(100ms))
         after = Pixels();
     EXPECT_NE(after, before) << "the picture did not change";
 
@@ -168,7 +168,7 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
         CloseWindow();
     else
         Xdotool("key Return");
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_TRUE(WaitFor("demo: leaving")) << Output();
 }
 

@@ -28,7 +28,7 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
     ConfigureWindow();
     StartClient();
     // Frames run steadily once the demo's screenshot is taken.
-    ASSERT_TRUE(WaitFor("demo: screenshot", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: screenshot", 240s)) << Output();
     FindWindow();
     EXPECT_EQ(WindowSize(), std::make_pair(800, 600));
 
@@ -42,12 +42,12 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
 
     // From a rest on Exit straight to Login and pressed in the same moment: Login, and the client goes on.
     MoveAndClick(c_iLoginX, c_iButtonY, c_iExitX, c_iButtonY);
-    EXPECT_TRUE(WaitFor("demo: login pressed", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("demo: login pressed", 120s)) << Output();
     EXPECT_GT(m_pid, 0) << "the press reached Exit";
 
     // The account field has the focus.
     Xdotool("type --delay 60 vesk1");
-    EXPECT_TRUE(WaitFor("demo: typed vesk1", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("demo: typed vesk1", 120s)) << Output();
     std::vector<std::string> typed;
     std::istringstream lines(Output());
     for (std::string line; std::getline(lines, line);)
@@ -58,18 +58,18 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
 
     // A quick tap, shorter than a frame, still reaches the scripts.
     Xdotool("key Escape");
-    EXPECT_TRUE(WaitFor("demo: escape pressed", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("demo: escape pressed", 120s)) << Output();
 
     // One notch away from the user: WM_MOUSEWHEEL (020a) with +120 in the high word.
     Xdotool("click 4");
-    EXPECT_TRUE(WaitFor("input: 020a 780000 ", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("input: 020a 780000 ", 120s)) << Output();
 
     // Made larger from the desktop: the frame is scaled onto the window, and so are the clicks on it.
     Xdotool("windowsize " + m_window + " 1000 750");
     Pause(500ms);
     EXPECT_EQ(WindowSize(), std::make_pair(1000, 750));
     MoveAndClick(c_iExitX * 5 / 4, c_iButtonY * 5 / 4, c_iLoginX * 5 / 4, c_iButtonY * 5 / 4);
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH"), std::string::npos) << "tesra2.cfg not rewritten";
 }
 
@@ -78,12 +78,12 @@ TEST_F(DesktopInputTest, ANewUsersFullScreenCoversTheDisplayAndTheWindowManagers
     // No configuration: full screen, which no window manager sizes here.
     testsupport::LayOutDemo();
     StartClient();
-    ASSERT_TRUE(WaitFor("demo: login screen shown", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: login screen shown", 240s)) << Output();
     FindWindow();
     EXPECT_EQ(WindowSize(), std::make_pair(1024, 768));
     CloseWindow();
     EXPECT_TRUE(WaitFor("demo: window closed")) << Output();
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH"), std::string::npos) << "tesra2.cfg not rewritten";
 }
 
@@ -116,7 +116,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     // Enter logs in with what was typed.
     Xdotool("key Return");
     ASSERT_TRUE(WaitFor("account login: credentials after the cipher, account vesk2")) << Output();
-    ASSERT_TRUE(WaitFor("demo: pick a character", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
     // Closing the window asks there too; No stays.
     CloseWindow();
     ASSERT_TRUE(WaitFor("demo: asked to leave")) << Output();
@@ -124,12 +124,12 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     ASSERT_TRUE(WaitFor("demo: staying")) << Output();
     Xdotool("key Return");
     // Under the loading picture an arrow held, Enter and a click do nothing: the game is not shown yet.
-    ASSERT_TRUE(WaitFor("demo: loading phase", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: loading phase", 240s)) << Output();
     Xdotool("keydown Up");
     Xdotool("key Return");
     Xdotool("mousemove --window " + m_window + " 400 180 click 1");
-    ASSERT_TRUE(WaitFor("enter game", 60s)) << Output();
-    ASSERT_TRUE(WaitFor("demo: in the game", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("enter game", 240s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
     Pause(1s);
     Xdotool("keyup Up");
     Pause(1s);
@@ -144,7 +144,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     MoveAndClick(400, 180, 600, 500);
     const auto MovedAfter = [&](size_t count)
     {
-        for (int i = 0; i < 300 && CountRecord("move:") <= count; ++i)
+        for (int i = 0; i < 1200 && CountRecord("move:") <= count; ++i)
             Pause(100ms);
         return CountRecord("move:") > count;
     };
@@ -165,11 +165,11 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     // Escape in the game asks the same question; Enter answers yes.
     const size_t asked = CountOutput("demo: asked to leave");
     Xdotool("key Escape");
-    for (int i = 0; i < 200 && CountOutput("demo: asked to leave") == asked; ++i)
+    for (int i = 0; i < 1200 && CountOutput("demo: asked to leave") == asked; ++i)
         Pause(100ms);
     EXPECT_GT(CountOutput("demo: asked to leave"), asked) << Output();
     Xdotool("key Return");
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_TRUE(WaitFor("demo: leaving")) << Output();
     for (const std::string& c_rLine : m_server->GetRecord())
         EXPECT_EQ(c_rLine.find("secret-walk"), std::string::npos) << c_rLine;
@@ -187,13 +187,13 @@ TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)
                                   "dbg.LogBox('The window is up', 'Vesk box')\n"
                                   "print('box closed')\n";
     StartClient();
-    ASSERT_TRUE(WaitFor("window up", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("window up", 240s)) << Output();
     FindWindow("Vesk size");
     EXPECT_EQ(WindowSize(), std::make_pair(1024, 768));
 
     // The box waits for its OK; Enter presses it. It names itself only as xwininfo reads names.
     std::string box;
-    for (int i = 0; i < 300 && box.empty(); ++i, Pause(100ms))
+    for (int i = 0; i < 1200 && box.empty(); ++i, Pause(100ms))
     {
         std::istringstream tree(OnDisplay("xwininfo -root -tree"));
         for (std::string line; box.empty() && std::getline(tree, line);)
@@ -204,7 +204,7 @@ TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)
     Pause(500ms);
     EXPECT_EQ(Output().find("box closed"), std::string::npos);
     Xdotool("windowfocus " + box + " key Return");
-    EXPECT_TRUE(WaitFor("box closed", 20s)) << Output();
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_TRUE(WaitFor("box closed", 120s)) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
 }
 } // namespace

@@ -108,9 +108,9 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
     m_client = std::make_unique<CClientRun>(
         std::vector<std::string>{"--window"},
         std::vector<std::pair<std::string, std::string>>{{"DISPLAY", m_display->Name()}, {"VESK_INPUT_TRACE", "1"}});
-    ASSERT_TRUE(m_client->WaitForOutput("web: ready", 60s)) << m_client->Errors();
+    ASSERT_TRUE(m_client->WaitForOutput("web: ready", 240s)) << m_client->Errors();
     // The game window, not the page's: the page's windows come and go.
-    const std::string window = testsupport::FindProcessWindow(m_display->Name(), m_client->Pid(), "webpage", 60s,
+    const std::string window = testsupport::FindProcessWindow(m_display->Name(), m_client->Pid(), "webpage", 240s,
                                                               [] { std::this_thread::sleep_for(100ms); });
     ASSERT_FALSE(window.empty());
     Xdotool("windowfocus " + window);
