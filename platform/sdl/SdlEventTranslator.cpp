@@ -301,6 +301,14 @@ void CEventTranslator::Window(const SDL_WindowEvent& window, HWND hWnd, std::vec
         }
         return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // The desktop gives the focus only to a window it shows. Without a window manager a minimise never happens
+        // and nothing restores the window: the focus does, or it would never be drawn again.
+        if (IsIconic(hWnd))
+        {
+            RECT rc{};
+            GetClientRect(hWnd, &rc);
+            out.push_back({hWnd, WM_SIZE, SIZE_RESTORED, Point(rc.right, rc.bottom)});
+        }
         out.push_back({hWnd, WM_ACTIVATEAPP, TRUE, 0});
         return;
     case SDL_WINDOWEVENT_FOCUS_LOST:

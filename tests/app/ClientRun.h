@@ -53,6 +53,7 @@ public:
     CClientRun& operator=(const CClientRun&) = delete;
 
     bool IsStarted() const { return m_pid > 0 || m_status >= 0; }
+    pid_t Pid() const { return m_pid; }
     std::string Output() const { return ReadFile("out.txt"); }
     std::string Errors() const { return ReadFile("err.txt"); }
 

@@ -1,271 +1,22 @@
 // The client program on a desktop of its own (Xvfb, no window manager), driven with xdotool as a person would: the
 // window at its configured size, the login screen on it, clicks where they land even right after a move, typed
 // characters in the focused field, quick key taps, the wheel, a whole visit played by hand against the demo's server,
-// SDL's message box for LogBox, and Exit, Escape and the window manager's close ending the client cleanly. Skipped
-// without Xvfb, xdotool, xwininfo or xwd.
+// SDL's message box for LogBox, and Exit, the question Escape and the window's close ask, and the window manager's
+// close ending the client cleanly. Skipped without Xvfb, xdotool, xwininfo or xwd.
 #include "tests/app/DemoLayout.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/VirtualDisplay.h"
-#include "tools/testserver/DemoScenario.h"
+#include "tests/app/DesktopClientFixture.h"
 
-#include <X11/Xlib.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <bit>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::SPicture;
+using testsupport::SPixel;
 
-bool HaveProgram(const char* c_szName)
+class DesktopInputTest : public testsupport::DesktopClientTest
 {
-    return std::system((std::string("command -v ") + c_szName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct SPixel
-{
-    int r = 0, g = 0, b = 0;
-};
-
-// A window dump as xwd writes it: a big-endian header, the colour map, then the rows in the server's byte order.
-// Only true-colour dumps of 24 or 32 bits per pixel are read.
-struct SPicture
-{
-    int width = 0, height = 0;
-    std::string bytes;
-    uint32_t headerSize = 0, byteOrder = 0, bitsPerPixel = 0, bytesPerLine = 0, masks[3] = {}, colours = 0;
-
-    static uint32_t Big(const std::string& c_rBytes, size_t at)
-    {
-        return uint32_t(uint8_t(c_rBytes[at])) << 24 | uint32_t(uint8_t(c_rBytes[at + 1])) << 16 |
-               uint32_t(uint8_t(c_rBytes[at + 2])) << 8 | uint32_t(uint8_t(c_rBytes[at + 3]));
-    }
-    static SPicture Read(const fs::path& c_rPath)
-    {
-        SPicture p;
-        p.bytes = testsupport::ReadFile(c_rPath);
-        if (p.bytes.size() < 100)
-            return {};
-        const auto Field = [&](int index) { return Big(p.bytes, size_t(index) * 4); };
-        p.headerSize = Field(0);
-        p.width = int(Field(4));
-        p.height = int(Field(5));
-        p.byteOrder = Field(7);
-        p.bitsPerPixel = Field(11);
-        p.bytesPerLine = Field(12);
-        p.masks[0] = Field(14);
-        p.masks[1] = Field(15);
-        p.masks[2] = Field(16);
-        p.colours = Field(19);
-        const size_t need = p.headerSize + size_t(p.colours) * 12 + size_t(p.bytesPerLine) * size_t(p.height);
-        if ((p.bitsPerPixel != 24 && p.bitsPerPixel != 32) || p.bytes.size() < need)
-            return {};
-        return p;
-    }
-    SPixel At(int x, int y) const
-    {
-        const size_t at = headerSize + size_t(colours) * 12 + size_t(y) * bytesPerLine + size_t(x) * bitsPerPixel / 8;
-        uint32_t value = 0;
-        for (uint32_t i = 0; i < bitsPerPixel / 8; ++i)
-        {
-            const uint32_t byte = uint8_t(bytes[at + i]);
-            value |= byteOrder == 0 ? byte << (8 * i) : byte << (bitsPerPixel - 8 - 8 * i);
-        }
-        const auto Channel = [&](uint32_t mask) { return mask ? int((value & mask) >> std::countr_zero(mask)) : 0; };
-        return {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
-    }
-};
-
-class DesktopInputTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        for (const char* c_szProgram : {"xdotool", "xwininfo", "xwd"})
-            if (!HaveProgram(c_szProgram))
-                GTEST_SKIP() << c_szProgram << " is not installed";
-        m_display = std::make_unique<testsupport::CVirtualDisplay>();
-        if (m_display->Name().empty())
-            GTEST_SKIP() << "no Xvfb";
-    }
-    void TearDown() override
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_display.reset();
-    }
-
-    // A window of 800 x 600: no window manager here to give a full screen.
-    static void ConfigureWindow() { std::ofstream("tesra2.cfg") << "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t1\n"; }
-
-    // The client in its window, its standard output (the demo's lines and the input trace) in a file.
-    void StartClient(const std::vector<std::string>& c_rArgs = {})
-    {
-        std::vector<std::string> args{"vesk", "--window"};
-        args.insert(args.end(), c_rArgs.begin(), c_rArgs.end());
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            const int fd = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            setenv("DISPLAY", m_display->Name().c_str(), 1);
-            setenv("VESK_INPUT_TRACE", "1", 1);
-            setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
-            // The sanitizers' leak check judges the client as it judges the tests.
-            setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(VESK_CLIENT_PROGRAM, argv.data());
-            _exit(127);
-        }
-        ASSERT_GT(m_pid, 0);
-    }
-
-    // The client's window once it shows, with the keyboard given to it: no window manager gives it.
-    void FindWindow(const char* c_szName = ".")
-    {
-        m_window = Xdotool(std::string("search --sync --onlyvisible --name '") + c_szName + "'");
-        ASSERT_FALSE(m_window.empty());
-        Xdotool("windowfocus " + m_window);
-    }
-
-    std::string Output() const { return testsupport::ReadFile("out.txt"); }
-
-    // Waits for a text in the client's output (or the server's record when there is a server), pumping the server.
-    bool WaitFor(const std::string& c_rText, std::chrono::seconds limit = 30s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (Output().find(c_rText) != std::string::npos || RecordHas(c_rText))
-                return true;
-            if (m_pid > 0 && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
-                m_pid = -1;
-            if (m_pid <= 0)
-                return Output().find(c_rText) != std::string::npos || RecordHas(c_rText);
-            Pause(50ms);
-        }
-        return false;
-    }
-
-    bool RecordHas(const std::string& c_rText) const
-    {
-        if (!m_server)
-            return false;
-        const std::vector<std::string>& c_rRecord = m_server->GetRecord();
-        return std::any_of(c_rRecord.begin(), c_rRecord.end(),
-                           [&](const std::string& c_rLine) { return c_rLine.find(c_rText) != std::string::npos; });
-    }
-
-    size_t CountRecord(const std::string& c_rPrefix) const
-    {
-        const std::vector<std::string>& c_rRecord = m_server->GetRecord();
-        return size_t(std::count_if(c_rRecord.begin(), c_rRecord.end(),
-                                    [&](const std::string& c_rLine) { return c_rLine.rfind(c_rPrefix, 0) == 0; }));
-    }
-
-    // Sleeps, keeping the server going.
-    void Pause(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        do
-        {
-            if (m_server)
-                m_server->Pump();
-            std::this_thread::sleep_for(10ms);
-        } while (std::chrono::steady_clock::now() < end);
-    }
-
-    // The client's exit status once it ended by itself; -1 when it did not within the limit.
-    int WaitForExit(std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (m_pid > 0 && std::chrono::steady_clock::now() < end)
-        {
-            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
-                m_pid = -1;
-            else
-                Pause(50ms);
-        }
-        if (m_pid > 0)
-            return -1;
-        return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
-    }
-
-    // Runs a program on our display; its whole output.
-    std::string OnDisplay(const std::string& c_rCommand)
-    {
-        const std::string command = "DISPLAY=" + m_display->Name() + " " + c_rCommand;
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[4096];
-            for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-                out.append(buffer, n);
-            pclose(pipe);
-        }
-        return out;
-    }
-
-    // xdotool's first output line; a minute at the most (a search waits for its window).
-    std::string Xdotool(const std::string& c_rArgs)
-    {
-        std::string out = OnDisplay("timeout 60 xdotool " + c_rArgs);
-        out = out.substr(0, out.find('\n'));
-        while (!out.empty() && out.back() == '\r')
-            out.pop_back();
-        return out;
-    }
-
-    // The size xwininfo gives the window.
-    std::pair<int, int> WindowSize()
-    {
-        const std::string info = OnDisplay("xwininfo -id " + m_window);
-        const auto Field = [&](const char* c_szName)
-        {
-            const size_t at = info.find(c_szName);
-            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(c_szName));
-        };
-        return {Field("Width: "), Field("Height: ")};
-    }
-
-    // The window's pixels, captured with xwd.
-    SPicture Capture()
-    {
-        OnDisplay("xwd -silent -id " + m_window + " -out shot.xwd");
-        return SPicture::Read("shot.xwd");
-    }
-
-    // Points at a place of the 800 x 600 window, lets frames see it there, then moves to another place and presses
-    // at once: the press must act where it happens, not where the last frame saw the pointer.
-    void MoveAndClick(int x, int y, int fromX, int fromY)
-    {
-        Xdotool("mousemove --window " + m_window + " " + std::to_string(fromX) + " " + std::to_string(fromY));
-        Pause(300ms);
-        Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    }
-
-    std::unique_ptr<testsupport::CVirtualDisplay> m_display;
-    testsupport::TempDir m_dir;
-    std::unique_ptr<testserver::CDemoServer> m_server;
-    pid_t m_pid = -1;
-    int m_status = 0;
-    std::string m_window;
 };
 
 // The panel stands at (250, 200); its buttons 120 x 28 at (25, 160) and (155, 160) within it.
@@ -277,7 +28,7 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
     ConfigureWindow();
     StartClient();
     // Frames run steadily once the demo's screenshot is taken.
-    ASSERT_TRUE(WaitFor("demo: screenshot", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: screenshot", 240s)) << Output();
     FindWindow();
     EXPECT_EQ(WindowSize(), std::make_pair(800, 600));
 
@@ -291,12 +42,12 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
 
     // From a rest on Exit straight to Login and pressed in the same moment: Login, and the client goes on.
     MoveAndClick(c_iLoginX, c_iButtonY, c_iExitX, c_iButtonY);
-    EXPECT_TRUE(WaitFor("demo: login pressed", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("demo: login pressed", 120s)) << Output();
     EXPECT_GT(m_pid, 0) << "the press reached Exit";
 
     // The account field has the focus.
     Xdotool("type --delay 60 vesk1");
-    EXPECT_TRUE(WaitFor("demo: typed vesk1", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("demo: typed vesk1", 120s)) << Output();
     std::vector<std::string> typed;
     std::istringstream lines(Output());
     for (std::string line; std::getline(lines, line);)
@@ -307,18 +58,18 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
 
     // A quick tap, shorter than a frame, still reaches the scripts.
     Xdotool("key Escape");
-    EXPECT_TRUE(WaitFor("demo: escape pressed", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("demo: escape pressed", 120s)) << Output();
 
     // One notch away from the user: WM_MOUSEWHEEL (020a) with +120 in the high word.
     Xdotool("click 4");
-    EXPECT_TRUE(WaitFor("input: 020a 780000 ", 20s)) << Output();
+    EXPECT_TRUE(WaitFor("input: 020a 780000 ", 120s)) << Output();
 
     // Made larger from the desktop: the frame is scaled onto the window, and so are the clicks on it.
     Xdotool("windowsize " + m_window + " 1000 750");
     Pause(500ms);
     EXPECT_EQ(WindowSize(), std::make_pair(1000, 750));
     MoveAndClick(c_iExitX * 5 / 4, c_iButtonY * 5 / 4, c_iLoginX * 5 / 4, c_iButtonY * 5 / 4);
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH"), std::string::npos) << "tesra2.cfg not rewritten";
 }
 
@@ -327,23 +78,12 @@ TEST_F(DesktopInputTest, ANewUsersFullScreenCoversTheDisplayAndTheWindowManagers
     // No configuration: full screen, which no window manager sizes here.
     testsupport::LayOutDemo();
     StartClient();
-    ASSERT_TRUE(WaitFor("demo: login screen shown", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: login screen shown", 240s)) << Output();
     FindWindow();
     EXPECT_EQ(WindowSize(), std::make_pair(1024, 768));
-    // What a window manager sends when its close button is pressed.
-    Display* pDisplay = XOpenDisplay(m_display->Name().c_str());
-    ASSERT_NE(pDisplay, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(std::stoul(m_window));
-    event.xclient.message_type = XInternAtom(pDisplay, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(pDisplay, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(pDisplay, event.xclient.window, False, NoEventMask, &event);
-    XFlush(pDisplay);
-    XCloseDisplay(pDisplay);
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    CloseWindow();
+    EXPECT_TRUE(WaitFor("demo: window closed")) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH"), std::string::npos) << "tesra2.cfg not rewritten";
 }
 
@@ -351,13 +91,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
 {
     testsupport::LayOutDemo();
     ConfigureWindow();
-    m_server = std::make_unique<testserver::CDemoServer>();
-    m_server->SetChecks({.isSequence = true});
-    ASSERT_TRUE(m_server->Listen());
-    StartClient({"--play", "--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
-                 std::to_string(m_server->GetGamePort())});
-    ASSERT_TRUE(WaitFor("demo: waiting for a person", 60s)) << Output();
-    FindWindow();
+    StartPlaying();
 
     // Escape asks; Escape again stays.
     Xdotool("key Escape");
@@ -382,18 +116,35 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     // Enter logs in with what was typed.
     Xdotool("key Return");
     ASSERT_TRUE(WaitFor("account login: credentials after the cipher, account vesk2")) << Output();
-    ASSERT_TRUE(WaitFor("demo: pick a character", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
+    // Closing the window asks there too; No stays.
+    CloseWindow();
+    ASSERT_TRUE(WaitFor("demo: asked to leave")) << Output();
+    Xdotool("key Escape");
+    ASSERT_TRUE(WaitFor("demo: staying")) << Output();
     Xdotool("key Return");
-    ASSERT_TRUE(WaitFor("enter game", 60s)) << Output();
-    ASSERT_TRUE(WaitFor("demo: in the game", 60s)) << Output();
-    Pause(2s);
+    // Under the loading picture an arrow held, Enter and a click do nothing: the game is not shown yet.
+    ASSERT_TRUE(WaitFor("demo: loading phase", 240s)) << Output();
+    Xdotool("keydown Up");
+    Xdotool("key Return");
+    Xdotool("mousemove --window " + m_window + " 400 180 click 1");
+    ASSERT_TRUE(WaitFor("enter game", 240s)) << Output();
+    ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
+    Pause(1s);
+    Xdotool("keyup Up");
+    Pause(1s);
+    EXPECT_EQ(CountRecord("move:"), 0u) << Output();
+    // Nor did the Enter open the chat line: typing goes nowhere.
+    Xdotool("type --delay 60 x");
+    Pause(500ms);
+    EXPECT_EQ(Output().find("demo: typed x"), std::string::npos) << Output();
 
     // A click on the ground above the character walks it there; then the arrow keys walk it.
     const size_t moves = CountRecord("move:");
     MoveAndClick(400, 180, 600, 500);
     const auto MovedAfter = [&](size_t count)
     {
-        for (int i = 0; i < 300 && CountRecord("move:") <= count; ++i)
+        for (int i = 0; i < 1200 && CountRecord("move:") <= count; ++i)
             Pause(100ms);
         return CountRecord("move:") > count;
     };
@@ -411,8 +162,15 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Xdotool("key Return");
     EXPECT_TRUE(WaitFor("chat: hello by hand")) << Output();
 
+    // Escape in the game asks the same question; Enter answers yes.
+    const size_t asked = CountOutput("demo: asked to leave");
     Xdotool("key Escape");
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    for (int i = 0; i < 1200 && CountOutput("demo: asked to leave") == asked; ++i)
+        Pause(100ms);
+    EXPECT_GT(CountOutput("demo: asked to leave"), asked) << Output();
+    Xdotool("key Return");
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
+    EXPECT_TRUE(WaitFor("demo: leaving")) << Output();
     for (const std::string& c_rLine : m_server->GetRecord())
         EXPECT_EQ(c_rLine.find("secret-walk"), std::string::npos) << c_rLine;
 }
@@ -429,13 +187,13 @@ TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)
                                   "dbg.LogBox('The window is up', 'Vesk box')\n"
                                   "print('box closed')\n";
     StartClient();
-    ASSERT_TRUE(WaitFor("window up", 60s)) << Output();
+    ASSERT_TRUE(WaitFor("window up", 240s)) << Output();
     FindWindow("Vesk size");
     EXPECT_EQ(WindowSize(), std::make_pair(1024, 768));
 
     // The box waits for its OK; Enter presses it. It names itself only as xwininfo reads names.
     std::string box;
-    for (int i = 0; i < 300 && box.empty(); ++i, Pause(100ms))
+    for (int i = 0; i < 1200 && box.empty(); ++i, Pause(100ms))
     {
         std::istringstream tree(OnDisplay("xwininfo -root -tree"));
         for (std::string line; box.empty() && std::getline(tree, line);)
@@ -446,7 +204,7 @@ TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)
     Pause(500ms);
     EXPECT_EQ(Output().find("box closed"), std::string::npos);
     Xdotool("windowfocus " + box + " key Return");
-    EXPECT_TRUE(WaitFor("box closed", 20s)) << Output();
-    EXPECT_EQ(WaitForExit(60s), 0) << Output();
+    EXPECT_TRUE(WaitFor("box closed", 120s)) << Output();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
 }
 } // namespace

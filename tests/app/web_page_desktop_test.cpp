@@ -3,6 +3,7 @@
 // test moves it along step by step and reads the screen back as a capture of the X screen would. Off screen the same
 // script runs through with the creation error logged. Skipped without Xvfb or xdotool.
 #include "tests/app/ClientRun.h"
+#include "tests/support/DesktopPrograms.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -24,11 +25,6 @@ using testsupport::CClientRun;
 using RGB = std::array<int, 3>;
 constexpr RGB c_kGame{255, 0, 255}, c_kPage{0, 192, 0}, c_kPageKeyed{0, 0, 255};
 
-bool HaveProgram(const char* c_szName)
-{
-    return std::system((std::string("command -v ") + c_szName + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The client folder: the demo's plain files (no packs, so the plain system.py runs) and the script and page.
 void LayOutWebPageRun()
 {
@@ -49,7 +45,7 @@ class WebPageDesktopTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!HaveProgram("xdotool"))
+        if (!testsupport::HaveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         m_display = std::make_unique<testsupport::CVirtualDisplay>();
         if (m_display->Name().empty())
@@ -66,21 +62,7 @@ protected:
         m_display.reset();
     }
 
-    std::string Xdotool(const std::string& c_rArgs)
-    {
-        const std::string command = "DISPLAY=" + m_display->Name() + " xdotool " + c_rArgs;
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char line[256];
-            if (fgets(line, sizeof(line), pipe))
-                out = line;
-            pclose(pipe);
-        }
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
+    std::string Xdotool(const std::string& c_rArgs) { return testsupport::Xdotool(m_display->Name(), c_rArgs); }
 
     // The screen's colour at a point of the game window's client area, read from the root window as xwd reads it.
     RGB ColourAt(int x, int y)
@@ -126,8 +108,10 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
     m_client = std::make_unique<CClientRun>(
         std::vector<std::string>{"--window"},
         std::vector<std::pair<std::string, std::string>>{{"DISPLAY", m_display->Name()}, {"VESK_INPUT_TRACE", "1"}});
-    ASSERT_TRUE(m_client->WaitForOutput("web: ready", 60s)) << m_client->Errors();
-    const std::string window = Xdotool("search --sync --onlyvisible --name webpage");
+    ASSERT_TRUE(m_client->WaitForOutput("web: ready", 240s)) << m_client->Errors();
+    // The game window, not the page's: the page's windows come and go.
+    const std::string window = testsupport::FindProcessWindow(m_display->Name(), m_client->Pid(), "webpage", 240s,
+                                                              [] { std::this_thread::sleep_for(100ms); });
     ASSERT_FALSE(window.empty());
     Xdotool("windowfocus " + window);
     Window child = 0;

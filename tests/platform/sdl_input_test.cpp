@@ -402,6 +402,18 @@ TEST_F(SdlPumpTest, FocusActivatesTheWindowAtOnceAndCloseArrivesAsAMessage)
     EXPECT_EQ(Pump(), "16:0 2:0 130:0"); // the default procedure destroys the window
     EXPECT_FALSE(IsWindow(m_hWnd));
 }
+
+TEST_F(SdlPumpTest, TheFocusRestoresAWindowMinimisedWhereNothingElseWould)
+{
+    // Minimised by the program (deactivated in full screen) on a desktop whose minimise did nothing.
+    ShowWindow(m_hWnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(m_hWnd));
+    Pump();
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(Pump(), "28:1 5:0"); // activated and shown at its size
+    EXPECT_FALSE(IsIconic(m_hWnd));
+    EXPECT_EQ(GetActiveWindow(), m_hWnd);
+}
 } // namespace
 
 namespace

@@ -3,7 +3,8 @@ server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the g
 line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
-one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window closes.
+one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window is closed, in
+whatever phase (ended by a person, the visit is not a failed one).
 In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment, unless
 a person plays: with "--play" as well a person plays instead of the script (play.py)."""
 import os
@@ -23,6 +24,7 @@ import intrologin
 import intrologo
 import introselect
 import play
+import ui
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say
 
 SHOT_FRAME = 120
@@ -228,6 +230,23 @@ def show_notice_page(frame):
         say("web page hidden")
 
 
+class CloseWatch(ui.Window):
+    """A window of no size over the phase windows: closing the client's window ends the demo in every phase."""
+
+    def __init__(self):
+        ui.Window.__init__(self, "UI")
+        self.SetPosition(0, 0)
+        self.SetSize(0, 0)
+        self.Show()
+        self.closed = False
+
+    def OnPressExitKey(self):
+        say("window closed")
+        self.closed = True
+        app.Exit()
+        return True
+
+
 class Demo:
     """The application's per-frame handler: it counts frames and moves the scripted player along."""
 
@@ -280,6 +299,8 @@ def main():
             scripted = play.HumanPlayer(stream, login, account_port, game_port)
         else:
             scripted = ScriptedPlayer(stream, login, account_port, game_port)
+    # A person asks before leaving (play.py); the scripted visit and the login screen alone end at once.
+    close = CloseWatch() if not isinstance(scripted, play.HumanPlayer) else None
     demo = Demo(scripted)
     app.SetMouseHandler(demo)
     say("login screen shown")
@@ -293,5 +314,7 @@ def main():
     del login
     # A visit the script could not complete (no server, a refused login, a server gone for good) is a failed run; a
     # person ends the visit whenever they leave.
-    if isinstance(scripted, ScriptedPlayer) and (scripted.failed or not scripted.done):
+    closed = close is not None and close.closed
+    del close
+    if isinstance(scripted, ScriptedPlayer) and (scripted.failed or not scripted.done) and not closed:
         raise RuntimeError("demo: the scripted visit did not complete")

@@ -1,7 +1,8 @@
 """The demo played by a person ("--play" with the server's ports): the login waits for the typed account and
-password (Enter or Login), Escape asks whether to leave; on the character select Enter or Start takes slot 0; in the
-game the character walks where the ground is clicked and with the arrow keys, Enter opens the chat line (Enter sends
-it, Escape closes it) and Escape leaves."""
+password (Enter or Login); on the character select Enter or Start takes slot 0; in the game the character walks where
+the ground is clicked and with the arrow keys, Enter opens the chat line (Enter sends it, Escape closes it). In every
+phase Escape and the window's close ask whether to leave: Yes, Enter or a second close leaves. Nothing typed or
+clicked acts on the game while the loading picture covers it."""
 import app
 import net
 import player
@@ -91,6 +92,9 @@ class HumanPlayer:
         say("said: " + text)
 
     def AskToLeave(self):
+        if self.question.IsOpen():
+            return
+        self.ReleaseArrows()
         say("asked to leave")
         self.question.Ask("Leave the demo?", self.Leave, self.Stay)
 
@@ -108,28 +112,31 @@ class HumanPlayer:
             player.SetSingleDIKKeyState(key, False)
         self.held.clear()
 
-    # The keys no window took.
+    # The keys no window took, by the phase the person sees: the game's only once it shows.
     def OnEscape(self):
-        if self.stream.phase != "game":
-            self.AskToLeave()
-        elif self.chat and self.chat.IsOpen():
+        if self.phase == "game" and self.chat and self.chat.IsOpen():
             self.chat.Close()
         else:
-            self.Leave()
+            self.AskToLeave()
+        return True
+
+    def OnClose(self):
+        say("window closed")
+        self.AskToLeave()
         return True
 
     def OnReturn(self):
-        if self.stream.phase == "login":
+        if self.phase == "login":
             self.login.OnLogin()
-        elif self.stream.phase == "select":
+        elif self.phase == "select":
             self.Pick()
-        elif self.stream.phase == "game" and self.chat:
+        elif self.phase == "game" and self.chat:
             self.ReleaseArrows()
             self.chat.Open()
         return True
 
     def OnKeyDown(self, key):
-        if self.stream.phase != "game" or key not in ARROWS:
+        if self.phase != "game" or key not in ARROWS:
             return False
         self.held.add(key)
         player.SetSingleDIKKeyState(key, True)

@@ -5,7 +5,7 @@ import wndMgr
 import demobase
 import editfield
 import ui
-from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba
+from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba, say
 
 
 class KeyWindow(ui.Window):
@@ -21,6 +21,9 @@ class KeyWindow(ui.Window):
     def OnPressEscapeKey(self):
         return self.owner.OnEscape()
 
+    def OnPressExitKey(self):
+        return self.owner.OnClose()
+
     def OnIMEReturn(self):
         return self.owner.OnReturn()
 
@@ -32,7 +35,8 @@ class KeyWindow(ui.Window):
 
 
 class QuestionBox(ui.Bar):
-    """A question with Yes and No. While it is open it holds the mouse and the keys: Enter answers yes, Escape no."""
+    """A question with Yes and No. While it is open it holds the mouse and the keys: Enter answers yes, Escape no, and
+    closing the window again yes."""
 
     WIDTH = 300
     HEIGHT = 100
@@ -86,6 +90,11 @@ class QuestionBox(ui.Bar):
 
     def OnPressEscapeKey(self):
         self.Answer(False)
+        return True
+
+    def OnPressExitKey(self):
+        say("window closed")
+        self.Answer(True)
         return True
 
     def OnKeyDown(self, key):

@@ -1,0 +1,315 @@
+#pragma once
+// The client program on a desktop of its own (Xvfb, a window manager when a test starts one), driven with xdotool as
+// a person would: its output and the demo server's record waited on, its window found, captured (xwd) and closed.
+// Skipped without Xvfb, xdotool, xwininfo or xwd.
+#include "tests/support/DesktopPrograms.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tools/testserver/DemoScenario.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport
+{
+using namespace std::chrono_literals;
+
+struct SPixel
+{
+    int r = 0, g = 0, b = 0;
+};
+
+// A window dump as xwd writes it: a big-endian header, the colour map, then the rows in the server's byte order.
+// Only true-colour dumps of 24 or 32 bits per pixel are read.
+struct SPicture
+{
+    int width = 0, height = 0;
+    std::string bytes;
+    uint32_t headerSize = 0, byteOrder = 0, bitsPerPixel = 0, bytesPerLine = 0, masks[3] = {}, colours = 0;
+
+    static uint32_t Big(const std::string& c_rBytes, size_t at)
+    {
+        return uint32_t(uint8_t(c_rBytes[at])) << 24 | uint32_t(uint8_t(c_rBytes[at + 1])) << 16 |
+               uint32_t(uint8_t(c_rBytes[at + 2])) << 8 | uint32_t(uint8_t(c_rBytes[at + 3]));
+    }
+    static SPicture Read(const std::filesystem::path& c_rPath)
+    {
+        SPicture p;
+        p.bytes = ReadFile(c_rPath);
+        if (p.bytes.size() < 100)
+            return {};
+        const auto Field = [&](int index) { return Big(p.bytes, size_t(index) * 4); };
+        p.headerSize = Field(0);
+        p.width = int(Field(4));
+        p.height = int(Field(5));
+        p.byteOrder = Field(7);
+        p.bitsPerPixel = Field(11);
+        p.bytesPerLine = Field(12);
+        p.masks[0] = Field(14);
+        p.masks[1] = Field(15);
+        p.masks[2] = Field(16);
+        p.colours = Field(19);
+        const size_t need = p.headerSize + size_t(p.colours) * 12 + size_t(p.bytesPerLine) * size_t(p.height);
+        if ((p.bitsPerPixel != 24 && p.bitsPerPixel != 32) || p.bytes.size() < need)
+            return {};
+        return p;
+    }
+    SPixel At(int x, int y) const
+    {
+        const size_t at = headerSize + size_t(colours) * 12 + size_t(y) * bytesPerLine + size_t(x) * bitsPerPixel / 8;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < bitsPerPixel / 8; ++i)
+        {
+            const uint32_t byte = uint8_t(bytes[at + i]);
+            value |= byteOrder == 0 ? byte << (8 * i) : byte << (bitsPerPixel - 8 - 8 * i);
+        }
+        const auto Channel = [&](uint32_t mask) { return mask ? int((value & mask) >> std::countr_zero(mask)) : 0; };
+        return {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
+    }
+};
+
+class DesktopClientTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* c_szProgram : {"xdotool", "xwininfo", "xwd"})
+            if (!testsupport::HaveProgram(c_szProgram))
+                GTEST_SKIP() << c_szProgram << " is not installed";
+        m_display = std::make_unique<testsupport::CVirtualDisplay>();
+        if (m_display->Name().empty())
+            GTEST_SKIP() << "no Xvfb";
+    }
+    void TearDown() override
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_windowManager.reset();
+        m_display.reset();
+    }
+
+    // A window manager on the display from here on; false when it cannot run.
+    bool StartWindowManager()
+    {
+        if (!testsupport::HaveProgram("openbox"))
+            return false;
+        m_windowManager = std::make_unique<testsupport::CWindowManagerRun>(m_display->Name());
+        return m_windowManager->IsUp();
+    }
+
+    // A window of 800 x 600: no window manager here to give a full screen.
+    static void ConfigureWindow() { std::ofstream("tesra2.cfg") << "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t1\n"; }
+
+    // The client in its window, its standard output (the demo's lines and the input trace) in a file.
+    void StartClient(const std::vector<std::string>& c_rArgs = {})
+    {
+        std::vector<std::string> args{"vesk", "--window"};
+        args.insert(args.end(), c_rArgs.begin(), c_rArgs.end());
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            const int fd = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            setenv("DISPLAY", m_display->Name().c_str(), 1);
+            setenv("VESK_INPUT_TRACE", "1", 1);
+            setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
+            // The sanitizers' leak check judges the client as it judges the tests.
+            setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
+            std::vector<char*> argv;
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(VESK_CLIENT_PROGRAM, argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(m_pid, 0);
+    }
+
+    // The client's own window (by its process, and its title when given) once it shows, with the keyboard given to
+    // it: a window manager activates it, without one nobody else gives it the keyboard.
+    void FindWindow(const std::string& c_rTitle = "")
+    {
+        m_window = testsupport::FindProcessWindow(m_display->Name(), m_pid, c_rTitle, std::chrono::seconds(240),
+                                                  [this] { Pause(100ms); });
+        ASSERT_FALSE(m_window.empty());
+        Focus(m_window);
+    }
+
+    void Focus(const std::string& c_rWindow)
+    {
+        Xdotool((m_windowManager ? "windowactivate " : "windowfocus ") + c_rWindow);
+    }
+
+    // What a window manager sends when its close button is pressed; with one here, it is asked to close the window.
+    void CloseWindow()
+    {
+        Display* pDisplay = XOpenDisplay(m_display->Name().c_str());
+        ASSERT_NE(pDisplay, nullptr);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = Window(std::stoul(m_window));
+        event.xclient.format = 32;
+        if (m_windowManager)
+        {
+            event.xclient.message_type = XInternAtom(pDisplay, "_NET_CLOSE_WINDOW", False);
+            event.xclient.data.l[0] = CurrentTime;
+            event.xclient.data.l[1] = 2; // from a pager, as a person's request
+            XSendEvent(pDisplay, DefaultRootWindow(pDisplay), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &event);
+        }
+        else
+        {
+            event.xclient.message_type = XInternAtom(pDisplay, "WM_PROTOCOLS", False);
+            event.xclient.data.l[0] = long(XInternAtom(pDisplay, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(pDisplay, event.xclient.window, False, NoEventMask, &event);
+        }
+        XFlush(pDisplay);
+        XCloseDisplay(pDisplay);
+    }
+
+    std::string Output() const { return ReadFile("out.txt"); }
+
+    // Waits for a text in the client's output (or the server's record when there is a server), pumping the server.
+    bool WaitFor(const std::string& c_rText, std::chrono::seconds limit = 120s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (Output().find(c_rText) != std::string::npos || RecordHas(c_rText))
+                return true;
+            if (m_pid > 0 && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                m_pid = -1;
+            if (m_pid <= 0)
+                return Output().find(c_rText) != std::string::npos || RecordHas(c_rText);
+            Pause(50ms);
+        }
+        return false;
+    }
+
+    bool RecordHas(const std::string& c_rText) const
+    {
+        if (!m_server)
+            return false;
+        const std::vector<std::string>& c_rRecord = m_server->GetRecord();
+        return std::any_of(c_rRecord.begin(), c_rRecord.end(),
+                           [&](const std::string& c_rLine) { return c_rLine.find(c_rText) != std::string::npos; });
+    }
+
+    // The times a text comes in the client's output.
+    size_t CountOutput(const std::string& c_rText) const
+    {
+        const std::string out = Output();
+        size_t n = 0;
+        for (size_t at = out.find(c_rText); at != std::string::npos; at = out.find(c_rText, at + 1))
+            ++n;
+        return n;
+    }
+
+    // The demo's server, and the client given its ports for a person to play, up and waiting with its window found.
+    void StartPlaying()
+    {
+        m_server = std::make_unique<testserver::CDemoServer>();
+        m_server->SetChecks({.isSequence = true});
+        ASSERT_TRUE(m_server->Listen());
+        StartClient({"--play", "--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
+                     std::to_string(m_server->GetGamePort())});
+        ASSERT_TRUE(WaitFor("demo: waiting for a person", std::chrono::seconds(240))) << Output();
+        FindWindow();
+    }
+
+    size_t CountRecord(const std::string& c_rPrefix) const
+    {
+        const std::vector<std::string>& c_rRecord = m_server->GetRecord();
+        return size_t(std::count_if(c_rRecord.begin(), c_rRecord.end(),
+                                    [&](const std::string& c_rLine) { return c_rLine.rfind(c_rPrefix, 0) == 0; }));
+    }
+
+    // Sleeps, keeping the server going.
+    void Pause(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        do
+        {
+            if (m_server)
+                m_server->Pump();
+            std::this_thread::sleep_for(10ms);
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    // The client's exit status once it ended by itself; -1 when it did not within the limit.
+    int WaitForExit(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end)
+        {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                m_pid = -1;
+            else
+                Pause(50ms);
+        }
+        if (m_pid > 0)
+            return -1;
+        return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+    }
+
+    std::string OnDisplay(const std::string& c_rCommand)
+    {
+        return testsupport::RunOnDisplay(m_display->Name(), c_rCommand);
+    }
+
+    std::string Xdotool(const std::string& c_rArgs) { return testsupport::Xdotool(m_display->Name(), c_rArgs); }
+
+    // The size xwininfo gives the window.
+    std::pair<int, int> WindowSize()
+    {
+        const std::string info = OnDisplay("xwininfo -id " + m_window);
+        const auto Field = [&](const char* c_szName)
+        {
+            const size_t at = info.find(c_szName);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(c_szName));
+        };
+        return {Field("Width: "), Field("Height: ")};
+    }
+
+    // The window's pixels, captured with xwd.
+    SPicture Capture()
+    {
+        OnDisplay("xwd -silent -id " + m_window + " -out shot.xwd");
+        return SPicture::Read("shot.xwd");
+    }
+
+    // Points at a place of the 800 x 600 window, lets frames see it there, then moves to another place and presses
+    // at once: the press must act where it happens, not where the last frame saw the pointer.
+    void MoveAndClick(int x, int y, int fromX, int fromY)
+    {
+        Xdotool("mousemove --window " + m_window + " " + std::to_string(fromX) + " " + std::to_string(fromY));
+        Pause(300ms);
+        Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
+    std::unique_ptr<testsupport::CVirtualDisplay> m_display;
+    std::unique_ptr<testsupport::CWindowManagerRun> m_windowManager;
+    testsupport::TempDir m_dir;
+    std::unique_ptr<testserver::CDemoServer> m_server;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    std::string m_window;
+};
+} // namespace testsupport
