@@ -133,7 +133,7 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     const void* pvIndex = nullptr;
     if (!indexFile.Create(m_strIndexFileName.c_str(), &pvIndex))
     {
-        TraceError("Cannot open pack index file! %s", m_strIndexFileName.c_str());
+        TraceTerminalError("Cannot open pack index file! %s", m_strIndexFileName.c_str());
         return false;
     }
 
@@ -144,20 +144,20 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     case EPackIndexError::None:
         break;
     case EPackIndexError::Header:
-        TraceError("Pack index file header error! %s", m_strIndexFileName.c_str());
+        TraceTerminalError("Pack index file header error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::FourCC:
-        TraceError("Pack index file fourcc error! %s", m_strIndexFileName.c_str());
+        TraceTerminalError("Pack index file fourcc error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Decode:
         // The block's own lines cannot say which file it came from.
-        TraceError("Pack index file decode error! %s", m_strIndexFileName.c_str());
+        TraceTerminalError("Pack index file decode error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Version:
-        TraceError("Pack index file version error! %s", m_strIndexFileName.c_str());
+        TraceTerminalError("Pack index file version error! %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Size:
-        TraceError("Pack index file size error! %s, indexCount %d", m_strIndexFileName.c_str(), read.count);
+        TraceTerminalError("Pack index file size error! %s, indexCount %d", m_strIndexFileName.c_str(), read.count);
         return false;
     }
 
@@ -266,13 +266,20 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     rMappedFile.Destroy();
     std::span<const BYTE> stored;
     if (!__GetStoredBytes(*c_pIndex, &stored))
+    {
+        __ReportUnreadable(
+            __UnreadableLine(c_szFileName, "the pack is cut short (the entry ends at byte " +
+                                               std::to_string(uint64_t(c_pIndex->data_position) + c_pIndex->data_size) +
+                                               " of " + std::to_string(m_dwDataSize) + ")"));
         return false;
+    }
     rMappedFile.Link(DWORD(stored.size()), stored.data());
 
     const BYTE byType = c_pIndex->compressed_type;
     if ((byType == PACK_TYPE_LZO_CIPHERED || byType == PACK_TYPE_STREAM_CIPHERED) &&
         GetDataCRC32(stored) != c_pIndex->data_crc)
     {
+        __ReportUnreadable(__UnreadableLine(c_szFileName, "its stored bytes do not match their checksum"));
         rMappedFile.Destroy();
         return false;
     }
@@ -289,8 +296,9 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
         if (!rObject.BeginDecompress(stored.data(), stored.size()) ||
             !rObject.Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
-            TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s in %s" : "Failed to encrypt : %s in %s",
-                       c_szFileName, m_strDataFileName.c_str());
+            __ReportUnreadable(
+                std::string(byType == PACK_TYPE_LZO ? "Failed to decompress : " : "Failed to encrypt : ") +
+                c_szFileName + " in " + m_strDataFileName);
             rMappedFile.Destroy();
             return false;
         }
@@ -336,6 +344,20 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     }
     *pData = rMappedFile.GetCurrentSeekPoint();
     return true;
+}
+
+std::string CVeskPack::__UnreadableLine(const char* c_szFileName, const std::string& c_rstrReason) const
+{
+    return std::string(c_szFileName) + " in " + m_strDataFileName + " cannot be read: " + c_rstrReason;
+}
+
+void CVeskPack::__ReportUnreadable(const std::string& c_rstrLine)
+{
+    if (m_isUnreadableTold)
+        TraceError("%s", c_rstrLine.c_str());
+    else
+        TraceTerminalError("%s", c_rstrLine.c_str());
+    m_isUnreadableTold = true;
 }
 
 bool CVeskPack::__DecryptStreamEntry(const char* c_szFileName, const SPackIndexEntry* c_pIndex, const BYTE* c_pbStored,

@@ -124,6 +124,8 @@ protected:
             setenv("DISPLAY", m_display->Name().c_str(), 1);
             setenv("VESK_INPUT_TRACE", "1", 1);
             setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
+            for (const auto& [c_rName, c_rValue] : m_environment)
+                setenv(c_rName.c_str(), c_rValue.c_str(), 1);
             // The sanitizers' leak check judges the client as it judges the tests.
             setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
             std::vector<char*> argv;
@@ -260,7 +262,36 @@ protected:
         Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    // Types text of any script through xdotool, which reads its argument in the locale's encoding.
+    void TypeUtf8(const std::string& c_rText)
+    {
+        OnDisplay("LC_ALL=C.UTF-8 timeout 60 xdotool type --delay 100 '" + c_rText + "'");
+    }
+
+    // Where the chat line's text is white on its dark bar: the first column with ink, and whether each pixel of the
+    // next columns is lit.
+    static std::vector<bool> ChatLineInk(const SPicture& c_rShot, int iColumns)
+    {
+        constexpr int c_iTop = 566, c_iBottom = 590, c_iLeft = 10, c_iRight = 430;
+        const auto Lit = [&](int x, int y)
+        {
+            const SPixel p = c_rShot.At(x, y);
+            return std::min({p.r, p.g, p.b}) > 180;
+        };
+        std::vector<bool> ink;
+        if (c_rShot.width < c_iRight || c_rShot.height < c_iBottom)
+            return ink;
+        for (int x = c_iLeft; x < c_iRight - iColumns && ink.empty(); ++x)
+            for (int y = c_iTop; y < c_iBottom && ink.empty(); ++y)
+                if (Lit(x, y))
+                    for (int cx = x; cx < x + iColumns; ++cx)
+                        for (int cy = c_iTop; cy < c_iBottom; ++cy)
+                            ink.push_back(Lit(cx, cy));
+        return ink;
+    }
+
     std::unique_ptr<testsupport::CVirtualDisplay> m_display;
+    std::vector<std::pair<std::string, std::string>> m_environment;
     testsupport::TempDir m_dir;
     std::unique_ptr<testserver::CDemoServer> m_server;
     pid_t m_pid = -1;
@@ -354,6 +385,8 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     m_server = std::make_unique<testserver::CDemoServer>();
     m_server->SetChecks({.isSequence = true});
     ASSERT_TRUE(m_server->Listen());
+    // A UTF-8 locale: the scripts' output takes the code page's text all the same.
+    m_environment = {{"LANG", "C.UTF-8"}};
     StartClient({"--play", "--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
                  std::to_string(m_server->GetGamePort())});
     ASSERT_TRUE(WaitFor("demo: waiting for a person", 60s)) << Output();
@@ -403,18 +436,41 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Xdotool("keydown Left sleep 1 keyup Left");
     EXPECT_TRUE(MovedAfter(clickMoves)) << Output();
 
-    // Enter opens the chat line; what is typed goes to the server with the next Enter.
+    // Enter opens the chat line; what is typed goes to the server with the next Enter, in the code page's bytes.
+    // Hangul shows as its own glyphs, not as the box of a face without them: one syllable and then another in its
+    // place change the line's pixels. A character the page lacks becomes "?".
     Xdotool("key Return");
     Pause(500ms);
-    Xdotool("type --delay 60 'hello by hand'");
-    Pause(500ms);
+    const auto InkAfter = [&](const std::vector<bool>& c_rBefore)
+    {
+        std::vector<bool> ink;
+        for (int i = 0; i < 100 && (ink.empty() || ink == c_rBefore); ++i, Pause(200ms))
+            ink = ChatLineInk(Capture(), 12);
+        return ink;
+    };
+    TypeUtf8("\xED\x95\x9C"); // U+D55C
+    ASSERT_TRUE(WaitFor("demo: typed \xED\x95\x9C")) << Output();
+    const std::vector<bool> c_kFirst = InkAfter({});
+    ASSERT_GT(std::count(c_kFirst.begin(), c_kFirst.end(), true), 20) << "no text on the chat line";
+    Xdotool("key BackSpace");
+    TypeUtf8("\xEA\xB8\x80 hello Gr\xC3\xBC\xC3\x9F"
+             "e"); // U+AE00, then Latin with u-umlaut and sharp s
+    ASSERT_TRUE(WaitFor("demo: typed \xEA\xB8\x80 hello Gr?\xC3\x9F"
+                        "e"))
+        << Output();
+    EXPECT_NE(InkAfter(c_kFirst), c_kFirst) << "two syllables drawn alike: boxes";
     Xdotool("key Return");
-    EXPECT_TRUE(WaitFor("chat: hello by hand")) << Output();
+    EXPECT_TRUE(WaitFor("chat: \xB1\xDB hello Gr?\xA9\xAC"
+                        "e"))
+        << Output();
+    EXPECT_TRUE(WaitFor("demo: said: ")) << Output();
 
     Xdotool("key Escape");
     EXPECT_EQ(WaitForExit(60s), 0) << Output();
     for (const std::string& c_rLine : m_server->GetRecord())
         EXPECT_EQ(c_rLine.find("secret-walk"), std::string::npos) << c_rLine;
+    const std::string c_strLog = testsupport::ReadFile("syserr.txt");
+    EXPECT_EQ(c_strLog.find("Traceback"), std::string::npos) << c_strLog;
 }
 
 TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)

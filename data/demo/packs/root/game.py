@@ -6,6 +6,7 @@ import chr
 import chrmgr
 import effect
 import grp
+import item
 import miniMap
 import net
 import player
@@ -180,12 +181,14 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     def RefreshInventory(self):
         # An item come into the first cell: the pick-up.
-        item = player.GetItemIndex(0)
-        if item and item != self.held_item:
+        vnum = player.GetItemIndex(0)
+        if vnum and vnum != self.held_item:
             snd.PlaySound(PICKUP_SOUND)
             chr.SelectInstance(player.GetMainCharacterIndex())
             effect.CreateEffect(PICKUP_EFFECT)
-        self.held_item = item
+            item.SelectItem(vnum)
+            chat.AppendChat(chat.CHAT_TYPE_INFO, "You picked up %s." % (item.GetItemName() or "an item"))
+        self.held_item = vnum
 
     @staticmethod
     def UpdateTextTails():
