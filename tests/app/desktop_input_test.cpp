@@ -262,6 +262,34 @@ protected:
         Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    // xdotool types a character the keyboard lacks by binding it to a spare key for a moment, and a client that reads
+    // its events later than that finds the key unbound again: the characters get spare keys of their own at once.
+    void BindSpareKeys(std::initializer_list<KeySym> keysyms)
+    {
+        Display* pDisplay = XOpenDisplay(m_display->Name().c_str());
+        ASSERT_NE(pDisplay, nullptr);
+        int first = 0, last = 0, width = 0;
+        XDisplayKeycodes(pDisplay, &first, &last);
+        KeySym* pMap = XGetKeyboardMapping(pDisplay, KeyCode(first), last - first + 1, &width);
+        auto keysym = keysyms.begin();
+        for (int code = last; code >= first && keysym != keysyms.end(); --code)
+        {
+            const KeySym* pRow = pMap + size_t(code - first) * size_t(width);
+            if (std::any_of(pRow, pRow + width, [](KeySym k) { return k != NoSymbol; }))
+                continue;
+            std::vector<KeySym> row(size_t(width), NoSymbol);
+            row[0] = *keysym;
+            if (width > 1)
+                row[1] = *keysym;
+            XChangeKeyboardMapping(pDisplay, code, width, row.data(), 1);
+            ++keysym;
+        }
+        XFree(pMap);
+        XSync(pDisplay, False);
+        XCloseDisplay(pDisplay);
+        EXPECT_EQ(keysym, keysyms.end()) << "no spare keys";
+    }
+
     // Types text of any script through xdotool, which reads its argument in the locale's encoding.
     void TypeUtf8(const std::string& c_rText)
     {
@@ -439,6 +467,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     // Enter opens the chat line; what is typed goes to the server with the next Enter, in the code page's bytes.
     // Hangul shows as its own glyphs, not as the box of a face without them: one syllable and then another in its
     // place change the line's pixels. A character the page lacks becomes "?".
+    BindSpareKeys({0x100D55C, 0x100AE00, 0xFC, 0xDF}); // U+D55C, U+AE00, u-umlaut, sharp s
     Xdotool("key Return");
     Pause(500ms);
     const auto InkAfter = [&](const std::vector<bool>& c_rBefore)
