@@ -93,15 +93,29 @@ fuzz_targets() { # build dir, seconds per target | ci
 }
 
 # The demo's client folder, built and copied to build/run/ (the demo_data target, tools/demodata, makes it from the
-# descriptions); sets work.
+# descriptions); sets work. The person's own settings (tesra2.cfg) are kept aside in person_cfg, empty when none.
 demo_prepare() {
   install_packages
   configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
     -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
   cmake --build build/release -j "$jobs"
   work=$root/build/run
+  # A file still aside from a run that was stopped is the person's as well.
+  person_cfg=$root/build/tesra2.cfg.kept
+  [ ! -f "$work/tesra2.cfg" ] || mv -f "$work/tesra2.cfg" "$person_cfg"
   rm -rf "$work"
   cp -R build/release/demo/client "$work"
+  [ -f "$person_cfg" ] || person_cfg=
+}
+
+# Puts the person's settings back in build/run/; without them, none stays there (the client writes its own as it
+# ends, which a later play would take for the person's).
+restore_person_cfg() {
+  if [ -n "${person_cfg:-}" ]; then
+    mv -f "$person_cfg" "$work/tesra2.cfg"
+  else
+    rm -f "$work/tesra2.cfg"
+  fi
 }
 
 # One visit: the demo's server on 127.0.0.1 (ports of its own choosing, written to a file; it ends when the client
@@ -129,7 +143,8 @@ demo_visit() { # server seconds, wait | stop, client arguments...
   local client_status=0
   # Without a sound card the audio library's output backend only reports that it has none, into the log: mix into
   # the null device instead.
-  if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
+  # A person's own choice of output stands.
+  if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
     export ALSOFT_DRIVERS=null
   fi
   # The client writes what its sound output mixed there at its end, for the demo's check.
@@ -171,6 +186,8 @@ test)
   ;;
 run)
   demo_prepare
+  # The scripted visit is judged at the demo's own size: a person's settings stand aside until it ends.
+  trap restore_person_cfg EXIT
   args=("${@:2}")
   # Without a display the client draws off screen; the frame count is only a bound there: the demo ends by itself.
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
@@ -185,6 +202,12 @@ play)
     exit 2
   fi
   demo_prepare
+  # A person's own settings stay; a first game opens in a window of the demo's size.
+  if [ -n "$person_cfg" ]; then
+    restore_person_cfg
+  else
+    printf 'WIDTH\t\t\t\t\t\t800\nHEIGHT\t\t\t\t\t\t600\nWINDOWED\t\t\t\t1\n' >"$work/tesra2.cfg"
+  fi
   # A person takes their time: the server waits an hour for them.
   demo_visit 3600 stop --window --play "${@:2}"
   ;;
@@ -248,14 +271,16 @@ cost)
   phase fuzz "$0" fuzz-targets "$dir" ci >"$dir/fuzz.log" 2>&1 || status=1
   phase soak tools/testserver/soak.sh "$dir" 2 59 >"$dir/soak.log" 2>&1 || status=1
   phase tour tools/testserver/tour.sh "$dir" >"$dir/tour.log" 2>&1 || status=1
+  # The first ten lines, reading to the end: a head that stops early would fail the pipe (pipefail) on a good run.
+  top10() { awk 'NR <= 10'; }
   echo "CPU seconds (user + system, children included) with JOBS=$jobs:"
   awk '{cpu = $2 + $3; sum += cpu; printf "  %-10s %8.1f  (wall %.1f)\n", $1, cpu, $4} END {
     printf "  %-10s %8.1f  = %.1f minutes on 2 cores\n", "total", sum, sum / 120 }' "$times"
   echo "Most expensive test processes (CPU seconds):"
-  awk '!/^Command/ {printf "  %8.1f  %s\n", $2 + $3, $1}' "$dir/tests.txt" | sort -rn | head -10
+  awk '!/^Command/ {printf "  %8.1f  %s\n", $2 + $3, $1}' "$dir/tests.txt" | sort -rn | top10
   echo "Most expensive compiles (CPU seconds):"
   awk '!/^Command/ {for (i = 3; i < NF; i++) if ($i == "-o") out = $(i + 1); printf "  %8.1f  %s\n", $1 + $2, out}' \
-    "$dir/compiles.txt" | sort -rn | head -10
+    "$dir/compiles.txt" | sort -rn | top10
   ((status == 0)) || {
     echo "tests, fuzz, soak or tour failed: see $dir/tests.log, $dir/fuzz.log, $dir/soak.log and $dir/tour.log"
     exit 1

@@ -46,12 +46,12 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
     else if (const std::optional<int> answer =
                  Presenter() ? Presenter()(owner, captionText, bodyText, type) : std::nullopt)
         return *answer;
-    else if (ConsoleFd() >= 0)
+    else
     {
         std::string line;
         line.reserve(captionText.size() + bodyText.size() + 3);
         line.append(captionText).append(": ").append(bodyText).append("\n");
-        WriteAll(ConsoleFd(), platform::ToTerminalText(line));
+        platform::WriteConsole(line);
     }
     return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
 }
@@ -61,6 +61,12 @@ namespace platform
 void PreserveConsole()
 {
     (void)ConsoleFd();
+}
+
+void WriteConsole(std::string_view text)
+{
+    if (ConsoleFd() >= 0)
+        WriteAll(ConsoleFd(), ToTerminalText(text));
 }
 
 void SetMessageBoxSink(std::function<void(std::string_view, std::string_view, UINT)> sink)

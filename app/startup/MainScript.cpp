@@ -176,7 +176,7 @@ bool RunMainScript(CPythonLauncher& rkLauncher, const char* c_szCommandLine)
 
     if (!rkLauncher.RunFile("system.py"))
     {
-        TraceError("RunMain Error");
+        TraceTerminalError("RunMain Error");
         return false;
     }
     return true;

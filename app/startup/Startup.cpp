@@ -126,7 +126,12 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
         TraceError("the system timer's capabilities cannot be read");
         return false;
     }
-    OpenLogFile(false);
+    // A client whose error lines nobody could read afterwards does not start: the reason is on the terminal.
+    if (!OpenLogFile(false))
+    {
+        timeEndPeriod(s_uTimerPeriod);
+        return false;
+    }
 
     CreateProcessServices();
     if (!PackInitialize())

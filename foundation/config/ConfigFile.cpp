@@ -56,12 +56,14 @@ float ReadFraction(std::string_view text)
 // A value written as "0.500" is the volume itself; an older grade 0..5 is on a logarithmic scale.
 float ReadMusicVolume(std::string_view text)
 {
+    float fVolume = 0.0f;
     if (text.find('.') != std::string_view::npos)
-        return ReadFraction(text);
-    const int iGrade = ReadDecimal(text);
-    if (iGrade == 0)
-        return 0.0f;
-    return std::pow(10.0f, float(iGrade) / 5.0f - 1.0f);
+        fVolume = ReadFraction(text);
+    else if (const int iGrade = ReadDecimal(text); iGrade != 0)
+        fVolume = std::pow(10.0f, float(iGrade) / 5.0f - 1.0f);
+    // The volume goes from 0 to 1: a higher grade or fraction would be kept and written back as a gain above full,
+    // a lower one (or no number) is silence.
+    return fVolume > 1.0f ? 1.0f : fVolume > 0.0f ? fVolume : 0.0f;
 }
 
 bool EqualsCI(std::string_view a, std::string_view b)

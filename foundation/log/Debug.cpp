@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -49,13 +50,15 @@ void WriteLine(std::string text)
 }
 } // namespace
 
-void OpenLogFile(bool bUseLogFile)
+bool OpenLogFile(bool bUseLogFile)
 {
     platform::PreserveConsole();
     // Reopening the stream closes it before the file is tried: a file that cannot be created would leave standard
     // error closed, and every later error line lost. The file is opened first and only then put in its place.
     const int fd = open("syserr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0)
+    if (fd < 0)
+        TraceError("cannot create syserr.txt in this folder: %s", std::strerror(errno));
+    else
     {
         std::fflush(stderr);
         g_isErrorFile = dup2(fd, STDERR_FILENO) >= 0;
@@ -66,6 +69,7 @@ void OpenLogFile(bool bUseLogFile)
         g_isLogFile = true;
         g_logFile.Open("log.txt");
     }
+    return fd >= 0;
 }
 
 void SetLogLevel(UINT uLevel)
@@ -100,6 +104,26 @@ void TraceError(const char* c_szFormat, ...)
 
     if (g_isLogFile)
         WriteLog(buf);
+}
+
+void TraceTerminalError(const char* c_szFormat, ...)
+{
+    va_list args;
+    va_start(args, c_szFormat);
+    const std::string text = Format(c_szFormat, args);
+    va_end(args);
+    TraceError("%s", text.c_str());
+    if (g_isErrorFile)
+        platform::WriteConsole(logging::MakeStamp().append(text).append("\n"));
+}
+
+void TellTerminal(const char* c_szFormat, ...)
+{
+    va_list args;
+    va_start(args, c_szFormat);
+    const std::string text = Format(c_szFormat, args);
+    va_end(args);
+    platform::WriteConsole(logging::MakeStamp().append(text).append("\n"));
 }
 
 void Tracef(const char* c_szFormat, ...)
@@ -180,6 +204,11 @@ void WriteLog(const char* c_szText)
 
 namespace logging
 {
+bool IsErrorStreamFile()
+{
+    return g_isErrorFile;
+}
+
 void Reset()
 {
     g_logFile.Close();

@@ -3,10 +3,16 @@
 // "log.txt" only after OpenLogFile(true).
 #include "platform/Types.h"
 
-void OpenLogFile(bool bUseLogFile = true);
+// False, with the reason on the terminal, when "syserr.txt" cannot be made: standard error stays the terminal's.
+bool OpenLogFile(bool bUseLogFile = true);
 void SetLogLevel(UINT uLevel);
 
 void TraceError(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
+// An error the person at the terminal must see: TraceError's line, and the same on the terminal once standard error
+// is "syserr.txt".
+void TraceTerminalError(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
+// A line for the terminal alone, where the log keeps only its own lines.
+void TellTerminal(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 void Tracef(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 void Tracenf(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 void Trace(const char* c_szText);
@@ -21,6 +27,8 @@ void WriteLog(const char* c_szText);
 
 namespace logging
 {
+// Whether standard error is "syserr.txt" by now (otherwise it is the terminal's).
+bool IsErrorStreamFile();
 // Restores the state of a fresh process: log file closed, logging off, level 0, standard error taken for the
 // terminal again (the caller puts the stream back). For tests.
 void Reset();

@@ -139,7 +139,7 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     const void* pvIndex = nullptr;
     if (!indexFile.Create(m_strIndexFileName.c_str(), &pvIndex))
     {
-        TraceError("Cannot open pack index file! %s", m_strPackName.c_str());
+        TraceTerminalError("Cannot open pack index file! %s", m_strPackName.c_str());
         TraceIndexFileName(m_strIndexFileName);
         return false;
     }
@@ -151,21 +151,23 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     case EPackIndexError::None:
         break;
     case EPackIndexError::Header:
-        TraceError("Pack index file header error! %s", m_strPackName.c_str());
+        TraceTerminalError("Pack index file header error! %s", m_strPackName.c_str());
         TraceIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::FourCC:
-        TraceError("Pack index file fourcc error! %s", m_strPackName.c_str());
+        TraceTerminalError("Pack index file fourcc error! %s", m_strPackName.c_str());
         TraceIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::Decode:
+        // The log keeps the decoder's own lines alone; the terminal still hears which index it was.
+        TellTerminal("Pack index file cannot be decoded: %s", m_strIndexFileName.c_str());
         return false;
     case EPackIndexError::Version:
-        TraceError("Pack index file version error! %s", m_strPackName.c_str());
+        TraceTerminalError("Pack index file version error! %s", m_strPackName.c_str());
         TraceIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::Size:
-        TraceError("Pack index file size error! %s, indexCount %d", m_strPackName.c_str(), read.count);
+        TraceTerminalError("Pack index file size error! %s, indexCount %d", m_strPackName.c_str(), read.count);
         TraceIndexFileName(m_strIndexFileName);
         return false;
     }
@@ -275,13 +277,20 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     rMappedFile.Destroy();
     std::span<const BYTE> stored;
     if (!__GetStoredBytes(*c_pIndex, &stored))
+    {
+        __ReportUnreadable({__UnreadableLine(
+            c_szFileName, "the pack is cut short (the entry ends at byte " +
+                              std::to_string(uint64_t(c_pIndex->data_position) + c_pIndex->data_size) + " of " +
+                              std::to_string(m_dwDataSize) + ")")});
         return false;
+    }
     rMappedFile.Link(DWORD(stored.size()), stored.data());
 
     const BYTE byType = c_pIndex->compressed_type;
     if ((byType == PACK_TYPE_LZO_CIPHERED || byType == PACK_TYPE_STREAM_CIPHERED) &&
         GetDataCRC32(stored) != c_pIndex->data_crc)
     {
+        __ReportUnreadable({__UnreadableLine(c_szFileName, "its stored bytes do not match their checksum")});
         rMappedFile.Destroy();
         return false;
     }
@@ -298,8 +307,10 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
         if (!rObject.BeginDecompress(stored.data(), stored.size()) ||
             !rObject.Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
-            TraceError(byType == PACK_TYPE_LZO ? "Failed to decompress : %s" : "Failed to encrypt : %s", c_szFileName);
-            TraceError("Pack data file: %s, entry %s", m_strDataFileName.c_str(), c_szFileName);
+            __ReportUnreadable(
+                {std::string(byType == PACK_TYPE_LZO ? "Failed to decompress : " : "Failed to encrypt : ") +
+                     c_szFileName,
+                 "Pack data file: " + m_strDataFileName + ", entry " + c_szFileName});
             rMappedFile.Destroy();
             return false;
         }
@@ -345,6 +356,21 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     }
     *pData = rMappedFile.GetCurrentSeekPoint();
     return true;
+}
+
+std::string CVeskPack::__UnreadableLine(const char* c_szFileName, const std::string& c_rstrReason) const
+{
+    return std::string(c_szFileName) + " in " + m_strDataFileName + " cannot be read: " + c_rstrReason;
+}
+
+void CVeskPack::__ReportUnreadable(std::initializer_list<std::string> lines)
+{
+    for (const std::string& c_rstrLine : lines)
+        if (m_isUnreadableTold)
+            TraceError("%s", c_rstrLine.c_str());
+        else
+            TraceTerminalError("%s", c_rstrLine.c_str());
+    m_isUnreadableTold = true;
 }
 
 bool CVeskPack::__DecryptStreamEntry(const char* c_szFileName, const SPackIndexEntry* c_pIndex, const BYTE* c_pbStored,

@@ -6,6 +6,7 @@
 #include "foundation/pack/PackIndex.h"
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,6 +69,9 @@ private:
     static void __MakeEntryKey(const char* c_szFileName, BYTE* pbKey, size_t keyLength);
     // The entry's stored bytes inside the mapped data file; false when they lie outside it.
     bool __GetStoredBytes(const SPackIndexEntry& c_rIndex, std::span<const BYTE>* pStored) const;
+    // An entry that cannot be read: each time in the log, the pack's first on the terminal as well.
+    std::string __UnreadableLine(const char* c_szFileName, const std::string& c_rstrReason) const;
+    void __ReportUnreadable(std::initializer_list<std::string> lines);
 
     bool m_bReadOnly = true;
     bool m_bIsCompressed = false;
@@ -86,6 +90,7 @@ private:
 
     std::vector<BYTE> m_key; // empty or 32 bytes
     bool m_bKeyCompleted = false;
+    bool m_isUnreadableTold = false;
 
     CMappedFile m_dataFile; // the whole data file, mapped once; entries are shown from it
     const BYTE* m_pbData = nullptr;

@@ -5,6 +5,7 @@
 #include "foundation/python/PythonObjectRef.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
+#include "foundation/python/ScriptStreams.h"
 
 #include <filesystem>
 #include <string_view>
@@ -113,6 +114,8 @@ bool CPythonLauncher::Create(const char* c_szProgramName)
         return false;
     if (!RunLine("import sys"))
         return false;
+    if (!python::InstallScriptStreams())
+        TraceError("CPythonLauncher::Create - the scripts' output streams cannot be made");
     return true;
 }
 

@@ -1,5 +1,6 @@
-// GDI fonts on FreeType: fontconfig picks the file for a face name, character set, weight and slant; the size follows
-// GDI's rule (a positive height is the cell height: Windows ascent plus descent).
+// GDI fonts on FreeType: fontconfig picks the file for a face name, character set, weight and slant, and for a
+// character the file lacks another that has it; the size follows GDI's rule (a positive height is the cell height:
+// Windows ascent plus descent).
 #include "platform/FontFamilies.h"
 #include "platform/gdi/FontRasterizer.h"
 
@@ -10,10 +11,13 @@
 #include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -101,12 +105,63 @@ bool ResolveFontFile(const std::string& face, BYTE charset, bool bold, bool ital
     return found;
 }
 
+// The file of a font that has the character, for a face that lacks it: fontconfig's best match for the character
+// at the weight and slant, as the desktop links fonts. Asked once per (character, weight, italic); false when no
+// installed font has it.
+bool ResolveFallbackFile(char32_t ch, bool bold, bool italic, SFontFile& file)
+{
+    using Key = std::tuple<char32_t, bool, bool>;
+    static std::map<Key, std::optional<SFontFile>> resolved;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    const Key key{ch, bold, italic};
+    if (auto it = resolved.find(key); it != resolved.end())
+    {
+        if (it->second)
+            file = *it->second;
+        return it->second.has_value();
+    }
+    std::optional<SFontFile>& rFound = resolved[key];
+    if (!FcInit())
+        return false;
+    std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> charset(FcCharSetCreate(), &FcCharSetDestroy);
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
+    if (!charset || !pattern || !FcCharSetAddChar(charset.get(), FcChar32(ch)))
+        return false;
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, charset.get());
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
+                                                                  &FcPatternDestroy);
+    // The best match may still lack the character when no font has it.
+    FcCharSet* pCovered = nullptr;
+    FcChar8* path = nullptr;
+    if (!match || FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &pCovered) != FcResultMatch ||
+        !FcCharSetHasChar(pCovered, FcChar32(ch)) ||
+        FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch)
+        return false;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
+    rFound = SFontFile{reinterpret_cast<const char*>(path), index, italic && slant == FC_SLANT_ROMAN,
+                       bold && weight < FC_WEIGHT_DEMIBOLD};
+    file = *rFound;
+    return true;
+}
+
 class CFreeTypeFace final : public platform::gdi::IFontFace
 {
 public:
     CFreeTypeFace(FT_Face face, const SFontFile& file, const LOGFONTA& logFont) : m_face(face), m_file(file)
     {
         m_mono = logFont.lfQuality == NONANTIALIASED_QUALITY;
+        m_bold = logFont.lfWeight >= 600;
+        m_italic = logFont.lfItalic != 0;
         const double upem = face->units_per_EM ? face->units_per_EM : 2048;
         double winAscent = face->ascender, winDescent = -face->descender;
         if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
@@ -131,11 +186,15 @@ public:
             m_ascent = int(std::ceil(winAscent * em / upem));
             m_descent = int(std::ceil(winDescent * em / upem));
         }
-        m_sizeOk = FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64.0)), 72, 72) == 0;
+        m_em = FT_F26Dot6(std::lround(em * 64.0));
+        m_sizeOk = FT_Set_Char_Size(face, 0, m_em, 72, 72) == 0;
     }
     ~CFreeTypeFace() override
     {
         std::lock_guard lock(Library().Mutex());
+        for (auto& [source, fallback] : m_fallbacks)
+            if (fallback.face)
+                FT_Done_Face(fallback.face);
         FT_Done_Face(m_face);
     }
 
@@ -178,16 +237,58 @@ private:
         return &m_glyphs.emplace(ch, std::move(glyph)).first->second;
     }
 
+    struct SFallback
+    {
+        FT_Face face = nullptr; // null: the file could not be opened at the size
+        SFontFile file;
+    };
+
+    // A character this face lacks comes from a face that has it, opened at the same size; null when none has it.
+    const SFallback* FindFallback(char32_t ch)
+    {
+        SFontFile file;
+        if (!ResolveFallbackFile(ch, m_bold, m_italic, file))
+            return nullptr;
+        const auto source = std::make_pair(file.path, file.index);
+        auto it = m_fallbacks.find(source);
+        if (it == m_fallbacks.end())
+        {
+            SFallback fallback{nullptr, file};
+            std::lock_guard lock(Library().Mutex());
+            if (Library().Get() && FT_New_Face(Library().Get(), file.path.c_str(), file.index, &fallback.face) == 0 &&
+                FT_Set_Char_Size(fallback.face, 0, m_em, 72, 72) != 0)
+            {
+                FT_Done_Face(fallback.face);
+                fallback.face = nullptr;
+            }
+            it = m_fallbacks.emplace(source, fallback).first;
+        }
+        return it->second.face ? &it->second : nullptr;
+    }
+
     bool Load(char32_t ch, SGlyph& glyph)
     {
-        const FT_UInt index = FT_Get_Char_Index(m_face, FT_ULong(ch)); // 0: the face's missing-glyph box
+        FT_Face face = m_face;
+        const SFontFile* pFile = &m_file;
+        FT_UInt index = FT_Get_Char_Index(m_face, FT_ULong(ch)); // 0: the face's missing-glyph box
+        if (index == 0)
+        {
+            const SFallback* pFallback = FindFallback(ch);
+            const FT_UInt fallbackIndex = pFallback ? FT_Get_Char_Index(pFallback->face, FT_ULong(ch)) : 0;
+            if (fallbackIndex != 0)
+            {
+                face = pFallback->face;
+                pFile = &pFallback->file;
+                index = fallbackIndex;
+            }
+        }
         const FT_Int32 target = m_mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-        if (FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT | target) != 0)
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | target) != 0)
             return false;
-        FT_GlyphSlot slot = m_face->glyph;
-        if (m_file.synthItalic)
+        FT_GlyphSlot slot = face->glyph;
+        if (pFile->synthItalic)
             FT_GlyphSlot_Oblique(slot);
-        if (m_file.synthBold)
+        if (pFile->synthBold)
             FT_GlyphSlot_Embolden(slot);
         if (FT_Render_Glyph(slot, m_mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return false;
@@ -222,7 +323,11 @@ private:
 
     FT_Face m_face;
     SFontFile m_file;
+    std::map<std::pair<std::string, int>, SFallback> m_fallbacks;
+    FT_F26Dot6 m_em = 0;
     bool m_mono = false;
+    bool m_bold = false;
+    bool m_italic = false;
     bool m_sizeOk = false;
     int m_ascent = 0;
     int m_descent = 0;

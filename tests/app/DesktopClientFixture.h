@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,6 +130,8 @@ protected:
             setenv("DISPLAY", m_display->Name().c_str(), 1);
             setenv("VESK_INPUT_TRACE", "1", 1);
             setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
+            for (const auto& [c_rName, c_rValue] : m_environment)
+                setenv(c_rName.c_str(), c_rValue.c_str(), 1);
             // The sanitizers' leak check judges the client as it judges the tests.
             setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
             std::vector<char*> argv;
@@ -304,8 +307,66 @@ protected:
         Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    // xdotool types a character the keyboard lacks by binding it to a spare key for a moment, and a client that reads
+    // its events later than that finds the key unbound again: the characters get spare keys of their own at once.
+    void BindSpareKeys(std::initializer_list<KeySym> keysyms)
+    {
+        Display* pDisplay = XOpenDisplay(m_display->Name().c_str());
+        ASSERT_NE(pDisplay, nullptr);
+        int first = 0, last = 0, width = 0;
+        XDisplayKeycodes(pDisplay, &first, &last);
+        KeySym* pMap = XGetKeyboardMapping(pDisplay, KeyCode(first), last - first + 1, &width);
+        auto keysym = keysyms.begin();
+        for (int code = last; code >= first && keysym != keysyms.end(); --code)
+        {
+            const KeySym* pRow = pMap + size_t(code - first) * size_t(width);
+            if (std::any_of(pRow, pRow + width, [](KeySym k) { return k != NoSymbol; }))
+                continue;
+            std::vector<KeySym> row(size_t(width), NoSymbol);
+            row[0] = *keysym;
+            if (width > 1)
+                row[1] = *keysym;
+            XChangeKeyboardMapping(pDisplay, code, width, row.data(), 1);
+            ++keysym;
+        }
+        XFree(pMap);
+        XSync(pDisplay, False);
+        XCloseDisplay(pDisplay);
+        EXPECT_EQ(keysym, keysyms.end()) << "no spare keys";
+    }
+
+    // Types text of any script through xdotool, which reads its argument in the locale's encoding.
+    void TypeUtf8(const std::string& c_rText)
+    {
+        OnDisplay("LC_ALL=C.UTF-8 timeout 60 xdotool type --delay 100 '" + c_rText + "'");
+    }
+
+    // Where the chat line's text is white on its dark bar: the first column with ink, and whether each pixel of the
+    // next columns is lit.
+    static std::vector<bool> ChatLineInk(const SPicture& c_rShot, int iColumns)
+    {
+        constexpr int c_iTop = 566, c_iBottom = 590, c_iLeft = 10, c_iRight = 430;
+        const auto Lit = [&](int x, int y)
+        {
+            const SPixel p = c_rShot.At(x, y);
+            return std::min({p.r, p.g, p.b}) > 180;
+        };
+        std::vector<bool> ink;
+        if (c_rShot.width < c_iRight || c_rShot.height < c_iBottom)
+            return ink;
+        for (int x = c_iLeft; x < c_iRight - iColumns && ink.empty(); ++x)
+            for (int y = c_iTop; y < c_iBottom && ink.empty(); ++y)
+                if (Lit(x, y))
+                    for (int cx = x; cx < x + iColumns; ++cx)
+                        for (int cy = c_iTop; cy < c_iBottom; ++cy)
+                            ink.push_back(Lit(cx, cy));
+        return ink;
+    }
+
     std::unique_ptr<testsupport::CVirtualDisplay> m_display;
     std::unique_ptr<testsupport::CWindowManagerRun> m_windowManager;
+    // Set for the client on top of this process's environment.
+    std::vector<std::pair<std::string, std::string>> m_environment;
     testsupport::TempDir m_dir;
     std::unique_ptr<testserver::CDemoServer> m_server;
     pid_t m_pid = -1;

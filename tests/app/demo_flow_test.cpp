@@ -285,8 +285,8 @@ TEST_F(DemoFlowTest, TheScriptedPlayerLogsInEntersTheGameWalksTalksAndPicksUpThe
     EXPECT_EQ(strLastMove, "move: function 0 at " + std::to_string(int(m_kLast.kMain.x)) + " " +
                                std::to_string(int(m_kLast.kMain.y)));
 
-    // The echoed line on the chat board and over its speaker.
-    EXPECT_EQ(m_kLast.chatLines, (std::vector<std::string>{"Vesk : Hello from the demo"}));
+    // The echoed line on the chat board and over its speaker; the pick-up's line below it.
+    EXPECT_EQ(m_kLast.chatLines, (std::vector<std::string>{"Vesk : Hello from the demo", "You picked up Red Potion."}));
     EXPECT_TRUE(m_kLast.hasChatTail);
 
     // The item went from the ground into the inventory cell.

@@ -91,6 +91,8 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
 {
     testsupport::LayOutDemo();
     ConfigureWindow();
+    // A UTF-8 locale: the scripts' output takes the code page's text all the same.
+    m_environment = {{"LANG", "C.UTF-8"}};
     StartPlaying();
 
     // Escape asks; Escape again stays.
@@ -154,13 +156,35 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Xdotool("keydown Left sleep 1 keyup Left");
     EXPECT_TRUE(MovedAfter(clickMoves)) << Output();
 
-    // Enter opens the chat line; what is typed goes to the server with the next Enter.
+    // Enter opens the chat line; what is typed goes to the server with the next Enter, in the code page's bytes.
+    // Hangul shows as its own glyphs, not as the box of a face without them: one syllable and then another in its
+    // place change the line's pixels. A character the page lacks becomes "?".
+    BindSpareKeys({0x100D55C, 0x100AE00, 0xFC, 0xDF}); // U+D55C, U+AE00, u-umlaut, sharp s
     Xdotool("key Return");
     Pause(500ms);
-    Xdotool("type --delay 60 'hello by hand'");
-    Pause(500ms);
+    const auto InkAfter = [&](const std::vector<bool>& c_rBefore)
+    {
+        std::vector<bool> ink;
+        for (int i = 0; i < 100 && (ink.empty() || ink == c_rBefore); ++i, Pause(200ms))
+            ink = ChatLineInk(Capture(), 12);
+        return ink;
+    };
+    TypeUtf8("\xED\x95\x9C"); // U+D55C
+    ASSERT_TRUE(WaitFor("demo: typed \xED\x95\x9C")) << Output();
+    const std::vector<bool> c_kFirst = InkAfter({});
+    ASSERT_GT(std::count(c_kFirst.begin(), c_kFirst.end(), true), 20) << "no text on the chat line";
+    Xdotool("key BackSpace");
+    TypeUtf8("\xEA\xB8\x80 hello Gr\xC3\xBC\xC3\x9F"
+             "e"); // U+AE00, then Latin with u-umlaut and sharp s
+    ASSERT_TRUE(WaitFor("demo: typed \xEA\xB8\x80 hello Gr?\xC3\x9F"
+                        "e"))
+        << Output();
+    EXPECT_NE(InkAfter(c_kFirst), c_kFirst) << "two syllables drawn alike: boxes";
     Xdotool("key Return");
-    EXPECT_TRUE(WaitFor("chat: hello by hand")) << Output();
+    EXPECT_TRUE(WaitFor("chat: \xB1\xDB hello Gr?\xA9\xAC"
+                        "e"))
+        << Output();
+    EXPECT_TRUE(WaitFor("demo: said: ")) << Output();
 
     // Escape in the game asks the same question; Enter answers yes.
     const size_t asked = CountOutput("demo: asked to leave");
@@ -173,6 +197,8 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     EXPECT_TRUE(WaitFor("demo: leaving")) << Output();
     for (const std::string& c_rLine : m_server->GetRecord())
         EXPECT_EQ(c_rLine.find("secret-walk"), std::string::npos) << c_rLine;
+    const std::string c_strLog = testsupport::ReadFile("syserr.txt");
+    EXPECT_EQ(c_strLog.find("Traceback"), std::string::npos) << c_strLog;
 }
 
 TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)

@@ -1,10 +1,12 @@
 // The client program started in client folders that cannot start: each ends with a failure status and a line
 // naming what failed; a folder without a pack list still starts and ends normally.
+#include "tests/app/DemoLayout.h"
 #include "tests/support/TempDir.h"
 #include "tools/packmaker/PackBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -20,20 +22,39 @@ using testsupport::WriteFile;
 struct SRun
 {
     int iStatus = -1;
-    std::string strOutput; // the terminal's and "syserr.txt"
+    std::string strTerminal; // standard output and error
+    std::string strLog;      // "syserr.txt"
+    std::string Output() const { return strTerminal + strLog; }
 };
 
+// The client may not write its folder. Root writes anywhere: the client then runs as nobody.
+constexpr uid_t c_uNobody = 65534;
+constexpr int c_iCannotDropRights = 125;
+
 // Runs the client in the folder with its terminal output in a file; a display only when one is named.
-SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, const std::vector<std::string>& args)
+SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, const std::vector<std::string>& args,
+               bool isReadOnly = false)
 {
+    namespace fs = std::filesystem;
+    // The terminal's file lies beside the folder, which the client may not be able to write.
+    const fs::path terminal = c_rFolder / "terminal" / "output.txt";
+    fs::create_directory(terminal.parent_path());
+    WriteFile(terminal, "");
+    fs::permissions(terminal.parent_path(), fs::perms::all);
+    fs::permissions(terminal, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    if (isReadOnly)
+        fs::permissions(c_rFolder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir(c_rFolder.c_str()) != 0)
+        const int fd = open(terminal.c_str(), O_WRONLY | O_TRUNC);
+        if (chdir(c_rFolder.c_str()) != 0 || fd < 0)
             _exit(126);
-        const int fd = open("terminal.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
+        if (isReadOnly && geteuid() == 0 && (setgid(c_uNobody) != 0 || setuid(c_uNobody) != 0))
+            _exit(c_iCannotDropRights);
         unsetenv("WAYLAND_DISPLAY");
         if (c_szDisplay)
         {
@@ -56,8 +77,15 @@ SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, 
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid)
         run.iStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.strOutput = ReadFile(c_rFolder / "terminal.txt") + ReadFile(c_rFolder / "syserr.txt");
+    fs::permissions(c_rFolder, fs::perms::owner_all);
+    run.strTerminal = ReadFile(terminal);
+    run.strLog = ReadFile(c_rFolder / "syserr.txt");
     return run;
+}
+
+size_t CountLines(const std::string& c_rText)
+{
+    return size_t(std::count(c_rText.begin(), c_rText.end(), '\n'));
 }
 
 // A root pack holding only the main script, stored compressed.
@@ -77,17 +105,21 @@ enum class ELayout
     BadPackList,
     CorruptPackIndex,
     CorruptRootPack,
+    CutShortRootPack,
     FailingMainScript,
     NoMainScript,
     NoWindow,
     PackFolderWithoutList,
+    Runs,
 };
 
 void LayOut(ELayout eLayout)
 {
     if (eLayout != ELayout::NoLibraryFolder)
         std::filesystem::create_directory("lib");
-    if (eLayout != ELayout::NoMainScript && eLayout != ELayout::CorruptPackIndex && eLayout != ELayout::CorruptRootPack)
+    const bool isPacked = eLayout == ELayout::CorruptPackIndex || eLayout == ELayout::CorruptRootPack ||
+                          eLayout == ELayout::CutShortRootPack;
+    if (eLayout != ELayout::NoMainScript && !isPacked)
         WriteFile("system.py", eLayout == ELayout::FailingMainScript ? "raise ValueError('boom')\n"
                                : eLayout == ELayout::NoWindow        ? "import app\napp.Create('x', 800, 600, 1)\n"
                                                                      : "import dbg\n");
@@ -112,6 +144,15 @@ void LayOut(ELayout eLayout)
         std::string data = ReadFile("pack/root.vpk");
         data[0] ^= 0x20;
         WriteFile("pack/root.vpk", data);
+        break;
+    }
+    case ELayout::CutShortRootPack:
+    {
+        std::filesystem::create_directory("pack");
+        WriteFile("pack/Index", "PACK\n");
+        WriteRootPack("import dbg\n" + std::string(4000, '#') + "\n");
+        const std::string data = ReadFile("pack/root.vpk");
+        WriteFile("pack/root.vpk", data.substr(0, data.size() / 2));
         break;
     }
     case ELayout::PackFolderWithoutList:
@@ -152,8 +193,70 @@ TEST(ClientExitStatus, EveryStartupFailureEndsNonZeroWithItsReason)
         const SRun run =
             RunClient(dir.Path(), c.c_szDisplay,
                       c.c_szDisplay ? std::vector<std::string>{"--window"} : std::vector<std::string>{"--headless"});
-        EXPECT_EQ(run.iStatus, c.iStatus) << c.c_szWhat << "\n" << run.strOutput;
-        EXPECT_NE(run.strOutput.find(c.c_szLine), std::string::npos) << c.c_szWhat << "\n" << run.strOutput;
+        EXPECT_EQ(run.iStatus, c.iStatus) << c.c_szWhat << "\n" << run.Output();
+        EXPECT_NE(run.Output().find(c.c_szLine), std::string::npos) << c.c_szWhat << "\n" << run.Output();
     }
+}
+
+// A failure the person at the terminal must hear of is told there once, with its cause, in a few lines, before the
+// start-up's own "RunMain Error"; the log keeps it too.
+TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
+{
+    struct SCase
+    {
+        const char* c_szWhat;
+        ELayout eLayout;
+        const char* c_szCause;
+        bool isReadOnly = false;
+        // What the log says of it, where that is not the terminal's line.
+        const char* c_szLogged = nullptr;
+    };
+    const SCase c_aCases[] = {
+        {"a folder the client cannot write", ELayout::Runs, "cannot create syserr.txt in this folder: ", true},
+        {"a root pack cut short", ELayout::CutShortRootPack,
+         "system.py in pack/root.vpk cannot be read: the pack is cut short"},
+        {"a bad entry in the root pack", ELayout::CorruptRootPack, "Pack data file: pack/root.vpk, entry system.py"},
+        // The log keeps the decoder's own lines for an index that does not decode.
+        {"a corrupt pack index", ELayout::CorruptPackIndex, "Pack index file cannot be decoded: pack/root.vix", false,
+         "LZObject: "},
+    };
+    for (const SCase& c : c_aCases)
+    {
+        testsupport::TempDir dir;
+        LayOut(c.eLayout);
+        const SRun run = RunClient(dir.Path(), nullptr, {"--headless"}, c.isReadOnly);
+        if (run.iStatus == c_iCannotDropRights)
+            GTEST_SKIP() << "cannot run the client as another user";
+        EXPECT_EQ(run.iStatus, 1) << c.c_szWhat << "\n" << run.Output();
+        const size_t cause = run.strTerminal.find(c.c_szCause);
+        EXPECT_NE(cause, std::string::npos) << c.c_szWhat << "\n" << run.strTerminal;
+        EXPECT_EQ(run.strTerminal.find(c.c_szCause, cause + 1), std::string::npos) << c.c_szWhat << " told twice";
+        EXPECT_LT(CountLines(run.strTerminal), 10u) << c.c_szWhat << "\n" << run.strTerminal;
+        if (c.isReadOnly)
+        {
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() / "syserr.txt")) << c.c_szWhat;
+            continue;
+        }
+        // In the log as well, ahead of the end of the start-up, which the terminal hears of after it.
+        const size_t logged = run.strLog.find(c.c_szLogged ? c.c_szLogged : c.c_szCause);
+        EXPECT_NE(logged, std::string::npos) << c.c_szWhat << "\n" << run.strLog;
+        EXPECT_LT(logged, run.strLog.find("RunMain Error")) << c.c_szWhat << "\n" << run.strLog;
+        EXPECT_LT(cause, run.strTerminal.find("RunMain Error")) << c.c_szWhat << "\n" << run.strTerminal;
+    }
+}
+
+// The demo's screenshot where a file of that name stands: one error line says why, and the run goes on to its end.
+TEST(ClientExitStatus, AScreenshotThatCannotBeSavedIsOneErrorLine)
+{
+    testsupport::TempDir dir;
+    testsupport::LayOutDemo();
+    WriteFile("screenshot", "in the way");
+    const SRun run = RunClient(dir.Path(), nullptr, {"--headless", "--logo", "none", "--frames", "5"});
+    EXPECT_EQ(run.iStatus, 0) << run.Output();
+    const std::string c_strLine = "demo: screenshot not saved: ";
+    const size_t at = run.Output().find(c_strLine);
+    EXPECT_NE(at, std::string::npos) << run.Output();
+    EXPECT_EQ(run.Output().find(c_strLine, at + 1), std::string::npos) << run.Output();
+    EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
 }
 } // namespace

@@ -35,9 +35,19 @@ protected:
 TEST_F(ConfigFileTest, MusicVolumeIsAFractionOrAnOldGrade)
 {
     const std::pair<const char*, float> cases[] = {
-        {"music_volume 3\n", 0.398107f}, {"MUSIC_VOLUME 0.500\n", 0.5f},  {"MUSIC_VOLUME 0\n", 0.0f},
-        {"MUSIC_VOLUME 5\n", 1.0f},      {"MUSIC_VOLUME 1\n", 0.158489f}, {"MUSIC_VOLUME .25x\n", 0.25f},
+        {"music_volume 3\n", 0.398107f},
+        {"MUSIC_VOLUME 0.500\n", 0.5f},
+        {"MUSIC_VOLUME 0\n", 0.0f},
+        {"MUSIC_VOLUME 5\n", 1.0f},
+        {"MUSIC_VOLUME 1\n", 0.158489f},
+        {"MUSIC_VOLUME .25x\n", 0.25f},
         {"MUSIC_VOLUME abc\n", 0.0f},
+        // Past the range of 0 to 1: an old grade above 5, a fraction above 1, a negative or endless value.
+        {"MUSIC_VOLUME 9\n", 1.0f},
+        {"MUSIC_VOLUME 1.500\n", 1.0f},
+        {"MUSIC_VOLUME -0.5\n", 0.0f},
+        {"MUSIC_VOLUME 1e99.\n", 1.0f},
+        {"MUSIC_VOLUME nan.\n", 0.0f},
     };
     for (const auto& [text, volume] : cases)
         EXPECT_NEAR(Read(text).fMusicVolume, volume, 1e-5f) << text;

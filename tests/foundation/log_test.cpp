@@ -154,9 +154,12 @@ TEST_F(LogTest, AnErrorFileThatCannotBeMadeLeavesStandardErrorWhereItWas)
     // A folder in the file's place: not even root can create it.
     std::filesystem::create_directory("syserr.txt");
     close(CaptureStderrInto("terminal.txt"));
-    OpenLogFile(false);
+    EXPECT_FALSE(OpenLogFile(false));
     TraceError("a later line");
-    EXPECT_EQ(testsupport::ReadFile("terminal.txt"), "0203 10:07:01234 :: a later line\n");
+    // The terminal hears why.
+    EXPECT_EQ(testsupport::ReadFile("terminal.txt"),
+              "0203 10:07:01234 :: cannot create syserr.txt in this folder: Is a directory\n"
+              "0203 10:07:01234 :: a later line\n");
     EXPECT_TRUE(std::filesystem::is_directory("syserr.txt"));
 }
 

@@ -2,6 +2,10 @@
 
 #include "foundation/python/PythonObjectRef.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 using testsupport::PythonTest;
 using testsupport::WriteFile;
 
@@ -60,6 +64,29 @@ TEST_F(PythonTest, FailingLineShowsTheErrorButNeverReachesTheSender)
     EXPECT_NE(boxes[0].text.find("Error: name 'undefined_name' is not defined\n"), std::string::npos);
     EXPECT_TRUE(sender.sent.empty());
     EXPECT_TRUE(launcher.RunLine("y = 1"));
+}
+
+// The scripts' print never raises on a character, whatever the locale: the page's characters reach the terminal as
+// UTF-8 and the error file as the page's bytes, one the page lacks as "?", an escaped byte as it came.
+TEST_F(PythonTest, TheScriptsOutputTakesAnyTextInTheCodePage)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(dup2(file, STDOUT_FILENO), 0);
+    close(file);
+    const bool isRun = launcher.RunLine("import sys\n"
+                                        "print('Gr\\u00fc\\u00dfe \\ud55c\\uae00')\n"
+                                        "sys.stdout.write(b'\\xc7\\xd1'.decode('cp949') + '\\n')\n"
+                                        "sys.stderr.write('Gr\\u00fc\\u00dfe \\ud55c x\\udcc7\\udcd1\\n')\n"
+                                        "sys.stdout.flush()\n"
+                                        "assert sys.stdout.encoding == 'cp949'\n");
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_TRUE(isRun) << ErrorLog();
+    EXPECT_EQ(testsupport::ReadFile("out.txt"), "Gr?\xC3\x9F" "e \xED\x95\x9C\xEA\xB8\x80\n\xED\x95\x9C\n");
+    EXPECT_NE(ErrorLog().find("Gr?\xA9\xAC" "e \xC7\xD1 x\xC7\xD1\r\n"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(PythonTest, RunFileRunsACrLfScriptFromTheDisk)

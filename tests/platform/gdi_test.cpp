@@ -1,10 +1,14 @@
 #include "platform/Charsets.h"
+#include "platform/FontFamilies.h"
 #include "platform/gdi/FixedMetricsRasterizer.h"
+#include "platform/gdi/FontRasterizer.h"
 #include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -217,4 +221,35 @@ TEST(GdiFreeTypeTest, RealFontsDrawLatinAndHangulAtTheAskedCellHeight)
     SelectObject(canvas.dc, old);
     DeleteObject(latin);
     DeleteObject(hangul);
+}
+
+TEST(GdiFreeTypeTest, ACharacterTheFaceLacksComesFromAnInstalledFontThatHasIt)
+{
+    // The demo's face has no Hangul: each syllable is drawn from another font, not as the face's missing-glyph box.
+    if (platform::EnumFontFamilyNames(HANGUL_CHARSET).empty())
+        GTEST_SKIP() << "no installed font has Hangul";
+    for (const BYTE charset : {BYTE(HANGUL_CHARSET), BYTE(ANSI_CHARSET)})
+    {
+        LOGFONTA logFont{};
+        logFont.lfHeight = 16;
+        logFont.lfWeight = FW_NORMAL;
+        logFont.lfCharSet = charset;
+        logFont.lfQuality = ANTIALIASED_QUALITY;
+        const std::unique_ptr<platform::gdi::IFontFace> face =
+            platform::gdi::GetFreeTypeRasterizer().OpenFace(logFont, "DejaVu Sans");
+        ASSERT_NE(face, nullptr);
+        platform::gdi::SGlyphBitmap han, geul, box;
+        ASSERT_TRUE(face->RenderGlyph(0xD55C, han));
+        ASSERT_TRUE(face->RenderGlyph(0xAE00, geul));
+        ASSERT_TRUE(face->RenderGlyph(0xFFFF, box)); // in no font: the face's own box
+        const auto Same = [](const platform::gdi::SGlyphBitmap& a, const platform::gdi::SGlyphBitmap& b)
+        { return a.iWidth == b.iWidth && a.iRows == b.iRows && a.coverage == b.coverage; };
+        EXPECT_FALSE(Same(han, box)) << int(charset);
+        EXPECT_FALSE(Same(han, geul)) << int(charset);
+        EXPECT_GT(std::count_if(han.coverage.begin(), han.coverage.end(), [](uint8_t c) { return c > 128; }), 20)
+            << int(charset);
+        ABCFLOAT abc{};
+        ASSERT_TRUE(face->GetABCWidths(0xD55C, abc));
+        EXPECT_GT(abc.abcfA + abc.abcfB + abc.abcfC, 10.0f) << "a syllable is about a square";
+    }
 }

@@ -181,9 +181,11 @@ TEST_F(PackFile, BrokenEntriesFailCleanly)
         const char* log;
     } cases[] = {
         {"real size + 1", EBreak::RealSizePlusOne, "Failed to decompress : d/x"},
-        {"flipped type 2 byte", EBreak::FlippedType2, nullptr},
-        {"flipped type 3 byte", EBreak::FlippedType3, nullptr},
-        {"offset past the end", EBreak::OffsetPastEnd, nullptr},
+        {"flipped type 2 byte", EBreak::FlippedType2,
+         "d/x in pack/broken1.vpk cannot be read: its stored bytes do not match their checksum"},
+        {"flipped type 3 byte", EBreak::FlippedType3,
+         "d/x in pack/broken2.vpk cannot be read: its stored bytes do not match their checksum"},
+        {"offset past the end", EBreak::OffsetPastEnd, "d/x in pack/broken3.vpk cannot be read: the pack is cut short"},
         {"other type-2 key", EBreak::OtherType2Key, "Failed to encrypt : d/x"},
     };
     int n = 0;

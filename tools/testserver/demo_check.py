@@ -9,7 +9,7 @@ line and the pick-up, in that order. The screenshot's pixels show the world as t
 layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
 shadow by the main character's feet, and the chat line's bright text at the bottom left. The sound output's counts
 of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
-exits 0."""
+prints that the run passed and exits 0."""
 import glob
 import os
 import re
@@ -211,6 +211,8 @@ def main(argv):
     found = problems(argv[1], argv[2], int(argv[3]), int(argv[4]))
     for problem in found:
         print("demo check: " + problem)
+    if not found:
+        print("demo check: passed (log, screenshot, sounds and the server's record)")
     return 1 if found else 0
 
 

@@ -97,9 +97,11 @@ int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
         std::fprintf(stderr, "testserver: cannot write %s\n", strRecordFile.c_str());
         return 1;
     }
-    std::string strPorts = std::to_string(server.GetAccountPort()) + " " + std::to_string(server.GetGamePort());
+    // Appended piece by piece: a literal put before a temporary string misleads g++'s overlap warning (-Wrestrict).
+    std::string strPorts = std::to_string(server.GetAccountPort());
+    strPorts.append(" ").append(std::to_string(server.GetGamePort()));
     if constexpr (requires { server.GetMarkPort(); })
-        strPorts += " " + std::to_string(server.GetMarkPort());
+        strPorts.append(" ").append(std::to_string(server.GetMarkPort()));
     if (!strPortFile.empty())
     {
         // Written whole under another name first, so a reader never sees half of it.

@@ -18,7 +18,7 @@ mkdir -p "$work"
 [ -d "$build/demo/client" ] || { echo "soak: $build/demo/client is missing (target demo_data)"; exit 1; }
 cp -R "$build/demo/client" "$work/client"
 # Without a sound card the audio library's output backend only reports that it has none: mix into the null device.
-if ! grep -qs '^ *[0-9]' /proc/asound/cards; then
+if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
   export ALSOFT_DRIVERS=null
 fi
 

@@ -44,7 +44,12 @@ RECONNECT_SECONDS = 1.0
 
 
 def save_screenshot():
-    os.makedirs("screenshot", exist_ok=True)
+    """The screenshot's path, or None when it could not be saved (one error line says why)."""
+    try:
+        os.makedirs("screenshot", exist_ok=True)
+    except OSError as error:
+        dbg.TraceError("demo: screenshot not saved: %s" % error)
+        return None
     saved, path = grp.SaveScreenShotToPath("screenshot/")
     say("screenshot " + (path if saved else "failed"))
     return path if saved else None
@@ -207,6 +212,8 @@ class ScriptedPlayer:
         self.shot = save_screenshot()
         if self.shot:
             game.write_layout(os.path.splitext(self.shot)[0] + ".layout")
+        # A visit without its picture did not go through; the reason is told already.
+        self.failed = not self.shot
         self.done = True
 
 

@@ -40,6 +40,17 @@ def say(text):
     sys.stdout.flush()
 
 
+def report_failure(event, *args):
+    """Calls the event; an exception it raises is printed as the client prints a failed handler's, and goes no
+    further. True when the event went through."""
+    try:
+        event(*args)
+        return True
+    except Exception:
+        sys.excepthook(*sys.exc_info())
+        return False
+
+
 def rgba(r, g, b, a=255):
     return grp.GenerateColor(r / 255.0, g / 255.0, b / 255.0, a / 255.0)
 

@@ -58,12 +58,13 @@ class EditField(ui.ImageBox):
         else:
             say("typed " + self.text)
 
+    # The field keeps its keys even when their event fails: a window behind it must not act on them.
     def OnIMETab(self):
         if self.on_tab:
-            self.on_tab(app.IsPressed(app.DIK_LSHIFT) or app.IsPressed(app.DIK_RSHIFT))
+            demobase.report_failure(self.on_tab, app.IsPressed(app.DIK_LSHIFT) or app.IsPressed(app.DIK_RSHIFT))
         return True
 
     def OnIMEReturn(self):
         if self.on_return:
-            self.on_return()
+            demobase.report_failure(self.on_return)
         return True

@@ -7,6 +7,7 @@ import chrmgr
 import effect
 import grp
 import grpImage
+import item
 import miniMap
 import net
 import player
@@ -212,12 +213,14 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     def RefreshInventory(self):
         # An item come into the first cell: the pick-up.
-        item = player.GetItemIndex(0)
-        if item and item != self.held_item:
+        vnum = player.GetItemIndex(0)
+        if vnum and vnum != self.held_item:
             snd.PlaySound(PICKUP_SOUND)
             chr.SelectInstance(player.GetMainCharacterIndex())
             effect.CreateEffect(PICKUP_EFFECT)
-        self.held_item = item
+            item.SelectItem(vnum)
+            chat.AppendChat(chat.CHAT_TYPE_INFO, "You picked up %s." % (item.GetItemName() or "an item"))
+        self.held_item = vnum
 
     @staticmethod
     def UpdateTextTails():

@@ -12,6 +12,8 @@ from demobase import say
 
 SERVER_ADDRESS = "127.0.0.1"
 ARROWS = (app.DIK_UP, app.DIK_DOWN, app.DIK_LEFT, app.DIK_RIGHT)
+# What the game window tells a person at first.
+CONTROLS = ("Click the ground or use the arrow keys to walk", "Enter to chat", "Escape to leave")
 
 
 class HumanPlayer:
@@ -32,6 +34,7 @@ class HumanPlayer:
         self.keys = playwindows.KeyWindow(self)
         self.question = playwindows.QuestionBox()
         self.chat = None
+        self.controls = None
         say("waiting for a person")
 
     # The phases, as the network's handler changes them.
@@ -56,6 +59,7 @@ class HumanPlayer:
         if not self.chat:
             self.chat = playwindows.ChatLine(self.Say)
         self.chat.Close()
+        self.controls = playwindows.ControlsHint(CONTROLS)
         say("in the game: click the ground or use the arrow keys to walk, Enter to chat, Escape to leave")
 
     def OnDisconnect(self):

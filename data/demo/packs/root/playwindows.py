@@ -1,5 +1,6 @@
 """The windows a person plays the demo with, beside the phase windows: the keys the phases share, a question box,
-the chat line and the character select's Start button."""
+the chat line, the game's controls and the character select's Start button."""
+import app
 import wndMgr
 
 import demobase
@@ -131,14 +132,37 @@ class ChatLine(ui.Bar):
         self.Hide()
 
     def Send(self):
+        # Closed once the text is on its way: a send that fails leaves the line as it was.
         text = self.field.text
-        self.Close()
         if text:
             self.on_send(text)
+        self.Close()
 
     def OnKeyDown(self, key):
         # While the line is open, keys type into it rather than steer the character.
         return self.IsOpen()
+
+
+class ControlsHint(ui.Bar):
+    """The game's controls over the top of the game window for its first seconds."""
+
+    WIDTH = 520
+    LINE_STEP = 20
+    SECONDS = 8.0
+
+    def __init__(self, lines):
+        ui.Bar.__init__(self, "UI")
+        self.SetPosition((SCREEN_WIDTH - self.WIDTH) // 2, 40)
+        self.SetSize(self.WIDTH, 12 + self.LINE_STEP * len(lines))
+        self.SetColor(rgba(0, 0, 0, 170))
+        self.lines = [demobase.text_line(ui, self, 12, 6 + index * self.LINE_STEP, line, (1.0, 0.95, 0.8))
+                      for index, line in enumerate(lines)]
+        self.until = app.GetTime() + self.SECONDS
+        self.Show()
+
+    def OnUpdate(self):
+        if app.GetTime() >= self.until:
+            self.Hide()
 
 
 def start_button(panel, event):
