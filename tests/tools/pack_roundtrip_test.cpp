@@ -227,16 +227,20 @@ TEST_F(PackFile, BrokenEntriesFailCleanly)
         EXPECT_FALSE(pack.Get(file, "d/x", &pv)) << c.what;
         EXPECT_EQ(file.Size(), 0u) << c.what;
         chosen::ClearValues();
-        // The decoder's own lines, then the read's line as it stands and the data file on a line of its own.
+        // A block that does not decode: the decoder's own lines, then the read's line as it stands and the data file
+        // on a line of its own. Bytes that never reach the decoder: one line naming the entry, the pack and why.
         const std::vector<std::string> lines = LinesSince(m_syserr, logged);
-        const std::vector<std::string> expected = {c.log ? c.log : "",
-                                                   "Pack data file: pack/" + name + ".vpk, entry d/x"};
-        if (c.log)
+        const std::string log = c.log;
+        if (log.starts_with("Failed to "))
+        {
+            const std::vector<std::string> expected = {log, "Pack data file: pack/" + name + ".vpk, entry d/x"};
             EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end())
                 << c.what << "\n"
                 << testing::PrintToString(lines);
+        }
         else
-            EXPECT_TRUE(lines.empty()) << c.what << "\n" << testing::PrintToString(lines);
+            EXPECT_TRUE(lines.size() == 1 && lines[0].starts_with(log)) << c.what << "\n"
+                                                                        << testing::PrintToString(lines);
     }
 }
 
