@@ -109,16 +109,20 @@ def damage_problems(shot, layout):
         # They rise from the target's height: above its feet, as tall as a person at most.
         feet = places[vid]["feet"]
         area = (feet[0] - 160, feet[1] - 230, feet[0] + 160, feet[1] - 10)
-        picture = load(shot, area)
+        picture = load(shot, area, colour=True)
         if isinstance(picture, str):
             return [picture]
         xs = range(max(0, area[0]), min(picture.width, area[2]))
         ys = range(max(0, area[1]), min(picture.height, area[3]))
 
-        # The digits are drawn adding light: far brighter than what is around them.
+        # The digits are drawn adding light: far brighter than what is around them, and yellow, which tells them from
+        # the white and red of the name they may still touch.
         def lit(x, y):
             bright = picture.brightness(x, y)
-            return bright is not None and bright > 200 and bright > luma(picture.block_colour(x, y)) + 25
+            if bright is None or bright <= 200 or bright <= luma(picture.block_colour(x, y)) + 25:
+                return False
+            r, g, b = picture.colour(x, y)
+            return g > 140 and b < min(r, g) - 40
         columns = runs([sum(1 for y in ys if lit(x, y)) >= 2 for x in xs])
         glyphs = []
         for first, last in columns:

@@ -323,6 +323,11 @@ class WalkStep(Step):
         self.leg = 0
         self.walking = True
         self.start = player.GetMainCharacterPosition()
+        # Where the steps after this one expect the main character: put back at the end.
+        main = player.GetMainCharacterIndex()
+        self.home = chr.GetPixelPosition(main)
+        chr.SelectInstance(main)
+        self.home_rotation = chr.GetRotation()
         self.since = app.GetTime()
         player.SetSingleDIKKeyState(self.LEGS[0][0], True)
 
@@ -353,6 +358,11 @@ class WalkStep(Step):
     def End(self):
         for key, seconds in self.LEGS:
             player.SetSingleDIKKeyState(key, False)
+        if self.home:
+            chr.SelectInstance(player.GetMainCharacterIndex())
+            chr.SetPixelPosition(int(self.home[0]), int(self.home[1]))
+            # The row reads 360 less the angle and sets it half a turn on.
+            chr.SetRotation(180.0 - self.home_rotation)
         Step.End(self)
 
 
@@ -604,7 +614,7 @@ class DamageStep(Step):
     DAMAGE = 1234
     # Seconds after the digits appear from which a drawn frame shows them risen clear of the target's name, and by
     # which the shot is taken whatever was drawn.
-    RISEN_SECONDS, LAST_SECONDS = 0.4, 1.2
+    RISEN_SECONDS, LAST_SECONDS = 0.7, 1.3
 
     def Begin(self):
         self.before = effect_instances()
