@@ -5,6 +5,7 @@
 // close ending the client cleanly. Skipped without Xvfb, xdotool, xwininfo or xwd.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
+#include "tests/support/RepoPath.h"
 
 #include <sstream>
 
@@ -71,6 +72,45 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
     MoveAndClick(c_iExitX * 5 / 4, c_iButtonY * 5 / 4, c_iLoginX * 5 / 4, c_iButtonY * 5 / 4);
     EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH"), std::string::npos) << "tesra2.cfg not rewritten";
+}
+
+// The brightness (R + G + B) of the login screen's background picture (128 x 96, rows top first) at a place of a
+// screen it is stretched over.
+int BackgroundBrightness(int x, int y, int width, int height)
+{
+    const std::string c_strTga =
+        testsupport::ReadFile(testsupport::DemoPackFolder("packs", "root") / "ui" / "background.tga");
+    const size_t i = 18 + (size_t(y * 96 / height) * 128 + size_t(x * 128 / width)) * 4;
+    if (c_strTga.size() < i + 3)
+        return -1;
+    return uint8_t(c_strTga[i]) + uint8_t(c_strTga[i + 1]) + uint8_t(c_strTga[i + 2]);
+}
+
+TEST_F(DesktopInputTest, AWindowConfiguredLargerThanTheDemosSizeShowsTheLoginScreenOverAllOfIt)
+{
+    testsupport::LayOutDemo();
+    std::ofstream("tesra2.cfg") << "WIDTH\t1024\nHEIGHT\t768\nWINDOWED\t1\n";
+    StartClient();
+    ASSERT_TRUE(WaitFor("demo: screenshot", 240s)) << Output();
+    FindWindow();
+    ASSERT_EQ(WindowSize(), std::make_pair(1024, 768));
+
+    // The background over the whole window, right of and below the demo's 800 x 600 as well: nothing black or stale.
+    // (xwd leaves out what of the window lies past the display's edge.)
+    const SPicture c_kShot = Capture();
+    ASSERT_GE(c_kShot.width, 1000);
+    ASSERT_GE(c_kShot.height, 740);
+    for (const auto& [x, y] : {std::pair{100, 100}, {960, 80}, {900, 400}, {80, 720}, {500, 700}, {990, 730}})
+    {
+        const SPixel p = c_kShot.At(x, y);
+        EXPECT_NEAR(p.r + p.g + p.b, BackgroundBrightness(x, y, 1024, 768), 60) << "at " << x << ", " << y;
+    }
+    // The panel (300 x 210) in the middle of the window, darker than the background around it.
+    const auto Brightness = [](SPixel p) { return p.r + p.g + p.b; };
+    EXPECT_LT(Brightness(c_kShot.At((1024 - 300) / 2 + 290, (768 - 200) / 2 + 50)), Brightness(c_kShot.At(100, 100)));
+
+    CloseWindow();
+    EXPECT_EQ(WaitForExit(240s), 0) << Output();
 }
 
 TEST_F(DesktopInputTest, ANewUsersFullScreenCoversTheDisplayAndTheWindowManagersCloseEndsTheClient)

@@ -4,9 +4,35 @@ import sys
 
 import __main__
 import grp
+import systemSetting
 
-SCREEN_WIDTH = 800
-SCREEN_HEIGHT = 600
+# Full screen switches the display to the size the scripts create the window at: the demo's own.
+FULL_SCREEN_SIZE = (800, 600)
+
+
+def configured_windowed():
+    """Whether "tesra2.cfg" asks for a window ("WINDOWED 1"; the client reads it the same way)."""
+    windowed = False
+    try:
+        with open("tesra2.cfg", encoding="ascii", errors="replace") as config:
+            for line in config:
+                words = line.split()
+                if len(words) >= 2 and words[0].upper() == "WINDOWED":
+                    windowed = words[1] == "1"
+    except OSError:
+        pass
+    return windowed
+
+
+def screen_size():
+    """The size of the screen the scripts lay themselves out on: a window gets the configured size and the device
+    with it, while full screen takes the display to the demo's own size."""
+    if configured_windowed():
+        return systemSetting.GetWidth(), systemSetting.GetHeight()
+    return FULL_SCREEN_SIZE
+
+
+SCREEN_WIDTH, SCREEN_HEIGHT = screen_size()
 
 # "window.Method" for every call a phase window got from the client, in order.
 phase_calls = []

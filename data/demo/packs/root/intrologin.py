@@ -34,7 +34,7 @@ class LoginWindow(demobase.PhaseWindow):
         self.background.Show()
 
         self.panel = Panel()
-        self.panel.SetPosition(250, 200)
+        self.panel.SetPosition((SCREEN_WIDTH - 300) // 2, (SCREEN_HEIGHT - 200) // 2)
         self.panel.SetSize(300, 210)
         self.panel.SetColor(rgba(0, 0, 0, 170))
         self.panel.Show()

@@ -16,7 +16,7 @@ class SelectWindow(demobase.PhaseWindow):
         self.background.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
 
         self.panel = ui.Bar()
-        self.panel.SetPosition(250, 220)
+        self.panel.SetPosition((SCREEN_WIDTH - 300) // 2, (SCREEN_HEIGHT - 160) // 2)
         self.panel.SetSize(300, 120)
         self.panel.SetColor(rgba(0, 0, 0, 170))
         self.title = demobase.text_line(ui, self.panel, 20, 15, "Select a character", (1.0, 0.85, 0.5))
