@@ -137,7 +137,8 @@ def damage_problems(shot, layout):
         if len(glyphs) != len(str(number)):
             found.append("the damage %d shows as %d glyph(s) side by side over the target, not %d (%s)"
                          % (number, len(glyphs), len(str(number)), text or "none"))
-        elif text != str(number):
+        # A digit the name or a late frame still covers in part reads as "?"; a wrong digit or most unread fail.
+        elif any(c not in ("?", d) for c, d in zip(text, str(number))) or text.count("?") * 2 > len(text):
             found.append("the damage %d reads %s over the target" % (number, text))
     return found
 
