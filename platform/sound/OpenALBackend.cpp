@@ -421,6 +421,11 @@ private:
                     g_capture.insert(g_capture.end(), piece.begin(), piece.end());
             }
             next += std::chrono::milliseconds(10);
+            // A card plays on at its own pace: ticks this thread was kept from by a busy machine are not made up in
+            // a burst, which would drain the streams' queues faster than their refills come.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - next > std::chrono::milliseconds(50))
+                next = now;
             std::this_thread::sleep_until(next);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -17,6 +18,7 @@ namespace
 {
 std::mutex s_mutex;
 std::weak_ptr<CGLContext> s_context;
+std::atomic<bool> s_hasDriverEnded = false;
 
 // A software rasteriser stores its whole fragment state (some 33 KB) in the frame's memory at every draw that changes
 // a texture or program, and frees that memory once the frame is drawn. Under the C library's default trim threshold
@@ -31,6 +33,16 @@ void KeepFrameMemory()
 #endif
 }
 } // namespace
+
+bool HasDriverEnded()
+{
+    return s_hasDriverEnded;
+}
+
+void SetDriverEnded()
+{
+    s_hasDriverEnded = true;
+}
 
 CGLContext::CGLContext() = default;
 

@@ -48,6 +48,11 @@ private:
     std::unique_ptr<CGLObjects> m_objects;
 };
 
+// Whether the driver has ended at exit with objects still kept (in statics): deleting them then is neither needed nor
+// possible, as no context can be current any more.
+bool HasDriverEnded();
+void SetDriverEnded();
+
 // The process's context, made on first use; null (and a line on the error stream) when none can be made. A window
 // context opens its window at that size, titled like hWnd.
 std::shared_ptr<CGLContext> AcquireContext(EGLTarget target, HWND hWnd = nullptr, UINT width = 0, UINT height = 0);

@@ -53,7 +53,10 @@ void TerminateAtExit()
 {
     std::lock_guard lock(s_displayMutex);
     if (s_liveDisplay != EGL_NO_DISPLAY)
+    {
         TerminateDisplay(s_liveDisplay);
+        SetDriverEnded();
+    }
     s_liveDisplay = EGL_NO_DISPLAY;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/d3d/gl/GLObjects.h"
 
 #include "platform/d3d/D3D8Types.h"
+#include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ CGLObjects::CGLObjects()
 
 CGLObjects::~CGLObjects()
 {
+    if (HasDriverEnded())
+        return;
     for (auto& [key, sampler] : m_samplers)
         glDeleteSamplers(1, &sampler);
     for (auto& [key, framebuffer] : m_framebuffers)

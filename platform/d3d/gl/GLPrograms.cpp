@@ -1,5 +1,6 @@
 #include "platform/d3d/gl/GLPrograms.h"
 
+#include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
 
 #include <vector>
@@ -32,6 +33,8 @@ GLuint Compile(GLenum type, const std::string& source)
 
 CGLPrograms::~CGLPrograms()
 {
+    if (HasDriverEnded())
+        return;
     for (auto& [bytes, program] : m_programs)
         if (program)
             glDeleteProgram(program);

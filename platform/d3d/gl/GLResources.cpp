@@ -129,7 +129,8 @@ SGLTextureObject::SGLTextureObject(std::shared_ptr<CGLContext> c) : context(std:
 
 SGLTextureObject::~SGLTextureObject()
 {
-    glDeleteTextures(1, &name);
+    if (!HasDriverEnded())
+        glDeleteTextures(1, &name);
 }
 
 SGLImage::SGLImage(std::shared_ptr<CGLContext> c, const D3DSURFACE_DESC& desc)
@@ -147,6 +148,8 @@ SGLImage::SGLImage(std::shared_ptr<CGLContext> c, std::shared_ptr<SGLTextureObje
 
 SGLImage::~SGLImage()
 {
+    if (HasDriverEnded())
+        return;
     context->Objects().ForgetImage(id);
     if (renderbuffer)
         glDeleteRenderbuffers(1, &renderbuffer);
@@ -254,7 +257,8 @@ SGLBuffer::SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBuff
 
 SGLBuffer::~SGLBuffer()
 {
-    glDeleteBuffers(1, &name);
+    if (!HasDriverEnded())
+        glDeleteBuffers(1, &name);
 }
 
 void SGLBuffer::Update(GLenum target, CHeadlessBufferMemory& memory)
