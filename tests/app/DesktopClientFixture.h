@@ -225,6 +225,24 @@ protected:
         return n;
     }
 
+    // Waits for the client to print a text once more than the count taken before the action that prints it: a line
+    // seen earlier in the run does not answer for the new one.
+    bool WaitForMore(const std::string& c_rText, size_t count, std::chrono::seconds limit = 120s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (CountOutput(c_rText) <= count)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            if (m_pid > 0 && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                m_pid = -1;
+            if (m_pid <= 0)
+                return CountOutput(c_rText) > count;
+            Pause(50ms);
+        }
+        return true;
+    }
+
     // The demo's server, and the client given its ports for a person to play, up and waiting with its window found.
     void StartPlaying()
     {

@@ -84,15 +84,6 @@ protected:
         return pixels;
     }
 
-    // Whether the trace came once more than before within the limit.
-    bool WaitForInput(const std::string& c_rTrace, size_t before, std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (CountOutput(c_rTrace) <= before && std::chrono::steady_clock::now() < end)
-            Pause(100ms);
-        return CountOutput(c_rTrace) > before;
-    }
-
     Display* m_pOther = nullptr;
     Window m_other = 0;
 };
@@ -125,7 +116,7 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
     // Away and back.
     const size_t lost = CountOutput(c_szFocusLost), gained = CountOutput(c_szFocusGained);
     FocusAnotherWindow();
-    ASSERT_TRUE(WaitForInput(c_szFocusLost, lost, 240s)) << Output();
+    ASSERT_TRUE(WaitForMore(c_szFocusLost, lost, 240s)) << Output();
     if (c_rCase.isFullScreen && c_rCase.isWindowManager)
     {
         // The desktop's mode back and the window minimised, until it is brought back.
@@ -137,7 +128,7 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
     for (int i = 0; i < 20; ++i)
     {
         Focus(m_window);
-        if (WaitForInput(c_szFocusGained, gained, 3s))
+        if (WaitForMore(c_szFocusGained, gained, 3s))
             break;
     }
     ASSERT_GT(CountOutput(c_szFocusGained), gained) << Output();

@@ -160,10 +160,12 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     ASSERT_TRUE(WaitFor("account login: credentials after the cipher, account vesk2")) << Output();
     ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
     // Closing the window asks there too; No stays.
+    const size_t asked = CountOutput("demo: asked to leave");
+    const size_t stayed = CountOutput("demo: staying");
     CloseWindow();
-    ASSERT_TRUE(WaitFor("demo: asked to leave")) << Output();
+    ASSERT_TRUE(WaitForMore("demo: asked to leave", asked)) << Output();
     Xdotool("key Escape");
-    ASSERT_TRUE(WaitFor("demo: staying")) << Output();
+    ASSERT_TRUE(WaitForMore("demo: staying", stayed)) << Output();
     Xdotool("key Return");
     // Under the loading picture an arrow held, Enter and a click do nothing: the game is not shown yet.
     ASSERT_TRUE(WaitFor("demo: loading phase", 240s)) << Output();
@@ -227,11 +229,9 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     EXPECT_TRUE(WaitFor("demo: said: ")) << Output();
 
     // Escape in the game asks the same question; Enter answers yes.
-    const size_t asked = CountOutput("demo: asked to leave");
+    const size_t askedInGame = CountOutput("demo: asked to leave");
     Xdotool("key Escape");
-    for (int i = 0; i < 1200 && CountOutput("demo: asked to leave") == asked; ++i)
-        Pause(100ms);
-    EXPECT_GT(CountOutput("demo: asked to leave"), asked) << Output();
+    EXPECT_TRUE(WaitForMore("demo: asked to leave", askedInGame)) << Output();
     Xdotool("key Return");
     EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_TRUE(WaitFor("demo: leaving")) << Output();
