@@ -1,6 +1,7 @@
 // The depth test of points against the scene drawn so far (the lens flare's sun): the depth surface over the samples'
 // rectangle is copied into a buffer of the driver's, with a fence behind it, and read once the fence has passed. A
 // read into the program's memory would wait for the whole scene to be drawn, every frame the sun shows.
+#include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLDevice.h"
 #include "platform/d3d/gl/GLObjects.h"
 
@@ -18,6 +19,8 @@ constexpr GLuint64 c_waitNanoseconds = 10'000'000'000ull;
 
 CGLDevice::~CGLDevice()
 {
+    if (HasDriverEnded())
+        return;
     if (m_depthRead.fence)
         glDeleteSync(m_depthRead.fence);
     if (m_depthRead.buffer)

@@ -1,5 +1,6 @@
 #include "platform/d3d/gl/GLGammaPass.h"
 
+#include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
 #include "platform/d3d/gl/GLPrograms.h"
 
@@ -60,6 +61,8 @@ bool IsIdentityRamp(const D3DGAMMARAMP& ramp)
 
 CGLGammaPass::~CGLGammaPass()
 {
+    if (HasDriverEnded())
+        return;
     Release();
     if (m_program)
         glDeleteProgram(m_program);
