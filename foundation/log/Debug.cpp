@@ -114,7 +114,7 @@ void TraceTerminalError(const char* c_szFormat, ...)
     va_end(args);
     TraceError("%s", text.c_str());
     if (g_isErrorFile)
-        platform::WriteConsole(logging::MakeStamp().append(text).append("\n"));
+        TellTerminal("%s", text.c_str());
 }
 
 void TellTerminal(const char* c_szFormat, ...)

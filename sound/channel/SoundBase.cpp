@@ -55,13 +55,13 @@ const CSoundData* CSoundBase::FindSoundData(const char* c_szFileName)
     return it == ms_dataMap.end() ? nullptr : it->second.get();
 }
 
-std::vector<std::string> CSoundBase::GetSoundDataNames()
+std::vector<const CSoundData*> CSoundBase::GetSoundData()
 {
-    std::vector<std::string> names;
-    names.reserve(ms_dataMap.size());
+    std::vector<const CSoundData*> data;
+    data.reserve(ms_dataMap.size());
     for (const auto& [dwKey, pData] : ms_dataMap)
-        names.emplace_back(pData->GetFileName());
-    return names;
+        data.push_back(pData.get());
+    return data;
 }
 
 DWORD SoundFileNameCRC(const char* c_szFileName)

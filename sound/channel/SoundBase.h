@@ -31,8 +31,8 @@ public:
     static size_t GetSoundDataCount() { return ms_dataMap.size(); }
     // The sound data of the name, if it was ever asked for; never made here.
     static const CSoundData* FindSoundData(const char* c_szFileName);
-    // The names of every sound data asked for.
-    static std::vector<std::string> GetSoundDataNames();
+    // Every sound data asked for.
+    static std::vector<const CSoundData*> GetSoundData();
 
 protected:
     static inline int ms_iRefCount = 0;

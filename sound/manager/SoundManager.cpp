@@ -206,9 +206,9 @@ void CSoundManager::RestoreSavedVolume()
 std::map<std::string, uint64_t> CSoundManager::GetMixedFrameCounts()
 {
     std::map<std::string, uint64_t> counts = soundrt::MixedFramesOfStreams();
-    for (const std::string& name : CSoundBase::GetSoundDataNames())
-        if (const void* c_pImage = CSoundBase::FindSoundData(name.c_str())->GetLoaded())
-            counts[name] += soundrt::MixedFramesOfFile(c_pImage);
+    for (const CSoundData* c_pData : CSoundBase::GetSoundData())
+        if (const void* c_pImage = c_pData->GetLoaded())
+            counts[c_pData->GetFileName()] += soundrt::MixedFramesOfFile(c_pImage);
     return counts;
 }
 
