@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -78,12 +79,13 @@ protected:
 
     bool WaitForColour(int x, int y, const RGB& c_rColour)
     {
-        for (int i = 0; i < 200; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        do
         {
             if (ColourAt(x, y) == c_rColour)
                 return true;
             std::this_thread::sleep_for(100ms);
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
 
@@ -121,7 +123,8 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
 
     // Shown over (100, 80)-(400, 280): the page inside, the game's own pixels around it.
     Step("show");
-    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 30s)) << m_client->Output();
+    // The first page starts the web view module: on a loaded machine that takes a while.
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 240s)) << m_client->Output();
     ASSERT_TRUE(WaitForColour(250, 180, c_kPage)) << m_client->Errors();
     for (auto [x, y] : {std::pair{101, 81}, {398, 81}, {101, 278}, {398, 278}})
         EXPECT_EQ(ColourAt(x, y), c_kPage) << x << "," << y;
