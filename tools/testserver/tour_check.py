@@ -4,7 +4,8 @@ client's "syserr.txt" holds no error line (as demo_check.py reads it) and its lo
 record has every step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete";
 the client passed every step it began and saved a whole JPEG of the screen for each, showing what its layout says
 (tour_screen.py). The walk's screenshots show the main character's shadow at its feet (where the layout beside each
-puts them) and no block pure white (leaves or anything else drawn without its texture). Each missing or failed step
+puts them) on lit ground, and no block of the ground or the figures pure white (leaves or anything else drawn without
+its texture; the sky's clouds may be). Each missing or failed step
 is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
@@ -75,12 +76,15 @@ SHADOW_SIDE, SHADOW_ABOVE, SHADOW_BELOW = 15, 4, 10
 # Where the shadow touches the feet: this far each side of the feet's block, from rows above (a shadow falling away
 # from the camera) to the row below.
 TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 3, 1
-# Round another character's feet its own shadow may lie: this many blocks each side, and rows above and below.
+# Round another character's feet its own shadow may lie: this many blocks each side, and rows above and below; of
+# those, only the blocks nearer its feet than the main character's are its.
 OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
 # The shadow's blocks: darker than the ground round them by this factor (the ground's median).
 SHADOW_DARKER = 0.75
-# A block pure white: every channel at least this.
-WHITE = 250
+# Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
+GROUND_LIT = 16
+# A block pure white: every channel at least this. Blocks this light at least join a white patch to the sky.
+WHITE, WHITISH = 250, 200
 
 
 def character_boxes(layout):
@@ -95,50 +99,92 @@ def character_boxes(layout):
     return boxes, main_vid
 
 
+def inside(box, bx, by):
+    return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
+
+
 def shadow_problems(picture, layout):
-    """The shadow's darkest blocks touch the main character's feet: of the ground round the feet (the characters and
-    the other characters' shadows left out), the blocks clearly darker than the ground lie next to the feet. Feet
-    hidden behind another character are not judged, nor a shadow the body hides (no dark block round the feet)."""
+    """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the characters'
+    bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
+    the feet. No dark block at all, or ground that is not lit (a black frame), fails; only feet hidden behind another
+    character are not judged."""
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
     feet = layout[main_vid][1]
     fx, fy = feet[0] // 8, feet[1] // 8
-    inside = lambda box, bx, by: box[0] <= bx <= box[2] and box[1] <= by <= box[3]
-    others = [vid for vid in boxes if vid != main_vid]
-    if any(inside(boxes[vid], fx, fy) for vid in others):
+    others = [(boxes[vid], layout[vid][1][0] // 8, layout[vid][1][1] // 8) for vid in boxes if vid != main_vid]
+    if any(inside(box, fx, fy) for box, _, _ in others):
         return []
-    left_out = list(boxes.values())
-    for vid in others:
-        ofx, ofy = layout[vid][1][0] // 8, layout[vid][1][1] // 8
-        left_out.append((ofx - OTHER_SHADOW_SIDE, ofy - OTHER_SHADOW_ROWS, ofx + OTHER_SHADOW_SIDE,
-                         ofy + OTHER_SHADOW_ROWS))
+
+    def others_shadow(bx, by):
+        # A neighbour's shadow lies round its own feet; a block as near the main character's feet is the main's.
+        return any(abs(bx - ox) <= OTHER_SHADOW_SIDE and abs(by - oy) <= OTHER_SHADOW_ROWS and
+                   (bx - ox) ** 2 + (by - oy) ** 2 < (bx - fx) ** 2 + (by - fy) ** 2 for _, ox, oy in others)
+
     ground = {}
     for by in range(fy - SHADOW_ABOVE, fy + SHADOW_BELOW + 1):
         for bx in range(fx - SHADOW_SIDE, fx + SHADOW_SIDE + 1):
             if not (0 <= bx < picture.width // 8 and 0 <= by < picture.height // 8):
                 continue
-            if any(inside(box, bx, by) for box in left_out):
+            if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
                 continue
             ground[(bx, by)] = demo_check.luma(picture.block_colour(bx * 8, by * 8))
     if len(ground) < 40:
         return ["the main character's feet (%d %d) are not on the screen" % feet]
     levels = sorted(ground.values())
     median = levels[len(levels) // 2]
+    if median < GROUND_LIT:
+        return ["no lit ground round the main character's feet (%d %d): its median block's luma is %d" %
+                (feet[0], feet[1], median)]
     dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
+    if not dark:
+        return ["no shadow round the main character's feet (%d %d): no block darker than the ground (%d)" %
+                (feet[0], feet[1], median)]
     near = [block for block in dark if abs(block[0] - fx) <= TOUCH_SIDE and fy - TOUCH_ABOVE <= block[1] <= fy + TOUCH_BELOW]
-    if not dark or near:
+    if near:
         return []
     (dx, dy), darkest = min(dark.items(), key=lambda item: item[1])
     return ["the main character's shadow lies off its feet (%d %d): its darkest block at %d %d (%d, the ground %d), "
             "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
 
 
-def white_problems(picture):
-    """No block of the picture pure white: leaves or anything else drawn without its texture."""
-    white = [(bx * 8, by * 8) for by in range(picture.height // 8) for bx in range(picture.width // 8)
-             if min(picture.block_colour(bx * 8, by * 8)) >= WHITE]
-    return ["%d blocks pure white, the first at %d %d" % ((len(white),) + white[0])] if white else []
+def judged_for_white(picture, layout):
+    """The blocks of the ground and the figures: every row from the highest feet on the screen down, and each
+    character's own blocks; above the feet the rest is sky and hills behind them."""
+    columns, rows = picture.width // 8, picture.height // 8
+    boxes, _ = character_boxes(layout)
+    feet_rows = [feet[1] // 8 for _, feet, _, _, _ in layout.values()
+                 if 0 <= feet[0] < picture.width and 0 <= feet[1] < picture.height]
+    top = min(feet_rows) if feet_rows else rows
+    return {(bx, by) for by in range(rows) for bx in range(columns)
+            if by >= top or any(inside(box, bx, by) for box in boxes.values())}
+
+
+def white_problems(picture, layout):
+    """No block of the ground or the figures pure white: leaves or anything else drawn without its texture. A white
+    patch reaching into the sky (a cloud behind a head) is the sky's."""
+    columns, rows = picture.width // 8, picture.height // 8
+    judged = judged_for_white(picture, layout)
+    whitish = {(bx, by) for by in range(rows) for bx in range(columns)
+               if min(picture.block_colour(bx * 8, by * 8)) >= WHITISH}
+    # The sky's light patches: from every whitish block outside the judged ones, through whitish neighbours.
+    sky = [block for block in whitish if block not in judged]
+    skys = set(sky)
+    while sky:
+        bx, by = sky.pop()
+        for near in ((bx - 1, by), (bx + 1, by), (bx, by - 1), (bx, by + 1)):
+            if near in whitish and near not in skys:
+                skys.add(near)
+                sky.append(near)
+    white = sorted(((by, bx) for bx, by in judged - skys
+                    if min(picture.block_colour(bx * 8, by * 8)) >= WHITE))
+    return ["%d blocks pure white, the first at %d %d" % (len(white), white[0][1] * 8, white[0][0] * 8)] if white else []
+
+
+def walk_frame_problems(picture, layout):
+    """One screenshot of the walk: nothing pure white on the ground or the figures, the shadow at the feet."""
+    return white_problems(picture, layout) + shadow_problems(picture, layout)
 
 
 def walk_problems(folder):
@@ -154,8 +200,7 @@ def walk_problems(folder):
             found.append("%s: the screenshot cannot be read: %s" % (shot, error))
             continue
         layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
-        problems = white_problems(picture) + shadow_problems(picture, layout)
-        found += ["%s: %s" % (shot, problem) for problem in problems]
+        found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout)]
     return found
 
 

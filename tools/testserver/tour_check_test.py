@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The tour's checks of the walk's screenshots on small pictures made here, block by block: what passes and what
+fails. Run by CTest (tour_check_table); exits 1 when a case goes the wrong way."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import jpeg_blocks  # noqa: E402
+import tour_check  # noqa: E402
+
+COLUMNS, ROWS = 50, 40
+SKY = (110, 150, 220)
+CLOUD = (254, 250, 250)
+SHADOW = (25, 35, 20)
+BODY = (150, 90, 60)
+# The main character stands with its feet in block (25, 29), its head 15 rows above.
+MAIN_FEET = (25, 29)
+
+
+def ground(bx, by):
+    # Grass with a little texture, as the blocks of a screenshot vary.
+    return (70 + (bx * 7 + by * 13) % 20, 110 + (bx * 5 + by * 3) % 16, 50)
+
+
+def character(vid, main, feet, height=15):
+    """A layout line's entry with the feet's and head's pixels at the middle of their blocks."""
+    fx, fy = feet
+    return vid, (main, (fx * 8 + 4, fy * 8 + 4), (fx * 8 + 4, (fy - height) * 8 + 4), (fx * 8 + 4, 0), False)
+
+
+def scene(sky_rows=10, shadows=(), others=(), white=(), colour=None, clouds=()):
+    """The picture and its layout: sky over grass, the main character and its neighbours (their feet's blocks) each
+    with its body, shadows as (first column, last column, first row, last row), pure white blocks, clouds."""
+    layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
+    boxes, _ = tour_check.character_boxes(layout)
+    colours = {}
+    for by in range(ROWS):
+        for bx in range(COLUMNS):
+            block = SKY if by < sky_rows else ground(bx, by)
+            if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in shadows):
+                block = SHADOW
+            if any(tour_check.inside(box, bx, by) for box in boxes.values()):
+                block = BODY
+            if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in clouds):
+                block = CLOUD
+            if (bx, by) in white:
+                block = (255, 255, 255)
+            colours[(bx, by)] = colour or block
+    return jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, {}), layout
+
+
+AT_FEET = (23, 27, 29, 30)
+# (case, picture and layout, a text of the problem found or None for a pass)
+CASES = [
+    ("the shadow at the feet", scene(shadows=[AT_FEET]), None),
+    # Long shadows falling towards the camera: the main character's and, beside it, the neighbour's.
+    ("the shadow at the feet with a neighbour 5 blocks away",
+     scene(shadows=[(22, 26, 29, 36), (27, 31, 29, 36)], others=[(30, 29)]), None),
+    ("the shadow at the feet with a neighbour 2 blocks away", scene(shadows=[AT_FEET], others=[(27, 29)]), None),
+    ("a cloud in the sky", scene(shadows=[AT_FEET], clouds=[(2, 4, 1, 2)]), None),
+    ("a cloud behind the main character's head",
+     scene(sky_rows=17, shadows=[AT_FEET], clouds=[(20, 28, 13, 15)]), None),
+    ("feet hidden behind another character", scene(others=[(25, 31)]), None),
+    ("the shadow 10 blocks away", scene(shadows=[(34, 38, 29, 30)]), "lies off its feet"),
+    ("no shadow", scene(), "no shadow round"),
+    ("a black frame", scene(colour=(0, 0, 0)), "no lit ground"),
+    ("a block pure white on the ground", scene(shadows=[AT_FEET], white={(10, 35)}), "pure white"),
+    ("a figure drawn pure white", scene(shadows=[AT_FEET], others=[(36, 32)],
+                                       white={(bx, by) for bx in range(35, 38) for by in range(17, 32)}),
+     "pure white"),
+]
+
+
+class WalkFrameTest(unittest.TestCase):
+    def test_cases(self):
+        for name, (picture, layout), expected in CASES:
+            with self.subTest(name):
+                found = tour_check.walk_frame_problems(picture, layout)
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(any(expected in problem for problem in found), found)
+
+
+if __name__ == "__main__":
+    unittest.main()
