@@ -82,9 +82,10 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         # frame is not drawn).
         self.updated = 0
         self.drawn = 0
-        # The wall time between one update of the shown game and the next, in seconds.
+        # The wall time from one drawn frame of the shown game to the next, in seconds: skipped frames and the
+        # updates that catch up after them fall inside the drawn frame's time.
         self.frame_times = []
-        self.last_update = None
+        self.last_drawn = None
         self.cover = None
         self.cover_since = 0.0
         self.cover_on_time = 0
@@ -131,10 +132,6 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
             self.UpdateCover()
         if not self.cover:
             self.updated += 1
-            now = time.perf_counter()
-            if self.last_update is not None:
-                self.frame_times.append(now - self.last_update)
-            self.last_update = now
         app.UpdateGame()
         x, y, z = player.GetMainCharacterPosition()
         miniMap.Update(x, y)
@@ -235,6 +232,10 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
             self.cover_drawn = True
         else:
             self.drawn += 1
+            now = time.perf_counter()
+            if self.last_drawn is not None:
+                self.frame_times.append(now - self.last_drawn)
+            self.last_drawn = now
         app.RenderGame()
         grp.PopState()
         grp.SetInterfaceRenderState()
@@ -269,12 +270,13 @@ HEAD_HEIGHT = 190
 
 
 def frame_time_summary(seconds):
-    """The frame times' median, 95th percentile (nearest rank) and worst, in milliseconds."""
+    """The times from one drawn frame to the next: their median, 95th percentile (nearest rank) and worst, in
+    milliseconds."""
     if not seconds:
         return "no frame times"
     ordered = sorted(seconds)
     rank = lambda share: ordered[min(len(ordered) - 1, max(0, -(-len(ordered) * share // 100) - 1))]
-    return "frame times: median %.1f ms, 95th percentile %.1f ms, worst %.1f ms" % (
+    return "frame times (drawn to drawn): median %.1f ms, 95th percentile %.1f ms, worst %.1f ms" % (
         rank(50) * 1000.0, rank(95) * 1000.0, ordered[-1] * 1000.0)
 
 
