@@ -14,6 +14,52 @@ packages=(
   libwebkit2gtk-4.1-dev
 )
 
+# Another program may hold the package system's lock for a while (a desktop's automatic updates): apt is run once it
+# is free, waiting this many seconds at most.
+apt_lock_seconds=${VESK_APT_LOCK_SECONDS:-300}
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+# The first package lock a process holds, as "<path> (process <pid> <name>)"; nothing when none is held. apt and dpkg
+# take them as POSIX record locks, which /proc/locks lists by inode.
+held_package_lock() {
+  local lock inode pid
+  for lock in "${package_locks[@]}"; do
+    inode=$(stat -c %i "$lock" 2>/dev/null) || continue
+    pid=$(awk -v inode="$inode" '$2 != "->" { n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' \
+      /proc/locks 2>/dev/null) || true
+    if [ -n "$pid" ]; then
+      echo "$lock (process $pid $(cat "/proc/$pid/comm" 2>/dev/null || echo gone))"
+      return
+    fi
+  done
+}
+
+# apt-get with the given arguments once no package lock is held, saying that it waits; a lock still held at the end
+# is named. apt's own timeout covers a lock taken in between (it waits for the dpkg lock only, silently).
+run_apt() {
+  local sudo="" holder status=0 end=$((SECONDS + apt_lock_seconds))
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  holder=$(held_package_lock)
+  if [ -n "$holder" ]; then
+    echo "waiting for the package lock, at most $apt_lock_seconds s: $holder holds it"
+    while [ -n "$holder" ] && ((SECONDS < end)); do
+      sleep 2
+      holder=$(held_package_lock)
+    done
+    if [ -n "$holder" ]; then
+      echo "the package lock is still held after $apt_lock_seconds s: $holder; run this again once it is done" >&2
+      exit 1
+    fi
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=$((end > SECONDS ? end - SECONDS : 1)) "$@" ||
+    status=$?
+  if ((status != 0)); then
+    holder=$(held_package_lock)
+    echo "apt-get $1 failed with status $status${holder:+; the package lock is held: $holder}" >&2
+    exit "$status"
+  fi
+}
+
 install_packages() {
   local missing=()
   for p in "${packages[@]}"; do
@@ -21,10 +67,8 @@ install_packages() {
   done
   if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    run_apt update -qq
+    run_apt install -y -qq "${missing[@]}"
   fi
 }
 
