@@ -150,13 +150,11 @@ def shadow_problems(picture, layout):
 
 
 def judged_for_white(picture, layout):
-    """The blocks of the ground and the figures: every row from the highest feet on the screen down, and each
-    character's own blocks; above the feet the rest is sky and hills behind them."""
+    """The blocks of the ground and the figures: every row from the main character's feet down (the camera looks
+    down on them, the sky lies above), and each character's own blocks."""
     columns, rows = picture.width // 8, picture.height // 8
-    boxes, _ = character_boxes(layout)
-    feet_rows = [feet[1] // 8 for _, feet, _, _, _ in layout.values()
-                 if 0 <= feet[0] < picture.width and 0 <= feet[1] < picture.height]
-    top = min(feet_rows) if feet_rows else rows
+    boxes, main_vid = character_boxes(layout)
+    top = layout[main_vid][1][1] // 8 if main_vid is not None else rows
     return {(bx, by) for by in range(rows) for bx in range(columns)
             if by >= top or any(inside(box, bx, by) for box in boxes.values())}
 
