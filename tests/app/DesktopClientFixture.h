@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -262,6 +263,19 @@ protected:
                                     [&](const std::string& c_rLine) { return c_rLine.rfind(c_rPrefix, 0) == 0; }));
     }
 
+    // Waits for the server to record a line starting with the prefix once more than the count taken before.
+    bool WaitForMoreRecord(const std::string& c_rPrefix, size_t count, std::chrono::seconds limit = 120s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (CountRecord(c_rPrefix) <= count)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            Pause(50ms);
+        }
+        return true;
+    }
+
     // Sleeps, keeping the server going.
     void Pause(std::chrono::milliseconds time)
     {
@@ -314,6 +328,54 @@ protected:
     {
         OnDisplay("xwd -silent -id " + m_window + " -out shot.xwd");
         return SPicture::Read("shot.xwd");
+    }
+
+    // Waits for a capture of the window that shows what the test looks for: a positive sign that frames were drawn
+    // after something happened, before a test judges that nothing else did. False when none did within the limit
+    // or the client ended.
+    bool WaitForPicture(const std::function<bool(const SPicture&)>& c_rfnShows, std::chrono::seconds limit = 120s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (m_pid > 0 && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                m_pid = -1;
+            if (m_pid <= 0)
+                return false;
+            const SPicture c_kShot = Capture();
+            if (c_kShot.width > 0 && c_rfnShows(c_kShot))
+                return true;
+            Pause(100ms);
+        }
+        return false;
+    }
+
+    // Waits for the window to take a size (the desktop's resize is answered later).
+    bool WaitForWindowSize(std::pair<int, int> size, std::chrono::seconds limit = 120s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (WindowSize() != size)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            Pause(100ms);
+        }
+        return true;
+    }
+
+    // The mean brightness (R + G + B) of a rectangle of a capture; -1 when it lies outside.
+    static double MeanBrightness(const SPicture& c_rShot, int x0, int y0, int x1, int y1)
+    {
+        if (x0 < 0 || y0 < 0 || x1 > c_rShot.width || y1 > c_rShot.height || x0 >= x1 || y0 >= y1)
+            return -1.0;
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const SPixel p = c_rShot.At(x, y);
+                sum += p.r + p.g + p.b;
+            }
+        return sum / double((x1 - x0) * (y1 - y0));
     }
 
     // Points at a place of the 800 x 600 window, lets frames see it there, then moves to another place and presses

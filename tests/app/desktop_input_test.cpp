@@ -18,6 +18,16 @@ using testsupport::SPixel;
 
 class DesktopInputTest : public testsupport::DesktopClientTest
 {
+protected:
+    // Enter in the game opens the chat line: its dark bar over the bottom of the window is drawn, so what is typed
+    // next goes into it. False when none is drawn.
+    bool OpenChatLine()
+    {
+        const auto Bar = [](const SPicture& c_rShot) { return MeanBrightness(c_rShot, 12, 568, 428, 588); };
+        const double c_dBefore = Bar(Capture());
+        Xdotool("key Return");
+        return WaitForPicture([&](const SPicture& c_rShot) { return Bar(c_rShot) < 0.6 * c_dBefore; });
+    }
 };
 
 // The panel stands at (250, 200); its buttons 120 x 28 at (25, 160) and (155, 160) within it.
@@ -67,8 +77,7 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
 
     // Made larger from the desktop: the frame is scaled onto the window, and so are the clicks on it.
     Xdotool("windowsize " + m_window + " 1000 750");
-    Pause(500ms);
-    EXPECT_EQ(WindowSize(), std::make_pair(1000, 750));
+    EXPECT_TRUE(WaitForWindowSize({1000, 750})) << OnDisplay("xwininfo -id " + m_window);
     MoveAndClick(c_iExitX * 5 / 4, c_iButtonY * 5 / 4, c_iLoginX * 5 / 4, c_iButtonY * 5 / 4);
     EXPECT_EQ(WaitForExit(240s), 0) << Output();
     EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH"), std::string::npos) << "tesra2.cfg not rewritten";
@@ -174,13 +183,24 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Xdotool("mousemove --window " + m_window + " 400 180 click 1");
     ASSERT_TRUE(WaitFor("enter game", 240s)) << Output();
     ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
-    Pause(1s);
+    // The shown game's frames run with the arrow still held: the controls' hint over the top, made as the game
+    // shows, is drawn (dark under its light text, darker than the sky above it).
+    const auto HintDrawn = [](const SPicture& c_rShot)
+    { return MeanBrightness(c_rShot, 150, 46, 650, 106) < 0.7 * MeanBrightness(c_rShot, 150, 18, 650, 34); };
+    ASSERT_TRUE(WaitForPicture(HintDrawn)) << Output();
     Xdotool("keyup Up");
-    Pause(1s);
-    EXPECT_EQ(CountRecord("move:"), 0u) << Output();
-    // Nor did the Enter open the chat line: typing goes nowhere.
+    // Nor did the Enter open the chat line: typing goes nowhere. Enter opens it now and the next one sends what was
+    // typed once it was open: the server records that line after any move the held arrow made the client send, and
+    // the client prints it after any x typed into the line.
     Xdotool("type --delay 60 x");
-    Pause(500ms);
+    const size_t chats = CountRecord("chat: ");
+    ASSERT_TRUE(OpenChatLine()) << Output();
+    Xdotool("type --delay 60 y");
+    ASSERT_TRUE(WaitFor("demo: typed y")) << Output();
+    Xdotool("key Return");
+    ASSERT_TRUE(WaitForMoreRecord("chat: ", chats)) << Output();
+    EXPECT_EQ(CountRecord("chat: y"), 1u) << Output();
+    EXPECT_EQ(CountRecord("move:"), 0u) << Output();
     EXPECT_EQ(Output().find("demo: typed x"), std::string::npos) << Output();
 
     // A click on the ground above the character walks it there; then the arrow keys walk it.
@@ -202,8 +222,8 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     // Hangul shows as its own glyphs, not as the box of a face without them: one syllable and then another in its
     // place change the line's pixels. A character the page lacks becomes "?".
     BindSpareKeys({0x100D55C, 0x100AE00, 0xFC, 0xDF}); // U+D55C, U+AE00, u-umlaut, sharp s
-    Xdotool("key Return");
-    Pause(500ms);
+    const size_t said = CountOutput("demo: said: ");
+    ASSERT_TRUE(OpenChatLine()) << Output();
     const auto InkAfter = [&](const std::vector<bool>& c_rBefore)
     {
         std::vector<bool> ink;
@@ -226,7 +246,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     EXPECT_TRUE(WaitFor("chat: \xB1\xDB hello Gr?\xA9\xAC"
                         "e"))
         << Output();
-    EXPECT_TRUE(WaitFor("demo: said: ")) << Output();
+    EXPECT_TRUE(WaitForMore("demo: said: ", said)) << Output();
 
     // Escape in the game asks the same question; Enter answers yes.
     const size_t askedInGame = CountOutput("demo: asked to leave");
