@@ -143,13 +143,13 @@ TEST_F(DemoDataTest, MapLoadsWithItsAtlasMarksAndMinimapImages)
     Warp(12800, 12800);
     EXPECT_STREQ(CPythonBackground::Instance().GetWarpMapName(), "demo_field");
 
-    // The warp loads the atlas: its picture, 64 pixels a terrain, and the marks of the locale's point file.
+    // The warp loads the atlas: its picture, 128 pixels a terrain, and the marks of the locale's point file.
     CPythonMiniMap& rMiniMap = CPythonMiniMap::Instance();
     EXPECT_TRUE(rMiniMap.IsAtlas());
     float fWidth = 0.0f, fHeight = 0.0f;
     ASSERT_TRUE(rMiniMap.GetAtlasSize(&fWidth, &fHeight));
-    EXPECT_EQ(fWidth, 128.0f);
-    EXPECT_EQ(fHeight, 128.0f);
+    EXPECT_EQ(fWidth, 256.0f);
+    EXPECT_EQ(fHeight, 256.0f);
     ASSERT_EQ(rMiniMap.GetAtlasNPCMarks().size(), 1u);
     EXPECT_EQ(rMiniMap.GetAtlasNPCMarks()[0].m_strText, "General Store");
     EXPECT_EQ(rMiniMap.GetAtlasWarpMarks().size(), 1u);

@@ -226,6 +226,27 @@ TEST_F(MapMakerTest, ScenicMapPaintsGroundByHeightAndSlopeAndStandsObjectsOnIt)
     EXPECT_GT(uWetAttr, 2 * uWet);
     EXPECT_LT(uWetAttr, 6 * uWet);
     EXPECT_GT(uWetUnderWater * 10, uWetAttr * 9);
+    // The minimap's picture (and so the atlas made of it), a pixel a cell after the header: the lake where the
+    // water lies, the house's roof where it stands (pixels 8700 8500, about 900 x 700 units).
+    const std::vector<uint8_t>& c_rMiniMap = files.at("scene/000000/minimap.dds");
+    ASSERT_EQ(c_rMiniMap.size(), 128u + 128u * 128u * 4u);
+    const auto Rgb = [&](size_t x, size_t y)
+    {
+        const size_t at = 128 + (y * 128 + x) * 4;
+        return std::array<int, 3>{c_rMiniMap[at + 2], c_rMiniMap[at + 1], c_rMiniMap[at]};
+    };
+    const std::array<int, 3> c_kWater{60, 110, 170}, c_kRoof{150, 60, 42};
+    size_t uRoof = 0, uWaterElsewhere = 0;
+    for (size_t y = 0; y < 128; ++y)
+        for (size_t x = 0; x < 128; ++x)
+        {
+            uWaterElsewhere += (Rgb(x, y) == c_kWater) != (c_rWater[7 + y * 128 + x] == 0);
+            uRoof += Rgb(x, y) == c_kRoof;
+        }
+    EXPECT_EQ(uWaterElsewhere, 0u);
+    EXPECT_EQ(Rgb(43, 42), c_kRoof);
+    EXPECT_GT(uRoof, 10u);
+    EXPECT_LT(uRoof, 25u);
 
     CTokenVectorMap area;
     ASSERT_TRUE(LoadMultipleTextData("scene\\000000\\AreaData.txt", area));

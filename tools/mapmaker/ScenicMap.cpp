@@ -21,8 +21,13 @@ constexpr uint8_t c_byAttrWater = 2;
 constexpr float c_fCellSize = 200.0f;  // world units a cell (the setting's CellScale)
 constexpr float c_fHeightScale = 0.5f; // world units a height step (the setting's HeightScale)
 constexpr unsigned c_uTexture = 256;
-constexpr unsigned c_uMiniMap = 64;
+// The minimap's picture: a pixel a cell, as fine as the ground's kinds are painted.
+constexpr unsigned c_uMiniMap = c_uCells;
 constexpr double c_dTwoPi = 6.283185307179586;
+// The house by the clearing: where it stands (pixels), its turn in degrees and its roof's half size.
+constexpr float c_fHouseX = c_fScenicCentreX - 1300.0f, c_fHouseY = c_fScenicCentreY - 1500.0f;
+constexpr int c_iHouseYaw = 15;
+constexpr float c_fRoofHalfX = 460.0f, c_fRoofHalfY = 370.0f;
 
 enum EGround
 {
@@ -410,7 +415,7 @@ TBytes HouseModel()
     AddBox(rTimber, {-412, -312, 310}, {412, 312, 336}, 100.0f);
     AddBox(rTimber, {-60, -318, 0}, {60, -300, 210}, 100.0f);  // the door
     AddBox(rTimber, {230, 150, 380}, {300, 220, 620}, 100.0f); // the chimney
-    AddRoof(model.Mesh("roof", "roof.tga"), -460, -370, 460, 370, 330, 560, 200.0f);
+    AddRoof(model.Mesh("roof", "roof.tga"), -c_fRoofHalfX, -c_fRoofHalfY, c_fRoofHalfX, c_fRoofHalfY, 330, 560, 200.0f);
     return model.Write("house");
 }
 
@@ -514,6 +519,17 @@ struct SPlacement
     uint32_t dwCRC;
     int iYaw;
 };
+
+// Whether the house's roof covers the point (in cells), as seen from above: the minimap shows the house.
+bool UnderRoof(float gx, float gy)
+{
+    // The area turns y over: the model's y runs against the pixels'.
+    const float dx = gx * c_fCellSize - c_fHouseX, dy = c_fHouseY - gy * c_fCellSize;
+    const double yaw = double(c_iHouseYaw) * c_dTwoPi / 360.0;
+    const float lx = float(dx * std::cos(yaw) + dy * std::sin(yaw));
+    const float ly = float(-dx * std::sin(yaw) + dy * std::cos(yaw));
+    return std::fabs(lx) <= c_fRoofHalfX && std::fabs(ly) <= c_fRoofHalfY;
+}
 } // namespace
 
 void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
@@ -601,6 +617,8 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
                         const float gy = oy + (float(y) + 0.5f) * c_uCells / c_uMiniMap;
                         if (c_rOptions.water && ground.IsWet(gx, gy))
                             return Pixel({60, 110, 170});
+                        if (UnderRoof(gx, gy))
+                            return Pixel({150, 60, 42});
                         const float light = 0.9f + (ground.Height(gx, gy) - ground.Height(gx - 1, gy - 1)) / 400.0f;
                         const SColour c = GroundColour(ground.Kind(gx, gy));
                         return Pixel({c.r * light, c.g * light, c.b * light});
@@ -648,11 +666,21 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
     // beside the characters, crates by the house's door.
     const float cx = c_fScenicCentreX, cy = c_fScenicCentreY;
     const std::vector<SPlacement> placements = {
-        {cx - 1300, cy - 1500, dwHouse, 15}, {cx - 900, cy - 1050, dwCrate, 10}, {cx - 760, cy - 1120, dwCrate, 40},
-        {cx - 830, cy - 980, dwCrate, 70},   {cx + 1000, cy - 700, dwTree, 0},   {cx + 1500, cy - 200, dwPine, 0},
-        {cx - 2300, cy - 600, dwPine, 0},    {cx - 300, cy - 5200, dwTree, 0},   {cx + 2600, cy - 2400, dwTree, 0},
-        {cx - 2600, cy - 2400, dwTree, 0},   {cx + 2100, cy - 4800, dwPine, 0},  {cx - 1700, cy + 900, dwTree, 0},
-        {cx + 1800, cy + 600, dwTree, 0},    {cx - 3400, cy - 3600, dwPine, 0},  {cx + 3600, cy - 600, dwPine, 0},
+        {c_fHouseX, c_fHouseY, dwHouse, c_iHouseYaw},
+        {cx - 900, cy - 1050, dwCrate, 10},
+        {cx - 760, cy - 1120, dwCrate, 40},
+        {cx - 830, cy - 980, dwCrate, 70},
+        {cx + 1000, cy - 700, dwTree, 0},
+        {cx + 1500, cy - 200, dwPine, 0},
+        {cx - 2300, cy - 600, dwPine, 0},
+        {cx - 300, cy - 5200, dwTree, 0},
+        {cx + 2600, cy - 2400, dwTree, 0},
+        {cx - 2600, cy - 2400, dwTree, 0},
+        {cx + 2100, cy - 4800, dwPine, 0},
+        {cx - 1700, cy + 900, dwTree, 0},
+        {cx + 1800, cy + 600, dwTree, 0},
+        {cx - 3400, cy - 3600, dwPine, 0},
+        {cx + 3600, cy - 600, dwPine, 0},
     };
     for (unsigned ty = 0; ty < c_rOptions.height; ++ty)
         for (unsigned tx = 0; tx < c_rOptions.width; ++tx)
