@@ -183,11 +183,20 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     Xdotool("mousemove --window " + m_window + " 400 180 click 1");
     ASSERT_TRUE(WaitFor("enter game", 240s)) << Output();
     ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
-    // The shown game's frames run with the arrow still held: the controls' hint over the top, made as the game
-    // shows, is drawn (dark under its light text, darker than the sky above it).
-    const auto HintDrawn = [](const SPicture& c_rShot)
-    { return MeanBrightness(c_rShot, 150, 46, 650, 106) < 0.7 * MeanBrightness(c_rShot, 150, 18, 650, 34); };
-    ASSERT_TRUE(WaitForPicture(HintDrawn)) << Output();
+    // The shown game's frames run with the arrow still held: the game is drawn where the loading picture was (most
+    // of a grid of points far from the picture's brightness there).
+    const auto GameDrawn = [](const SPicture& c_rShot)
+    {
+        int iChanged = 0;
+        for (int y = 50; y < 600; y += 100)
+            for (int x = 50; x < 800; x += 100)
+            {
+                const SPixel p = c_rShot.At(x, y);
+                iChanged += std::abs(p.r + p.g + p.b - BackgroundBrightness(x, y, 800, 600)) > 90;
+            }
+        return iChanged >= 16;
+    };
+    ASSERT_TRUE(WaitForPicture(GameDrawn)) << Output();
     Xdotool("keyup Up");
     // Nor did the Enter open the chat line: typing goes nowhere. Enter opens it now and the next one sends what was
     // typed once it was open: the server records that line after any move the held arrow made the client send, and
