@@ -103,6 +103,25 @@ def inside(box, bx, by):
     return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
 
 
+def block_level(picture, bx, by):
+    """A block's brightness for the shadow: with its pixels, the darker of its upper and lower halves (a shadow as
+    thin as the low sun casts it may cover half a block, or the halves of two), else its mean."""
+    if picture.brightness(bx * 8, by * 8) is None:
+        return demo_check.luma(picture.block_colour(bx * 8, by * 8))
+    halves = [sum(picture.brightness(bx * 8 + x, by * 8 + y) for y in rows for x in range(8)) / 32
+              for rows in (range(4), range(4, 8))]
+    return min(halves)
+
+
+def shadow_area(layout):
+    """The blocks searched for the main character's shadow: round its feet (whatever lies off the picture)."""
+    main = [feet for main, feet, _, _, _ in layout.values() if main]
+    if not main:
+        return lambda bx, by: False
+    fx, fy = main[0][0] // 8, main[0][1] // 8
+    return lambda bx, by: abs(bx - fx) <= SHADOW_SIDE and fy - SHADOW_ABOVE <= by <= fy + SHADOW_BELOW
+
+
 def shadow_problems(picture, layout):
     """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the characters'
     bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
@@ -129,7 +148,7 @@ def shadow_problems(picture, layout):
                 continue
             if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
                 continue
-            ground[(bx, by)] = demo_check.luma(picture.block_colour(bx * 8, by * 8))
+            ground[(bx, by)] = block_level(picture, bx, by)
     if len(ground) < 40:
         return ["the main character's feet (%d %d) are not on the screen" % feet]
     levels = sorted(ground.values())
@@ -192,12 +211,12 @@ def walk_problems(folder):
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
+        layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
         try:
-            picture = jpeg_blocks.read(data)
+            picture = jpeg_blocks.read(data, shadow_area(layout))
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot cannot be read: %s" % (shot, error))
             continue
-        layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
         found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout)]
     return found
 

@@ -338,7 +338,10 @@ class WalkStep(Step):
                 player.SetSingleDIKKeyState(key, False)
                 self.walking = False
                 self.since = app.GetTime()
-            elif not self.walking and app.GetTime() - self.since >= SETTLE_SECONDS:
+            # The screenshot waits for the game window to have found the characters (it looks now and then): its
+            # layout says where the feet are.
+            elif (not self.walking and app.GetTime() - self.since >= SETTLE_SECONDS and
+                  any(" main " in line for line in game.last_layout)):
                 x, y, z = player.GetMainCharacterPosition()
                 say("tour: walk: leg %d at %d %d %d, the ground at %d" % (self.leg, x, y, z, background.GetHeight(x, y)))
                 self.leg += 1
