@@ -92,7 +92,8 @@ def character_boxes(layout):
     by vid; and the main character's vid."""
     boxes, main_vid = {}, None
     for vid, (main, feet, head, name, chat) in layout.items():
-        half = max(1, (feet[1] - head[1]) // 64)
+        # A figure is about a third as wide as it is tall: half its width is a sixth of its height, in blocks.
+        half = max(1, -(-(feet[1] - head[1]) // 48))
         boxes[vid] = (feet[0] // 8 - half, head[1] // 8, feet[0] // 8 + half, feet[1] // 8 - 1)
         if main:
             main_vid = vid
@@ -126,7 +127,7 @@ def shadow_problems(picture, layout):
     """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the characters'
     bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
     the feet. No dark block at all, or ground that is not lit (a black frame), fails; only feet hidden behind another
-    character are not judged."""
+    character, or a third of the ground round them, are not judged."""
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
@@ -141,6 +142,10 @@ def shadow_problems(picture, layout):
         return any(abs(bx - ox) <= OTHER_SHADOW_SIDE and abs(by - oy) <= OTHER_SHADOW_ROWS and
                    (bx - ox) ** 2 + (by - oy) ** 2 < (bx - fx) ** 2 + (by - fy) ** 2 for _, ox, oy in others)
 
+    # Where the shadow touches the feet; a third of it behind other figures may hide the shadow from the camera.
+    touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)
+             for bx in range(fx - TOUCH_SIDE, fx + TOUCH_SIDE + 1)]
+    hidden = 3 * sum(1 for block in touch if any(inside(box, *block) for box, _, _ in others)) >= len(touch)
     ground = {}
     for by in range(fy - SHADOW_ABOVE, fy + SHADOW_BELOW + 1):
         for bx in range(fx - SHADOW_SIDE, fx + SHADOW_SIDE + 1):
@@ -157,12 +162,12 @@ def shadow_problems(picture, layout):
         return ["no lit ground round the main character's feet (%d %d): its median block's luma is %d" %
                 (feet[0], feet[1], median)]
     dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
+    near = [block for block in dark if block in touch]
+    if near or hidden:
+        return []
     if not dark:
         return ["no shadow round the main character's feet (%d %d): no block darker than the ground (%d)" %
                 (feet[0], feet[1], median)]
-    near = [block for block in dark if abs(block[0] - fx) <= TOUCH_SIDE and fy - TOUCH_ABOVE <= block[1] <= fy + TOUCH_BELOW]
-    if near:
-        return []
     (dx, dy), darkest = min(dark.items(), key=lambda item: item[1])
     return ["the main character's shadow lies off its feet (%d %d): its darkest block at %d %d (%d, the ground %d), "
             "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
