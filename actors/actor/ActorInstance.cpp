@@ -77,6 +77,7 @@ void CActorInstance::ResetActor()
     __InitializeActor();
 
     m_bEffectInitialized = 0;
+    m_isRaceEffectMade = false;
     m_isHiding = m_isPushImmune = m_isStun = m_isFaint = FALSE;
     m_isWillBeDead = m_isDead = m_isWalking = m_isMain = FALSE;
     m_dwRenderMode = RENDER_MODE_NORMAL;
@@ -205,6 +206,7 @@ DWORD CActorInstance::GetPartIndex(DWORD dwPartIndex) const
 void CActorInstance::ClearAttachingEffect()
 {
     m_bEffectInitialized = 0;
+    m_isRaceEffectMade = false;
     if (CEffectManager* pEffectManager = CEffectManager::InstancePtr())
         for (const SAttachingEffect& c_rEffect : m_AttachingEffectList)
             pEffectManager->DestroyEffectInstance(c_rEffect.dwEffectIndex);

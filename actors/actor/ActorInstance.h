@@ -233,7 +233,7 @@ public:
     void SetPartSpecularInfo(BOOL bEnable, int iPart, float fPower);
     void AttachWeapon(DWORD dwItemIndex, DWORD dwParentPartIndex = PART_BODY, DWORD dwPartIndex = PART_WEAPON);
     bool GetAttachingBoneName(DWORD dwPartIndex, const char** c_ppszBoneName) const;
-    // Rebuilds the body and hit spheres of the race and the worn items; item effects are made once.
+    // Rebuilds the body and hit spheres of the race and the worn items; their effects are made once.
     void RefreshActorInstance();
     // Effects that follow a bone of a part (or the model's origin without a bone); each returns the instance index.
     DWORD AttachEffectByID(DWORD dwParentPartIndex, const char* c_pszBoneName, DWORD dwEffectID,
@@ -670,6 +670,7 @@ protected:
     float m_fAlphaValue = 0.0f;
     std::array<DWORD, CRaceData::PART_MAX_NUM> m_adwPartItemID{};
     BYTE m_bEffectInitialized = 0;
+    bool m_isRaceEffectMade = false;
     DWORD m_dwMtrlColor = 0xFFFFFFFF;
     D3DXVECTOR3 m_v3PixelPosition{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 m_v3SourcePixelPosition{0.0f, 0.0f, 0.0f};

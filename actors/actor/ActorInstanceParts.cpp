@@ -82,8 +82,6 @@ void CActorInstance::SetShape(DWORD eShape, float fSpecular)
             RegisterLODThing(PART_BODY, pLOD);
         SetModelInstance(PART_BODY, PART_BODY, 0);
     }
-
-    __AttachRaceEffects();
 }
 
 // Levels 1 to 3 beside the model file; the first level missing or unreadable ends the list.
@@ -243,19 +241,23 @@ void CActorInstance::RefreshActorInstance()
     m_BodyPointInstanceList.clear();
     m_DefendingPointInstanceList.clear();
 
-    const bool isEffectMade = m_bEffectInitialized != 0;
     for (DWORD i = 0; i < m_pkCurRaceData->GetAttachingDataCount(); ++i)
     {
         const NRaceData::SAttachingData* pData = nullptr;
-        if (!m_pkCurRaceData->GetAttachingDataPointer(i, &pData))
-            continue;
-        if (pData->dwType == NRaceData::ATTACHING_DATA_TYPE_COLLISION_DATA)
+        if (m_pkCurRaceData->GetAttachingDataPointer(i, &pData) &&
+            pData->dwType == NRaceData::ATTACHING_DATA_TYPE_COLLISION_DATA)
             __AppendCollisionPointInstance(*pData, PART_BODY);
-        // Made once like the item effects: every weapon change refreshes, and the copies would pile up.
-        else if (pData->dwType == NRaceData::ATTACHING_DATA_TYPE_EFFECT && pData->pEffectData && !isEffectMade)
-            AttachEffectByName(PART_BODY, pData->isAttaching ? pData->strAttachingBoneName.c_str() : nullptr,
-                               pData->pEffectData->strFileName.c_str());
     }
+    // The race's effects are made here only, once until the attached effects are cleared: made by the body shape
+    // too, a new character carried two of each and every body change added one. Their own flag, since a missing
+    // item below ends the refresh before the item effects' flag is set.
+    if (!m_isRaceEffectMade)
+    {
+        __AttachRaceEffects();
+        m_isRaceEffectMade = true;
+    }
+
+    const bool isEffectMade = m_bEffectInitialized != 0;
 
     for (DWORD dwPart = 0; dwPart < CRaceData::PART_MAX_NUM; ++dwPart)
     {

@@ -326,6 +326,40 @@ TEST_F(ActorPartsTest, ItemEffectsAreMadeOnceUntilCleared)
     EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 2u);
 }
 
+TEST_F(ActorPartsTest, RaceEffectsAreMadeOnceByTheRefreshUntilCleared)
+{
+    constexpr DWORD c_dwAuraRace = 3;
+    m_races.CreateRace(c_dwAuraRace);
+    m_races.SelectRace(c_dwAuraRace);
+    WriteText("pc/aura.tsm", "BaseModelFileName \"pc/body.gr2\"\n" +
+                                 AttachingGroup({EffectEntry("AttachingData00", "fx/aura.tse", "hand")}));
+    ASSERT_TRUE(m_races.GetSelectedRaceData()->LoadRaceData("pc/aura.tsm"));
+    m_actor.SetActorType(CActorInstance::TYPE_PC);
+    ASSERT_TRUE(m_actor.SetRace(c_dwAuraRace));
+    m_actor.SetShape(0);
+    EXPECT_TRUE(m_actor.m_AttachingEffectList.empty()) << "made by the refresh that follows";
+    m_actor.RefreshActorInstance();
+    ASSERT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
+    EXPECT_EQ(m_actor.m_AttachingEffectList[0].iBoneIndex, 2);
+
+    // More bodies, and refreshes that stop at an item the manager lacks, add none.
+    m_actor.SetShape(0);
+    m_actor.SetShape(1);
+    m_actor.AttachWeapon(555);
+    m_actor.RefreshActorInstance();
+    EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
+    EXPECT_EQ(m_effects.GetInstanceCount(), 1u);
+
+    m_actor.ClearAttachingEffect();
+    EXPECT_EQ(m_effects.GetInstanceCount(), 0u);
+    m_actor.RefreshActorInstance();
+    EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
+    ASSERT_TRUE(m_actor.SetRace(c_dwAuraRace));
+    m_actor.SetShape(0);
+    m_actor.RefreshActorInstance();
+    EXPECT_EQ(m_effects.GetInstanceCount(), 1u) << "a new race starts again";
+}
+
 TEST_F(ActorPartsTest, AttachedEffectsFollowTheirBoneAndLeaveWhenTheyEnd)
 {
     DWORD dwKey = 0;

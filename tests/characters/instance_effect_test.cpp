@@ -547,6 +547,57 @@ TEST_F(InstanceEffectTest, RefineGlows)
     }
 }
 
+// A race's own effects (an aura on the origin, a glow on a bone) ride on each of its characters once, whatever the
+// armour and weapon changes rebuild; a polymorphed player's body is rebuilt the same way.
+TEST_F(InstanceEffectTest, RaceEffectsRideOnceThroughArmourAndWeaponChanges)
+{
+    const auto group = [](const std::string& name, const std::string& body)
+    { return "Group " + name + "\n{\n" + body + "}\n"; };
+    const auto effect = [&](const std::string& name, const std::string& file, const std::string& bone)
+    {
+        return group(name, "AttachingDataType 2\nIsAttaching " + std::string(bone.empty() ? "0" : "1") +
+                               "\nAttachingModelIndex 0\nAttachingBoneName \"" + bone + "\"\nEffectScriptName \"" +
+                               file + "\"\n");
+    };
+    WriteText("fx/aura.tse", "BoundingSphereRadius 0\n");
+    WriteText("fx/glow.tse", "BoundingSphereRadius 0\n");
+    WriteText("pc/aura.tsm",
+              group("AttachingData", "AttachingDataCount 2\n" + effect("AttachingData00", "fx/aura.tse", "") +
+                                         effect("AttachingData01", "fx/glow.tse", "root")));
+    m_races->SelectRace(c_dwPlayerRace);
+    ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("pc/aura.tsm"));
+    MakeItem(10, ITEM_TYPE_WEAPON, 0);
+    MakeItem(20, ITEM_TYPE_WEAPON, 0);
+    const auto liveOf = [&](const char* c_szFile)
+    {
+        CEffectData* pData = nullptr;
+        if (!m_effects.GetEffectData(CEffectManager::GetEffectKey(c_szFile), &pData))
+            return -1;
+        int iCount = 0;
+        for (DWORD dwIndex = 1; dwIndex < 4096; ++dwIndex)
+            if (const CEffectInstance* pInst = m_effects.GetInstance(dwIndex))
+                iCount += pInst->GetEffectDataPointer() == pData ? 1 : 0;
+        return iCount;
+    };
+
+    DWORD dwVID = 0;
+    for (BYTE bType : {c_bPlayer, BYTE(CInstanceBase::INSTANCE_TYPE_POLY)})
+    {
+        SCOPED_TRACE(int(bType));
+        TInstancePtr pkInst = Make(bType, c_dwPlayerRace, ++dwVID);
+        EXPECT_EQ(liveOf("fx/aura.tse"), 1) << "made";
+        EXPECT_EQ(liveOf("fx/glow.tse"), 1) << "made";
+        for (DWORD dwArmor : {7u, 8u, 9u})
+            ASSERT_TRUE(pkInst->ChangeArmor(dwArmor));
+        for (DWORD dwWeapon : {10u, 20u})
+            pkInst->ChangeWeapon(dwWeapon);
+        EXPECT_EQ(liveOf("fx/aura.tse"), 1);
+        EXPECT_EQ(liveOf("fx/glow.tse"), 1);
+        pkInst.reset();
+        EXPECT_EQ(liveOf("fx/aura.tse"), 0);
+    }
+}
+
 TEST_F(InstanceEffectTest, DamageNumbersShowOneRecordPerFrameDigitByDigit)
 {
     TInstancePtr pkMain = Make(c_bPlayer, c_dwPlayerRace, 1, 0, true);
