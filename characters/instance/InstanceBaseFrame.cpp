@@ -64,12 +64,17 @@ void CInstanceBase::__KeepOnTheGround()
     CPythonBackground* pkBG = CPythonBackground::InstancePtr();
     if (!IsWalking() || IsDeadOrPushing() || !pkBG || !pkBG->IsMapCreated())
         return;
-    const D3DXVECTOR3& c_rv3Movement = m_GraphicThingInstance.GetMovementVector();
+    // Mounted, the horse takes the step (its root motion) and the rider takes the horse's place: the horse is the
+    // one put on the ground.
+    CActorInstance* pkMover = &m_GraphicThingInstance;
+    while (CActorInstance* pkLinked = pkMover->GetLinkedInstance())
+        pkMover = pkLinked;
+    const D3DXVECTOR3& c_rv3Movement = pkMover->GetMovementVector();
     if (c_rv3Movement.x == 0.0f && c_rv3Movement.y == 0.0f)
         return;
-    const TPixelPosition& c_rkPPos = GetPixelPositionRef();
+    const TPixelPosition& c_rkPPos = pkMover->GetPixelPosition();
     const float fx = c_rkPPos.x + c_rv3Movement.x, fy = c_rkPPos.y - c_rv3Movement.y;
-    m_GraphicThingInstance.AddMovement(0.0f, 0.0f, pkBG->GetHeight(fx, fy) - c_rkPPos.z - c_rv3Movement.z);
+    pkMover->AddMovement(0.0f, 0.0f, pkBG->GetHeight(fx, fy) - c_rkPPos.z - c_rv3Movement.z);
 }
 
 void CInstanceBase::Deform()

@@ -580,6 +580,41 @@ TEST_F(InstanceMovementTest, AWalkerStandsOnTheGroundWhereItsStepTakesIt)
     EXPECT_FLOAT_EQ(Pos(*pkStanding).z, 9000.0f) << "only a step moves a character onto the ground";
 }
 
+// Mounted, the step is the horse's root motion: the horse stands on the ground where it takes them, the rider on it.
+TEST_F(InstanceMovementTest, AMountedWalkerAndItsHorseStandOnTheGroundWhereTheStepTakesThem)
+{
+    constexpr DWORD c_dwHorseRace = 20101;
+    LoadMap();
+    MakeRace(c_dwHorseRace, {MOTION_WAIT, MOTION_WALK, MOTION_RUN});
+    // The rider's run on horseback.
+    CRaceData* pkRace = nullptr;
+    ASSERT_TRUE(m_races->GetRaceDataPointer(c_dwRace, &pkRace));
+    pkRace->RegisterMotionMode(MOTION_MODE_HORSE);
+    ASSERT_NE(pkRace->RegisterMotionData(
+                  MOTION_MODE_HORSE, MOTION_RUN,
+                  ("race" + std::to_string(c_dwRace) + "_" + std::to_string(MOTION_RUN) + ".tsa").c_str()),
+              nullptr);
+    TInstancePtr pkRider = Make(1, 3000.0f, 3000.0f);
+    pkRider->MountHorse(c_dwHorseRace);
+    CActorInstance* pkHorse = pkRider->GetActorInstance().GetLinkedInstance();
+    ASSERT_NE(pkHorse, nullptr);
+    const float fStartZ = CInstanceBase::GetBackgroundHeight(3000.0f, 3000.0f);
+    const float fEndZ = CInstanceBase::GetBackgroundHeight(2880.0f, 3040.0f);
+    ASSERT_GT(fStartZ - fEndZ, 10.0f) << "a step downhill";
+    pkRider->SetPixelPosition(TPixelPosition(3000.0f, 3000.0f, fStartZ));
+
+    ASSERT_TRUE(pkRider->MoveInDirection(200.0f));
+    ASSERT_TRUE(pkRider->IsWalking());
+    SetPixelMovement(*pkRider, -120.0f, 40.0f);
+    ASSERT_EQ(pkRider->GetActorInstance().GetMovementVector(), D3DXVECTOR3(0, 0, 0)) << "the horse carries the step";
+    pkRider->Transform();
+    const D3DXVECTOR3& c_rv3Horse = pkHorse->GetPixelPosition();
+    EXPECT_FLOAT_EQ(c_rv3Horse.x, 2880.0f);
+    EXPECT_FLOAT_EQ(c_rv3Horse.y, 3040.0f);
+    EXPECT_FLOAT_EQ(c_rv3Horse.z, fEndZ);
+    EXPECT_EQ(Pos(*pkRider), c_rv3Horse) << "the rider sits where the horse stands";
+}
+
 // Opens the dust position to the test.
 class CDustProbe : public CInstanceBase
 {
