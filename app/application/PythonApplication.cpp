@@ -4,6 +4,7 @@
 #include "app/webpage/WebBrowser.h"
 #include "characters/modules/PlayerEmotionIcons.h"
 #include "foundation/crash/CrashReport.h"
+#include "foundation/crash/ModuleTable.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
 #include "foundation/text/TextFileLoader.h"
@@ -126,6 +127,9 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
 
     m_pySystem.GetDisplaySettings();
     SetCursorMode(m_pySystem.IsSoftwareCursor() ? CURSOR_MODE_SOFTWARE : CURSOR_MODE_HARDWARE);
+
+    // The window, sound and device loaded their libraries: the crash report names them too.
+    crash::ReadLoadedModules();
 
     if (!m_netDevice.Create())
     {

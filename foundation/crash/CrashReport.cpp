@@ -1,12 +1,12 @@
 #include "foundation/crash/CrashReport.h"
 
+#include "foundation/crash/ModuleTable.h"
 #include "foundation/crash/SignalSafeWriter.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <ctime>
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +28,6 @@ struct Prepared
     DWORD timeStamp = 0;
     char timeText[64] = "\n";
     char reporterPath[PATH_MAX] = {};
-    const void* moduleBase = nullptr;
 };
 Prepared g_prepared;
 
@@ -59,9 +58,8 @@ void Prepare()
     folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
     crash::SetReporterFolder(folder);
 
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&CrashLogExceptionFilter), &info))
-        g_prepared.moduleBase = info.dli_fbase;
+    // The loader's own lookup takes its lock, which a crash may leave held: the handler reads this table instead.
+    crash::ReadLoadedModules();
 
     // The first backtrace loads the unwinder; that must not happen inside the handler.
     void* warm[4];
@@ -70,13 +68,9 @@ void Prepare()
 
 void WriteModuleName(crash::CSignalSafeWriter& out, uintptr_t pc)
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(pc), &info) || !info.dli_fbase)
-        return;
-    if (info.dli_fbase == g_prepared.moduleBase || !info.dli_fname || !info.dli_fname[0])
-        out.Text(g_prepared.modulePath);
-    else
-        out.Text(info.dli_fname);
+    const char* c_szName = crash::FindModuleName(pc);
+    if (c_szName)
+        out.Text(c_szName[0] ? c_szName : g_prepared.modulePath);
 }
 
 void WriteFrame(crash::CSignalSafeWriter& out, uintptr_t pc)

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -36,7 +39,8 @@ __attribute__((noinline)) int RecurseForever(int depth)
 #if defined(__clang__)
 __attribute__((no_sanitize("function")))
 #endif
-__attribute__((noinline)) void CallStrayAddress()
+__attribute__((noinline)) void
+CallStrayAddress()
 {
     reinterpret_cast<void (*)()>(g_strayAddress)();
 }
@@ -153,6 +157,32 @@ TEST_F(CrashReportTest, ANullWriteGivesTheReportInItsLayoutAndStartsTheReporter)
     EXPECT_EQ(lines.size(), 11 + frames.size() + 1);
 }
 
+// Another thread loads a library, so the loader's lock is held, when the crash comes: the report is still written
+// with its module names (a handler that asked the loader would wait for that lock for good).
+TEST_F(CrashReportTest, ACrashWhileTheLoadersLockIsHeldIsStillReported)
+{
+    const auto [signal, reported] = CrashChild(
+        []
+        {
+            // A handler that hangs ends the child by this alarm instead of the crash's signal.
+            alarm(60);
+            int fds[2];
+            if (pipe(fds) != 0)
+                _exit(98);
+            setenv("VESK_LOADER_LOCK_FD", std::to_string(fds[1]).c_str(), 1);
+            std::thread([] { dlopen(VESK_LOADER_LOCK_HOLDER, RTLD_NOW); }).detach();
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1)
+                _exit(97);
+            WriteThroughNull();
+        });
+    EXPECT_EQ(signal, SIGSEGV);
+    EXPECT_EQ(reported, "ran\n");
+    const auto frames = FrameLines(SplitCrLf(testsupport::ReadFile("ErrorLog.txt")));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].substr(frames[0].find('\t') + 1), ExecutablePath());
+}
+
 TEST_F(CrashReportTest, EndlessRecursionGivesExactly512FrameLines)
 {
     const auto [signal, reported] = CrashChild([] { RecurseForever(0); });
@@ -179,6 +209,12 @@ TEST_F(CrashReportTest, AnAbortIsReportedAndEndsTheProcessByItsSignal)
     const auto lines = SplitCrLf(testsupport::ReadFile("ErrorLog.txt"));
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[4], "Exception Type: 0x40000015");
+    // The C library raised it: its frames name their library.
+    const auto frames = FrameLines(lines);
+    EXPECT_NE(std::find_if(frames.begin(), frames.end(),
+                           [](const std::string& frame) { return frame.find("/libc.so") != std::string::npos; }),
+              frames.end())
+        << testing::PrintToString(frames);
 }
 
 TEST_F(CrashReportTest, AnUnwritableReportMeansNoReportAndNoReporter)

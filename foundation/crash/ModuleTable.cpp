@@ -1,0 +1,84 @@
+#include "foundation/crash/ModuleTable.h"
+
+#include <atomic>
+#include <cstring>
+#include <link.h>
+
+namespace
+{
+constexpr size_t kMaxRanges = 4096;
+constexpr size_t kNamesSize = 64 * 1024;
+
+struct SRange
+{
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    const char* name = nullptr;
+};
+
+struct STable
+{
+    SRange ranges[kMaxRanges];
+    size_t rangeCount = 0;
+    char names[kNamesSize];
+    size_t namesUsed = 0;
+};
+
+// Two tables: a new reading fills the one the handler does not read, then hands it over.
+STable g_tables[2];
+std::atomic<int> g_current{-1};
+
+// A copy of the name in the table's store; null when the store is full.
+const char* KeepName(STable& rTable, const char* c_szName)
+{
+    const size_t length = std::strlen(c_szName) + 1;
+    if (length > kNamesSize - rTable.namesUsed)
+        return nullptr;
+    char* pName = rTable.names + rTable.namesUsed;
+    std::memcpy(pName, c_szName, length);
+    rTable.namesUsed += length;
+    return pName;
+}
+
+int AddModule(dl_phdr_info* pInfo, size_t, void* pvTable)
+{
+    STable& rTable = *static_cast<STable*>(pvTable);
+    const char* c_szName = nullptr;
+    for (ElfW(Half) i = 0; i < pInfo->dlpi_phnum && rTable.rangeCount < kMaxRanges; ++i)
+    {
+        const ElfW(Phdr)& c_rHeader = pInfo->dlpi_phdr[i];
+        if (c_rHeader.p_type != PT_LOAD || c_rHeader.p_memsz == 0)
+            continue;
+        if (!c_szName && !(c_szName = KeepName(rTable, pInfo->dlpi_name ? pInfo->dlpi_name : "")))
+            return 1;
+        const uintptr_t begin = pInfo->dlpi_addr + c_rHeader.p_vaddr;
+        rTable.ranges[rTable.rangeCount++] = {begin, begin + c_rHeader.p_memsz, c_szName};
+    }
+    return 0;
+}
+} // namespace
+
+namespace crash
+{
+void ReadLoadedModules()
+{
+    const int next = g_current.load(std::memory_order_acquire) == 0 ? 1 : 0;
+    STable& rTable = g_tables[next];
+    rTable.rangeCount = 0;
+    rTable.namesUsed = 0;
+    dl_iterate_phdr(AddModule, &rTable);
+    g_current.store(next, std::memory_order_release);
+}
+
+const char* FindModuleName(uintptr_t address)
+{
+    const int current = g_current.load(std::memory_order_acquire);
+    if (current < 0)
+        return nullptr;
+    const STable& c_rTable = g_tables[current];
+    for (size_t i = 0; i < c_rTable.rangeCount; ++i)
+        if (address >= c_rTable.ranges[i].begin && address < c_rTable.ranges[i].end)
+            return c_rTable.ranges[i].name;
+    return nullptr;
+}
+} // namespace crash
