@@ -13,6 +13,12 @@ std::function<void(std::string_view, std::string_view, UINT)>& Sink()
     return sink;
 }
 
+std::function<void(std::string_view)>& ConsoleSink()
+{
+    static std::function<void(std::string_view)> sink;
+    return sink;
+}
+
 platform::MessageBoxPresenter& Presenter()
 {
     static platform::MessageBoxPresenter presenter;
@@ -65,13 +71,20 @@ void PreserveConsole()
 
 void WriteConsole(std::string_view text)
 {
-    if (ConsoleFd() >= 0)
+    if (auto& sink = ConsoleSink())
+        sink(text);
+    else if (ConsoleFd() >= 0)
         WriteAll(ConsoleFd(), ToTerminalText(text));
 }
 
 void SetMessageBoxSink(std::function<void(std::string_view, std::string_view, UINT)> sink)
 {
     Sink() = std::move(sink);
+}
+
+void SetConsoleSink(std::function<void(std::string_view)> sink)
+{
+    ConsoleSink() = std::move(sink);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter)

@@ -32,10 +32,10 @@ DWORD GetDataCRC32(std::span<const BYTE> bytes)
     return DWORD(crc);
 }
 
-// The index lines name the pack; the file the error is in follows on a line of its own.
-void TraceIndexFileName(const std::string& c_rstrIndexFileName)
+// The index lines name the pack; the terminal also hears which file it is, which the log's lines never say.
+void TellIndexFileName(const std::string& c_rstrIndexFileName)
 {
-    TraceError("Pack index file: %s", c_rstrIndexFileName.c_str());
+    TellTerminal("Pack index file: %s", c_rstrIndexFileName.c_str());
 }
 } // namespace
 
@@ -140,7 +140,7 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     if (!indexFile.Create(m_strIndexFileName.c_str(), &pvIndex))
     {
         TraceTerminalError("Cannot open pack index file! %s", m_strPackName.c_str());
-        TraceIndexFileName(m_strIndexFileName);
+        TellIndexFileName(m_strIndexFileName);
         return false;
     }
 
@@ -152,11 +152,11 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
         break;
     case EPackIndexError::Header:
         TraceTerminalError("Pack index file header error! %s", m_strPackName.c_str());
-        TraceIndexFileName(m_strIndexFileName);
+        TellIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::FourCC:
         TraceTerminalError("Pack index file fourcc error! %s", m_strPackName.c_str());
-        TraceIndexFileName(m_strIndexFileName);
+        TellIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::Decode:
         // The log keeps the decoder's own lines alone; the terminal still hears which index it was.
@@ -164,11 +164,11 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
         return false;
     case EPackIndexError::Version:
         TraceTerminalError("Pack index file version error! %s", m_strPackName.c_str());
-        TraceIndexFileName(m_strIndexFileName);
+        TellIndexFileName(m_strIndexFileName);
         return false;
     case EPackIndexError::Size:
         TraceTerminalError("Pack index file size error! %s, indexCount %d", m_strPackName.c_str(), read.count);
-        TraceIndexFileName(m_strIndexFileName);
+        TellIndexFileName(m_strIndexFileName);
         return false;
     }
 
@@ -278,10 +278,10 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     std::span<const BYTE> stored;
     if (!__GetStoredBytes(*c_pIndex, &stored))
     {
-        __ReportUnreadable({__UnreadableLine(
-            c_szFileName, "the pack is cut short (the entry ends at byte " +
-                              std::to_string(uint64_t(c_pIndex->data_position) + c_pIndex->data_size) + " of " +
-                              std::to_string(m_dwDataSize) + ")")});
+        const std::string reason = "the pack is cut short (the entry ends at byte " +
+                                   std::to_string(uint64_t(c_pIndex->data_position) + c_pIndex->data_size) + " of " +
+                                   std::to_string(m_dwDataSize) + ")";
+        __ReportUnreadable({}, {__UnreadableLine(c_szFileName, reason)});
         return false;
     }
     rMappedFile.Link(DWORD(stored.size()), stored.data());
@@ -290,7 +290,7 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
     if ((byType == PACK_TYPE_LZO_CIPHERED || byType == PACK_TYPE_STREAM_CIPHERED) &&
         GetDataCRC32(stored) != c_pIndex->data_crc)
     {
-        __ReportUnreadable({__UnreadableLine(c_szFileName, "its stored bytes do not match their checksum")});
+        __ReportUnreadable({}, {__UnreadableLine(c_szFileName, "its stored bytes do not match their checksum")});
         rMappedFile.Destroy();
         return false;
     }
@@ -308,9 +308,9 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
             !rObject.Decompress(byType == PACK_TYPE_LZO ? nullptr : key.data()))
         {
             __ReportUnreadable(
-                {std::string(byType == PACK_TYPE_LZO ? "Failed to decompress : " : "Failed to encrypt : ") +
-                     c_szFileName,
-                 "Pack data file: " + m_strDataFileName + ", entry " + c_szFileName});
+                std::string(byType == PACK_TYPE_LZO ? "Failed to decompress : " : "Failed to encrypt : ") +
+                    c_szFileName,
+                {"Pack data file: " + m_strDataFileName + ", entry " + c_szFileName});
             rMappedFile.Destroy();
             return false;
         }
@@ -363,14 +363,21 @@ std::string CVeskPack::__UnreadableLine(const char* c_szFileName, const std::str
     return std::string(c_szFileName) + " in " + m_strDataFileName + " cannot be read: " + c_rstrReason;
 }
 
-void CVeskPack::__ReportUnreadable(std::initializer_list<std::string> lines)
+void CVeskPack::__ReportUnreadable(const std::string& c_rstrLogged, std::initializer_list<std::string> told)
 {
-    for (const std::string& c_rstrLine : lines)
-        if (m_isUnreadableTold)
-            TraceError("%s", c_rstrLine.c_str());
-        else
-            TraceTerminalError("%s", c_rstrLine.c_str());
+    const bool isTold = m_isUnreadableTold;
     m_isUnreadableTold = true;
+    if (!c_rstrLogged.empty())
+    {
+        if (isTold)
+            TraceError("%s", c_rstrLogged.c_str());
+        else
+            TraceTerminalError("%s", c_rstrLogged.c_str());
+    }
+    if (isTold)
+        return;
+    for (const std::string& c_rstrLine : told)
+        TellTerminal("%s", c_rstrLine.c_str());
 }
 
 bool CVeskPack::__DecryptStreamEntry(const char* c_szFileName, const SPackIndexEntry* c_pIndex, const BYTE* c_pbStored,

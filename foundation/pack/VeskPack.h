@@ -69,9 +69,11 @@ private:
     static void __MakeEntryKey(const char* c_szFileName, BYTE* pbKey, size_t keyLength);
     // The entry's stored bytes inside the mapped data file; false when they lie outside it.
     bool __GetStoredBytes(const SPackIndexEntry& c_rIndex, std::span<const BYTE>* pStored) const;
-    // An entry that cannot be read: each time in the log, the pack's first on the terminal as well.
+    // An entry that cannot be read. The log keeps only the lines the format defines (none for a cut entry or a
+    // checksum that does not match), each time; the pack's first is told on the terminal with what the log leaves
+    // out: the reason and the data file.
     std::string __UnreadableLine(const char* c_szFileName, const std::string& c_rstrReason) const;
-    void __ReportUnreadable(std::initializer_list<std::string> lines);
+    void __ReportUnreadable(const std::string& c_rstrLogged, std::initializer_list<std::string> told);
 
     bool m_bReadOnly = true;
     bool m_bIsCompressed = false;

@@ -2,6 +2,7 @@
 #include "foundation/lzo/WordIO.h"
 #include "foundation/settings/ChosenValues.h"
 #include "foundation/settings/PackValues.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/tools/PackTestSupport.h"
 
 #include <algorithm>
@@ -221,26 +222,43 @@ TEST_F(PackFile, BrokenEntriesFailCleanly)
         CVeskFileDict dict;
         CVeskPack pack;
         ASSERT_TRUE(pack.Create(dict, ("pack/" + name).c_str(), "", true, c_packKey.data())) << c.what;
-        CMappedFile file;
-        const void* pv = nullptr;
-        const size_t logged = m_syserr.Text().size();
-        EXPECT_FALSE(pack.Get(file, "d/x", &pv)) << c.what;
-        EXPECT_EQ(file.Size(), 0u) << c.what;
-        chosen::ClearValues();
-        // A block that does not decode: the decoder's own lines, then the read's line as it stands and the data file
-        // on a line of its own. Bytes that never reach the decoder: one line naming the entry, the pack and why.
-        const std::vector<std::string> lines = LinesSince(m_syserr, logged);
+        testsupport::ConsoleCapture console;
         const std::string log = c.log;
-        if (log.starts_with("Failed to "))
+        // A block that does not decode: the decoder's own lines, then the read's line as it stands; the terminal
+        // hears that line and the data file. Bytes that never reach the decoder: the log stays silent, the terminal
+        // hears one line naming the entry, the pack and why. Only the pack's first failure reaches the terminal.
+        for (int read = 0; read < 2; ++read)
         {
-            const std::vector<std::string> expected = {log, "Pack data file: pack/" + name + ".vpk, entry d/x"};
-            EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end())
-                << c.what << "\n"
-                << testing::PrintToString(lines);
+            CMappedFile file;
+            const void* pv = nullptr;
+            const size_t logged = m_syserr.Text().size();
+            EXPECT_FALSE(pack.Get(file, "d/x", &pv)) << c.what;
+            EXPECT_EQ(file.Size(), 0u) << c.what;
+            const std::vector<std::string> lines = LinesSince(m_syserr, logged);
+            const std::vector<std::string> told = console.Take();
+            if (log.starts_with("Failed to "))
+            {
+                EXPECT_NE(std::find(lines.begin(), lines.end(), log), lines.end()) << c.what << "\n"
+                                                                                   << testing::PrintToString(lines);
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) { return line.starts_with("Pack data file"); }),
+                          0)
+                    << c.what;
+                if (read == 0)
+                    EXPECT_EQ(told, (std::vector<std::string>{log, "Pack data file: pack/" + name + ".vpk, entry d/x"}))
+                        << c.what;
+            }
+            else
+            {
+                EXPECT_TRUE(lines.empty()) << c.what << "\n" << testing::PrintToString(lines);
+                if (read == 0)
+                    EXPECT_TRUE(told.size() == 1 && told[0].starts_with(log)) << c.what << "\n"
+                                                                              << testing::PrintToString(told);
+            }
+            if (read == 1)
+                EXPECT_TRUE(told.empty()) << c.what << "\n" << testing::PrintToString(told);
         }
-        else
-            EXPECT_TRUE(lines.size() == 1 && lines[0].starts_with(log)) << c.what << "\n"
-                                                                        << testing::PrintToString(lines);
+        chosen::ClearValues();
     }
 }
 
@@ -277,6 +295,7 @@ TEST_F(PackFile, BrokenIndexesLeaveThePackEmpty)
         {"eleven bytes", plain.substr(0, 11), "Pack index file header error! pack/x"},
     };
     testsupport::WriteFile("pack/x.vpk", "ab");
+    testsupport::ConsoleCapture console;
     const auto open = [&](const std::string& index)
     {
         testsupport::WriteFile("pack/x.vix", index);
@@ -289,13 +308,15 @@ TEST_F(PackFile, BrokenIndexesLeaveThePackEmpty)
     };
     for (const auto& c : cases)
     {
-        // The line names the pack; the index file follows on a line of its own.
+        // The log's line names the pack, as it stands; the terminal also hears the index file.
         const std::vector<std::string> lines = open(c.index);
-        EXPECT_EQ(lines, (std::vector<std::string>{c.log, "Pack index file: pack/x.vix"})) << c.what;
+        EXPECT_EQ(lines, (std::vector<std::string>{c.log})) << c.what;
+        EXPECT_EQ(console.Take(), (std::vector<std::string>{c.log, "Pack index file: pack/x.vix"})) << c.what;
     }
-    // A compressed index that does not decode: only the decoder's own lines.
+    // A compressed index that does not decode: only the decoder's own lines in the log.
     for (const std::string& line : open(compressed.substr(0, compressed.size() - 1)))
         EXPECT_EQ(line.find("Pack"), std::string::npos) << line;
+    EXPECT_EQ(console.Take(), (std::vector<std::string>{"Pack index file cannot be decoded: pack/x.vix"}));
 
     // Every cut of either index form opens without entries or with the entries that fit.
     for (const std::string* full : {&plain, &compressed})
