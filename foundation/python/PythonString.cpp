@@ -4,9 +4,13 @@
 #include "foundation/log/Debug.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
+// Why the last str read could not be given in the code page; empty when it could or was no str.
+std::string s_strEncodeFailure;
+
 bool IsAscii(std::string_view text)
 {
     for (const char c : text)
@@ -35,10 +39,48 @@ const char* ActiveCodec()
     }
     return s_strCodec.c_str();
 }
+// Names the first character of the pending encode error; clears the error.
+std::string DescribeEncodeFailure(UINT uPage)
+{
+    PyObject* poType = nullptr;
+    PyObject* poValue = nullptr;
+    PyObject* poTraceback = nullptr;
+    PyErr_Fetch(&poType, &poValue, &poTraceback);
+    PyErr_NormalizeException(&poType, &poValue, &poTraceback);
+    char text[128];
+    std::snprintf(text, sizeof(text), "the text cannot be encoded in code page %u", uPage);
+    std::string reason = text;
+    Py_ssize_t start = 0;
+    PyObject* poObject = nullptr;
+    if (poValue && PyErr_GivenExceptionMatches(poValue, PyExc_UnicodeEncodeError) &&
+        PyUnicodeEncodeError_GetStart(poValue, &start) == 0 &&
+        (poObject = PyUnicodeEncodeError_GetObject(poValue)) != nullptr && start < PyUnicode_GET_LENGTH(poObject))
+    {
+        std::snprintf(text, sizeof(text), " (character U+%04X at position %zd)",
+                      unsigned(PyUnicode_ReadChar(poObject, start)), start);
+        reason += text;
+    }
+    Py_XDECREF(poObject);
+    Py_XDECREF(poType);
+    Py_XDECREF(poValue);
+    Py_XDECREF(poTraceback);
+    PyErr_Clear();
+    return reason;
+}
 } // namespace
 
 namespace python
 {
+std::string TakeEncodeFailure()
+{
+    return std::exchange(s_strEncodeFailure, {});
+}
+
+void ForgetEncodeFailure()
+{
+    s_strEncodeFailure.clear();
+}
+
 std::string GetCodecName(UINT uCodePage)
 {
     if (uCodePage == 65001)
@@ -59,6 +101,7 @@ PyObject* Py_BuildCodePageString(std::string_view text)
 
 bool Py_GetCodePageString(PyObject* poString, std::string* pstrOut)
 {
+    s_strEncodeFailure.clear();
     if (PyBytes_Check(poString))
     {
         pstrOut->assign(PyBytes_AS_STRING(poString), size_t(PyBytes_GET_SIZE(poString)));
@@ -81,7 +124,7 @@ bool Py_GetCodePageString(PyObject* poString, std::string* pstrOut)
     PyObject* poBytes = PyUnicode_AsEncodedString(poString, ActiveCodec(), "surrogateescape");
     if (!poBytes)
     {
-        PyErr_Clear();
+        s_strEncodeFailure = DescribeEncodeFailure(GetDefaultCodePage());
         return false;
     }
     pstrOut->assign(PyBytes_AS_STRING(poBytes), size_t(PyBytes_GET_SIZE(poBytes)));

@@ -12,6 +12,10 @@ namespace python
 {
 // Python's codec name for a page ("cp949", "utf-8" for 65001).
 std::string GetCodecName(UINT uCodePage);
+// Why the last Py_GetCodePageString refused a str it could not encode (empty otherwise), taken once; the argument
+// readers forget it as they read the next argument.
+std::string TakeEncodeFailure();
+void ForgetEncodeFailure();
 } // namespace python
 
 // A new str of the text. Null, with the error set, only when the interpreter cannot build it.

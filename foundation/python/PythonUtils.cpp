@@ -14,6 +14,8 @@ namespace
 {
 PyObject* GetItem(PyObject* poArgs, int pos)
 {
+    // A reason kept from an earlier argument must not explain this one.
+    python::ForgetEncodeFailure();
     if (!poArgs || !PyTuple_Check(poArgs) || pos < 0 || pos >= PyTuple_GET_SIZE(poArgs))
         return nullptr;
     return PyTuple_GET_ITEM(poArgs, pos);
@@ -233,7 +235,12 @@ PyObject* Py_BuildNone()
 
 PyObject* Py_BadArgument()
 {
-    PyErr_BadArgument();
+    // A str the code page cannot hold is the right type: the error says what was wrong with it.
+    const std::string reason = python::TakeEncodeFailure();
+    if (reason.empty())
+        PyErr_BadArgument();
+    else
+        PyErr_Format(PyExc_TypeError, "bad argument for built-in operation: %s", reason.c_str());
     return nullptr;
 }
 

@@ -29,7 +29,8 @@ bool PyTuple_GetObject(PyObject* poArgs, int pos, PyObject** ret);
 
 // A new reference to None.
 PyObject* Py_BuildNone();
-// Raises the bad-argument TypeError; returns null.
+// Raises the bad-argument TypeError, which says that the text could not be encoded when the last argument read was
+// a str the code page cannot hold; returns null.
 PyObject* Py_BadArgument();
 // With a format: raises RuntimeError with the formatted message (at most 511 bytes) and returns null. Without:
 // clears any pending error and returns None.

@@ -148,6 +148,41 @@ TEST_F(PythonTest, StringAndObjectReaders)
     EXPECT_FALSE(PyTuple_GetObject(args.get(), 4, &po));
 }
 
+// A row refusing a str whose character the code page lacks says so; the reason never outlives the next read.
+TEST_F(PythonTest, ABadArgumentThatCannotBeEncodedSaysSo)
+{
+    PyObjectPtr args(Eval("('caf\\xe9', 'x')"));
+    const auto raised = []
+    {
+        PyObject *poType = nullptr, *poValue = nullptr, *poTraceback = nullptr;
+        PyErr_Fetch(&poType, &poValue, &poTraceback);
+        PyObjectPtr type(poType), value(poValue), traceback(poTraceback);
+        EXPECT_TRUE(PyErr_GivenExceptionMatches(poType, PyExc_TypeError));
+        PyObjectPtr str(value ? PyObject_Str(value.get()) : nullptr);
+        std::string text;
+        EXPECT_TRUE(str && Py_GetCodePageString(str.get(), &text));
+        return text;
+    };
+    std::string text;
+    int value = 0;
+    EXPECT_FALSE(PyTuple_GetString(args.get(), 0, &text));
+    EXPECT_EQ(Py_BadArgument(), nullptr);
+    EXPECT_EQ(raised(), "bad argument for built-in operation: the text cannot be encoded in code page 949 "
+                        "(character U+00E9 at position 3)");
+
+    // A later argument of the wrong kind, or a second error, is the plain bad argument.
+    EXPECT_FALSE(PyTuple_GetString(args.get(), 0, &text));
+    EXPECT_FALSE(PyTuple_GetInteger(args.get(), 1, &value));
+    EXPECT_EQ(Py_BadArgument(), nullptr);
+    EXPECT_EQ(raised(), "bad argument type for built-in operation");
+    EXPECT_FALSE(PyTuple_GetString(args.get(), 0, &text));
+    EXPECT_EQ(Py_BadArgument(), nullptr);
+    raised();
+    EXPECT_EQ(Py_BadArgument(), nullptr);
+    EXPECT_EQ(raised(), "bad argument type for built-in operation");
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
 TEST_F(PythonTest, ResultBuilders)
 {
     PyObjectPtr none(Py_BuildNone());
