@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace
@@ -42,6 +43,37 @@ std::string Format(const char* c_szFormat, va_list args)
     return n < 0 ? std::string() : std::string(buf);
 }
 
+// Text from outside (names, chat, packet fields) reaches the log through these lines: a control byte inside it is
+// shown escaped, so each call stays one stamped line and no terminal control reaches a terminal. Tabs stay, and so
+// do the newlines a text ends with (the fixed texts that end in one).
+std::string EscapeControlBytes(std::string_view text)
+{
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n')
+        --end;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < end; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t' || (c >= 0x20 && c != 0x7F))
+            out += char(c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+        {
+            static constexpr char c_szDigits[] = "0123456789abcdef";
+            out += "\\x";
+            out += c_szDigits[c >> 4];
+            out += c_szDigits[c & 0xF];
+        }
+    }
+    out.append(text.substr(end));
+    return out;
+}
+
 void WriteLine(std::string text)
 {
     if (!text.empty())
@@ -57,7 +89,7 @@ bool OpenLogFile(bool bUseLogFile)
     // error closed, and every later error line lost. The file is opened first and only then put in its place.
     const int fd = open("syserr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        TraceError("cannot create syserr.txt in this folder: %s", std::strerror(errno));
+        TraceError("cannot create syserr.txt in this folder: %s; errors go to the terminal", std::strerror(errno));
     else
     {
         std::fflush(stderr);
@@ -88,11 +120,10 @@ void TraceError(const char* c_szFormat, ...)
     va_start(args, c_szFormat);
     const int n = FormatInto(buf + prefixLen, kTextLimit + 1 - prefixLen, c_szFormat, args);
     va_end(args);
-    size_t len = prefixLen + (n < 0 ? 0 : std::min<size_t>(size_t(n), kTextLimit - prefixLen));
-    buf[len++] = '\n';
-    buf[len] = '\0';
+    const size_t len = prefixLen + (n < 0 ? 0 : std::min<size_t>(size_t(n), kTextLimit - prefixLen));
+    const std::string line = EscapeControlBytes(std::string_view(buf, len)) + '\n';
 
-    const std::string_view text(buf + prefixLen, len - prefixLen);
+    const std::string_view text = std::string_view(line).substr(prefixLen);
     if (g_isErrorFile)
     {
         logging::WriteTextMode(stderr, logging::MakeStamp());
@@ -103,7 +134,7 @@ void TraceError(const char* c_szFormat, ...)
         platform::WriteTerminal(stderr, logging::MakeStamp().append(text));
 
     if (g_isLogFile)
-        WriteLog(buf);
+        WriteLog(line.c_str());
 }
 
 void TraceTerminalError(const char* c_szFormat, ...)
@@ -123,7 +154,7 @@ void TellTerminal(const char* c_szFormat, ...)
     va_start(args, c_szFormat);
     const std::string text = Format(c_szFormat, args);
     va_end(args);
-    platform::WriteConsole(logging::MakeStamp().append(text).append("\n"));
+    platform::WriteConsole(logging::MakeStamp().append(EscapeControlBytes(text)).append("\n"));
 }
 
 void Tracef(const char* c_szFormat, ...)

@@ -92,7 +92,8 @@ bool CVeskPackManager::RegisterRootPack(const char* c_szName)
     const std::string path = UnderDataRoot(c_szName);
     if (!m_rootPack.Create(m_fileDict, path.c_str(), ""))
     {
-        TraceError("%s: Pack file does not exist", c_szName);
+        // Nothing starts without it: the terminal hears which, as of a root pack cut short.
+        TraceTerminalError("%s: Pack file does not exist", c_szName);
         return false;
     }
     return true;

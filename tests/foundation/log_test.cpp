@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
@@ -158,7 +159,7 @@ TEST_F(LogTest, AnErrorFileThatCannotBeMadeLeavesStandardErrorWhereItWas)
     TraceError("a later line");
     // The terminal hears why.
     EXPECT_EQ(testsupport::ReadFile("terminal.txt"),
-              "0203 10:07:01234 :: cannot create syserr.txt in this folder: Is a directory\n"
+              "0203 10:07:01234 :: cannot create syserr.txt in this folder: Is a directory; errors go to the terminal\n"
               "0203 10:07:01234 :: a later line\n");
     EXPECT_TRUE(std::filesystem::is_directory("syserr.txt"));
 }
@@ -183,5 +184,23 @@ TEST_F(LogTest, TheTerminalReadsUtf8WhileTheErrorFileKeepsTheCodePagesBytes)
     EXPECT_EQ(platform::ToTerminalText("caf\xE9"), "caf\xC3\xA9");
     platform::SetTerminalCodePage(949);
     EXPECT_EQ(platform::ToTerminalText("plain"), "plain");
+}
+
+// A name from outside with line ends and a terminal control in it: one stamped line per call, with the bytes shown
+// escaped; a tab, a double-byte character and the newline a fixed text ends with stay as they are.
+TEST_F(LogTest, ControlBytesOfAnErrorLineAreShownEscapedOnItsOneLine)
+{
+    OpenLogFile(false);
+    TraceError("%s joined", "Ev\r\nil\x1b[2J\x7f\x01");
+    TraceError("%s\tsaid", "\xC7\xD1");
+    TraceError("fixed text ending in a newline\n");
+    EXPECT_EQ(testsupport::ReadFile("syserr.txt"), "0203 10:07:01234 :: Ev\\r\\nil\\x1b[2J\\x7f\\x01 joined\r\n"
+                                                   "0203 10:07:01234 :: \xC7\xD1\tsaid\r\n"
+                                                   "0203 10:07:01234 :: fixed text ending in a newline\r\n\r\n");
+
+    testsupport::ConsoleCapture console;
+    TraceTerminalError("bad\nname");
+    TellTerminal("told\rover");
+    EXPECT_EQ(console.Take(), (std::vector<std::string>{"bad\\nname", "told\\rover"}));
 }
 } // namespace
