@@ -126,12 +126,9 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
         TraceError("the system timer's capabilities cannot be read");
         return false;
     }
-    // A client whose error lines nobody could read afterwards does not start: the reason is on the terminal.
-    if (!OpenLogFile(false))
-    {
-        timeEndPeriod(s_uTimerPeriod);
-        return false;
-    }
+    // A folder where "syserr.txt" cannot be made (a read-only install) still plays: the error lines stay on the
+    // terminal, which hears why.
+    OpenLogFile(false);
 
     CreateProcessServices();
     if (!PackInitialize())

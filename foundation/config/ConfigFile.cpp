@@ -2,10 +2,12 @@
 #include "foundation/config/PythonSystem.h"
 
 #include "foundation/locale/LocaleService.h"
+#include "foundation/log/Debug.h"
 #include "foundation/text/ScanWord.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -255,10 +257,21 @@ bool CPythonSystem::SaveConfig()
     AppendFormat(&text, "SHADOW_LEVEL\t\t\t%d\n", m_Config.iShadowLevel);
     text += "\n";
 
+    // A folder the client cannot write still plays: one line says the settings were not kept.
     FILE* fp = std::fopen(c_szConfigFileName, "wb");
     if (!fp)
+    {
+        TraceError("the configuration was not saved: %s: %s", c_szConfigFileName, std::strerror(errno));
         return false;
+    }
     const std::string raw = ToTextMode(text);
     const bool bWritten = std::fwrite(raw.data(), 1, raw.size(), fp) == raw.size();
-    return std::fclose(fp) == 0 && bWritten;
+    const int iWriteError = bWritten ? 0 : errno;
+    if (std::fclose(fp) != 0 || !bWritten)
+    {
+        TraceError("the configuration was not saved: %s: %s", c_szConfigFileName,
+                   std::strerror(bWritten ? errno : iWriteError));
+        return false;
+    }
+    return true;
 }

@@ -108,6 +108,7 @@ enum class ELayout
     CutShortRootPack,
     FailingMainScript,
     NoMainScript,
+    NoRootPack,
     NoWindow,
     PackFolderWithoutList,
     Runs,
@@ -118,7 +119,7 @@ void LayOut(ELayout eLayout)
     if (eLayout != ELayout::NoLibraryFolder)
         std::filesystem::create_directory("lib");
     const bool isPacked = eLayout == ELayout::CorruptPackIndex || eLayout == ELayout::CorruptRootPack ||
-                          eLayout == ELayout::CutShortRootPack;
+                          eLayout == ELayout::CutShortRootPack || eLayout == ELayout::NoRootPack;
     if (eLayout != ELayout::NoMainScript && !isPacked)
         WriteFile("system.py", eLayout == ELayout::FailingMainScript ? "raise ValueError('boom')\n"
                                : eLayout == ELayout::NoWindow        ? "import app\napp.Create('x', 800, 600, 1)\n"
@@ -155,6 +156,10 @@ void LayOut(ELayout eLayout)
         WriteFile("pack/root.vpk", data.substr(0, data.size() / 2));
         break;
     }
+    case ELayout::NoRootPack:
+        std::filesystem::create_directory("pack");
+        WriteFile("pack/Index", "PACK\n");
+        break;
     case ELayout::PackFolderWithoutList:
         std::filesystem::create_directory("pack");
         break;
@@ -208,14 +213,16 @@ TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
         ELayout eLayout;
         const char* c_szCause;
         bool isReadOnly = false;
-        // What the log says of it, where that is not the terminal's line.
+        // What the log says of it, where that is not the terminal's line; "" where the log keeps silent.
         const char* c_szLogged = nullptr;
     };
     const SCase c_aCases[] = {
-        {"a folder the client cannot write", ELayout::Runs, "cannot create syserr.txt in this folder: ", true},
+        // The pack format's log has no line for a cut entry: the terminal alone hears of it.
         {"a root pack cut short", ELayout::CutShortRootPack,
-         "system.py in pack/root.vpk cannot be read: the pack is cut short"},
-        {"a bad entry in the root pack", ELayout::CorruptRootPack, "Pack data file: pack/root.vpk, entry system.py"},
+         "system.py in pack/root.vpk cannot be read: the pack is cut short", false, ""},
+        {"a bad entry in the root pack", ELayout::CorruptRootPack, "Pack data file: pack/root.vpk, entry system.py",
+         false, "Failed to decompress : system.py"},
+        {"no root pack", ELayout::NoRootPack, "pack/root: Pack file does not exist"},
         // The log keeps the decoder's own lines for an index that does not decode.
         {"a corrupt pack index", ELayout::CorruptPackIndex, "Pack index file cannot be decoded: pack/root.vix", false,
          "LZObject: "},
@@ -237,11 +244,16 @@ TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
             EXPECT_FALSE(std::filesystem::exists(dir.Path() / "syserr.txt")) << c.c_szWhat;
             continue;
         }
+        EXPECT_LT(cause, run.strTerminal.find("RunMain Error")) << c.c_szWhat << "\n" << run.strTerminal;
+        if (c.c_szLogged && !c.c_szLogged[0])
+        {
+            EXPECT_EQ(run.strLog.find(c.c_szCause), std::string::npos) << c.c_szWhat << "\n" << run.strLog;
+            continue;
+        }
         // In the log as well, ahead of the end of the start-up, which the terminal hears of after it.
         const size_t logged = run.strLog.find(c.c_szLogged ? c.c_szLogged : c.c_szCause);
         EXPECT_NE(logged, std::string::npos) << c.c_szWhat << "\n" << run.strLog;
         EXPECT_LT(logged, run.strLog.find("RunMain Error")) << c.c_szWhat << "\n" << run.strLog;
-        EXPECT_LT(cause, run.strTerminal.find("RunMain Error")) << c.c_szWhat << "\n" << run.strTerminal;
     }
 }
 
@@ -258,5 +270,27 @@ TEST(ClientExitStatus, AScreenshotThatCannotBeSavedIsOneErrorLine)
     EXPECT_NE(at, std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find(c_strLine, at + 1), std::string::npos) << run.Output();
     EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
+}
+
+// A folder the client cannot write (a read-only install) still plays: one line says that the error lines go to the
+// terminal, and every later failure to write there (the screenshot, the configuration) is one line of its own.
+TEST(ClientExitStatus, AFolderTheClientCannotWriteStillPlays)
+{
+    testsupport::TempDir dir;
+    testsupport::LayOutDemo();
+    const SRun run = RunClient(dir.Path(), nullptr, {"--headless", "--logo", "none", "--frames", "5"}, true);
+    if (run.iStatus == c_iCannotDropRights)
+        GTEST_SKIP() << "cannot run the client as another user";
+    EXPECT_EQ(run.iStatus, 0) << run.strTerminal;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "syserr.txt"));
+    for (const char* c_szLine :
+         {"cannot create syserr.txt in this folder: Permission denied; errors go to the terminal",
+          "demo: screenshot not saved: ", "the configuration was not saved: tesra2.cfg: "})
+    {
+        const size_t at = run.strTerminal.find(c_szLine);
+        EXPECT_NE(at, std::string::npos) << c_szLine << "\n" << run.strTerminal;
+        EXPECT_EQ(run.strTerminal.find(c_szLine, at + 1), std::string::npos) << c_szLine << " told twice";
+    }
+    EXPECT_EQ(run.strTerminal.find("Traceback"), std::string::npos) << run.strTerminal;
 }
 } // namespace
