@@ -7,6 +7,8 @@
 #include "tests/app/DesktopClientFixture.h"
 #include "tests/support/RepoPath.h"
 
+#include <X11/keysym.h>
+
 #include <sstream>
 
 namespace
@@ -30,8 +32,36 @@ protected:
     }
 };
 
-// The panel stands at (250, 200); its buttons 120 x 28 at (25, 160) and (155, 160) within it.
+// The panel stands at (250, 200); its buttons 120 x 28 at (25, 160) and (155, 160) within it, its fields 200 x 24 at
+// (50, 65) and (50, 110).
 constexpr int c_iLoginX = 250 + 25 + 60, c_iExitX = 250 + 155 + 60, c_iButtonY = 200 + 160 + 14;
+constexpr int c_kFieldLeft = 250 + 50, c_kFieldTop = 200 + 65, c_kFieldStep = 45;
+
+// The focus frame's gold, the edit cursor's white and the chat line's full count's red.
+bool IsGold(SPixel p)
+{
+    return p.r > 200 && p.g > 140 && p.g < 230 && p.b < 120;
+}
+
+bool IsWhite(SPixel p)
+{
+    return std::min({p.r, p.g, p.b}) > 200;
+}
+
+bool IsRed(SPixel p)
+{
+    return p.r > 200 && p.g < 140 && p.b < 140;
+}
+
+// The pixels of a rectangle (right and bottom excluded) that pass a test.
+int CountPixels(const SPicture& c_rShot, int left, int top, int right, int bottom, bool (*pTest)(SPixel))
+{
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, c_rShot.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, c_rShot.width); ++x)
+            n += pTest(c_rShot.At(x, y)) ? 1 : 0;
+    return n;
+}
 
 TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTheWheel)
 {
@@ -50,6 +80,17 @@ TEST_F(DesktopInputTest, TheLoginScreenShowsAtItsSizeAndTakesClicksKeysTextAndTh
     const auto Brightness = [](SPixel p) { return p.r + p.g + p.b; };
     EXPECT_GT(Brightness(c_kShot.At(100, 100)), 60);
     EXPECT_LT(Brightness(c_kShot.At(540, 250)), Brightness(c_kShot.At(100, 100)));
+    // The account field has the focus: its frame and, at the start of its empty text, the edit cursor. The password
+    // field below it has neither.
+    for (const int c_iField : {0, 1})
+    {
+        const int c_iTop = c_kFieldTop + c_iField * c_kFieldStep;
+        const int c_iFrame = CountPixels(c_kShot, c_kFieldLeft - 4, c_iTop + 4, c_kFieldLeft + 1, c_iTop + 20, IsGold);
+        const int c_iCursor =
+            CountPixels(c_kShot, c_kFieldLeft + 6, c_iTop + 5, c_kFieldLeft + 14, c_iTop + 20, IsWhite);
+        EXPECT_EQ(c_iFrame > 0, c_iField == 0) << "field " << c_iField << ": " << c_iFrame << " frame pixels";
+        EXPECT_EQ(c_iCursor > 0, c_iField == 0) << "field " << c_iField << ": " << c_iCursor << " cursor pixels";
+    }
 
     // From a rest on Exit straight to Login and pressed in the same moment: Login, and the client goes on.
     MoveAndClick(c_iLoginX, c_iButtonY, c_iExitX, c_iButtonY);
@@ -256,6 +297,46 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
                         "e"))
         << Output();
     EXPECT_TRUE(WaitForMore("demo: said: ", said)) << Output();
+
+    // Home puts the cursor before what was typed.
+    Xdotool("key Return");
+    Xdotool("type --delay 60 world");
+    Xdotool("key Home");
+    Xdotool("type --delay 60 'hello '");
+    ASSERT_TRUE(WaitFor("demo: typed hello world\n")) << Output();
+    Xdotool("key Return");
+    EXPECT_TRUE(WaitFor("chat: hello world")) << Output();
+    ASSERT_TRUE(WaitFor("demo: said: hello world")) << Output();
+
+    // Left, Delete, Right and End at the cursor; a Compose sequence and a dead key each come as the one character
+    // they make: "abxc", Left, Left, Delete, Home, Right, Compose a e, End, dead stroke d gives "a\u00e6bc\u0111".
+    BindSpareKeys({XK_Multi_key, XK_dead_stroke});
+    Xdotool("key Return");
+    Xdotool("type --delay 60 abxc");
+    Xdotool("key --delay 60 Left Left Delete Home Right Multi_key a e End dead_stroke d");
+    ASSERT_TRUE(WaitFor("demo: typed a\xC3\xA6"
+                        "bc\xC4\x91\n"))
+        << Output();
+    Xdotool("key Return");
+    EXPECT_TRUE(WaitFor("chat: a\xA9\xA1"
+                        "bc\xA9\xA2"))
+        << Output();
+    ASSERT_TRUE(WaitFor("demo: said: a")) << Output();
+
+    // The chat line takes 60 characters and says when it is full: its count turns red beside it.
+    const std::string c_strFull = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
+    Xdotool("key Return");
+    Xdotool("type --delay 30 " + c_strFull + "YZ");
+    ASSERT_TRUE(WaitFor("demo: the chat line is full")) << Output();
+    ASSERT_TRUE(WaitFor("demo: typed " + c_strFull + "\n")) << Output();
+    int red = 0;
+    for (int i = 0; i < 100 && red == 0; ++i, Pause(200ms))
+        red = CountPixels(Capture(), 534, 566, 626, 590, IsRed);
+    EXPECT_GT(red, 0) << "no red count beside the full chat line";
+    Xdotool("key Return");
+    EXPECT_TRUE(WaitFor("chat: " + c_strFull)) << Output();
+    ASSERT_TRUE(WaitFor("demo: said: " + c_strFull)) << Output();
+    EXPECT_FALSE(RecordHas("chat: " + c_strFull + "Y")) << Output();
 
     // Escape in the game asks the same question; Enter answers yes.
     const size_t askedInGame = CountOutput("demo: asked to leave");

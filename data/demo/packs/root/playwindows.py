@@ -103,27 +103,47 @@ class QuestionBox(ui.Bar):
 
 
 class ChatLine(ui.Bar):
-    """The line a person types a chat message in, at the bottom of the game window."""
+    """The line a person types a chat message in, at the bottom of the game window. Beside it, how much of its limit
+    the message takes; at the limit the count turns red and says so, as the line takes nothing more."""
+
+    WIDTH = 520
+    HEIGHT = 24
+    LIMIT = 60
+    COUNT_WIDTH = 92
+    COUNT_COLOR = (0.75, 0.75, 0.75)
+    FULL_COLOR = (1.0, 0.35, 0.25)
 
     def __init__(self, on_send):
         ui.Bar.__init__(self, "UI")
         self.SetPosition(10, SCREEN_HEIGHT - 34)
-        self.SetSize(420, 24)
+        self.SetSize(self.WIDTH, self.HEIGHT)
         self.SetColor(rgba(0, 0, 0, 160))
-        self.field = editfield.EditField("chat", max_length=60)
+        self.field = editfield.EditField("chat", max_length=self.LIMIT)
         self.field.SetParent(self)
         self.field.SetPosition(0, 0)
-        self.field.SetSize(420, 24)
+        self.field.SetSize(self.WIDTH, self.HEIGHT)
         self.field.MakeLine(6, 4)
         self.field.on_return = self.Send
+        self.field.on_change = self.ShowCount
         self.field.Show()
+        # On a dark box of its own beside the line, so that its colour reads over any ground.
+        self.count_box = ui.Bar("UI")
+        self.count_box.SetParent(self)
+        self.count_box.SetPosition(self.WIDTH + 4, 0)
+        self.count_box.SetSize(self.COUNT_WIDTH, self.HEIGHT)
+        self.count_box.SetColor(rgba(0, 0, 0, 160))
+        self.count_box.Show()
+        self.count = demobase.text_line(ui, self.count_box, 6, 4, "", self.COUNT_COLOR)
+        self.is_full = False
         self.on_send = on_send
+        self.ShowCount("")
 
     def IsOpen(self):
         return wndMgr.IsShow(self.hWnd)
 
     def Open(self):
         self.field.SetText("")
+        self.ShowCount("")
         self.Show()
         self.field.Focus()
 
@@ -138,9 +158,27 @@ class ChatLine(ui.Bar):
             self.on_send(text)
         self.Close()
 
+    def ShowCount(self, text):
+        used = code_page_length(text)
+        is_full = used >= self.LIMIT
+        self.count.SetText("%d/%d%s" % (used, self.LIMIT, " full" if is_full else ""))
+        self.count.SetFontColor(*(self.FULL_COLOR if is_full else self.COUNT_COLOR))
+        if is_full and not self.is_full:
+            say("the chat line is full")
+        self.is_full = is_full
+
     def OnKeyDown(self, key):
         # While the line is open, keys type into it rather than steer the character.
         return self.IsOpen()
+
+
+def code_page_length(text):
+    """The bytes a text of the input method takes in the client's code page: what its limit counts."""
+    page = app.GetDefaultCodePage()
+    try:
+        return len(text.encode("utf-8" if page == 65001 else "cp%d" % page, "surrogateescape"))
+    except (LookupError, UnicodeError):
+        return len(text)
 
 
 class ControlsHint(ui.Bar):
