@@ -132,11 +132,12 @@ bool CScriptGroup::Create(std::string_view stSource)
             TrimRight(text);
 
             SCmd cmd;
-            const size_t space = text.find(' ');
-            if (space != std::string::npos)
+            // By characters, as the trim walked: a lead byte followed by a space is one character, not a split.
+            const char* space = LocaleString_FindChar(text.c_str(), int(text.size()), ' ');
+            if (space)
             {
-                cmd.name = text.substr(0, space);
-                const char* args = text.c_str() + space + 1;
+                cmd.name.assign(text.c_str(), space);
+                const char* args = space + 1;
                 while (LocaleString_IsSpace(*args))
                     ++args;
                 if (!ReadArguments(uCodePage, args, cmd.argList))

@@ -148,6 +148,25 @@ TEST_F(ScriptGroupTest, TrailByteOfTheCloseBracketDoesNotEndACommand)
     EXPECT_EQ(latin.cmds, (Cmds{"SAY(v=\x81)", "]", "z"}));
 }
 
+TEST_F(ScriptGroupTest, ALeadByteBeforeASpaceIsOneCharacterOfTheName)
+{
+    // 0xB0 takes the space after it: the name never ends in a lone lead byte.
+    struct
+    {
+        std::string text;
+        Cmds cmds;
+    } const cases[] = {
+        {"[ENTER\xB0 ]", {"ENTER\xB0 "}},
+        {"[X\xB0  a;1]", {"X\xB0 (a=1)"}},
+    };
+    for (const auto& c : cases)
+    {
+        const SResult r = Tokenize(c.text);
+        EXPECT_TRUE(r.ok) << testing::PrintToString(c.text) << r.log;
+        EXPECT_EQ(r.cmds, c.cmds) << testing::PrintToString(c.text);
+    }
+}
+
 TEST_F(ScriptGroupTest, ReadCmdLeavesTheCommandQueued)
 {
     CScriptGroup group;
