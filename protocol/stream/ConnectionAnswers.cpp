@@ -33,7 +33,11 @@ bool AnswerKeyAgreement(CNetworkStream& rkStream, const SPacketKeyAgreement& c_r
     if (agreedLength == 0)
         return false;
     if (!rkStream.ActivateCipher(c_rkPeer.wAgreedLength, c_rkPeer.data.data(), c_rkPeer.wDataLength))
+    {
+        TraceError("KEY_AGREEMENT - the public data (agreed length %u, data length %u) does not validate",
+                   c_rkPeer.wAgreedLength, c_rkPeer.wDataLength);
         return false;
+    }
     pkAnswer->wAgreedLength = WORD(agreedLength);
     pkAnswer->wDataLength = WORD(dataLength);
     return true;

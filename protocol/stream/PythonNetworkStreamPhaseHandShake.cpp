@@ -85,9 +85,10 @@ bool CPythonNetworkStream::RecvKeyAgreementPacket()
     kPeer.Read(abRecord);
 
     SPacketKeyAgreement kAnswer;
+    // Dropped as lost, as every other refusal: closing the socket alone would leave the scripts waiting.
     if (!AnswerKeyAgreement(*this, kPeer, &kAnswer))
     {
-        __Disconnect();
+        __DropAsLost();
         return false;
     }
     return QueueKeyAgreementAnswer(*this, kAnswer);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using testsupport::ProtocolTest;
@@ -180,21 +183,65 @@ TEST_F(ProtocolTest, APackKeyBlockIsReadWhole)
     EXPECT_EQ(CountErrors("does not handle"), 0);
 }
 
-TEST_F(ProtocolTest, AKeyAgreementWithTooMuchPublicDataIsRefused)
+// Header 251: agreed value length, public data length, 256 bytes of data.
+std::vector<uint8_t> KeyAgreement(uint16_t wAgreedLength, uint16_t wDataLength, uint8_t bFill)
 {
-    stream->SetHandShakePhase();
-    std::vector<uint8_t> packet(261, 0x5A);
+    std::vector<uint8_t> packet(261, bFill);
     packet[0] = 251;
-    packet[1] = 64;
-    packet[2] = 0;
-    packet[3] = uint8_t(257 & 0xFF);
-    packet[4] = uint8_t(257 >> 8);
-    packet.push_back(44);
-    ASSERT_TRUE(stream->Feed(packet));
-    stream->OnProcess();
-    EXPECT_EQ(CountErrors("public data length 257 exceeds 256"), 1);
-    EXPECT_TRUE(stream->Sent().empty());
-    EXPECT_FALSE(stream->IsSecurityMode());
+    packet[1] = uint8_t(wAgreedLength & 0xFF);
+    packet[2] = uint8_t(wAgreedLength >> 8);
+    packet[3] = uint8_t(wDataLength & 0xFF);
+    packet[4] = uint8_t(wDataLength >> 8);
+    return packet;
+}
+
+TEST_F(ProtocolTest, ARefusedKeyAgreementDropsTheConnectionAndIsLogged)
+{
+    struct SCase
+    {
+        std::vector<uint8_t> packet;
+        const char* c_szError;
+    };
+    for (const SCase& c_rkCase : {SCase{KeyAgreement(64, 257, 0x5A), "public data length 257 exceeds 256"},
+                                  SCase{KeyAgreement(128, 256, 0), "length 256) does not validate"}})
+    {
+        SCOPED_TRACE(c_rkCase.c_szError);
+        stream->SetHandShakePhase();
+        std::vector<uint8_t> bytes = c_rkCase.packet;
+        bytes.push_back(44);
+        ASSERT_TRUE(stream->Feed(bytes));
+        EXPECT_FALSE(stream->OnProcess());
+        EXPECT_EQ(stream->GetRecvBufferSize(), 0);
+        EXPECT_EQ(CountErrors(c_rkCase.c_szError), 1);
+        EXPECT_TRUE(stream->Sent().empty());
+        EXPECT_FALSE(stream->IsSecurityMode());
+    }
+}
+
+TEST_F(ProtocolTest, AServerWhoseKeyAgreementIsRefusedIsHeardOfOnceAsADisconnect)
+{
+    // The handshake phase, a handshake, then public data longer than any.
+    std::vector<uint8_t> bytes = Phase(1);
+    bytes.push_back(255);
+    bytes.resize(bytes.size() + 12, 0);
+    const std::vector<uint8_t> c_abRefused = KeyAgreement(0xFFFF, 0xFFFF, 0);
+    bytes.insert(bytes.end(), c_abRefused.begin(), c_abRefused.end());
+
+    testpeer::Server server;
+    ASSERT_TRUE(server.Listen());
+    server.Serve([&](testpeer::Connection& c) { return c.WriteRaw(bytes) && c.WaitForClose(); });
+    ASSERT_TRUE(stream->ConnectToHost("127.0.0.1", server.GetPort()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!server.IsDone() && std::chrono::steady_clock::now() < end)
+    {
+        stream->Process();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(server.Wait()) << "the client never closed the connection";
+    for (int i = 0; i < 5; ++i)
+        stream->Process();
+    EXPECT_EQ(Calls(), "[('login', 'OnHandShake'), ('handler', 'SetLoginPhase')]");
+    EXPECT_FALSE(stream->IsOnline());
 }
 
 TEST_F(ProtocolTest, AFailedConnectTellsTheLoginWindowOrTheHandlerInDirectEnter)
