@@ -294,7 +294,7 @@ void CPythonApplication::MovieZoomCamera(int iDirection)
 
 void CPythonApplication::MovieResetCamera()
 {
-    if (!m_isSpecialCameraMode)
+    if (IsCameraLocked() || !m_isSpecialCameraMode)
         return;
     m_kCmrPos = SCameraPos{};
     m_kCmrSpd = SCameraPos{};

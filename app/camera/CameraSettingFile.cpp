@@ -1,28 +1,12 @@
 #include "app/application/PythonApplication.h"
-#include "foundation/base/Path.h"
 #include "foundation/base/Saturate.h"
-#include "foundation/log/Debug.h"
 #include "foundation/text/PrintfTabs.h"
 #include "foundation/text/TextFileLoader.h"
 
 #include <array>
 
-namespace
-{
-// Camera files are named by the scripts; they stay inside the client's folder.
-bool IsUsableCameraFileName(const char* c_szFileName)
-{
-    if (c_szFileName && IsInsideClientFolder(c_szFileName))
-        return true;
-    TraceError("camera setting file refused: %.64s", c_szFileName ? c_szFileName : "");
-    return false;
-}
-} // namespace
-
 bool CPythonApplication::SaveCameraSetting(const char* c_szFileName) const
 {
-    if (!IsUsableCameraFileName(c_szFileName))
-        return false;
     SCameraSetting s;
     GetCameraSetting(&s);
 
@@ -43,8 +27,6 @@ bool CPythonApplication::SaveCameraSetting(const char* c_szFileName) const
 
 bool CPythonApplication::LoadCameraSetting(const char* c_szFileName)
 {
-    if (!IsUsableCameraFileName(c_szFileName))
-        return false;
     CTextFileLoader kLoader;
     if (!kLoader.Load(c_szFileName))
         return false;

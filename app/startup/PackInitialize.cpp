@@ -44,7 +44,8 @@ bool PackInitialize()
         return false;
     }
 
-    Tracef("알림: 팩 모드입니다.\n");
+    // "Notice: pack mode." in code page 949, as the log's other texts are.
+    Tracef("\xbe\xcb\xb8\xb2: \xc6\xd1 \xb8\xf0\xb5\xe5\xc0\xd4\xb4\xcf\xb4\xd9.\n");
     CTextFileLoader::SetCacheMode();
     CVeskPackManager& rkPackManager = CVeskPackManager::Instance();
     rkPackManager.SetSearchMode(true);

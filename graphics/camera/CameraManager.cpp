@@ -20,8 +20,8 @@ bool CCameraManager::AddCamera(unsigned char ucCameraNum)
 
 void CCameraManager::SetCurrentCamera(unsigned char ucCameraNum)
 {
-    auto it = m_CameraMap.find(ucCameraNum);
-    m_pCurrentCamera = it != m_CameraMap.end() ? it->second.get() : nullptr;
+    // A number without a camera gets an empty entry: nothing is current, and AddCamera refuses that number from now.
+    m_pCurrentCamera = m_CameraMap[ucCameraNum].get();
 }
 
 unsigned char CCameraManager::GetCurrentCameraNum() const

@@ -13,9 +13,9 @@ public:
     CCameraManager();
     ~CCameraManager() override;
 
-    // False, keeping the old camera, when the number is taken.
+    // False, keeping the old camera, when the number has an entry (an empty one too).
     bool AddCamera(unsigned char ucCameraNum);
-    // A number without a camera leaves no current camera (and adds nothing).
+    // A number without a camera leaves no current camera and gets an empty entry.
     void SetCurrentCamera(unsigned char ucCameraNum);
     CCamera* GetCurrentCamera() const { return m_pCurrentCamera; }
     // 0 when there is no current camera.

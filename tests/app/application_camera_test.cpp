@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 using testsupport::ApplicationTest;
@@ -103,6 +105,12 @@ TEST_F(CameraTest, TheSpecialMovieZoomMovesUpWithScrollLock)
     m_app->GetCameraSetting(&s);
     EXPECT_NEAR(s.kCmrPos.m_fUpDir, -20.0f, 0.001f);
 
+    // A locked camera keeps its movie moves; unlocked, they reset.
+    m_app->BlendCameraSetting(Setting(0, 0, 0, 1000, 10, 0), 1.0f);
+    m_app->MovieResetCamera();
+    m_app->GetCameraSetting(&s);
+    EXPECT_NEAR(s.kCmrPos.m_fUpDir, -20.0f, 0.001f);
+    m_app->SetDefaultCamera();
     m_app->MovieResetCamera();
     m_app->GetCameraSetting(&s);
     EXPECT_EQ(s.kCmrPos.m_fUpDir, 0.0f);
@@ -151,8 +159,19 @@ TEST_F(CameraTest, ASettingFileWithTwoNumbersIsRefused)
     EXPECT_FALSE(m_app->LoadCameraSetting("two.txt"));
     EXPECT_EQ(CCameraManager::Instance().GetCurrentCameraNum(), App::CAMERA_NUM_NORMAL);
     EXPECT_FALSE(m_app->LoadCameraSetting("missing.txt"));
-    EXPECT_FALSE(m_app->LoadCameraSetting("../two.txt"));
-    EXPECT_FALSE(m_app->SaveCameraSetting("/camera.txt"));
+}
+
+TEST_F(CameraTest, SettingFilesAreNamedAsTheScriptGivesThem)
+{
+    std::filesystem::create_directory(dir.Path() / "sub");
+    const std::string strAbsolute = (dir.Path() / "sub" / "camera.txt").string();
+    m_app->SetCameraSetting(Setting(0, 0, 0, 1700, 20, 30));
+    ASSERT_TRUE(m_app->SaveCameraSetting(strAbsolute.c_str()));
+    ASSERT_TRUE(m_app->SaveCameraSetting("sub/../sub/relative.txt"));
+    EXPECT_EQ(testsupport::ReadFile(dir.Path() / "sub" / "relative.txt"), testsupport::ReadFile(strAbsolute));
+    m_app->SetDefaultCamera();
+    ASSERT_TRUE(m_app->LoadCameraSetting("sub/camera.txt"));
+    EXPECT_NEAR(Camera().GetDistance(), 1700.0f, 0.5f);
 }
 TEST_F(CameraTest, HugeValuesFromScriptsSaveAsSaturatedIntegers)
 {

@@ -142,9 +142,13 @@ TEST_F(PackListTest, FileWordWorksAsPackAndNoFolderMeansPlainFiles)
     std::filesystem::create_directory("pack");
     BuildPack("root", "r.txt");
     WriteFile("pack/Index", "FILE\n");
+    OpenLogFile(true);
     EXPECT_TRUE(PackInitialize());
     EXPECT_TRUE(CVeskPackManager::Instance().GetSearchMode());
     EXPECT_TRUE(CVeskPackManager::Instance().GetPackMap().empty());
+    // The notice is the log's own text, in code page 949 bytes.
+    EXPECT_NE(ReadFile("log.txt").find(" :: \xbe\xcb\xb8\xb2: \xc6\xd1 \xb8\xf0\xb5\xe5\xc0\xd4\xb4\xcf\xb4\xd9.\r\n"),
+              std::string::npos);
 }
 
 class StartupStringsTest : public testsupport::StartupTest

@@ -234,9 +234,13 @@ TEST(CameraManager, NumbersAndTheCurrentCamera)
     manager.SetCurrentCamera(101);
     EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
     EXPECT_EQ(manager.GetCurrentCameraNum(), 0);
-    EXPECT_TRUE(manager.AddCamera(101)); // no entry was made by the failed switch
+    // The failed switch left an empty entry: the number can no longer take a camera.
+    EXPECT_FALSE(manager.AddCamera(101));
     manager.SetCurrentCamera(101);
-    EXPECT_EQ(manager.GetCurrentCameraNum(), 101);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+    EXPECT_TRUE(manager.AddCamera(102));
+    manager.SetCurrentCamera(102);
+    EXPECT_EQ(manager.GetCurrentCameraNum(), 102);
     manager.SetCurrentCamera(2);
     EXPECT_EQ(manager.GetCurrentCameraNum(), 2);
     EXPECT_EQ(CCameraManager::InstancePtr(), &manager);

@@ -276,6 +276,17 @@ TEST_F(MapOutdoorLoadTest, QueriesReadTheSlotsTerrains)
     EXPECT_FLOAT_EQ(map.GetCacheHeight(100.0f, 100.0f), fFirst);
     EXPECT_FLOAT_EQ(map.GetCacheHeight(100.0f, -100.0f), pTerrain->GetHeight(100, 100));
 
+    // Just west of 0 is still column 0 (its terrain answers 0 there); the cache truncates before it tests, so
+    // x = -0.5 shares the first square.
+    BYTE bySlot = 0;
+    EXPECT_TRUE(map.GetTerrainNumFromPosition(-0.5f, 100.0f, &bySlot));
+    EXPECT_EQ(bySlot, 4);
+    EXPECT_TRUE(map.GetTerrainNumFromPosition(-25599.0f, 100.0f, &bySlot));
+    EXPECT_FALSE(map.GetTerrainNumFromPosition(-25600.0f, 100.0f, &bySlot));
+    const float fSquare = map.GetCacheHeight(15.5f, 3.0f);
+    ASSERT_NE(fSquare, 0.0f);
+    EXPECT_FLOAT_EQ(map.GetCacheHeight(-0.5f, 3.0f), fSquare);
+
     // Water cells are 200 units: the last local unit reads cell (127, 127); past the map, nothing.
     long lExpected = 0, lWater = 0;
     const bool bHasWater = pTerrain->GetWaterHeight(127, 127, &lExpected);

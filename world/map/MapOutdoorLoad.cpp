@@ -80,6 +80,7 @@ void CMapOutdoor::ResolveEnvironmentFileName()
         m_strEnvironmentFileName += GetName().substr(GetName().size() - 2) + ".tsenv";
 }
 
+// Never cut at 64 characters: a cut path names another file or none, so a map in a deep folder would load nothing.
 std::string CMapOutdoor::SectorPath(WORD wX, WORD wY, const char* c_szFile) const
 {
     char szSector[16];

@@ -1,4 +1,5 @@
 // Where the ground is: terrain and object heights, the height cache, normals, water, attributes and shadow colour.
+#include "foundation/base/Saturate.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/object/GraphicObjectInstance.h"
 #include "world/map/MapOutdoor.h"
@@ -10,6 +11,11 @@
 
 namespace
 {
+// Truncated toward 0 and saturated; NaN is no position and stays out of the height cache.
+int CacheCoordinate(float f)
+{
+    return std::isnan(f) ? -1 : SaturateCast<int>(f);
+}
 
 struct FGetObjectHeight
 {
@@ -30,10 +36,9 @@ struct FGetObjectHeight
 bool CMapOutdoor::GetTerrainNumFromPosition(float fx, float fy, BYTE* pbyTerrainNum) const
 {
     const int ix = MapFloorToInt(fx), iy = MapFloorToInt(std::fabs(fy));
-    if (ix < 0 || iy < 0)
-        return false;
+    // Division truncates toward 0: positions just west of 0 fall in column 0, whose terrain answers 0 there.
     const int tx = ix / c_iTerrainSize, ty = iy / c_iTerrainSize;
-    if (tx > 0xFFFF || ty > 0xFFFF)
+    if (tx < 0 || ty < 0 || tx > 0xFFFF || ty > 0xFFFF)
         return false;
     return GetTerrainNumFromCoord(WORD(tx), WORD(ty), pbyTerrainNum);
 }
@@ -70,11 +75,12 @@ float CMapOutdoor::GetCacheHeight(float fx, float fy)
 {
     std::vector<SHeightCacheEntry>* pBucket = nullptr;
     DWORD dwKey = 0;
-    // Truncated, not floored, and y keeps its sign: a scene position bypasses the cache.
-    if (m_bHeightCacheEnabled && fx >= 0.0f && fy >= 0.0f && fx < 480000.0f && fy < 480000.0f)
+    // Truncated first, then tested, and y keeps its sign: a scene position bypasses the cache, while a position
+    // less than a unit below 0 truncates to 0 and shares the first square.
+    const int ix = CacheCoordinate(fx), iy = CacheCoordinate(fy);
+    if (m_bHeightCacheEnabled && ix >= 0 && iy >= 0 && ix < 480000 && iy < 480000)
     {
-        const DWORD ix = DWORD(fx), iy = DWORD(fy);
-        dwKey = (ix / 16) + (iy / 16) * 65536;
+        dwKey = DWORD(ix / 16) + DWORD(iy / 16) * 65536;
         pBucket = &m_HeightCache[dwKey % c_uHeightCacheBuckets];
         for (const SHeightCacheEntry& c_rEntry : *pBucket)
             if (c_rEntry.dwKey == dwKey)
