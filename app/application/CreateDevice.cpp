@@ -52,11 +52,35 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_BAD_DRIVER, LocaleString_Get(3, "WARN_BAD_DRIVER"));
     m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_NO_TNL, LocaleString_Get(4, "WARN_NO_TNL"));
 
-    const UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
-    const SCreateDeviceResult kResult = InterpretCreateDeviceResult(uResult);
+    const char* c_szMode = windowed ? "in a window" : "full screen";
+    UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
+    SCreateDeviceResult kResult = InterpretCreateDeviceResult(uResult);
+    // A configured size the device cannot make would be written back at exit and fail every later start the same
+    // way: the default size is tried instead, and it is what the settings keep.
+    const bool isConfiguredSize = DWORD(width) == m_pySystem.GetWidth() && DWORD(height) == m_pySystem.GetHeight();
+    const int iDefaultWidth = int(CPythonSystem::DEFAULT_WIDTH);
+    const int iDefaultHeight = int(CPythonSystem::DEFAULT_HEIGHT);
+    if (!kResult.isSuccess && isConfiguredSize && (width != iDefaultWidth || height != iDefaultHeight))
+    {
+        TraceTerminalError("tesra2.cfg: WIDTH %d HEIGHT %d: no device can be made at that size %s; the default %d x "
+                           "%d is used",
+                           width, height, c_szMode, iDefaultWidth, iDefaultHeight);
+        CPythonSystem::SConfig config = m_pySystem.GetConfig();
+        config.dwWidth = CPythonSystem::DEFAULT_WIDTH;
+        config.dwHeight = CPythonSystem::DEFAULT_HEIGHT;
+        m_pySystem.SetConfig(config);
+        width = iDefaultWidth;
+        height = iDefaultHeight;
+        if (!m_isWindowFullScreenEnable)
+            SetSize(width, height);
+        uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
+        kResult = InterpretCreateDeviceResult(uResult);
+    }
     if (!kResult.isSuccess)
     {
         TraceError("%s", kResult.c_szTraceLine);
+        // The scripts hear of it as their runtime error; the person reads what was tried.
+        TraceTerminalError("the graphics device cannot start at %d x %d %s", width, height, c_szMode);
         SetScriptRuntimeError(kResult.c_szScriptError);
         return false;
     }

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -21,6 +22,7 @@ int g_iPreLoadingDelayTime = 20;
 namespace
 {
 constexpr const char* c_szConfigFileName = "tesra2.cfg";
+constexpr const char* c_szBadConfigFileName = "tesra2.cfg.bad";
 // A line is read in pieces of at most this many characters.
 constexpr size_t c_maxLine = 255;
 
@@ -58,14 +60,10 @@ float ReadFraction(std::string_view text)
 // A value written as "0.500" is the volume itself; an older grade 0..5 is on a logarithmic scale.
 float ReadMusicVolume(std::string_view text)
 {
-    float fVolume = 0.0f;
     if (text.find('.') != std::string_view::npos)
-        fVolume = ReadFraction(text);
-    else if (const int iGrade = ReadDecimal(text); iGrade != 0)
-        fVolume = std::pow(10.0f, float(iGrade) / 5.0f - 1.0f);
-    // The volume goes from 0 to 1: a higher grade or fraction would be kept and written back as a gain above full,
-    // a lower one (or no number) is silence.
-    return fVolume > 1.0f ? 1.0f : fVolume > 0.0f ? fVolume : 0.0f;
+        return ReadFraction(text);
+    const int iGrade = ReadDecimal(text);
+    return iGrade == 0 ? 0.0f : std::pow(10.0f, float(iGrade) / 5.0f - 1.0f);
 }
 
 bool EqualsCI(std::string_view a, std::string_view b)
@@ -73,14 +71,40 @@ bool EqualsCI(std::string_view a, std::string_view b)
     return a.size() == b.size() && LocaleService_StringCompareCI(a.data(), b.data(), a.size()) == 0;
 }
 
-void ApplyKey(std::string_view key, std::string_view value, CPythonSystem::SConfig* pConfig)
+// The screen sizes any device and desktop make; a size outside them was never one the client ran at.
+constexpr int c_iMinWidth = 640;
+constexpr int c_iMinHeight = 480;
+constexpr int c_iMaxEdge = 16384;
+constexpr int c_iMaxSoundVolume = 5;
+
+// A value outside its setting's range is not kept: written back at exit it would fail every later start the same
+// way (a size no device makes) or reach the sound output as a volume it has no grade for. Its default stands
+// instead, and the line says which setting was refused.
+std::string BadValueLine(std::string_view key, std::string_view value, const char* c_szRange, const std::string& dflt)
+{
+    return "tesra2.cfg: " + std::string(key) + " " + (value.empty() ? std::string("(no value)") : std::string(value)) +
+           " is outside " + c_szRange + "; the default " + dflt + " is used";
+}
+
+// Applies a known key's value; false when the key is no setting's.
+bool ApplyKey(std::string_view key, std::string_view value, CPythonSystem::SConfig* pConfig,
+              std::vector<std::string>* pBadValues)
 {
     CPythonSystem::SConfig& c = *pConfig;
     const auto number = [&] { return ReadDecimal(value); };
+    const auto size = [&](const char* c_szKey, int iMin, DWORD dwDefault)
+    {
+        const int n = number();
+        if (n >= iMin && n <= c_iMaxEdge)
+            return DWORD(n);
+        const std::string range = std::to_string(iMin) + " to " + std::to_string(c_iMaxEdge);
+        pBadValues->push_back(BadValueLine(c_szKey, value, range.c_str(), std::to_string(dwDefault)));
+        return dwDefault;
+    };
     if (EqualsCI(key, "WIDTH"))
-        c.dwWidth = DWORD(number());
+        c.dwWidth = size("WIDTH", c_iMinWidth, CPythonSystem::DEFAULT_WIDTH);
     else if (EqualsCI(key, "HEIGHT"))
-        c.dwHeight = DWORD(number());
+        c.dwHeight = size("HEIGHT", c_iMinHeight, CPythonSystem::DEFAULT_HEIGHT);
     else if (EqualsCI(key, "BPP"))
         c.dwBPP = DWORD(number());
     else if (EqualsCI(key, "FREQUENCY"))
@@ -92,9 +116,28 @@ void ApplyKey(std::string_view key, std::string_view value, CPythonSystem::SConf
     else if (EqualsCI(key, "VISIBILITY"))
         c.iDistance = number();
     else if (EqualsCI(key, "MUSIC_VOLUME"))
+    {
+        // A higher grade or fraction would be a gain above full; NaN is no volume at all.
         c.fMusicVolume = ReadMusicVolume(value);
+        if (!(c.fMusicVolume >= 0.0f && c.fMusicVolume <= 1.0f))
+        {
+            pBadValues->push_back(BadValueLine("MUSIC_VOLUME", value, "0 to 1", "1.000"));
+            c.fMusicVolume = CPythonSystem::DEFAULT_MUSIC_VOLUME;
+        }
+    }
     else if (EqualsCI(key, "VOICE_VOLUME"))
-        c.bySoundVolume = BYTE(number());
+    {
+        // Checked before the value is cut to 8 bits: -3 would otherwise become 253.
+        const int n = number();
+        if (n >= 0 && n <= c_iMaxSoundVolume)
+            c.bySoundVolume = BYTE(n);
+        else
+        {
+            pBadValues->push_back(
+                BadValueLine("VOICE_VOLUME", value, "0 to 5", std::to_string(CPythonSystem::DEFAULT_SOUND_VOLUME)));
+            c.bySoundVolume = CPythonSystem::DEFAULT_SOUND_VOLUME;
+        }
+    }
     else if (EqualsCI(key, "GAMMA"))
         c.iGamma = number();
     else if (EqualsCI(key, "IS_SAVE_ID"))
@@ -126,6 +169,9 @@ void ApplyKey(std::string_view key, std::string_view value, CPythonSystem::SConf
         c.bShowDamage = number() == 1;
     else if (EqualsCI(key, "SHOW_SALESTEXT"))
         c.bShowSalesText = number() == 1;
+    else
+        return false;
+    return true;
 }
 
 // The id goes on one line of its own: control characters and line breaks would corrupt the file.
@@ -176,8 +222,9 @@ std::string ToTextMode(std::string_view text)
 }
 } // namespace
 
-void CPythonSystem::ReadConfigText(std::string_view text, SConfig* pConfig)
+CPythonSystem::SReadReport CPythonSystem::ReadConfigText(std::string_view text, SConfig* pConfig)
 {
+    SReadReport report;
     const std::string translated = FromTextMode(text);
     std::string_view rest = translated;
     // A key alone on its line takes the value of the line before.
@@ -198,8 +245,10 @@ void CPythonSystem::ReadConfigText(std::string_view text, SConfig* pConfig)
         const std::string_view word = ScanWord(line);
         if (!word.empty())
             value = word;
-        ApplyKey(key, value, pConfig);
+        if (ApplyKey(key, value, pConfig, &report.badValues))
+            ++report.iKnownKeys;
     }
+    return report;
 }
 
 bool CPythonSystem::LoadConfig()
@@ -213,7 +262,22 @@ bool CPythonSystem::LoadConfig()
         raw.append(buf, n);
     std::fclose(fp);
 
-    ReadConfigText(raw, &m_Config);
+    const SReadReport report = ReadConfigText(raw, &m_Config);
+    for (const std::string& c_rstrLine : report.badValues)
+        TraceTerminalError("%s", c_rstrLine.c_str());
+    // Text of which not one setting could be read is no settings file: it is set aside for the person to look at
+    // rather than replaced without a word at exit.
+    if (report.iKnownKeys == 0 && std::any_of(raw.begin(), raw.end(), [](char ch) { return !IsScanSpace(ch); }))
+    {
+        std::error_code ec;
+        std::filesystem::rename(c_szConfigFileName, c_szBadConfigFileName, ec);
+        if (ec)
+            TraceTerminalError("tesra2.cfg holds no setting that can be read; the defaults are used");
+        else
+            TraceTerminalError("tesra2.cfg holds no setting that can be read: kept as %s; the defaults are used",
+                               c_szBadConfigFileName);
+        return false;
+    }
 
     if (m_Config.bWindowed)
     {

@@ -21,16 +21,16 @@ CPythonSystem::~CPythonSystem()
 void CPythonSystem::SetDefaultConfig()
 {
     m_Config = SConfig{};
-    m_Config.dwWidth = 1024;
-    m_Config.dwHeight = 768;
+    m_Config.dwWidth = DEFAULT_WIDTH;
+    m_Config.dwHeight = DEFAULT_HEIGHT;
     m_Config.dwBPP = 32;
     m_Config.dwFrequency = 0;
     m_Config.bSoftwareCursor = false;
     m_Config.bObjectCulling = true;
     m_Config.iDistance = 3;
     m_Config.iShadowLevel = 3;
-    m_Config.fMusicVolume = 1.0f;
-    m_Config.bySoundVolume = 5;
+    m_Config.fMusicVolume = DEFAULT_MUSIC_VOLUME;
+    m_Config.bySoundVolume = DEFAULT_SOUND_VOLUME;
     m_Config.iGamma = 3;
     m_Config.isSaveID = 0;
     m_Config.bWindowed = false;

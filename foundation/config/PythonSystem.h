@@ -7,7 +7,9 @@
 #include "platform/Types.h"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Read from and written to PRE_LOADING_DELAY_TIME; nothing else uses it.
 extern int g_iPreLoadingDelayTime;
@@ -90,8 +92,21 @@ public:
     void SetDefaultConfig();
     bool LoadConfig();
     bool SaveConfig();
+    // What reading a "tesra2.cfg" text found besides the settings themselves.
+    struct SReadReport
+    {
+        // Lines whose key is a setting's.
+        int iKnownKeys = 0;
+        // One line for each value outside its setting's range, which took its default instead.
+        std::vector<std::string> badValues;
+    };
     // The settings of a "tesra2.cfg" text over the live configuration.
-    static void ReadConfigText(std::string_view text, SConfig* pConfig);
+    static SReadReport ReadConfigText(std::string_view text, SConfig* pConfig);
+    // The defaults a configured value outside its range falls back to.
+    static constexpr DWORD DEFAULT_WIDTH = 1024;
+    static constexpr DWORD DEFAULT_HEIGHT = 768;
+    static constexpr float DEFAULT_MUSIC_VOLUME = 1.0f;
+    static constexpr BYTE DEFAULT_SOUND_VOLUME = 5;
 
     bool LoadInterfaceStatus();
     void SaveInterfaceStatus();

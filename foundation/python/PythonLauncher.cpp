@@ -59,6 +59,31 @@ std::string FormatTraceback(PyObject* poTraceback)
     PyErr_Clear();
     return text;
 }
+
+// A script that ends itself (sys.exit) has told its reason already: no traceback. Success is an exit without a
+// status or with 0; a text is the reason, for the terminal.
+bool TakeScriptExit()
+{
+    PyObject* poType = nullptr;
+    PyObject* poValue = nullptr;
+    PyObject* poTraceback = nullptr;
+    PyErr_Fetch(&poType, &poValue, &poTraceback);
+    PyErr_NormalizeException(&poType, &poValue, &poTraceback);
+    PyObjectPtr type(poType), value(poValue), traceback(poTraceback);
+    PyObjectPtr code(value ? PyObject_GetAttrString(value.get(), "code") : nullptr);
+    PyErr_Clear();
+    if (!code || code.get() == Py_None)
+        return true;
+    if (PyLong_Check(code.get()))
+    {
+        const long lStatus = PyLong_AsLong(code.get());
+        PyErr_Clear();
+        Tracef("the main script ended with status %ld\n", lStatus);
+        return lStatus == 0;
+    }
+    TraceTerminalError("%s", ToText(code.get()).c_str());
+    return false;
+}
 } // namespace
 
 CPythonLauncher::~CPythonLauncher()
@@ -200,6 +225,8 @@ bool CPythonLauncher::RunMemoryTextFile(const char* c_szFileName, size_t uFileSi
     bool isOk = fileName && literal && RunSource(literal.get(), fileName.get(), "eval", &poSourceRaw);
     PyObjectPtr source(poSourceRaw);
     isOk = isOk && RunSource(source.get(), fileName.get(), "exec", nullptr);
+    if (!isOk && PyErr_ExceptionMatches(PyExc_SystemExit))
+        return TakeScriptExit();
     if (!isOk)
         ShowPythonError();
     return isOk;

@@ -293,4 +293,59 @@ TEST(ClientExitStatus, AFolderTheClientCannotWriteStillPlays)
     }
     EXPECT_EQ(run.strTerminal.find("Traceback"), std::string::npos) << run.strTerminal;
 }
+
+// A setting the client cannot use starts it on that setting's default, told in one line on the terminal, and the
+// file the client writes at its end holds the value it used: the bad one would fail every later start the same way.
+TEST(ClientExitStatus, ABadSettingStartsOnItsDefaultAndIsNotWrittenBack)
+{
+    struct SCase
+    {
+        const char* c_szConfig;
+        const char* c_szLine;
+        // What the file written at the end must hold.
+        const char* c_szWritten;
+    };
+    const SCase c_aCases[] = {
+        {"HEIGHT -5\n", "tesra2.cfg: HEIGHT -5 ", "HEIGHT\t\t\t\t\t\t768\r\n"},
+        {"WIDTH 20000\n", "tesra2.cfg: WIDTH 20000 ", "WIDTH\t\t\t\t\t\t1024\r\n"},
+        {"VOICE_VOLUME -3\n", "tesra2.cfg: VOICE_VOLUME -3 ", "VOICE_VOLUME\t\t\t\t5\r\n"},
+        // A size within the range that no device makes (its frame alone would take 1 GiB); the default it makes.
+        {"WIDTH 16384\nHEIGHT 16384\n",
+         "tesra2.cfg: WIDTH 16384 HEIGHT 16384: ", "WIDTH\t\t\t\t\t\t1024\r\nHEIGHT\t\t\t\t\t\t768\r\n"},
+    };
+    for (const SCase& c : c_aCases)
+    {
+        testsupport::TempDir dir;
+        LayOut(ELayout::NoWindow);
+        WriteFile("tesra2.cfg", c.c_szConfig);
+        const SRun run = RunClient(dir.Path(), nullptr, {"--headless"});
+        EXPECT_EQ(run.iStatus, 0) << c.c_szConfig << run.Output();
+        const size_t at = run.strTerminal.find(c.c_szLine);
+        EXPECT_NE(at, std::string::npos) << c.c_szConfig << run.strTerminal;
+        EXPECT_EQ(run.strTerminal.find("tesra2.cfg", at + 1), std::string::npos) << c.c_szConfig << run.strTerminal;
+        EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
+        EXPECT_NE(ReadFile("tesra2.cfg").find(c.c_szWritten), std::string::npos) << ReadFile("tesra2.cfg");
+    }
+}
+
+// A "tesra2.cfg" of which nothing can be read is named once and kept beside as "tesra2.cfg.bad"; the client starts on
+// the defaults and writes them at its end.
+TEST(ClientExitStatus, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsWritten)
+{
+    testsupport::TempDir dir;
+    LayOut(ELayout::NoWindow);
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    WriteFile("tesra2.cfg", noise);
+    const SRun run = RunClient(dir.Path(), nullptr, {"--headless"});
+    EXPECT_EQ(run.iStatus, 0) << run.Output();
+    const std::string c_strLine = "tesra2.cfg holds no setting that can be read: kept as tesra2.cfg.bad";
+    const size_t at = run.strTerminal.find(c_strLine);
+    EXPECT_NE(at, std::string::npos) << run.strTerminal;
+    EXPECT_EQ(run.strTerminal.find(c_strLine, at + 1), std::string::npos) << run.strTerminal;
+    EXPECT_EQ(ReadFile("tesra2.cfg.bad"), noise);
+    EXPECT_EQ(ReadFile("tesra2.cfg").rfind("WIDTH\t\t\t\t\t\t1024\r\nHEIGHT\t\t\t\t\t\t768\r\n", 0), 0u);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -42,12 +43,13 @@ TEST_F(ConfigFileTest, MusicVolumeIsAFractionOrAnOldGrade)
         {"MUSIC_VOLUME 1\n", 0.158489f},
         {"MUSIC_VOLUME .25x\n", 0.25f},
         {"MUSIC_VOLUME abc\n", 0.0f},
-        // Past the range of 0 to 1: an old grade above 5, a fraction above 1, a negative or endless value.
+        // Past the range of 0 to 1 (an old grade above 5, a fraction above 1, a negative or endless value, no
+        // number at all): the default, full volume.
         {"MUSIC_VOLUME 9\n", 1.0f},
         {"MUSIC_VOLUME 1.500\n", 1.0f},
-        {"MUSIC_VOLUME -0.5\n", 0.0f},
+        {"MUSIC_VOLUME -0.5\n", 1.0f},
         {"MUSIC_VOLUME 1e99.\n", 1.0f},
-        {"MUSIC_VOLUME nan.\n", 0.0f},
+        {"MUSIC_VOLUME nan.\n", 1.0f},
     };
     for (const auto& [text, volume] : cases)
         EXPECT_NEAR(Read(text).fMusicVolume, volume, 1e-5f) << text;
@@ -55,20 +57,95 @@ TEST_F(ConfigFileTest, MusicVolumeIsAFractionOrAnOldGrade)
 
 TEST_F(ConfigFileTest, FlagsAndNumbersFollowTheirOwnRules)
 {
-    const SConfig c = Read("WINDOWED 2\nSOFTWARE_CURSOR 2\nOBJECT_CULLING 0\nVIEW_CHAT 7\nVOICE_VOLUME 261\n"
-                           "width 800x\nHEIGHT -600\nSOFTWARE_TILING 258\nUNKNOWN 5\nSHADOW_LEVEL 99999999999\n");
+    const SConfig c = Read("WINDOWED 2\nSOFTWARE_CURSOR 2\nOBJECT_CULLING 0\nVIEW_CHAT 7\nVOICE_VOLUME 3\n"
+                           "width 800x\nHEIGHT 600\nSOFTWARE_TILING 258\nUNKNOWN 5\nSHADOW_LEVEL 99999999999\n");
     EXPECT_FALSE(c.bWindowed);
     EXPECT_TRUE(c.bSoftwareCursor);
     EXPECT_FALSE(c.bObjectCulling);
     EXPECT_FALSE(c.bViewChat);
-    EXPECT_EQ(c.bySoundVolume, 5);
+    EXPECT_EQ(c.bySoundVolume, 3);
     EXPECT_EQ(c.dwWidth, 800u);
-    EXPECT_EQ(c.dwHeight, DWORD(-600));
+    EXPECT_EQ(c.dwHeight, 600u);
     EXPECT_EQ(c.bySoftwareTiling, 2);
     EXPECT_EQ(c.iShadowLevel, 2147483647);
 
     EXPECT_TRUE(Read("WINDOWED 1\n").bWindowed);
     EXPECT_TRUE(Read("NO_SOUND_CARD 1\n").bNoSoundCard);
+}
+
+// A value no screen or sound output has would be kept and written back at exit, failing every later start: each
+// takes its setting's default, with one line naming the setting and the value as written.
+TEST_F(ConfigFileTest, AValueOutsideItsRangeTakesTheDefaultWithALine)
+{
+    struct SCase
+    {
+        const char* c_szText;
+        const char* c_szLine;
+        DWORD dwWidth = 1024, dwHeight = 768;
+        int iSoundVolume = 5;
+        float fMusicVolume = 1.0f;
+    };
+    const SCase c_aCases[] = {
+        {"HEIGHT -5\n", "tesra2.cfg: HEIGHT -5 is outside 480 to 16384; the default 768 is used"},
+        {"HEIGHT 99999999\n", "tesra2.cfg: HEIGHT 99999999 is outside"},
+        {"WIDTH 20000\nHEIGHT 600\n", "tesra2.cfg: WIDTH 20000 is outside 640 to 16384; the default 1024 is used", 1024,
+         600},
+        {"WIDTH 800\nHEIGHT -768\n", "tesra2.cfg: HEIGHT -768 is outside", 800, 768},
+        {"WIDTH 639\n", "tesra2.cfg: WIDTH 639 is outside"},
+        {"WIDTH abc\n", "tesra2.cfg: WIDTH abc is outside"},
+        // The key without a value on the first line reads as 0.
+        {"WIDTH\n", "tesra2.cfg: WIDTH (no value) is outside"},
+        {"VOICE_VOLUME -3\n", "tesra2.cfg: VOICE_VOLUME -3 is outside 0 to 5; the default 5 is used"},
+        {"VOICE_VOLUME 261\n", "tesra2.cfg: VOICE_VOLUME 261 is outside"},
+        {"MUSIC_VOLUME -0.5\n", "tesra2.cfg: MUSIC_VOLUME -0.5 is outside 0 to 1; the default 1.000 is used"},
+        // The edges of each range are kept.
+        {"WIDTH 640\nHEIGHT 16384\nVOICE_VOLUME 0\nMUSIC_VOLUME 0\n", nullptr, 640, 16384, 0, 0.0f},
+        {"WIDTH 16384\nHEIGHT 480\nVOICE_VOLUME 5\nMUSIC_VOLUME 1.0\n", nullptr, 16384, 480, 5, 1.0f},
+    };
+    for (const SCase& c : c_aCases)
+    {
+        CPythonSystem system;
+        SConfig config = system.GetConfig();
+        const CPythonSystem::SReadReport report = CPythonSystem::ReadConfigText(c.c_szText, &config);
+        EXPECT_EQ(config.dwWidth, c.dwWidth) << c.c_szText;
+        EXPECT_EQ(config.dwHeight, c.dwHeight) << c.c_szText;
+        EXPECT_EQ(config.bySoundVolume, c.iSoundVolume) << c.c_szText;
+        EXPECT_EQ(config.fMusicVolume, c.fMusicVolume) << c.c_szText;
+        if (!c.c_szLine)
+        {
+            EXPECT_TRUE(report.badValues.empty()) << c.c_szText << report.badValues[0];
+            continue;
+        }
+        ASSERT_EQ(report.badValues.size(), 1u) << c.c_szText;
+        EXPECT_EQ(report.badValues[0].rfind(c.c_szLine, 0), 0u) << report.badValues[0];
+    }
+}
+
+// Not one setting in it: the file is set aside under its own name and ".bad", so the person's file is neither
+// taken for settings nor lost when the client writes its own at exit.
+TEST_F(ConfigFileTest, AFileWithoutOneReadableSettingIsKeptAsideAndTheDefaultsStand)
+{
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    for (const std::string& c_rText : {noise, std::string("\nWIDTH 800\n"), std::string("not a settings file\n")})
+    {
+        testsupport::WriteFile("tesra2.cfg", c_rText);
+        std::filesystem::remove("tesra2.cfg.bad");
+        CPythonSystem system;
+        EXPECT_EQ(system.GetWidth(), 1024u);
+        EXPECT_FALSE(std::filesystem::exists("tesra2.cfg"));
+        EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad"), c_rText);
+    }
+    // An empty file or one of blanks is no settings and nothing to keep.
+    for (const char* c_szText : {"", " \r\n\t\n"})
+    {
+        testsupport::WriteFile("tesra2.cfg", c_szText);
+        std::filesystem::remove("tesra2.cfg.bad");
+        CPythonSystem system;
+        EXPECT_TRUE(std::filesystem::exists("tesra2.cfg"));
+        EXPECT_FALSE(std::filesystem::exists("tesra2.cfg.bad"));
+    }
 }
 
 TEST_F(ConfigFileTest, ABlankLineEndsTheReading)

@@ -85,8 +85,12 @@ TEST_F(PythonTest, TheScriptsOutputTakesAnyTextInTheCodePage)
     dup2(saved, STDOUT_FILENO);
     close(saved);
     EXPECT_TRUE(isRun) << ErrorLog();
-    EXPECT_EQ(testsupport::ReadFile("out.txt"), "Gr?\xC3\x9F" "e \xED\x95\x9C\xEA\xB8\x80\n\xED\x95\x9C\n");
-    EXPECT_NE(ErrorLog().find("Gr?\xA9\xAC" "e \xC7\xD1 x\xC7\xD1\r\n"), std::string::npos) << ErrorLog();
+    EXPECT_EQ(testsupport::ReadFile("out.txt"), "Gr?\xC3\x9F"
+                                                "e \xED\x95\x9C\xEA\xB8\x80\n\xED\x95\x9C\n");
+    EXPECT_NE(ErrorLog().find("Gr?\xA9\xAC"
+                              "e \xC7\xD1 x\xC7\xD1\r\n"),
+              std::string::npos)
+        << ErrorLog();
 }
 
 TEST_F(PythonTest, RunFileRunsACrLfScriptFromTheDisk)
@@ -137,4 +141,22 @@ TEST_F(PythonTest, NulInsideScriptTextFailsCleanly)
     EXPECT_FALSE(launcher.RunMemoryTextFile("nul.py", text.size(), text.data()));
     EXPECT_FALSE(PyErr_Occurred());
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A main script that ends itself has told its reason: no traceback box, and its status decides the result.
+TEST_F(PythonTest, AScriptEndingItselfShowsNoTracebackAndItsStatusDecides)
+{
+    const std::pair<const char*, bool> c_aCases[] = {
+        {"import sys\nsys.exit()\n", true},   {"import sys\nsys.exit(0)\n", true},
+        {"import sys\nsys.exit(1)\n", false}, {"import sys\nsys.exit('the reason')\n", false},
+        {"raise SystemExit(2)\n", false},
+    };
+    for (const auto& [c_szText, isSuccess] : c_aCases)
+    {
+        const std::string text = c_szText;
+        EXPECT_EQ(launcher.RunMemoryTextFile("end.py", text.size(), text.data()), isSuccess) << c_szText;
+        EXPECT_FALSE(PyErr_Occurred()) << c_szText;
+        EXPECT_TRUE(boxes.empty()) << c_szText << boxes[0].text;
+    }
+    EXPECT_TRUE(launcher.RunLine("ok = 1"));
 }
