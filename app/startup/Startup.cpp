@@ -147,8 +147,10 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
         CPythonExceptionSender sender;
         SetExceptionSender(&sender);
 
+        // A loop the client ended for a failure (a map that cannot be loaded) fails the run whatever the scripts
+        // did after it.
         if (launcher.Create("vesk.python"))
-            bResult = RunMainScript(launcher, c_szCmdLine);
+            bResult = RunMainScript(launcher, c_szCmdLine) && pApplication->GetQuitCode() == 0;
         demo::WriteMixedSoundCountsIfAsked();
 
         pApplication->Clear();

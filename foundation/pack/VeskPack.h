@@ -49,6 +49,8 @@ public:
     bool UnmaskKey(DWORD dwValue);
 
     const std::string& GetPackName() const { return m_strPackName; }
+    // "<name>.vpk", as the pack's error lines name it.
+    const std::string& GetDataFileName() const { return m_strDataFileName; }
     // The name after its last separator, as the server's key blocks name the pack.
     std::string GetPackFileName() const;
     const std::string& GetMountFolder() const { return m_strMountFolder; }

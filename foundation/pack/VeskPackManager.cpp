@@ -181,6 +181,15 @@ bool CVeskPackManager::IsExistInPack(const char* c_szFileName)
     return pItem && pItem->pkPack->IsExist(name.c_str());
 }
 
+std::string CVeskPackManager::FindPackDataFileName(const char* c_szFileName)
+{
+    std::string name;
+    if (ConvertFileName(c_szFileName, name) == 0)
+        return m_rootPack.IsExist(name.c_str()) ? m_rootPack.GetDataFileName() : std::string();
+    const CVeskFileDict::SItem* pItem = m_fileDict.GetItem(GetCRC32(name), name.c_str());
+    return pItem && pItem->pkPack->IsExist(name.c_str()) ? pItem->pkPack->GetDataFileName() : std::string();
+}
+
 bool CVeskPackManager::UnmaskPackKeys(DWORD dwValue)
 {
     for (auto& [name, pPack] : m_packMap)

@@ -37,6 +37,8 @@ public:
     bool GetFromPack(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData);
     bool IsExist(const char* c_szFileName);
     bool IsExistInPack(const char* c_szFileName);
+    // The data file of the pack that holds the file ("pack/<name>.vpk"); empty when no pack does.
+    std::string FindPackDataFileName(const char* c_szFileName);
 
     // Lower-cases A-Z and turns '\' into '/'; the number of separators.
     static int ConvertFileName(const char* c_szFileName, std::string& rstrFileName);

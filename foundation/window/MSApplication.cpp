@@ -16,7 +16,10 @@ bool CMSApplication::MessageProcess()
     MSG msg;
     const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
     if (result == 0)
+    {
+        m_iQuitCode = int(msg.wParam);
         return false;
+    }
     if (result < 0) // nothing could be taken
         return true;
     TranslateMessage(&msg);

@@ -725,8 +725,10 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int nExitCode)
 {
+    // A failure's code stands until the quit is taken: an ordinary end asked for in the same frame does not hide it.
+    if (!S().quitPosted || S().quitCode == 0)
+        S().quitCode = nExitCode;
     S().quitPosted = true;
-    S().quitCode = nExitCode;
 }
 
 namespace platform

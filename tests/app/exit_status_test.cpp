@@ -1,8 +1,14 @@
 // The client program started in client folders that cannot start: each ends with a failure status and a line
 // naming what failed; a folder without a pack list still starts and ends normally.
+#include "app/application/PythonApplication.h"
+#include "app/startup/Startup.h"
+#include "protocol/stream/PythonNetworkStream.h"
+#include "tests/app/ClientRunFixture.h"
 #include "tests/app/DemoLayout.h"
 #include "tests/support/TempDir.h"
 #include "tools/packmaker/PackBuilder.h"
+#include "tools/testserver/DemoScenario.h"
+#include "world/background/PythonBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -348,4 +354,65 @@ TEST(ClientExitStatus, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsWritten)
     EXPECT_EQ(ReadFile("tesra2.cfg").rfind("WIDTH\t\t\t\t\t\t1024\r\nHEIGHT\t\t\t\t\t\t768\r\n", 0), 0u);
 }
 
+// A person plays (headless here: the keys come as the window's messages): types the login, takes the character, and
+// the map's pack is cut short. The scripts end as after any game a person leaves; the client ends with a failure
+// that names the pack all the same.
+class CutMapPackOwnProcess : public testsupport::ClientRunTest
+{
+protected:
+    void SetUp() override
+    {
+        ClientRunTest::SetUp();
+        // The map's properties register once per client.
+        CPythonBackground::ResetPropertyRegistration();
+        testsupport::LayOutDemo();
+        m_server.SetChecks({.isSequence = true});
+        ASSERT_TRUE(m_server.Listen());
+        platform::SetSleepFunction(
+            [this](DWORD ms)
+            {
+                m_dwNow += ms;
+                m_server.Pump();
+                Play();
+            });
+    }
+
+    // One key a frame: the account, Tab, the password and Enter once the login screen stands; Enter at the select
+    // until the character is taken.
+    void Play()
+    {
+        const CPythonApplication* pApplication = GetApplication();
+        const CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr();
+        if (!pApplication || !pStream || ++m_iFrame < 30)
+            return;
+        const HWND hWnd = pApplication->GetWindowHandle();
+        static constexpr char c_szLogin[] = "vesk\tpw\r";
+        if (m_uTyped + 1 < sizeof(c_szLogin))
+            platform::InjectMessage(hWnd, WM_CHAR, WPARAM(BYTE(c_szLogin[m_uTyped++])), 0);
+        else if (pStream->GetPhaseName() == "Select" && m_iFrame % 20 == 0)
+            platform::InjectMessage(hWnd, WM_CHAR, VK_RETURN, 0);
+    }
+
+    testserver::CDemoServer m_server;
+    int m_iFrame = 0;
+    size_t m_uTyped = 0;
+};
+
+TEST_F(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingThePack)
+{
+    const std::string c_strPack = "pack/demo_field.vpk";
+    const std::string data = ReadFile(c_strPack);
+    ASSERT_GT(data.size(), 1000u);
+    WriteFile(c_strPack, data.substr(0, std::min<size_t>(300000, data.size() / 2)));
+
+    const std::string strCommandLine = "--headless --play --logo none --frames 4000 --account-port " +
+                                       std::to_string(m_server.GetAccountPort()) + " --game-port " +
+                                       std::to_string(m_server.GetGamePort());
+    EXPECT_EQ(WinMain(nullptr, nullptr, strCommandLine.c_str(), 1), 1) << Syserr();
+    // It went as far as the map: the person logged in and took the character.
+    EXPECT_NE(Syserr().find("CMapManager::LoadMap()"), std::string::npos) << Syserr();
+    EXPECT_NE(Syserr().find("the map demo_field of " + c_strPack + " cannot be loaded: "), std::string::npos)
+        << Syserr();
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
 } // namespace

@@ -326,6 +326,17 @@ void CPythonBackground::LocalPositionToGlobalPosition(LONG& rLocalX, LONG& rLoca
     rLocalY = LONG(DWORD(rLocalY) + m_dwBaseY);
 }
 
+namespace
+{
+// The pack the map's files come from, for the line that tells a map cannot be loaded; empty when they are on disk.
+std::string FindMapPack(const std::string& c_rstrMapName)
+{
+    CVeskPackManager* pPackManager = CVeskPackManager::InstancePtr();
+    return pPackManager ? pPackManager->FindPackDataFileName((c_rstrMapName + "\\MapProperty.txt").c_str())
+                        : std::string();
+}
+} // namespace
+
 void CPythonBackground::Warp(DWORD dwX, DWORD dwY)
 {
     const TMapInfo* c_pkMapInfo = GetMapInfoByGlobalPosition(dwX, dwY);
@@ -342,8 +353,11 @@ void CPythonBackground::Warp(DWORD dwX, DWORD dwY)
     const DWORD dwLocalY = dwY - DWORD(kMapInfo.m_dwBaseY);
     if (!LoadMap(kMapInfo.m_strName, float(dwLocalX), float(dwLocalY), 0.0f))
     {
-        // The client cannot go on without its map.
-        PostQuitMessage(0);
+        // The client cannot go on without its map; a damaged installation must not end as a success would.
+        const std::string strPack = FindMapPack(kMapInfo.m_strName);
+        TraceTerminalError("the map %s%s cannot be loaded: %s; the client ends", kMapInfo.m_strName.c_str(),
+                           strPack.empty() ? "" : (" of " + strPack).c_str(), GetLoadFailure().c_str());
+        PostQuitMessage(1);
         return;
     }
 

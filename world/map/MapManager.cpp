@@ -61,27 +61,35 @@ void CMapManager::Destroy()
 
 bool CMapManager::LoadMap(const std::string& c_rstrMapName, float x, float y, float z)
 {
+    m_strLoadFailure.clear();
     if (!m_pkMap)
     {
         TraceError("CMapManager::LoadMap(%s) - map not created", c_rstrMapName.c_str());
+        m_strLoadFailure = "no map object was made";
         return false;
     }
 
     m_pkMap->SetReady(false);
     m_pkMap->SetName(c_rstrMapName);
     // The type decides; a property file that cannot be read leaves the type of the last map.
-    m_pkMap->LoadProperty();
+    const bool isPropertyRead = m_pkMap->LoadProperty();
+    const auto Fail = [&](const char* c_szReason)
+    {
+        m_strLoadFailure = isPropertyRead ? std::string(c_szReason)
+                                          : c_rstrMapName + "\\MapProperty.txt cannot be read as its property file";
+        return false;
+    };
 
     switch (m_pkMap->GetType())
     {
     case CMapBase::MAPTYPE_INDOOR:
         TraceError("CMapManager::LoadMap() Indoor Map Load Failed");
-        return false;
+        return Fail("indoor maps are not loaded");
     case CMapBase::MAPTYPE_OUTDOOR:
         if (!m_pkMap->Load(x, y, z))
         {
             TraceError("CMapManager::LoadMap() Outdoor Map Load Failed");
-            return false;
+            return Fail("its outdoor data cannot be loaded");
         }
         if (m_pkMapOutdoor)
             RegisterEnvironmentData(0, m_pkMapOutdoor->GetEnvironmentFileName().c_str());
@@ -90,7 +98,7 @@ bool CMapManager::LoadMap(const std::string& c_rstrMapName, float x, float y, fl
         return true;
     default:
         TraceError("CMapManager::LoadMap() Invalid Map Type");
-        return false;
+        return Fail("its map type is not Outdoor");
     }
 }
 

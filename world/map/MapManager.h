@@ -39,6 +39,8 @@ public:
     virtual void ClearMap();
     virtual std::unique_ptr<CMapBase> CreateMap();
     virtual bool LoadMap(const std::string& c_rstrMapName, float x, float y, float z);
+    // Why the last LoadMap failed, in words for the person; empty after one that succeeded.
+    const std::string& GetLoadFailure() const { return m_strLoadFailure; }
 
     // Clears the map when there is one, else makes it.
     void Create();
@@ -119,6 +121,7 @@ protected:
     TMapInfoVector m_kVct_kMapInfo;
     std::string m_strAtlasInfoFileName;
     bool m_isSoftwareTilingEnableReserved = false;
+    std::string m_strLoadFailure;
     // Set by BeginEnvironment when it saved states, so EndEnvironment restores only what was saved.
     bool m_bEnvironmentBegun = false;
 };
