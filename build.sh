@@ -208,7 +208,8 @@ demo_visit() { # server seconds, wait | stop, client arguments...
   local shots=("$work"/screenshot/*.jpg)
   if ((${#shots[@]})); then
     echo "screenshot: ${shots[*]}"
-  else
+  elif [ "$policy" = wait ]; then
+    # The scripted visit always takes one; a person playing takes none.
     echo "screenshot: none taken"
   fi
   # The reason: the client's last error lines (what it wrote on the terminal before its log opened came above).
@@ -218,6 +219,7 @@ demo_visit() { # server seconds, wait | stop, client arguments...
     exit 1
   fi
   ((server_status == 0)) || { cat "$work/server.log"; echo "the demo server ended with $server_status"; exit 1; }
+  [ "$policy" = wait ] || echo "the demo ended normally"
 }
 
 cmd=${1:-}

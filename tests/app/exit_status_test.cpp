@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -352,6 +355,32 @@ TEST(ClientExitStatus, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsWritten)
     EXPECT_EQ(run.strTerminal.find(c_strLine, at + 1), std::string::npos) << run.strTerminal;
     EXPECT_EQ(ReadFile("tesra2.cfg.bad"), noise);
     EXPECT_EQ(ReadFile("tesra2.cfg").rfind("WIDTH\t\t\t\t\t\t1024\r\nHEIGHT\t\t\t\t\t\t768\r\n", 0), 0u);
+}
+
+// The scripted visit with nobody at the server's ports tells why on the terminal, not in a traceback.
+TEST(ClientExitStatus, AVisitWithoutItsServerTellsItsReasonOnTheTerminal)
+{
+    testsupport::TempDir dir;
+    testsupport::LayOutDemo();
+    // A port bound and never listened on: every connection to it is refused.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    const SRun run =
+        RunClient(dir.Path(), nullptr, {"--headless", "--logo", "none", "--account-port", port, "--game-port", port});
+    close(fd);
+    EXPECT_EQ(run.iStatus, 1) << run.Output();
+    const std::string c_strLine = "demo: the visit did not complete: no connection to the server";
+    const size_t at = run.strTerminal.find(c_strLine);
+    EXPECT_NE(at, std::string::npos) << run.strTerminal;
+    EXPECT_EQ(run.strTerminal.find(c_strLine, at + 1), std::string::npos) << run.strTerminal;
+    EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
 }
 
 // A person plays (headless here: the keys come as the window's messages): types the login, takes the character, and

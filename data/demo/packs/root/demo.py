@@ -8,6 +8,7 @@ whatever phase (ended by a person, the visit is not a failed one).
 In a window a page of the client's folder (notice.html) shows over the top of the login screen for a moment, unless
 a person plays: with "--play" as well a person plays instead of the script (play.py)."""
 import os
+import sys
 
 import __main__
 import app
@@ -116,6 +117,8 @@ class ScriptedPlayer:
         self.since = app.GetTime()
         self.done = False
         self.failed = False
+        # Why the visit did not complete, for the terminal at its end.
+        self.reason = None
         self.reconnects = 0
         stream.on_disconnect = self.OnDisconnect
 
@@ -138,6 +141,7 @@ class ScriptedPlayer:
 
     def Fail(self, text):
         dbg.TraceError("demo: " + text)
+        self.reason = text
         self.failed = True
         self.done = True
 
@@ -214,6 +218,7 @@ class ScriptedPlayer:
             game.write_layout(os.path.splitext(self.shot)[0] + ".layout")
         # A visit without its picture did not go through; the reason is told already.
         self.failed = not self.shot
+        self.reason = None if self.shot else "the screenshot was not saved"
         self.done = True
 
 
@@ -274,7 +279,8 @@ class Demo:
             save_screenshot()
         if self.last and self.frames >= self.last:
             if self.scripted and not self.scripted.done:
-                dbg.TraceError("demo: ended after %d frames in step %s" % (self.frames, self.scripted.step.__name__))
+                self.scripted.reason = "ended after %d frames in step %s" % (self.frames, self.scripted.step.__name__)
+                dbg.TraceError("demo: " + self.scripted.reason)
             app.Exit()
 
     def Render(self):
@@ -287,7 +293,11 @@ class Demo:
 def main():
     account_port = demobase.command_line_number("account-port", 1)
     game_port = demobase.command_line_number("game-port", 1)
-    app.Create(app.GetLocaleName(), SCREEN_WIDTH, SCREEN_HEIGHT, 1)
+    try:
+        app.Create(demobase.game_name(), SCREEN_WIDTH, SCREEN_HEIGHT, 1)
+    except RuntimeError:
+        # The client told on the terminal what it could not make; the demo cannot start without it.
+        sys.exit(1)
     wndMgr.SetScreenSize(SCREEN_WIDTH, SCREEN_HEIGHT)
     if not app.LoadLocaleData(app.GetLocalePath()):
         say("locale data not loaded")
@@ -324,4 +334,6 @@ def main():
     closed = close is not None and close.closed
     del close
     if isinstance(scripted, ScriptedPlayer) and (scripted.failed or not scripted.done) and not closed:
-        raise RuntimeError("demo: the scripted visit did not complete")
+        # The reason on the terminal, where the person who started the visit looks; the log has its line already.
+        say("the visit did not complete: " + (scripted.reason or "ended in step " + scripted.step.__name__))
+        sys.exit(1)

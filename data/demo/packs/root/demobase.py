@@ -3,6 +3,7 @@ phase windows got from the client."""
 import sys
 
 import __main__
+import app
 import grp
 import systemSetting
 
@@ -33,6 +34,29 @@ def screen_size():
 
 
 SCREEN_WIDTH, SCREEN_HEIGHT = screen_size()
+
+# The start-up texts of the client's folder name the game for each locale (its boxes carry that name too).
+START_TEXTS = "tesra2client.dat"
+GAME_NAME = "Vesk"
+
+
+def game_name():
+    """The game's name for the window's title: APP_NAME of the locale's section of the start-up texts."""
+    section = None
+    try:
+        with open(START_TEXTS, encoding="cp%d" % app.GetDefaultCodePage(), errors="replace") as texts:
+            for line in texts:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    section = line[1:-1].strip()
+                elif section == app.GetLocaleName() and "=" in line:
+                    key, value = line.split("=", 1)
+                    if key.strip() == "APP_NAME" and value.strip().strip('"'):
+                        return value.strip().strip('"')
+    except (OSError, LookupError):
+        pass
+    return GAME_NAME
+
 
 # "window.Method" for every call a phase window got from the client, in order.
 phase_calls = []
