@@ -3,6 +3,7 @@
 #include "platform/Terminal.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -75,6 +76,16 @@ void WriteConsole(std::string_view text)
         sink(text);
     else if (ConsoleFd() >= 0)
         WriteAll(ConsoleFd(), ToTerminalText(text));
+}
+
+bool IsStandardErrorElsewhere()
+{
+    // Filled by fstat, and read only when it succeeded.
+    struct stat console;
+    struct stat error;
+    if (ConsoleFd() < 0 || fstat(ConsoleFd(), &console) != 0 || fstat(STDERR_FILENO, &error) != 0)
+        return false;
+    return console.st_dev != error.st_dev || console.st_ino != error.st_ino;
 }
 
 void SetMessageBoxSink(std::function<void(std::string_view, std::string_view, UINT)> sink)

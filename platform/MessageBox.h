@@ -32,6 +32,8 @@ void PreserveConsole();
 void WriteConsole(std::string_view text);
 // Tests capture what reaches the console, in the code page as written; an empty function restores it.
 void SetConsoleSink(std::function<void(std::string_view text)> sink);
+// Whether standard error was reopened elsewhere (the log file) since that copy was taken.
+bool IsStandardErrorElsewhere();
 // Tests capture the boxes; an empty function restores the console.
 void SetMessageBoxSink(std::function<void(std::string_view caption, std::string_view text, UINT type)> sink);
 // The desktop that shows boxes: it answers the button pressed, or nothing when it could not show the box. An empty

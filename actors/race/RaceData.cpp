@@ -13,15 +13,19 @@
 
 namespace
 {
-CDynamicPool<CRaceData>& RacePool()
-{
-    static CDynamicPool<CRaceData> s_pool;
-    return s_pool;
-}
-
 CDynamicPool<CRaceData::SMotionModeData>& MotionModePool()
 {
     static CDynamicPool<CRaceData::SMotionModeData> s_pool;
+    return s_pool;
+}
+
+// Races give their motion modes back as they go. A process that ends without DestroySystem (an exit in the middle of
+// a frame) destroys the pools with races still in them: the motion modes' pool is made first so that it goes last,
+// and the races' ends never give back records already deleted.
+CDynamicPool<CRaceData>& RacePool()
+{
+    MotionModePool();
+    static CDynamicPool<CRaceData> s_pool;
     return s_pool;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/granny/Granny.h"
+#include "platform/sdl/DesktopLoss.h"
 #include "platform/timer/MultimediaTimer.h"
 
 #include <IL/il.h>
@@ -188,5 +189,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* c_szCmdLine, int)
     // A failed start-up must not look like success to whatever started the client.
     const bool bStarted = Main(hInstance, c_szCmdLine);
     WebBrowser_Cleanup();
+    // The window or the display taken away ends the client, but not because the person chose to leave.
+    if (platform::sdl::IsDesktopLost())
+        return 1;
     return bStarted || s_isHandedToUpdater ? 0 : 1;
 }

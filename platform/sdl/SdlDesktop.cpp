@@ -7,6 +7,7 @@
 #include "platform/display/Display.h"
 #include "platform/input/DirectInput.h"
 #include "platform/input/KeyState.h"
+#include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlCursorPictures.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -82,7 +83,13 @@ public:
             std::fprintf(stderr, "window: cannot open a window (%s)\n", SDL_GetError());
             return false;
         }
-        m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, SDL_DestroyWindow), SDL_GetWindowID(pWindow)};
+        WatchWindow(pWindow);
+        const auto Destroy = [](SDL_Window* pGone)
+        {
+            UnwatchWindow(pGone);
+            SDL_DestroyWindow(pGone);
+        };
+        m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, Destroy), SDL_GetWindowID(pWindow)};
         return true;
     }
 
@@ -152,6 +159,14 @@ public:
 
     bool Poll(bool bWait) override
     {
+        // The window or the display taken away: the loop ends, as if the person had left, and nothing more arrives.
+        if (IsDesktopLost())
+        {
+            if (!m_isQuitPosted)
+                PostQuitMessage(1);
+            m_isQuitPosted = true;
+            return false;
+        }
         SDL_Event event;
         bool isEvent = Next(event, bWait);
         while (isEvent)
@@ -247,6 +262,7 @@ private:
     // SDL stamps events in its own milliseconds; messages carry the program's.
     DWORD m_dwTimeOffset = timeGetTime() - SDL_GetTicks();
     bool m_isTracing;
+    bool m_isQuitPosted = false;
 };
 
 CSdlWindowSystem* System()

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Process.h"
+#include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
 #include "platform/web/WebViewModule.h"
 
@@ -103,7 +104,11 @@ bool StartDesktopWebViews()
         m.pModule = LoadModule();
     }
     if (m.pModule && !m.bStarted)
+    {
         m.bStarted = m.pModule->Startup();
+        // The toolkit ends the process on its own when the client's display goes; the client ends by itself.
+        sdl::KeepDisplayHandlers();
+    }
     return m.bStarted;
 }
 

@@ -7,6 +7,7 @@
 #include "models/thing/GraphicThing.h"
 #include "tests/actors/ActorScriptFixture.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -370,4 +371,19 @@ TEST_F(RaceDataTest, ModelResources)
     EXPECT_NE(pLOD, pBase);
     EXPECT_NE(m_pRace->GetAttributeDataPointer(), nullptr);
     m_pRace.reset();
+}
+
+// A race still held with a motion mode when the process ends without its shutdown (an exit in the middle of a frame):
+// the pools' own ends run, and the race gives back its motion mode to a pool that is still there.
+void KeepARaceWithAMotionModeAndExit()
+{
+    CRaceData* pRace = CRaceData::New();
+    pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
+    std::exit(0);
+}
+
+TEST(RaceDataAtExit, ARaceStillHeldGivesBackItsMotionModesCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(KeepARaceWithAMotionModeAndExit(), testing::ExitedWithCode(0), "");
 }

@@ -128,6 +128,8 @@ protected:
         {
             const int fd = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
+            if (m_isErrorCaptured)
+                dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             setenv("DISPLAY", m_display->Name().c_str(), 1);
             setenv("VESK_INPUT_TRACE", "1", 1);
             setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
@@ -189,6 +191,8 @@ protected:
     }
 
     std::string Output() const { return ReadFile("out.txt"); }
+    // The client's standard error, when captured.
+    std::string Errors() const { return ReadFile("err.txt"); }
 
     // Waits for a text in the client's output (or the server's record when there is a server), pumping the server.
     bool WaitFor(const std::string& c_rText, std::chrono::seconds limit = 120s)
@@ -447,6 +451,8 @@ protected:
     std::unique_ptr<testsupport::CWindowManagerRun> m_windowManager;
     // Set for the client on top of this process's environment.
     std::vector<std::pair<std::string, std::string>> m_environment;
+    // The client's standard error goes to a file (Errors()) rather than the test's own.
+    bool m_isErrorCaptured = false;
     testsupport::TempDir m_dir;
     std::unique_ptr<testserver::CDemoServer> m_server;
     pid_t m_pid = -1;

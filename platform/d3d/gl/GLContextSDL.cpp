@@ -3,6 +3,7 @@
 // Without a desktop window (the window came before the desktop), the context opens a window of the back buffer's
 // size of its own, and closing it reaches the client as WM_CLOSE on its window.
 #include "platform/d3d/gl/GLContext.h"
+#include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
 #include "platform/window/WindowText.h"
 
@@ -35,6 +36,9 @@ public:
 
     void Present(GLuint framebuffer, UINT width, UINT height, const RECT* pSource, const RECT* pDest) override
     {
+        // A window or display taken away shows nothing more: the driver's calls on it would only fail.
+        if (sdl::IsDesktopLost())
+            return;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);

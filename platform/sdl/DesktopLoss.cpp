@@ -1,0 +1,162 @@
+#include "platform/sdl/DesktopLoss.h"
+
+#include "platform/MessageBox.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace platform::sdl
+{
+namespace
+{
+struct SWatch
+{
+    std::mutex mutex;
+    Display* pDisplay = nullptr;
+    std::vector<::Window> windows;
+    XErrorHandler previousError = nullptr;
+    XIOErrorHandler previousIOError = nullptr;
+};
+
+SWatch& W()
+{
+    static SWatch* s_pWatch = new SWatch; // reachable at exit, and never torn down under a late call
+    return *s_pWatch;
+}
+
+std::atomic<bool> s_isLost = false;
+
+void Lose(const char* c_szWhat)
+{
+    if (s_isLost.exchange(true))
+        return;
+    char szLine[256];
+    std::snprintf(szLine, sizeof(szLine), "window: %s; the client ends\n", c_szWhat);
+    // On the terminal, and in the log when that took standard error's place.
+    WriteConsole(szLine);
+    if (IsStandardErrorElsewhere())
+    {
+        std::fputs(szLine, stderr);
+        std::fflush(stderr);
+    }
+}
+
+bool IsWatched(::Window window)
+{
+    std::lock_guard lock(W().mutex);
+    return std::find(W().windows.begin(), W().windows.end(), window) != W().windows.end();
+}
+
+// The window gone under a request of ours says so as an error about it; once the client is ending, what its last
+// calls on the gone window raise is no news. Errors of other kinds (or displays) go where they went before.
+int OnError(Display* pDisplay, XErrorEvent* pError)
+{
+    if (pDisplay == W().pDisplay)
+    {
+        if (s_isLost)
+            return 0;
+        if ((pError->error_code == BadWindow || pError->error_code == BadDrawable) && IsWatched(pError->resourceid))
+        {
+            Lose("another program closed the window");
+            return 0;
+        }
+    }
+    return W().previousError ? W().previousError(pDisplay, pError) : 0;
+}
+
+// The connection is gone: said once, and then the exit handler below lets the display's calls fail quietly.
+int OnIOError(Display* pDisplay)
+{
+    if (pDisplay != W().pDisplay)
+        return W().previousIOError ? W().previousIOError(pDisplay) : 0;
+    char szWhat[160];
+    std::snprintf(szWhat, sizeof(szWhat), "the connection to the display %s was lost", DisplayString(pDisplay));
+    Lose(szWhat);
+    return 0;
+}
+
+void OnIOErrorExit(Display*, void*)
+{
+}
+
+// Another program destroying the window: the display tells its owner at once, before any request of ours fails.
+int OnEvent(void*, SDL_Event* pEvent)
+{
+    if (pEvent->type != SDL_SYSWMEVENT)
+        return 1;
+    const SDL_SysWMmsg* pMessage = pEvent->syswm.msg;
+    if (pMessage && pMessage->subsystem == SDL_SYSWM_X11 && pMessage->msg.x11.event.type == DestroyNotify &&
+        IsWatched(pMessage->msg.x11.event.xdestroywindow.window))
+        Lose("another program closed the window");
+    return 0; // nobody else reads the display's raw events
+}
+
+bool ReadX11(SDL_Window* pWindow, SDL_SysWMinfo& info)
+{
+    SDL_VERSION(&info.version);
+    return pWindow && SDL_GetWindowWMInfo(pWindow, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+} // namespace
+
+void KeepDisplayHandlers()
+{
+    SWatch& w = W();
+    std::lock_guard lock(w.mutex);
+    if (!w.pDisplay)
+        return;
+    if (const XErrorHandler previous = XSetErrorHandler(OnError); previous != OnError)
+        w.previousError = previous;
+    if (const XIOErrorHandler previous = XSetIOErrorHandler(OnIOError); previous != OnIOError)
+        w.previousIOError = previous;
+}
+
+void WatchWindow(SDL_Window* pWindow)
+{
+    SDL_SysWMinfo info{};
+    if (!ReadX11(pWindow, info))
+        return;
+    SWatch& w = W();
+    bool isFirst = false;
+    {
+        std::lock_guard lock(w.mutex);
+        if (!w.pDisplay)
+        {
+            // After SDL's video start, whose own handler (putting the desktop's mode back, then the library's end of
+            // the process) stays behind ours for the errors that are not the window's.
+            isFirst = true;
+            w.pDisplay = info.info.x11.display;
+            w.previousError = XSetErrorHandler(OnError);
+            w.previousIOError = XSetIOErrorHandler(OnIOError);
+            XSetIOErrorExitHandler(w.pDisplay, OnIOErrorExit, nullptr);
+        }
+        if (info.info.x11.display == w.pDisplay)
+            w.windows.push_back(info.info.x11.window);
+    }
+    if (isFirst)
+    {
+        SDL_SetEventFilter(OnEvent, nullptr);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+}
+
+void UnwatchWindow(SDL_Window* pWindow)
+{
+    SDL_SysWMinfo info{};
+    if (!ReadX11(pWindow, info))
+        return;
+    std::lock_guard lock(W().mutex);
+    std::erase(W().windows, info.info.x11.window);
+}
+
+bool IsDesktopLost()
+{
+    return s_isLost;
+}
+} // namespace platform::sdl

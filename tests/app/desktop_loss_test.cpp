@@ -1,0 +1,75 @@
+// The desktop taken away from under the client, at the login screen and in the game: another program destroys its
+// window (xdotool windowclose), or its connection to the display is cut (xdotool windowkill, as xkill or the end of a
+// desktop session does). The client ends at once with status 1 and one line on standard error that says which: no
+// signal, no abort, no sanitizer report, and the log says the same. Skipped without Xvfb, xdotool, xwininfo or xwd.
+#include "tests/app/DemoLayout.h"
+#include "tests/app/DesktopClientFixture.h"
+
+#include <sstream>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+struct SLossCase
+{
+    const char* c_szName;
+    bool isInGame;
+    const char* c_szCommand; // xdotool's, on the client's window
+    const char* c_szLine;    // what the one line on standard error says
+};
+
+class DesktopLossTest : public testsupport::DesktopClientTest, public testing::WithParamInterface<SLossCase>
+{
+};
+
+std::vector<std::string> Lines(const std::string& c_rText)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(c_rText);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_P(DesktopLossTest, TheClientEndsAtOnceWithOneLineAndStatusOne)
+{
+    const SLossCase& c_rCase = GetParam();
+    testsupport::LayOutDemo();
+    ConfigureWindow();
+    m_isErrorCaptured = true;
+    StartPlaying();
+    if (c_rCase.isInGame)
+    {
+        Xdotool("type --delay 60 vesk");
+        ASSERT_TRUE(WaitFor("demo: typed vesk")) << Output();
+        Xdotool("key Tab");
+        Pause(300ms);
+        Xdotool("type --delay 60 secret");
+        ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
+        Xdotool("key Return");
+        ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
+        Xdotool("key Return");
+        ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
+    }
+    Xdotool(std::string(c_rCase.c_szCommand) + " " + m_window);
+    EXPECT_EQ(WaitForExit(240s), 1) << Output() << Errors();
+    const std::vector<std::string> lines = Lines(Errors());
+    ASSERT_EQ(lines.size(), 1u) << Errors();
+    EXPECT_NE(lines[0].find(c_rCase.c_szLine), std::string::npos) << lines[0];
+    EXPECT_EQ(Output().find("demo: leaving"), std::string::npos) << "left as if the person had chosen to";
+    // Standard error is the log's from its opening on: the sanitizers' reports land there.
+    const std::string c_strLog = testsupport::ReadFile("syserr.txt");
+    EXPECT_NE(c_strLog.find(c_rCase.c_szLine), std::string::npos) << c_strLog;
+    for (const char* c_szReport : {"Sanitizer", "runtime error", "X Error", "X connection"})
+        EXPECT_EQ(c_strLog.find(c_szReport), std::string::npos) << c_strLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, DesktopLossTest,
+    testing::Values(SLossCase{"WindowClosedAtLogin", false, "windowclose", "another program closed the window"},
+                    SLossCase{"ConnectionCutAtLogin", false, "windowkill", "the connection to the display"},
+                    SLossCase{"WindowClosedInGame", true, "windowclose", "another program closed the window"},
+                    SLossCase{"ConnectionCutInGame", true, "windowkill", "the connection to the display"}),
+    [](const testing::TestParamInfo<SLossCase>& c_rInfo) { return c_rInfo.param.c_szName; });
+} // namespace
