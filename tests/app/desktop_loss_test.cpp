@@ -17,6 +17,7 @@ struct SLossCase
     bool isInGame;
     const char* c_szCommand; // xdotool's, on the client's window
     const char* c_szLine;    // what the one line on standard error says
+    friend void PrintTo(const SLossCase& c_rCase, std::ostream* pOut) { *pOut << c_rCase.c_szName; }
 };
 
 class DesktopLossTest : public testsupport::DesktopClientTest, public testing::WithParamInterface<SLossCase>
