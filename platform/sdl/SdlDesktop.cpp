@@ -84,10 +84,13 @@ public:
             return false;
         }
         WatchWindow(pWindow);
+        // Once the desktop is lost the window stays with SDL: hiding it first, as its end does, waits for the
+        // display's answer, which never comes.
         const auto Destroy = [](SDL_Window* pGone)
         {
             UnwatchWindow(pGone);
-            SDL_DestroyWindow(pGone);
+            if (!IsDesktopLost())
+                SDL_DestroyWindow(pGone);
         };
         m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, Destroy), SDL_GetWindowID(pWindow)};
         return true;
@@ -99,7 +102,8 @@ public:
         if (it == m_windows.end())
             return;
         // A renderer still drawing on it keeps it until it lets go; it is gone from the desktop now.
-        SDL_HideWindow(it->second.window.get());
+        if (!IsDesktopLost())
+            SDL_HideWindow(it->second.window.get());
         m_windows.erase(it);
     }
 
@@ -203,6 +207,8 @@ public:
 
     std::shared_ptr<SDL_Window> Window(HWND hWnd) const
     {
+        if (IsDesktopLost())
+            return nullptr;
         const auto it = m_windows.find(hWnd);
         return it == m_windows.end() ? nullptr : it->second.window;
     }
@@ -239,8 +245,11 @@ private:
         return false;
     }
 
+    // Nothing of a lost desktop is touched: SDL waits on the display for some changes of a window.
     SDL_Window* Find(HWND hWnd) const
     {
+        if (IsDesktopLost())
+            return nullptr;
         const auto it = m_windows.find(hWnd);
         return it == m_windows.end() ? nullptr : it->second.window.get();
     }
