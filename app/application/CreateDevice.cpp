@@ -56,11 +56,12 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
     SCreateDeviceResult kResult = InterpretCreateDeviceResult(uResult);
     // A configured size the device cannot make would be written back at exit and fail every later start the same
-    // way: the default size is tried instead, and it is what the settings keep.
+    // way: the default size is tried instead, and it is what the settings keep. Only the device's own creation
+    // depends on the size; a missing driver or adapter fails the same at any size.
     const bool isConfiguredSize = DWORD(width) == m_pySystem.GetWidth() && DWORD(height) == m_pySystem.GetHeight();
     const int iDefaultWidth = int(CPythonSystem::DEFAULT_WIDTH);
     const int iDefaultHeight = int(CPythonSystem::DEFAULT_HEIGHT);
-    if (!kResult.isSuccess && isConfiguredSize && (width != iDefaultWidth || height != iDefaultHeight))
+    if (uResult == CGraphicDevice::CREATE_DEVICE && isConfiguredSize && (width != iDefaultWidth || height != iDefaultHeight))
     {
         TraceTerminalError("tesra2.cfg: WIDTH %d HEIGHT %d: no device can be made at that size %s; the default %d x "
                            "%d is used",
