@@ -142,9 +142,12 @@ def shadow_problems(picture, layout):
         return any(abs(bx - ox) <= OTHER_SHADOW_SIDE and abs(by - oy) <= OTHER_SHADOW_ROWS and
                    (bx - ox) ** 2 + (by - oy) ** 2 < (bx - fx) ** 2 + (by - fy) ** 2 for _, ox, oy in others)
 
-    # Where the shadow touches the feet; a third of it behind other figures may hide the shadow from the camera.
+    # Where the shadow touches the feet, counted from the sides of the main character's own box: the blocks inside it
+    # are left out of the ground (its legs are no shadow), and so is the part of the shadow that lies beside the legs.
+    # A third of it behind other figures may hide the shadow from the camera.
+    main_box = boxes[main_vid]
     touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)
-             for bx in range(fx - TOUCH_SIDE, fx + TOUCH_SIDE + 1)]
+             for bx in range(main_box[0] - TOUCH_SIDE, main_box[2] + TOUCH_SIDE + 1)]
     hidden = 3 * sum(1 for block in touch if any(inside(box, *block) for box, _, _ in others)) >= len(touch)
     ground = {}
     for by in range(fy - SHADOW_ABOVE, fy + SHADOW_BELOW + 1):

@@ -62,6 +62,8 @@ CASES = [
     ("a cloud behind the main character's head",
      scene(sky_rows=17, shadows=[AT_FEET], clouds=[(20, 28, 13, 15)]), None),
     ("feet hidden behind another character", scene(others=[(25, 31)]), None),
+    # The low sun's shadow along the row above the feet: beside the legs, the part under them hidden by the body.
+    ("a long shadow to the side of the feet", scene(shadows=[(22, 33, 28, 28)]), None),
     ("the shadow 10 blocks away", scene(shadows=[(34, 38, 29, 30)]), "lies off its feet"),
     ("no shadow", scene(), "no shadow round"),
     ("a black frame", scene(colour=(0, 0, 0)), "no lit ground"),
