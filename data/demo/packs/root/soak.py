@@ -8,6 +8,7 @@ import time
 import app
 import chrmgr
 import event
+import grp
 import net
 
 from introloading import RACES
@@ -143,6 +144,10 @@ class Soak:
     def Render(self):
         if self.is_game:
             app.RenderGame()
+            # RenderGame pushes the world's matrices for the interface pass to pop: unpopped, the stack grows a
+            # frame at a time.
+            grp.PopState()
+            grp.SetInterfaceRenderState()
 
     def ChangeCursor(self, cursor):
         pass
