@@ -23,6 +23,8 @@ struct SWatch
     std::vector<::Window> windows;
     XErrorHandler previousError = nullptr;
     XIOErrorHandler previousIOError = nullptr;
+    // The GL extension's request code and first error code on the display; 0 when it has none.
+    int glMajor = 0, glErrorBase = 0;
 };
 
 SWatch& W()
@@ -54,6 +56,17 @@ bool IsWatched(::Window window)
     return std::find(W().windows.begin(), W().windows.end(), window) != W().windows.end();
 }
 
+// The GL extension names a gone window with errors of its own: a frame's swap can reach the display before the
+// window's destruction reaches us.
+bool IsGLDrawableError(const XErrorEvent& c_rError)
+{
+    constexpr int c_iBadDrawable = 2, c_iBadCurrentWindow = 5, c_iBadCurrentDrawable = 11, c_iBadWindow = 12;
+    const int code = int(c_rError.error_code) - W().glErrorBase;
+    return W().glMajor != 0 && c_rError.request_code == W().glMajor &&
+           (code == c_iBadDrawable || code == c_iBadCurrentWindow || code == c_iBadCurrentDrawable ||
+            code == c_iBadWindow);
+}
+
 // The window gone under a request of ours says so as an error about it; once the client is ending, what its last
 // calls on the gone window raise is no news. Errors of other kinds (or displays) go where they went before.
 int OnError(Display* pDisplay, XErrorEvent* pError)
@@ -62,7 +75,8 @@ int OnError(Display* pDisplay, XErrorEvent* pError)
     {
         if (s_isLost)
             return 0;
-        if ((pError->error_code == BadWindow || pError->error_code == BadDrawable) && IsWatched(pError->resourceid))
+        if ((pError->error_code == BadWindow || pError->error_code == BadDrawable || IsGLDrawableError(*pError)) &&
+            IsWatched(pError->resourceid))
         {
             Lose("another program closed the window");
             return 0;
@@ -132,6 +146,9 @@ void WatchWindow(SDL_Window* pWindow)
             // the process) stays behind ours for the errors that are not the window's.
             isFirst = true;
             w.pDisplay = info.info.x11.display;
+            int event = 0;
+            if (!XQueryExtension(w.pDisplay, "GLX", &w.glMajor, &event, &w.glErrorBase))
+                w.glMajor = w.glErrorBase = 0;
             w.previousError = XSetErrorHandler(OnError);
             w.previousIOError = XSetIOErrorHandler(OnIOError);
             XSetIOErrorExitHandler(w.pDisplay, OnIOErrorExit, nullptr);

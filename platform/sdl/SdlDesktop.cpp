@@ -407,9 +407,12 @@ std::string ToUtf8(std::string_view text)
     return utf8;
 }
 
-// A modal box of SDL's over the owner's window; nothing when SDL cannot show one.
+// A modal box of SDL's over the owner's window; nothing when SDL cannot show one. After the desktop was taken away
+// nothing is shown: a box would wait for a person who no longer sees the client, and the client would never end.
 std::optional<int> ShowMessageBox(HWND hOwner, std::string_view caption, std::string_view text, UINT type)
 {
+    if (IsDesktopLost())
+        return std::nullopt;
     constexpr Uint32 c_uReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     constexpr Uint32 c_uEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     std::vector<SDL_MessageBoxButtonData> buttons;

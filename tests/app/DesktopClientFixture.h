@@ -260,6 +260,31 @@ protected:
         FindWindow();
     }
 
+    // Hands the focus on with Tab (Shift-Tab when backwards) and waits for the field to say it has it: the keys typed
+    // next go to that field.
+    void TabTo(const std::string& c_rField, bool isBackwards = false)
+    {
+        const std::string c_strLine = "demo: focus on the " + c_rField + " field";
+        const size_t count = CountOutput(c_strLine);
+        // Shift is held over a few frames first: the keyboard is read once a frame.
+        Xdotool(isBackwards ? "keydown Shift_L sleep 1 key Tab sleep 0.3 keyup Shift_L" : "key Tab");
+        ASSERT_TRUE(WaitForMore(c_strLine, count)) << Output();
+    }
+
+    // A person's way in from the login screen: account "vesk", the password, Enter, Enter on the first character.
+    void LogInAndEnterGame()
+    {
+        Xdotool("type --delay 60 vesk");
+        ASSERT_TRUE(WaitFor("demo: typed vesk")) << Output();
+        ASSERT_NO_FATAL_FAILURE(TabTo("password"));
+        Xdotool("type --delay 60 secret");
+        ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
+        Xdotool("key Return");
+        ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
+        Xdotool("key Return");
+        ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
+    }
+
     size_t CountRecord(const std::string& c_rPrefix) const
     {
         const std::vector<std::string>& c_rRecord = m_server->GetRecord();
@@ -327,10 +352,10 @@ protected:
         return {Field("Width: "), Field("Height: ")};
     }
 
-    // The window's pixels, captured with xwd.
-    SPicture Capture()
+    // The window's pixels (the client's, or another one), captured with xwd.
+    SPicture Capture(const std::string& c_rWindow = "")
     {
-        OnDisplay("xwd -silent -id " + m_window + " -out shot.xwd");
+        OnDisplay("xwd -silent -id " + (c_rWindow.empty() ? m_window : c_rWindow) + " -out shot.xwd");
         return SPicture::Read("shot.xwd");
     }
 

@@ -16,6 +16,7 @@ struct SDesktopCase
     bool isWindowManager;
     bool isFullScreen;
     bool isSecondClose; // leaves by closing again, else by Yes
+    friend void PrintTo(const SDesktopCase& c_rCase, std::ostream* pOut) { *pOut << c_rCase.c_szName; }
 };
 
 class DesktopFocusTest : public testsupport::DesktopClientTest, public testing::WithParamInterface<SDesktopCase>
@@ -102,16 +103,7 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
     if (!c_rCase.isFullScreen)
         ConfigureWindow();
     StartPlaying();
-    Xdotool("type --delay 60 vesk");
-    ASSERT_TRUE(WaitFor("demo: typed vesk")) << Output();
-    Xdotool("key Tab");
-    Pause(300ms);
-    Xdotool("type --delay 60 secret");
-    ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
-    Xdotool("key Return");
-    ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
-    Xdotool("key Return");
-    ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
+    ASSERT_NO_FATAL_FAILURE(LogInAndEnterGame());
 
     // Away and back.
     const size_t lost = CountOutput(c_szFocusLost), gained = CountOutput(c_szFocusGained);

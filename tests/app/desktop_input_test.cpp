@@ -194,13 +194,10 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     // The account, Tab, the password (never printed), Shift-Tab back to the account and one more letter taken back.
     Xdotool("type --delay 60 vesk");
     ASSERT_TRUE(WaitFor("demo: typed vesk")) << Output();
-    Xdotool("key Tab");
-    Pause(300ms);
+    ASSERT_NO_FATAL_FAILURE(TabTo("password"));
     Xdotool("type --delay 60 secret-walk");
     ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
-    // Shift is held over a few frames first: the keyboard is read once a frame.
-    Xdotool("keydown Shift_L sleep 1 key Tab sleep 0.3 keyup Shift_L");
-    Pause(300ms);
+    ASSERT_NO_FATAL_FAILURE(TabTo("account", true));
     Xdotool("type --delay 60 2");
     ASSERT_TRUE(WaitFor("demo: typed vesk2")) << Output();
     EXPECT_EQ(Output().find("secret-walk"), std::string::npos);
@@ -253,20 +250,14 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     EXPECT_EQ(CountRecord("move:"), 0u) << Output();
     EXPECT_EQ(Output().find("demo: typed x"), std::string::npos) << Output();
 
-    // A click on the ground above the character walks it there; then the arrow keys walk it.
-    const size_t moves = CountRecord("move:");
+    // A click on the ground above the character walks it there; once the server heard it stop, the arrow keys walk
+    // it: only they send a walk after that.
     MoveAndClick(400, 180, 600, 500);
-    const auto MovedAfter = [&](size_t count)
-    {
-        for (int i = 0; i < 1200 && CountRecord("move:") <= count; ++i)
-            Pause(100ms);
-        return CountRecord("move:") > count;
-    };
-    EXPECT_TRUE(MovedAfter(moves)) << Output();
-    Pause(2s);
-    const size_t clickMoves = CountRecord("move:");
+    EXPECT_TRUE(WaitForMoreRecord("move: function 1", 0)) << Output();
+    EXPECT_TRUE(WaitForMoreRecord("move: function 0", 0)) << Output();
+    const size_t walks = CountRecord("move: function 1");
     Xdotool("keydown Left sleep 1 keyup Left");
-    EXPECT_TRUE(MovedAfter(clickMoves)) << Output();
+    EXPECT_TRUE(WaitForMoreRecord("move: function 1", walks)) << Output();
 
     // Enter opens the chat line; what is typed goes to the server with the next Enter, in the code page's bytes.
     // Hangul shows as its own glyphs, not as the box of a face without them: one syllable and then another in its
@@ -377,7 +368,23 @@ TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)
                 std::istringstream(line) >> box;
     }
     ASSERT_FALSE(box.empty()) << OnDisplay("xwininfo -root -tree");
-    Pause(500ms);
+    // Once the box has drawn its text it has run, and it is still up with the script waiting on it.
+    const auto Drawn = [](const SPicture& c_rShot)
+    {
+        for (int y = 0; y < c_rShot.height; y += 2)
+            for (int x = 0; x < c_rShot.width; x += 2)
+            {
+                const SPixel p = c_rShot.At(x, y), q = c_rShot.At(0, 0);
+                if (std::abs(p.r + p.g + p.b - q.r - q.g - q.b) > 150)
+                    return true;
+            }
+        return false;
+    };
+    bool isDrawn = false;
+    for (int i = 0; i < 1200 && !isDrawn; ++i, Pause(100ms))
+        isDrawn = Drawn(Capture(box));
+    ASSERT_TRUE(isDrawn) << "the box was never drawn";
+    EXPECT_NE(OnDisplay("xwininfo -id " + box).find("IsViewable"), std::string::npos) << "the box went by itself";
     EXPECT_EQ(Output().find("box closed"), std::string::npos);
     Xdotool("windowfocus " + box + " key Return");
     EXPECT_TRUE(WaitFor("box closed", 120s)) << Output();

@@ -5,11 +5,14 @@
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace
 {
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 struct SLossCase
 {
@@ -41,18 +44,7 @@ TEST_P(DesktopLossTest, TheClientEndsAtOnceWithOneLineAndStatusOne)
     m_isErrorCaptured = true;
     StartPlaying();
     if (c_rCase.isInGame)
-    {
-        Xdotool("type --delay 60 vesk");
-        ASSERT_TRUE(WaitFor("demo: typed vesk")) << Output();
-        Xdotool("key Tab");
-        Pause(300ms);
-        Xdotool("type --delay 60 secret");
-        ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
-        Xdotool("key Return");
-        ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
-        Xdotool("key Return");
-        ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
-    }
+        ASSERT_NO_FATAL_FAILURE(LogInAndEnterGame());
     Xdotool(std::string(c_rCase.c_szCommand) + " " + m_window);
     EXPECT_EQ(WaitForExit(240s), 1) << Output() << Errors();
     const std::vector<std::string> lines = Lines(Errors());
@@ -64,6 +56,34 @@ TEST_P(DesktopLossTest, TheClientEndsAtOnceWithOneLineAndStatusOne)
     EXPECT_NE(c_strLog.find(c_rCase.c_szLine), std::string::npos) << c_strLog;
     for (const char* c_szReport : {"Sanitizer", "runtime error", "X Error", "X connection"})
         EXPECT_EQ(c_strLog.find(c_szReport), std::string::npos) << c_strLog;
+}
+
+using DesktopLossBoxTest = testsupport::DesktopClientTest;
+
+// A box a script asks for once the window is gone is written to the terminal, not shown: shown, it would wait for a
+// person on a desktop the client no longer has, and the client would never end.
+TEST_F(DesktopLossBoxTest, ABoxAfterTheWindowWasTakenAwayIsWrittenNotShown)
+{
+    fs::create_directory("lib");
+    std::ofstream("system.py") << "import app, dbg, sys\n"
+                                  "app.Create('Vesk loss', 800, 600, 1)\n"
+                                  "print('window up')\n"
+                                  "sys.stdout.flush()\n"
+                                  "app.Loop()\n"
+                                  "dbg.LogBox('The loop ended', 'Vesk box')\n"
+                                  "print('box passed')\n";
+    ConfigureWindow();
+    m_isErrorCaptured = true;
+    StartClient();
+    ASSERT_TRUE(WaitFor("window up", 240s)) << Output();
+    FindWindow("Vesk loss");
+    Xdotool("windowclose " + m_window);
+    EXPECT_EQ(WaitForExit(240s), 1) << Output() << Errors();
+    EXPECT_NE(Output().find("box passed"), std::string::npos) << Output();
+    EXPECT_NE(Errors().find("The loop ended"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("another program closed the window"), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find("X Error"), std::string::npos) << Errors();
+    EXPECT_EQ(OnDisplay("xwininfo -root -tree").find("Vesk box"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

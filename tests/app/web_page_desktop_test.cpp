@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -89,6 +90,26 @@ protected:
         return false;
     }
 
+    // The client on the display with the game screen up; its window's id (not the page's: those come and go).
+    std::string StartClient(std::vector<std::pair<std::string, std::string>> environment)
+    {
+        environment.emplace_back("DISPLAY", m_display->Name());
+        m_client = std::make_unique<CClientRun>(std::vector<std::string>{"--window"}, environment);
+        if (!m_client->WaitForOutput("web: ready", 240s))
+        {
+            ADD_FAILURE() << m_client->Errors();
+            return {};
+        }
+        const std::string window = testsupport::FindProcessWindow(m_display->Name(), m_client->Pid(), "webpage", 240s,
+                                                                  [] { std::this_thread::sleep_for(100ms); });
+        if (window.empty())
+            return {};
+        Window child = 0;
+        XTranslateCoordinates(m_pX, Window(std::stoul(window)), DefaultRootWindow(m_pX), 0, 0, &m_iOriginX, &m_iOriginY,
+                              &child);
+        return window;
+    }
+
     int KeyDowns() const
     {
         const std::string out = m_client->Output();
@@ -107,18 +128,9 @@ protected:
 
 TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstSizeAndGoes)
 {
-    m_client = std::make_unique<CClientRun>(
-        std::vector<std::string>{"--window"},
-        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", m_display->Name()}, {"VESK_INPUT_TRACE", "1"}});
-    ASSERT_TRUE(m_client->WaitForOutput("web: ready", 240s)) << m_client->Errors();
-    // The game window, not the page's: the page's windows come and go.
-    const std::string window = testsupport::FindProcessWindow(m_display->Name(), m_client->Pid(), "webpage", 240s,
-                                                              [] { std::this_thread::sleep_for(100ms); });
+    const std::string window = StartClient({{"VESK_INPUT_TRACE", "1"}});
     ASSERT_FALSE(window.empty());
     Xdotool("windowfocus " + window);
-    Window child = 0;
-    XTranslateCoordinates(m_pX, Window(std::stoul(window)), DefaultRootWindow(m_pX), 0, 0, &m_iOriginX, &m_iOriginY,
-                          &child);
     ASSERT_TRUE(WaitForColour(400, 300, c_kGame));
 
     // Shown over (100, 80)-(400, 280): the page inside, the game's own pixels around it.
@@ -163,6 +175,39 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
     EXPECT_EQ(m_client->WaitForExit(60s), 0) << m_client->Errors();
     EXPECT_EQ(m_client->Errors().find("Sanitizer"), std::string::npos) << m_client->Errors();
 }
+
+// The desktop taken away while the page's toolkit runs beside the game: the client's own handlers still end it with
+// status 1 and one line, the toolkit's exit on a lost display never runs.
+class WebPageDesktopLossTest : public WebPageDesktopTest,
+                               public testing::WithParamInterface<std::pair<const char*, const char*>>
+{
+};
+
+TEST_P(WebPageDesktopLossTest, TheClientEndsWithOneLineAndStatusOne)
+{
+    const auto [c_szCommand, c_szLine] = GetParam();
+    const std::string window = StartClient({});
+    ASSERT_FALSE(window.empty());
+    Step("show");
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 240s)) << m_client->Output();
+    ASSERT_TRUE(WaitForColour(250, 180, c_kPage)) << m_client->Errors();
+
+    Xdotool(std::string(c_szCommand) + " " + window);
+    EXPECT_EQ(m_client->WaitForExit(240s), 1) << m_client->Errors();
+    const std::string c_strErrors = m_client->Errors();
+    EXPECT_EQ(std::count(c_strErrors.begin(), c_strErrors.end(), '\n'), 1) << c_strErrors;
+    EXPECT_NE(c_strErrors.find(c_szLine), std::string::npos) << c_strErrors;
+    for (const char* c_szReport : {"Sanitizer", "runtime error", "X Error", "X connection", "Gdk-"})
+        EXPECT_EQ(c_strErrors.find(c_szReport), std::string::npos) << c_strErrors;
+}
+
+INSTANTIATE_TEST_SUITE_P(WithThePageShown, WebPageDesktopLossTest,
+                         testing::Values(std::pair{"windowclose", "another program closed the window"},
+                                         std::pair{"windowkill", "the connection to the display"}),
+                         [](const auto& c_rInfo) {
+                             return std::string(c_rInfo.param.first) == "windowclose" ? "WindowClosed"
+                                                                                      : "ConnectionCut";
+                         });
 
 using WebPageOffscreenTest = testing::Test;
 

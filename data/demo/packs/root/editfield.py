@@ -89,6 +89,7 @@ class EditField(ui.ImageBox):
     # The window manager's focus, whoever moves it (a question box that holds the keys takes it for a while).
     def OnSetFocus(self):
         self.ShowFocus(True)
+        say("focus on the %s field" % self.name)
 
     def OnKillFocus(self):
         self.ShowFocus(False)
