@@ -134,9 +134,11 @@ struct SLoadedMap
         fz = rBackground.GetHeight(cx, cy);
 
         CPythonLauncher& rLauncher = BenchLauncher();
+        // RenderGame pushes the world's matrices for the interface pass to pop: unpopped, the stack grows a frame at a
+        // time.
         char szScript[1024];
         std::snprintf(szScript, sizeof(szScript),
-                      "import app, background\n"
+                      "import app, background, grp\n"
                       "app.SetCamera(%f, %f, %f, %f)\n"
                       "background.SetShadowLevel(background.SHADOW_ALL)\n"
                       "app.SetCenterPosition(%f, %f, %f)\n"
@@ -145,6 +147,8 @@ struct SLoadedMap
                       "        app.UpdateGame()\n"
                       "    def OnRender(self):\n"
                       "        app.RenderGame()\n"
+                      "        grp.PopState()\n"
+                      "        grp.SetInterfaceRenderState()\n"
                       "map_window = MapWindow()\n",
                       double(c_afCamera[0]), double(c_afCamera[1]), double(c_afCamera[2]), double(c_afCamera[3]),
                       double(cx), double(-cy), double(fz));

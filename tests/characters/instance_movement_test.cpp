@@ -580,8 +580,9 @@ TEST_F(InstanceMovementTest, AWalkerStandsOnTheGroundWhereItsStepTakesIt)
     EXPECT_FLOAT_EQ(Pos(*pkStanding).z, 9000.0f) << "only a step moves a character onto the ground";
 }
 
-// Mounted, the step is the horse's root motion: the horse stands on the ground where it takes them, the rider on it.
-TEST_F(InstanceMovementTest, AMountedWalkerAndItsHorseStandOnTheGroundWhereTheStepTakesThem)
+// Mounted, the step is the horse's root motion: the horse stands on the ground where it takes them, the rider on it,
+// and the frame reports the rider as moving.
+TEST_F(InstanceMovementTest, AMountedWalkerReportsAMoveAndStandsWithItsHorseOnTheGroundWhereTheStepTakesThem)
 {
     constexpr DWORD c_dwHorseRace = 20101;
     LoadMap();
@@ -607,7 +608,18 @@ TEST_F(InstanceMovementTest, AMountedWalkerAndItsHorseStandOnTheGroundWhereTheSt
     ASSERT_TRUE(pkRider->IsWalking());
     SetPixelMovement(*pkRider, -120.0f, 40.0f);
     ASSERT_EQ(pkRider->GetActorInstance().GetMovementVector(), D3DXVECTOR3(0, 0, 0)) << "the horse carries the step";
+    // The frame's report is the horse's: a rider on the move is moving, not waiting.
+    struct SReports : CActorInstance::IEventHandler
+    {
+        int iMoving = 0, iWaiting = 0;
+        void OnMovingUpdate(const SEventState&) override { ++iMoving; }
+        void OnWaitingUpdate(const SEventState&) override { ++iWaiting; }
+    } kReports;
+    pkRider->SetEventHandler(&kReports);
     pkRider->Transform();
+    pkRider->SetEventHandler(nullptr);
+    EXPECT_EQ(kReports.iMoving, 1);
+    EXPECT_EQ(kReports.iWaiting, 0);
     const D3DXVECTOR3& c_rv3Horse = pkHorse->GetPixelPosition();
     EXPECT_FLOAT_EQ(c_rv3Horse.x, 2880.0f);
     EXPECT_FLOAT_EQ(c_rv3Horse.y, 3040.0f);
