@@ -107,10 +107,11 @@ int CGraphicTextInstance::GetHyperlink(char* szBuf, int iSize)
 
 void CGraphicTextInstance::Destroy()
 {
-    m_stText.clear();
-    m_pCharInfoVector.clear();
-    m_dwColorInfoVector.clear();
-    m_hyperlinkVector.clear();
+    // Pooled instances (the chat's lines) would otherwise each keep the room of the longest text they ever held.
+    std::string().swap(m_stText);
+    std::vector<SCharacterInfo*>().swap(m_pCharInfoVector);
+    std::vector<DWORD>().swap(m_dwColorInfoVector);
+    std::vector<SHyperlink>().swap(m_hyperlinkVector);
     __Initialize();
 }
 

@@ -67,6 +67,16 @@ protected:
 };
 } // namespace
 
+// A pooled instance (a chat line) is destroyed and laid out again many times: it keeps no room of an old long text.
+TEST_F(TextInstanceTest, ADestroyedInstanceKeepsNoRoomOfItsText)
+{
+    Lay(std::string(1000, 'a').c_str());
+    ASSERT_GT(m_instance.GetGlyphs().size(), 100u);
+    m_instance.Destroy();
+    EXPECT_EQ(m_instance.GetGlyphs().capacity(), 0u);
+    EXPECT_EQ(m_instance.GetGlyphColors().capacity(), 0u);
+}
+
 TEST_F(TextInstanceTest, ColourTagsColourTheGlyphsBetweenThem)
 {
     Lay("|cFFFF0000Red|r and ||");
