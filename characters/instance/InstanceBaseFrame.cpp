@@ -9,16 +9,7 @@
 namespace
 {
 constexpr float c_fFadeOutPerSecond = 1.5f;
-
-// The actor whose root motion moves the character: the end of its linked chain (mounted, the horse).
-CActorInstance& StepTaker(CActorInstance& rkActor)
-{
-    CActorInstance* pkMover = &rkActor;
-    while (CActorInstance* pkLinked = pkMover->GetLinkedInstance())
-        pkMover = pkLinked;
-    return *pkMover;
 }
-} // namespace
 
 void CInstanceBase::Update()
 {
@@ -56,8 +47,8 @@ void CInstanceBase::Transform()
     {
         // The actor fills the state: a moving report carries the destination (at most 1,000 units ahead) and the
         // advancing rotation.
-        // Mounted, the step is the horse's: the rider's own movement stays zero and would report a wait.
-        const D3DXVECTOR3& c_rv3Movement = StepTaker(m_GraphicThingInstance).GetMovementVector();
+        // Mounted, the step is the horse's (the end of the chain): the rider's own movement stays zero.
+        const D3DXVECTOR3& c_rv3Movement = m_GraphicThingInstance.GetMovementVectorRef();
         if (c_rv3Movement.x * c_rv3Movement.x + c_rv3Movement.y * c_rv3Movement.y > 1.0f)
             m_GraphicThingInstance.__OnMovingUpdate();
         else
@@ -74,9 +65,11 @@ void CInstanceBase::__KeepOnTheGround()
     CPythonBackground* pkBG = CPythonBackground::InstancePtr();
     if (!IsWalking() || IsDeadOrPushing() || !pkBG || !pkBG->IsMapCreated())
         return;
-    // Mounted, the horse takes the step and the rider takes the horse's place: the horse is the one put on the
-    // ground.
-    CActorInstance* pkMover = &StepTaker(m_GraphicThingInstance);
+    // Mounted, the horse takes the step (its root motion) and the rider takes the horse's place: the horse is the
+    // one put on the ground.
+    CActorInstance* pkMover = &m_GraphicThingInstance;
+    while (CActorInstance* pkLinked = pkMover->GetLinkedInstance())
+        pkMover = pkLinked;
     const D3DXVECTOR3& c_rv3Movement = pkMover->GetMovementVector();
     if (c_rv3Movement.x == 0.0f && c_rv3Movement.y == 0.0f)
         return;

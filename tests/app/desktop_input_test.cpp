@@ -371,11 +371,14 @@ TEST_F(DesktopInputTest, TheDefaultWindowFillsTheScreenAndLogBoxShowsAModalBox)
     // Once the box has drawn its text it has run, and it is still up with the script waiting on it.
     const auto Drawn = [](const SPicture& c_rShot)
     {
+        if (c_rShot.width <= 0)
+            return false;
+        const SPixel c_kCorner = c_rShot.At(0, 0);
         for (int y = 0; y < c_rShot.height; y += 2)
             for (int x = 0; x < c_rShot.width; x += 2)
             {
-                const SPixel p = c_rShot.At(x, y), q = c_rShot.At(0, 0);
-                if (std::abs(p.r + p.g + p.b - q.r - q.g - q.b) > 150)
+                const SPixel p = c_rShot.At(x, y);
+                if (std::abs(p.r + p.g + p.b - c_kCorner.r - c_kCorner.g - c_kCorner.b) > 150)
                     return true;
             }
         return false;
