@@ -31,11 +31,20 @@ SToolkit& T()
 
 struct SView
 {
+    // Both null once the toolkit destroyed the window itself: it goes with the game window when another program
+    // destroys that.
     GtkWidget* pWindow = nullptr;
     WebKitWebView* pWebView = nullptr;
     Window xParent = 0;
     std::string strURL;
 };
+
+void OnWindowDestroyed(GtkWidget*, gpointer pData)
+{
+    auto* pView = static_cast<SView*>(pData);
+    pView->pWindow = nullptr;
+    pView->pWebView = nullptr;
+}
 
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* pDecision, WebKitPolicyDecisionType type, gpointer)
 {
@@ -154,6 +163,7 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
     gtk_widget_set_size_request(GTK_WIDGET(pView->pWebView), width, height);
     gtk_container_add(GTK_CONTAINER(pView->pWindow), GTK_WIDGET(pView->pWebView));
     gtk_window_move(GTK_WINDOW(pView->pWindow), x, y);
+    g_signal_connect(pView->pWindow, "destroy", G_CALLBACK(OnWindowDestroyed), pView.get());
     gtk_widget_realize(pView->pWindow);
 
     // Made a child of the game window before it is ever mapped, so no window manager takes it as its own.
@@ -181,7 +191,7 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
 bool Navigate(void* pHandle, const char* c_szURL)
 {
     auto* pView = static_cast<SView*>(pHandle);
-    if (!pView || !c_szURL || !platform::IsAllowedWebAddress(c_szURL))
+    if (!pView || !pView->pWebView || !c_szURL || !platform::IsAllowedWebAddress(c_szURL))
         return false;
     webkit_web_view_load_uri(pView->pWebView, c_szURL);
     return true;
@@ -190,7 +200,7 @@ bool Navigate(void* pHandle, const char* c_szURL)
 const char* GetURL(void* pHandle)
 {
     auto* pView = static_cast<SView*>(pHandle);
-    if (!pView)
+    if (!pView || !pView->pWebView)
         return "";
     const char* c_szURI = webkit_web_view_get_uri(pView->pWebView);
     pView->strURL = c_szURI ? c_szURI : "";
@@ -200,7 +210,7 @@ const char* GetURL(void* pHandle)
 void Move(void* pHandle, int x, int y)
 {
     auto* pView = static_cast<SView*>(pHandle);
-    if (!pView)
+    if (!pView || !pView->pWindow)
         return;
     gtk_window_move(GTK_WINDOW(pView->pWindow), x, y);
     gdk_display_flush(gtk_widget_get_display(pView->pWindow));
@@ -211,6 +221,12 @@ void Destroy(void* pHandle)
     const std::unique_ptr<SView> pView(static_cast<SView*>(pHandle));
     if (!pView)
         return;
+    // What the display has said about the window (its destruction with the game window) is heard first.
+    gdk_display_sync(gdk_display_get_default());
+    Pump();
+    if (!pView->pWindow)
+        return;
+    g_signal_handlers_disconnect_by_data(pView->pWindow, pView.get());
     GdkDisplay* pDisplay = gtk_widget_get_display(pView->pWindow);
     Display* pXDisplay = XDisplayOf(pView->pWindow);
     const Window xWindow = GDK_WINDOW_XID(gtk_widget_get_window(pView->pWindow));
