@@ -61,7 +61,8 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     const bool isConfiguredSize = DWORD(width) == m_pySystem.GetWidth() && DWORD(height) == m_pySystem.GetHeight();
     const int iDefaultWidth = int(CPythonSystem::DEFAULT_WIDTH);
     const int iDefaultHeight = int(CPythonSystem::DEFAULT_HEIGHT);
-    if (uResult == CGraphicDevice::CREATE_DEVICE && isConfiguredSize && (width != iDefaultWidth || height != iDefaultHeight))
+    if (uResult == CGraphicDevice::CREATE_DEVICE && isConfiguredSize &&
+        (width != iDefaultWidth || height != iDefaultHeight))
     {
         TraceTerminalError("tesra2.cfg: WIDTH %d HEIGHT %d: no device can be made at that size %s; the default %d x "
                            "%d is used",
