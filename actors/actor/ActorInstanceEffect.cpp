@@ -83,10 +83,14 @@ void CActorInstance::ShowAllAttachingEffect()
                 pManager->ShowEffect();
 }
 
+// Whichever of the body and the refresh comes first makes them, once until the attached effects are cleared: made by
+// both, a new character carried two of each and every body change added one. Their own flag, since a missing item
+// ends a refresh before the item effects' flag is set.
 void CActorInstance::__AttachRaceEffects()
 {
-    if (!m_pkCurRaceData)
+    if (!m_pkCurRaceData || m_isRaceEffectMade)
         return;
+    m_isRaceEffectMade = true;
     for (DWORD i = 0; i < m_pkCurRaceData->GetAttachingDataCount(); ++i)
     {
         const NRaceData::SAttachingData* pData = nullptr;

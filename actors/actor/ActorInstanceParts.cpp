@@ -82,6 +82,8 @@ void CActorInstance::SetShape(DWORD eShape, float fSpecular)
             RegisterLODThing(PART_BODY, pLOD);
         SetModelInstance(PART_BODY, PART_BODY, 0);
     }
+    // A figure built row by row by the scripts never reaches a refresh, so the body makes them too.
+    __AttachRaceEffects();
 }
 
 // Levels 1 to 3 beside the model file; the first level missing or unreadable ends the list.
@@ -248,14 +250,7 @@ void CActorInstance::RefreshActorInstance()
             pData->dwType == NRaceData::ATTACHING_DATA_TYPE_COLLISION_DATA)
             __AppendCollisionPointInstance(*pData, PART_BODY);
     }
-    // The race's effects are made here only, once until the attached effects are cleared: made by the body shape
-    // too, a new character carried two of each and every body change added one. Their own flag, since a missing
-    // item below ends the refresh before the item effects' flag is set.
-    if (!m_isRaceEffectMade)
-    {
-        __AttachRaceEffects();
-        m_isRaceEffectMade = true;
-    }
+    __AttachRaceEffects();
 
     const bool isEffectMade = m_bEffectInitialized != 0;
 

@@ -12,13 +12,6 @@
 
 namespace
 {
-DWORD FlyingDataKey(const char* c_szFileName)
-{
-    std::string strName;
-    NormalizePath(c_szFileName, &strName);
-    return GetCaseCRC32(strName);
-}
-
 // Fly events of motion scripts load their flying scripts here.
 void RegisterFlyingDataOfMotionEvent(const char* c_szFileName)
 {
@@ -53,11 +46,18 @@ bool CFlyingManager::__LoadFlyingData(const char* c_szFileName, DWORD dwKey, boo
     return true;
 }
 
+DWORD CFlyingManager::GetFlyingDataKey(const char* c_szFileName)
+{
+    std::string strName;
+    NormalizePath(c_szFileName ? c_szFileName : "", &strName);
+    return GetCaseCRC32(strName);
+}
+
 bool CFlyingManager::RegisterFlyingData(const char* c_szFileName, DWORD* pdwRetKey)
 {
     if (!c_szFileName)
         c_szFileName = "";
-    const DWORD dwKey = FlyingDataKey(c_szFileName);
+    const DWORD dwKey = GetFlyingDataKey(c_szFileName);
     if (pdwRetKey)
         *pdwRetKey = dwKey;
     if (m_kMap_pkFlyData.count(dwKey))
@@ -72,7 +72,7 @@ bool CFlyingManager::RegisterFlyingData(const char* c_szFileName)
 {
     if (!c_szFileName)
         c_szFileName = "";
-    const DWORD dwKey = FlyingDataKey(c_szFileName);
+    const DWORD dwKey = GetFlyingDataKey(c_szFileName);
     if (m_kMap_pkFlyData.count(dwKey))
         return false;
     return __LoadFlyingData(c_szFileName, dwKey, false);

@@ -25,6 +25,8 @@ public:
     CFlyingManager();
     ~CFlyingManager() override;
 
+    // The key a script is filed under: that of its normalised name, so "fly\\a.msf" and "Fly/A.msf" share it.
+    static DWORD GetFlyingDataKey(const char* c_szFileName);
     // Loads the script once under the key of its normalised name (written to the out key first).
     bool RegisterFlyingData(const char* c_szFileName, DWORD* pdwRetKey);
     bool RegisterFlyingData(const char* c_szFileName);

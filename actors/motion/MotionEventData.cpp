@@ -1,7 +1,8 @@
 #include "actors/motion/MotionEventData.h"
 
+#include "actors/flying/FlyingManager.h"
 #include "actors/race/ScriptReading.h"
-#include "foundation/base/Crc32.h"
+#include "effects/manager/EffectManager.h"
 #include "foundation/text/PrintfTabs.h"
 #include "foundation/text/TextFileLoader.h"
 
@@ -35,7 +36,8 @@ bool NMotionEvent::SMotionEventDataEffect::Load(CTextFileLoader& rTextFileLoader
     if (!rTextFileLoader.GetTokenInteger("followingenable", &isFollowing))
         isFollowing = FALSE;
 
-    dwEffectIndex = GetCaseCRC32(strEffectFileName);
+    // The manager's own key: a name written with backslashes is filed under its normalised form.
+    dwEffectIndex = CEffectManager::GetEffectKey(strEffectFileName.c_str());
     NRaceData::RegisterEffectScript(strEffectFileName.c_str());
     return true;
 }
@@ -113,7 +115,7 @@ bool NMotionEvent::SMotionEventDataFly::Load(CTextFileLoader& rTextFileLoader)
     if (!rTextFileLoader.GetTokenPosition("flyposition", &v3FlyPosition))
         return false;
 
-    dwFlyIndex = GetCaseCRC32(strFlyFileName);
+    dwFlyIndex = CFlyingManager::GetFlyingDataKey(strFlyFileName.c_str());
     if (s_pfnRegisterFlyingData)
         s_pfnRegisterFlyingData(strFlyFileName.c_str());
     return true;
@@ -139,7 +141,7 @@ bool NMotionEvent::SMotionEventDataEffectToTarget::Load(CTextFileLoader& rTextFi
     if (!rTextFileLoader.GetTokenInteger("fishingeffectflag", &isFishingEffect))
         isFishingEffect = FALSE;
 
-    dwEffectIndex = GetCaseCRC32(strEffectFileName);
+    dwEffectIndex = CEffectManager::GetEffectKey(strEffectFileName.c_str());
     NRaceData::RegisterEffectScript(strEffectFileName.c_str());
     return true;
 }

@@ -71,6 +71,7 @@ PyObject* RegisterMotion(PyObject* poArgs, bool isCached)
     if (!pkRace)
         return NoSelectedRace();
     const std::string strFullName = CRaceManager::Instance().GetFullPathFileName(strFileName.c_str());
+    // A negative percentage counts as 0: as a byte it would wrap past 100 and win every draw.
     CGraphicThing* pkThing = pkRace->RegisterMotionData(WORD(iMode), WORD(iMotion), strFullName.c_str(),
                                                         BYTE(std::clamp(iPercentage, 0, 100)));
     if (isCached && pkThing)

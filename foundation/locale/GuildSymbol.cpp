@@ -21,6 +21,8 @@ std::string& Folder()
 bool SetGuildSymbolPath(const char* c_szPathName)
 {
     const std::string_view name = c_szPathName ? c_szPathName : "";
+    // The symbols the server sends are written into this folder, whose folders are made first: a name with a
+    // separator, a drive or a parent step would let them land anywhere outside "mark/".
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string_view::npos)
     {
         TraceError("SetGuildSymbolPath - refused folder name %.*s", int(std::min<size_t>(name.size(), 64)),

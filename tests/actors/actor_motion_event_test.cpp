@@ -308,6 +308,34 @@ TEST_F(ActorMotionEventTest, AFlyEventLaunchesOnlyAtAValidTarget)
     flying.Destroy();
 }
 
+// Scripts written on Windows name their files with backslashes: each event finds what it registered, under the key
+// the managers file it by.
+TEST_F(ActorMotionEventTest, EventsNamingTheirFilesWithBackslashesShowTheirEffectsAndArrows)
+{
+    CTimer timer;
+    CFlyingManager flying;
+    WriteText("fx/hit.tse", "BoundingSphereRadius 0\n");
+    WriteText("fly/arrow.msf", "InitialVelocity 1000\nRange 5000\n");
+    const std::string c_strEffect = "EffectFileName \"FX\\Hit.tse\"\nEffectPosition 0 0 0\n";
+    AddMotion(MOTION_SPECIAL_1, 1.0f,
+              Events({Event(1, 0, "IndependentFlag 1\nAttachingEnable 0\nAttachingBoneName \"\"\n" + c_strEffect),
+                      Event(10, 0, c_strEffect),
+                      Event(6, 0,
+                            "AttachingEnable 0\nAttachingBoneName \"\"\nFlyFileName \"Fly\\Arrow.msf\"\n"
+                            "FlyPosition 0 0 0\n")}));
+    CEffectData* pData = nullptr;
+    ASSERT_TRUE(m_effects.GetEffectData(GetCaseCRC32("fx/hit.tse"), &pData));
+    ASSERT_NE(flying.GetFlyingData(GetCaseCRC32("fly/arrow.msf")), nullptr);
+    auto pActor = MakeActor();
+    pActor->m_kFlyTarget = CFlyTarget(D3DXVECTOR3(500, 0, 0));
+
+    ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_SPECIAL_1));
+    UpdateAt(*pActor, 0.0f);
+    EXPECT_EQ(m_effects.GetInstanceCount(), 2u) << "the effect and the one at the target";
+    EXPECT_EQ(flying.GetInstanceCount(), 1u);
+    flying.Destroy();
+}
+
 TEST_F(ActorMotionEventTest, AHiddenActorShowsAgainOnAShowEventOrAnyNewMotion)
 {
     AddMotion(MOTION_SPECIAL_1, 1.0f, Events({Event(8, 0), Event(7, 2)}));

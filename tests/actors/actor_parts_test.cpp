@@ -326,7 +326,7 @@ TEST_F(ActorPartsTest, ItemEffectsAreMadeOnceUntilCleared)
     EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 2u);
 }
 
-TEST_F(ActorPartsTest, RaceEffectsAreMadeOnceByTheRefreshUntilCleared)
+TEST_F(ActorPartsTest, RaceEffectsAreMadeOnceByTheBodyOrTheRefreshUntilCleared)
 {
     constexpr DWORD c_dwAuraRace = 3;
     m_races.CreateRace(c_dwAuraRace);
@@ -337,10 +337,10 @@ TEST_F(ActorPartsTest, RaceEffectsAreMadeOnceByTheRefreshUntilCleared)
     m_actor.SetActorType(CActorInstance::TYPE_PC);
     ASSERT_TRUE(m_actor.SetRace(c_dwAuraRace));
     m_actor.SetShape(0);
-    EXPECT_TRUE(m_actor.m_AttachingEffectList.empty()) << "made by the refresh that follows";
-    m_actor.RefreshActorInstance();
-    ASSERT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
+    ASSERT_EQ(m_actor.m_AttachingEffectList.size(), 1u) << "a figure the scripts build is never refreshed";
     EXPECT_EQ(m_actor.m_AttachingEffectList[0].iBoneIndex, 2);
+    m_actor.RefreshActorInstance();
+    EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
 
     // More bodies, and refreshes that stop at an item the manager lacks, add none.
     m_actor.SetShape(0);
@@ -350,9 +350,11 @@ TEST_F(ActorPartsTest, RaceEffectsAreMadeOnceByTheRefreshUntilCleared)
     EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
     EXPECT_EQ(m_effects.GetInstanceCount(), 1u);
 
+    // Cleared, the refresh makes them when it comes first, and the body then adds none.
     m_actor.ClearAttachingEffect();
     EXPECT_EQ(m_effects.GetInstanceCount(), 0u);
     m_actor.RefreshActorInstance();
+    m_actor.SetShape(0);
     EXPECT_EQ(m_actor.m_AttachingEffectList.size(), 1u);
     ASSERT_TRUE(m_actor.SetRace(c_dwAuraRace));
     m_actor.SetShape(0);

@@ -96,6 +96,24 @@ TEST_F(ChrModuleTest, CreateInstanceWithTheVIDAloneFilesAnInstanceNotSetUp)
     EXPECT_EQ(EvalLong("chr.HasInstance(7)"), 0);
 }
 
+// A selection screen builds its figures row by row and never refreshes them: the body brings the race's aura, once.
+TEST_F(ChrModuleTest, AFigureBuiltRowByRowCarriesItsRaceEffectOnce)
+{
+    WriteText("fx/aura.tse", "BoundingSphereRadius 0\n");
+    WriteText("pc/aura.tsm", "Group AttachingData\n{\nAttachingDataCount 1\nGroup AttachingData00\n{\n"
+                             "AttachingDataType 2\nIsAttaching 0\nAttachingModelIndex 0\nAttachingBoneName \"\"\n"
+                             "EffectScriptName \"fx/aura.tse\"\n}\n}\n");
+    m_races->SelectRace(c_dwRace);
+    ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("pc/aura.tsm"));
+
+    ExpectNone({"chr.CreateInstance(5)", "chr.SelectInstance(5)", "chr.SetRace(0)", "chr.SetArmor(0)"});
+    EXPECT_EQ(m_effects.GetInstanceCount(), 1u);
+    ExpectNone({"chr.SetArmor(1)", "chr.ChangeShape(2)", "chr.Refresh()"});
+    EXPECT_EQ(m_effects.GetInstanceCount(), 1u);
+    m_characters->GetInstancePtr(5)->GetActorInstancePtr()->RefreshActorInstance();
+    EXPECT_EQ(m_effects.GetInstanceCount(), 1u);
+}
+
 TEST_F(ChrModuleTest, RotationsDirectionAndFaintActOnTheSelectedInstance)
 {
     CInstanceBase* pkInst = Make(7);

@@ -129,6 +129,7 @@ void LoadSkyBox(CTextFileLoader& rLoader, SEnvironmentData& rEnvData)
     rLoader.GetTokenString("cloudtexturefilename", &rEnvData.strCloudTextureFileName);
 
     const CTokenVector* pTokens = nullptr;
+    // An empty list is a multiple of 8 too, but holds no colour to read.
     if (rLoader.GetTokenVector("cloudcolor", &pTokens) && !pTokens->empty() && pTokens->size() % 8 == 0)
     {
         rEnvData.CloudGradientColor.m_UpColor = ColorAt(*pTokens, 0);

@@ -137,7 +137,8 @@ CTerrain* CMapOutdoor::TerrainCell(long x, long y, long lCellSize, WORD* pwCellX
 
 bool CMapOutdoor::GetWaterHeight(long x, long y, long* plWaterHeight) const
 {
-    // The water map has 128 x 128 cells of 200 units.
+    // The water map has 128 x 128 cells of 200 units, a terrain's 25,600. Taken as 128 units, a cell index would run
+    // up to 200: the wrong cell, or none, almost everywhere.
     WORD wCellX = 0, wCellY = 0;
     const CTerrain* c_pTerrain = TerrainCell(x, y, 200, &wCellX, &wCellY);
     return c_pTerrain && c_pTerrain->GetWaterHeight(wCellX, wCellY, plWaterHeight);
