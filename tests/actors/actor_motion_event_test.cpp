@@ -102,7 +102,12 @@ D3DXVECTOR3 Translation(const D3DXMATRIX& c_rMatrix)
 class ActorMotionEventTest : public MotionFixture
 {
 protected:
-    ActorMotionEventTest() { AddMotion(MOTION_WAIT, 2.0f); }
+    ActorMotionEventTest()
+    {
+        AddMotion(MOTION_WAIT, 2.0f);
+        // The effect indices are process-wide; each test finds its instances from 1 on.
+        CEffectManager::SetIndexCounter(1);
+    }
     ~ActorMotionEventTest() override { m_effects.Destroy(); }
 
     // An actor of the race at the pixel position, waiting from local time 0, reporting its warps.
