@@ -97,7 +97,17 @@ void CAccountConnector::Process()
     else if (m_eState == STATE_AUTH)
         isOk = __AuthState_Process();
     if (!isOk)
-        Disconnect();
+        __Fail();
+}
+
+// Ends the connection and tells the scripts once, when a login was under way: going idle without a word left the
+// login screen waiting for good.
+void CAccountConnector::__Fail()
+{
+    const bool isUnderWay = m_eState != STATE_OFFLINE;
+    Disconnect();
+    if (isUnderWay)
+        __CallHandler("OnConnectFailure");
 }
 
 bool CAccountConnector::__AnalyzePacket(BYTE header, int size, bool (CAccountConnector::*pRecv)())
@@ -346,7 +356,7 @@ bool CAccountConnector::__SendAnswer(BYTE header, size_t fieldSize, const char* 
     if (!IsSecurityMode())
     {
         TraceError("CAccountConnector - the session cipher is not on; the answer is not sent");
-        Disconnect();
+        __Fail();
         return false;
     }
     std::vector<BYTE> packet(1 + fieldSize);

@@ -42,7 +42,7 @@ public:
     bool SendBraskMatrixCardPacket(const char* c_szMatrixCardString);
     bool SendNEWQeltPasspodAnswerPacket(const char* c_szAnswer);
 
-    // The poll and the state's packet step; a failing step disconnects.
+    // The poll and the state's packet step; a failing step disconnects and the handler hears "OnConnectFailure".
     void Process();
     EState GetState() const { return m_eState; }
 
@@ -56,6 +56,7 @@ private:
     bool __HandshakeState_Process();
     bool __AuthState_Process();
     void __OfflineState_Set();
+    void __Fail();
 
     // Reads the packet with its receiver when the next byte is that header and the whole packet is buffered; true
     // when the receiver did not fail (or nothing was there).

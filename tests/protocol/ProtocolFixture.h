@@ -32,6 +32,18 @@ public:
     }
 };
 
+// Header 251: agreed value length, public data length, 256 bytes of data.
+inline std::vector<uint8_t> KeyAgreement(uint16_t wAgreedLength, uint16_t wDataLength, uint8_t bFill)
+{
+    std::vector<uint8_t> packet(261, bFill);
+    packet[0] = 251;
+    packet[1] = uint8_t(wAgreedLength & 0xFF);
+    packet[2] = uint8_t(wAgreedLength >> 8);
+    packet[3] = uint8_t(wDataLength & 0xFF);
+    packet[4] = uint8_t(wDataLength >> 8);
+    return packet;
+}
+
 class ProtocolTest : public PythonTest
 {
 protected:

@@ -108,6 +108,42 @@ TEST_F(AccountTest, ARefusedLoginKeyDisconnectsWithoutAGameConnection)
     EXPECT_EQ(stream->GetLoginKey(), 0u);
 }
 
+TEST_F(AccountTest, AFailedStepTellsTheHandlerOnce)
+{
+    struct SCase
+    {
+        const char* c_szName;
+        std::vector<uint8_t> bytes;
+    };
+    const SCase cases[] = {
+        {"too much public data", testsupport::KeyAgreement(64, 257, 0x5A)},
+        {"public data that does not validate", testsupport::KeyAgreement(128, 256, 0)},
+        {"the login asked for before the cipher", {253, 10}},
+        {"a pack key block shorter than its head", {152, 2, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.c_szName);
+        ClearCalls();
+        connector->EnterHandshake();
+        ASSERT_TRUE(connector->Feed(c.bytes));
+        connector->Process();
+        connector->Process();
+        EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+        EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
+    }
+
+    // An answer the scripts give before the cipher ends a login under way, and only that.
+    ClearCalls();
+    EXPECT_FALSE(connector->SendChinaMatrixCardPacket("12345678"));
+    EXPECT_EQ(Calls(), "[]");
+    connector->EnterHandshake();
+    EXPECT_FALSE(connector->SendNEWQeltPasspodAnswerPacket("1234"));
+    EXPECT_FALSE(connector->SendBraskMatrixCardPacket("1234"));
+    EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+    EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
+}
+
 TEST_F(AccountTest, ServerStateAnswers)
 {
     checker = std::make_unique<CServerStateChecker>();
@@ -275,6 +311,10 @@ TEST_F(LoginEndToEndTest, NoCredentialsBeforeTheKeyAgreement)
     ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
     ASSERT_TRUE(PumpUntil([&] { return account.GetConnectionCount() == 1 && account.GetConnection(0).IsClosed(); }));
     EXPECT_EQ(account.GetConnection(0).Count(111), 0);
+    // The login screen hears that this login ends.
+    for (int i = 0; i < 5; ++i)
+        Pump();
+    EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
 
     stream->SetLoginInfo("user", "pw");
     ASSERT_TRUE(stream->ConnectToHost("127.0.0.1", game.GetPort()));

@@ -12,6 +12,7 @@
 
 namespace
 {
+using testsupport::KeyAgreement;
 using testsupport::ProtocolTest;
 
 class CountingLoadingSeams : public IPythonPlayerSeam, public IFlyingManagerSeam, public IEffectManagerSeam
@@ -181,18 +182,6 @@ TEST_F(ProtocolTest, APackKeyBlockIsReadWhole)
     EXPECT_EQ(stream->Sent(), (std::vector<uint8_t>{254}));
     EXPECT_EQ(CountErrors("data length 9, packet holds 3"), 1);
     EXPECT_EQ(CountErrors("does not handle"), 0);
-}
-
-// Header 251: agreed value length, public data length, 256 bytes of data.
-std::vector<uint8_t> KeyAgreement(uint16_t wAgreedLength, uint16_t wDataLength, uint8_t bFill)
-{
-    std::vector<uint8_t> packet(261, bFill);
-    packet[0] = 251;
-    packet[1] = uint8_t(wAgreedLength & 0xFF);
-    packet[2] = uint8_t(wAgreedLength >> 8);
-    packet[3] = uint8_t(wDataLength & 0xFF);
-    packet[4] = uint8_t(wDataLength >> 8);
-    return packet;
 }
 
 TEST_F(ProtocolTest, ARefusedKeyAgreementDropsTheConnectionAndIsLogged)

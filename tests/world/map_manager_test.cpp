@@ -202,6 +202,17 @@ TEST_F(MapManagerTest, UnreadableEnvironmentStillLoadsTheMap)
     EXPECT_TRUE(m_manager->IsMapReady());
     EXPECT_EQ(m_manager->GetEnvironmentDataCount(), 0u);
     EXPECT_EQ(m_manager->GetCurrentEnvironmentData(), nullptr);
+
+    // The missing record is told once per load, however many frames are drawn.
+    const char* c_szLine = "CMapOutdoor::RenderBeforeLensFlare mc_pEnvironmentData is NULL";
+    for (size_t uLoad = 1; uLoad <= 2; ++uLoad)
+    {
+        if (uLoad == 2)
+            ASSERT_TRUE(m_manager->LoadMap("m11", 100.0f, 100.0f, 0.0f));
+        for (int i = 0; i < 20; ++i)
+            m_manager->GetMapOutdoor()->RenderBeforeLensFlare();
+        EXPECT_EQ(worldtest::CountOf(Log(), c_szLine), uLoad);
+    }
 }
 
 TEST_F(MapManagerTest, RegistryKeepsTheLastGoodRecordPerIndex)

@@ -482,6 +482,8 @@ protected:
 
     CSkyBox m_SkyBox;
     CLensFlare m_LensFlare;
+    // The missing environment is logged once per map load, not on every frame drawn.
+    bool m_bMissingEnvironmentLogged = false;
     CGraphicImageInstance m_WhiteImageInstance;
     CGraphicImageInstance m_PCBlockerAlphaImageInstance;
     D3DXMATRIX m_matLightView;

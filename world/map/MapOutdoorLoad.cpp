@@ -41,6 +41,7 @@ DWORD CMapOutdoor::Now()
 bool CMapOutdoor::Load(float x, float y, float z)
 {
     CMapOutdoor::Destroy();
+    m_bMissingEnvironmentLogged = false;
     // The slots were emptied, so the first update must load its block whatever centre came before.
     m_sCenterCoordX = m_sCenterCoordY = m_sOldCenterCoordX = m_sOldCenterCoordY = -1;
 

@@ -408,7 +408,9 @@ void CMapOutdoor::RenderBeforeLensFlare()
     m_LensFlare.DrawBeforeFlare();
     if (!mc_pEnvironmentData)
     {
-        TraceError("CMapOutdoor::RenderBeforeLensFlare mc_pEnvironmentData is NULL");
+        if (!m_bMissingEnvironmentLogged)
+            TraceError("CMapOutdoor::RenderBeforeLensFlare mc_pEnvironmentData is NULL");
+        m_bMissingEnvironmentLogged = true;
         return;
     }
     m_LensFlare.Compute(D3DXVECTOR3(mc_pEnvironmentData->DirLights[ENV_DIRLIGHT_BACKGROUND].Direction));
