@@ -4,6 +4,9 @@
 #include "foundation/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
 #include "models/lod/GrannyLODController.h"
+#include "platform/d3d/D3DBackend.h"
+
+#include <string>
 
 namespace
 {
@@ -53,36 +56,51 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     m_grpDevice.RegisterWarningString(CGraphicDevice::CREATE_NO_TNL, LocaleString_Get(4, "WARN_NO_TNL"));
 
     const char* c_szMode = windowed ? "in a window" : "full screen";
-    UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
+    const UINT uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
     SCreateDeviceResult kResult = InterpretCreateDeviceResult(uResult);
+    // What the driver said of the asked size: the reason a person reads when no size helps.
+    const std::string c_strFailure = kResult.isSuccess ? std::string() : platform::d3d::LastDeviceFailure();
     // A configured size the device cannot make would be written back at exit and fail every later start the same
-    // way: the default size is tried instead, and it is what the settings keep. Only the device's own creation
-    // depends on the size; a missing driver or adapter fails the same at any size.
+    // way: the default size is tried instead. Only the device's own creation depends on the size; a missing driver
+    // or adapter fails the same at any size. The default is kept only when the device starts at it: a device that
+    // starts at no size (no OpenGL 3.3 context) says nothing of the person's size, which then stays as it was.
     const bool isConfiguredSize = DWORD(width) == m_pySystem.GetWidth() && DWORD(height) == m_pySystem.GetHeight();
     const int iDefaultWidth = int(CPythonSystem::DEFAULT_WIDTH);
     const int iDefaultHeight = int(CPythonSystem::DEFAULT_HEIGHT);
     if (uResult == CGraphicDevice::CREATE_DEVICE && isConfiguredSize &&
         (width != iDefaultWidth || height != iDefaultHeight))
     {
-        TraceTerminalError("tesra2.cfg: WIDTH %d HEIGHT %d: no device can be made at that size %s; the default %d x "
-                           "%d is used",
-                           width, height, c_szMode, iDefaultWidth, iDefaultHeight);
-        CPythonSystem::SConfig config = m_pySystem.GetConfig();
-        config.dwWidth = CPythonSystem::DEFAULT_WIDTH;
-        config.dwHeight = CPythonSystem::DEFAULT_HEIGHT;
-        m_pySystem.SetConfig(config);
-        width = iDefaultWidth;
-        height = iDefaultHeight;
         if (!m_isWindowFullScreenEnable)
+            SetSize(iDefaultWidth, iDefaultHeight);
+        const UINT uDefaultResult =
+            m_grpDevice.Create(GetWindowHandle(), iDefaultWidth, iDefaultHeight, windowed != 0, bit, frequency);
+        const SCreateDeviceResult kDefaultResult = InterpretCreateDeviceResult(uDefaultResult);
+        if (kDefaultResult.isSuccess)
+        {
+            TraceTerminalError("tesra2.cfg: WIDTH %d HEIGHT %d: no device can be made at that size %s; the default %d "
+                               "x %d is used",
+                               width, height, c_szMode, iDefaultWidth, iDefaultHeight);
+            CPythonSystem::SConfig config = m_pySystem.GetConfig();
+            config.dwWidth = CPythonSystem::DEFAULT_WIDTH;
+            config.dwHeight = CPythonSystem::DEFAULT_HEIGHT;
+            m_pySystem.SetConfig(config);
+            kResult = kDefaultResult;
+        }
+        else if (!m_isWindowFullScreenEnable)
+        {
             SetSize(width, height);
-        uResult = m_grpDevice.Create(GetWindowHandle(), width, height, windowed != 0, bit, frequency);
-        kResult = InterpretCreateDeviceResult(uResult);
+        }
     }
     if (!kResult.isSuccess)
     {
         TraceError("%s", kResult.c_szTraceLine);
-        // The scripts hear of it as their runtime error; the person reads what was tried.
-        TraceTerminalError("the graphics device cannot start at %d x %d %s", width, height, c_szMode);
+        // The scripts hear of it as their runtime error; the person reads what was tried, and why when the driver
+        // said.
+        if (c_strFailure.empty())
+            TraceTerminalError("the graphics device cannot start at %d x %d %s", width, height, c_szMode);
+        else
+            TraceTerminalError("the graphics device cannot start at %d x %d %s: %s", width, height, c_szMode,
+                               c_strFailure.c_str());
         SetScriptRuntimeError(kResult.c_szScriptError);
         return false;
     }

@@ -2,6 +2,7 @@
 // cursor is used while it is shown.
 #include "app/application/PythonApplication.h"
 #include "app/webpage/WebBrowser.h"
+#include "foundation/crash/ModuleTable.h"
 #include "foundation/log/Debug.h"
 #include "platform/web/WebAddress.h"
 
@@ -28,6 +29,8 @@ void CPythonApplication::ShowWebPage(const char* c_szURL, const RECT& c_rcWebPag
     m_grpDevice.EnableWebBrowserMode(c_rcWebPage);
     if (!WebBrowser_Show(GetWindowHandle(), c_szURL, c_rcWebPage))
         TraceError("CREATE_WEBBROWSER_ERROR:%d", errno);
+    // The first page loads the web view's toolkit, and what it loads: a crash in them names them too.
+    crash::ReadLoadedModulesIfChanged();
     SetCursorMode(CURSOR_MODE_HARDWARE);
 }
 

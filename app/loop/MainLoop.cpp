@@ -1,4 +1,5 @@
 #include "app/application/PythonApplication.h"
+#include "foundation/crash/ModuleTable.h"
 #include "foundation/python/PythonUtils.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
@@ -70,6 +71,9 @@ bool CPythonApplication::Process()
 
     // The web page's toolkit runs in this thread: what it has waiting, once a frame.
     platform::PumpWebBrowserEvents();
+    // The toolkit loads libraries as the page goes on: the crash report's table takes them in.
+    if (IsWebPageMode())
+        crash::ReadLoadedModulesIfChanged();
     m_pyNetworkStream.Process();
     m_kGuildMarkUploader.Process();
     m_kGuildMarkDownloader.Process();

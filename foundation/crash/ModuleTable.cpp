@@ -1,6 +1,7 @@
 #include "foundation/crash/ModuleTable.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <link.h>
 
@@ -27,6 +28,29 @@ struct STable
 // Two tables: a new reading fills the one the handler does not read, then hands it over.
 STable g_tables[2];
 std::atomic<int> g_current{-1};
+
+// The loader's counts of modules loaded and unloaded at the last reading.
+struct SLoaderCounts
+{
+    unsigned long long adds = 0;
+    unsigned long long subs = 0;
+    bool operator==(const SLoaderCounts&) const = default;
+};
+SLoaderCounts g_readCounts;
+
+int ReadCounts(dl_phdr_info* pInfo, size_t size, void* pvCounts)
+{
+    if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(pInfo->dlpi_subs))
+        *static_cast<SLoaderCounts*>(pvCounts) = {pInfo->dlpi_adds, pInfo->dlpi_subs};
+    return 1; // the first module carries them
+}
+
+SLoaderCounts LoaderCounts()
+{
+    SLoaderCounts counts;
+    dl_iterate_phdr(ReadCounts, &counts);
+    return counts;
+}
 
 // A copy of the name in the table's store; null when the store is full.
 const char* KeepName(STable& rTable, const char* c_szName)
@@ -66,8 +90,15 @@ void ReadLoadedModules()
     STable& rTable = g_tables[next];
     rTable.rangeCount = 0;
     rTable.namesUsed = 0;
+    g_readCounts = LoaderCounts();
     dl_iterate_phdr(AddModule, &rTable);
     g_current.store(next, std::memory_order_release);
+}
+
+void ReadLoadedModulesIfChanged()
+{
+    if (g_current.load(std::memory_order_acquire) < 0 || LoaderCounts() != g_readCounts)
+        ReadLoadedModules();
 }
 
 const char* FindModuleName(uintptr_t address)

@@ -7,6 +7,10 @@ namespace crash
 {
 // Reads the table afresh from the loader. Not for the handler; call again after modules were loaded.
 void ReadLoadedModules();
+// Reads it afresh only when modules were loaded or unloaded since the last reading (the loader counts both), so it
+// can be asked once a frame while a library that loads others as it goes (the web page's toolkit) runs. Not for the
+// handler; from the thread that reads the table.
+void ReadLoadedModulesIfChanged();
 // The name of the module whose loaded segments hold the address: empty for the program itself, null when no module
 // read holds it. Async-signal-safe.
 const char* FindModuleName(uintptr_t address);

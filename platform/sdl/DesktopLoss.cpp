@@ -85,10 +85,13 @@ int OnError(Display* pDisplay, XErrorEvent* pError)
     return W().previousError ? W().previousError(pDisplay, pError) : 0;
 }
 
-// The connection is gone: said once, and then the exit handler below lets the display's calls fail quietly.
+// The connection is gone: said once, and then the exit handler below lets the display's calls fail quietly. Another
+// connection of the process (the web page's toolkit) losing its display is the same loss: the server ended, or the
+// desktop cut it. Its toolkit's own handler would end the process on the spot, in the middle of the client's end;
+// that toolkit leaves its calls to fail quietly as well (its module sets the exit handler of its connection).
 int OnIOError(Display* pDisplay)
 {
-    if (pDisplay != W().pDisplay)
+    if (!W().pDisplay)
         return W().previousIOError ? W().previousIOError(pDisplay) : 0;
     char szWhat[160];
     std::snprintf(szWhat, sizeof(szWhat), "the connection to the display %s was lost", DisplayString(pDisplay));

@@ -12,8 +12,8 @@ namespace platform::sdl
 void WatchWindow(SDL_Window* pWindow);
 // A window we close ourselves: its end is no loss.
 void UnwatchWindow(SDL_Window* pWindow);
-// Puts the handlers back in front after another toolkit on the process (the web page's) put its own there; that
-// toolkit's display still reaches its own.
+// Puts the handlers back in front after another toolkit on the process (the web page's) put its own there: that
+// toolkit's connection lost is the desktop's loss too, and ends the client the same way.
 void KeepDisplayHandlers();
 // Whether the window or the display was taken away; stays so for the rest of the process.
 bool IsDesktopLost();

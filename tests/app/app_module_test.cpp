@@ -1,5 +1,6 @@
 #include "actors/parts/WeaponSpecular.h"
 #include "app/webpage/WebBrowser.h"
+#include "foundation/crash/ModuleTable.h"
 #include "foundation/locale/FeatureSwitches.h"
 #include "foundation/lzo/Tea.h"
 #include "foundation/settings/AppValues.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
 #include <utility>
 
@@ -304,6 +307,35 @@ TEST_F(AppWebPageOwnProcess, ShowMoveHide)
     EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0);
     EXPECT_NE(ErrorLog().find("CREATE_WEBBROWSER_ERROR:"), std::string::npos);
     EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_HARDWARE);
+}
+
+// The libraries the first page brings (the toolkit's, here one opened just before) join the crash report's table as
+// the page shows, and so do those opened while it is shown.
+TEST_F(AppWebPageOwnProcess, LibrariesLoadedWithThePageAreNamedInTheCrashReport)
+{
+    ASSERT_TRUE(Create());
+    const auto Open = [](const char* c_szPath)
+    {
+        void* pLibrary = dlopen(c_szPath, RTLD_NOW | RTLD_LOCAL);
+        link_map* pMap = nullptr;
+        EXPECT_TRUE(pLibrary && dlinfo(pLibrary, RTLD_DI_LINKMAP, &pMap) == 0) << dlerror();
+        return pMap;
+    };
+    const link_map* pWithThePage = Open(VESK_TEST_MODULE);
+    ASSERT_NE(pWithThePage, nullptr);
+    EXPECT_EQ(crash::FindModuleName(uintptr_t(pWithThePage->l_ld)), nullptr);
+    Run("app.ShowWebPage('http://127.0.0.1/a', (10, 10, 210, 110))");
+    const char* c_szName = crash::FindModuleName(uintptr_t(pWithThePage->l_ld));
+    ASSERT_NE(c_szName, nullptr);
+    EXPECT_STREQ(c_szName, pWithThePage->l_name);
+
+    const link_map* pWhileShown = Open(VESK_TEST_MODULE_2);
+    ASSERT_NE(pWhileShown, nullptr);
+    EXPECT_EQ(crash::FindModuleName(uintptr_t(pWhileShown->l_ld)), nullptr);
+    m_app->Process();
+    c_szName = crash::FindModuleName(uintptr_t(pWhileShown->l_ld));
+    ASSERT_NE(c_szName, nullptr);
+    EXPECT_STREQ(c_szName, pWhileShown->l_name);
 }
 
 // An address the page refuses is named in the error log and shows nothing: no page mode, no hole in the frame, the

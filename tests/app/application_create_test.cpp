@@ -164,6 +164,48 @@ TEST_F(CreateTest, FailuresReachTheScriptsAsRuntimeErrors)
     }
 }
 
+// A device the driver cannot make at the person's size: the default size is tried, and kept (in the window and the
+// settings) only when the device starts at it; when it starts at no size, the person's size stays as it was.
+class PersonsSizeTest : public ApplicationTest
+{
+protected:
+    // Within the desktop's 1024 x 768, which bounds a window's size.
+    std::string ConfigText() const override { return "WIDTH 800\nHEIGHT 600\nWINDOWED 1\n"; }
+
+    // The driver fails that many device creations (each size tries twice; -1: every one).
+    bool CreateFailing(int iFailures)
+    {
+        platform::d3d::HeadlessMachine().faults.Inject("CreateDevice", D3DERR_NOTAVAILABLE, iFailures);
+        const bool isCreated = Create();
+        PyErr_Clear();
+        platform::d3d::HeadlessMachine().faults.Clear();
+        return isCreated;
+    }
+
+    void ExpectSize(int iWidth, int iHeight)
+    {
+        EXPECT_EQ(CPythonSystem::Instance().GetWidth(), DWORD(iWidth));
+        EXPECT_EQ(CPythonSystem::Instance().GetHeight(), DWORD(iHeight));
+        RECT rc{};
+        GetClientRect(m_app->GetWindowHandle(), &rc);
+        EXPECT_EQ(rc.right, iWidth);
+        EXPECT_EQ(rc.bottom, iHeight);
+    }
+};
+
+TEST_F(PersonsSizeTest, ADeviceThatStartsAtTheDefaultKeepsIt)
+{
+    EXPECT_TRUE(CreateFailing(2));
+    ExpectSize(1024, 768);
+}
+
+TEST_F(PersonsSizeTest, ADeviceThatStartsAtNoSizeLeavesThePersonsSize)
+{
+    EXPECT_FALSE(CreateFailing(-1));
+    ExpectSize(800, 600);
+    EXPECT_EQ(ErrorLog().find("1024 x 768"), std::string::npos) << ErrorLog();
+}
+
 TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtTheLeastDetail)
 {
     auto& adapter = platform::d3d::HeadlessMachine().adapters[0];

@@ -6,6 +6,7 @@
 #include "tests/app/ClientRunFixture.h"
 #include "tests/app/DemoLayout.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tools/packmaker/PackBuilder.h"
 #include "tools/testserver/DemoScenario.h"
 #include "world/background/PythonBackground.h"
@@ -40,9 +41,10 @@ struct SRun
 constexpr uid_t c_uNobody = 65534;
 constexpr int c_iCannotDropRights = 125;
 
-// Runs the client in the folder with its terminal output in a file; a display only when one is named.
+// Runs the client in the folder with its terminal output in a file; a display only when one is named. The environment
+// settings come on top of the test's.
 SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, const std::vector<std::string>& args,
-               bool isReadOnly = false)
+               bool isReadOnly = false, const std::vector<std::pair<std::string, std::string>>& c_rEnvironment = {})
 {
     namespace fs = std::filesystem;
     // The terminal's file lies beside the folder, which the client may not be able to write.
@@ -74,6 +76,8 @@ SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, 
         else
             unsetenv("DISPLAY");
         setenv("ALSOFT_DRIVERS", "null", 1);
+        for (const auto& [c_rName, c_rValue] : c_rEnvironment)
+            setenv(c_rName.c_str(), c_rValue.c_str(), 1);
         setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
         std::vector<char*> argv{const_cast<char*>("vesk")};
         for (const std::string& c_rArg : args)
@@ -335,6 +339,32 @@ TEST(ClientExitStatus, ABadSettingStartsOnItsDefaultAndIsNotWrittenBack)
         EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
         EXPECT_NE(ReadFile("tesra2.cfg").find(c.c_szWritten), std::string::npos) << ReadFile("tesra2.cfg");
     }
+}
+
+// A device that starts at no size (here the driver offers no OpenGL 3.3 core context, as on an old driver or a remote
+// X session) says nothing of the person's window size: it stays in the settings file the client writes, and the one
+// line on the terminal names the driver's reason, not the size.
+TEST(ClientExitStatus, ADeviceThatStartsAtNoSizeKeepsThePersonsSizeAndTellsWhy)
+{
+    // A screen that holds the person's window: a window's size is bounded by the screen's.
+    const testsupport::CVirtualDisplay display("1600x1200x24");
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb";
+    testsupport::TempDir dir;
+    testsupport::LayOutDemo();
+    WriteFile("tesra2.cfg", "WIDTH 1280\nHEIGHT 1024\nWINDOWED 1\n");
+    const SRun run =
+        RunClient(dir.Path(), display.Name().c_str(), {"--window"}, false, {{"MESA_GL_VERSION_OVERRIDE", "3.0"}});
+    EXPECT_EQ(run.iStatus, 1) << run.Output();
+    EXPECT_NE(ReadFile("tesra2.cfg").find("WIDTH\t\t\t\t\t\t1280\r\nHEIGHT\t\t\t\t\t\t1024\r\n"), std::string::npos)
+        << ReadFile("tesra2.cfg");
+    const std::string c_strLine =
+        "the graphics device cannot start at 1280 x 1024 in a window: no OpenGL 3.3 core context";
+    const size_t at = run.strTerminal.find(c_strLine);
+    EXPECT_NE(at, std::string::npos) << run.strTerminal;
+    EXPECT_EQ(run.strTerminal.find("graphics device", at + c_strLine.size()), std::string::npos) << run.strTerminal;
+    for (const char* c_szWrong : {"no device can be made at that size", "1024 x 768", "Traceback"})
+        EXPECT_EQ(run.strTerminal.find(c_szWrong), std::string::npos) << c_szWrong << "\n" << run.strTerminal;
 }
 
 // A "tesra2.cfg" of which nothing can be read is named once and kept beside as "tesra2.cfg.bad"; the client starts on

@@ -176,38 +176,66 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
     EXPECT_EQ(m_client->Errors().find("Sanitizer"), std::string::npos) << m_client->Errors();
 }
 
-// The desktop taken away while the page's toolkit runs beside the game: the client's own handlers still end it with
-// status 1 and one line, the toolkit's exit on a lost display never runs.
-class WebPageDesktopLossTest : public WebPageDesktopTest,
-                               public testing::WithParamInterface<std::pair<const char*, const char*>>
+// The desktop taken away while the page's toolkit runs beside the game: another program closes the game window, cuts
+// the game's connection (xkill), or the X server itself ends, taking the toolkit's connection too. The client's own
+// handlers end it with status 1 and one line, through its normal end (its settings written); the toolkit's exit on a
+// lost display never runs.
+struct SPageLossCase
+{
+    const char* c_szName;
+    const char* c_szCommand; // xdotool's on the game window; null: the server ends
+    const char* c_szLine;
+};
+
+class WebPageDesktopLossTest : public WebPageDesktopTest, public testing::WithParamInterface<SPageLossCase>
 {
 };
 
 TEST_P(WebPageDesktopLossTest, TheClientEndsWithOneLineAndStatusOne)
 {
-    const auto [c_szCommand, c_szLine] = GetParam();
+    const SPageLossCase& c_rCase = GetParam();
     const std::string window = StartClient({});
     ASSERT_FALSE(window.empty());
     Step("show");
     ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 240s)) << m_client->Output();
     ASSERT_TRUE(WaitForColour(250, 180, c_kPage)) << m_client->Errors();
 
-    Xdotool(std::string(c_szCommand) + " " + window);
+    if (c_rCase.c_szCommand)
+    {
+        Xdotool(std::string(c_rCase.c_szCommand) + " " + window);
+    }
+    else
+    {
+        // This process's own connection goes first: its loss would end the test.
+        XCloseDisplay(m_pX);
+        m_pX = nullptr;
+        m_display->End();
+    }
     EXPECT_EQ(m_client->WaitForExit(240s), 1) << m_client->Errors();
     const std::string c_strErrors = m_client->Errors();
     EXPECT_EQ(std::count(c_strErrors.begin(), c_strErrors.end(), '\n'), 1) << c_strErrors;
-    EXPECT_NE(c_strErrors.find(c_szLine), std::string::npos) << c_strErrors;
+    EXPECT_NE(c_strErrors.find(c_rCase.c_szLine), std::string::npos) << c_strErrors;
     for (const char* c_szReport : {"Sanitizer", "runtime error", "X Error", "X connection", "Gdk-"})
         EXPECT_EQ(c_strErrors.find(c_szReport), std::string::npos) << c_strErrors;
+    // Standard error is the log's from its opening on: the sanitizers' reports land there, and the toolkit's words
+    // as its own handler ends the process.
+    const std::string c_strLog = testsupport::ReadFile("syserr.txt");
+    for (const char* c_szReport :
+         {"Sanitizer", "runtime error", "X connection", "Fatal IO error", "lost its connection"})
+        EXPECT_EQ(c_strLog.find(c_szReport), std::string::npos) << c_strLog;
+    // The scripts' loop ended and the client's end ran to its close: the settings are the client's own writing.
+    EXPECT_NE(m_client->Output().find("web: end after"), std::string::npos) << m_client->Output();
+    EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WIDTH\t\t\t\t\t\t800\r\n"), std::string::npos)
+        << testsupport::ReadFile("tesra2.cfg");
 }
 
 INSTANTIATE_TEST_SUITE_P(WithThePageShown, WebPageDesktopLossTest,
-                         testing::Values(std::pair{"windowclose", "another program closed the window"},
-                                         std::pair{"windowkill", "the connection to the display"}),
-                         [](const auto& c_rInfo) {
-                             return std::string(c_rInfo.param.first) == "windowclose" ? "WindowClosed"
-                                                                                      : "ConnectionCut";
-                         });
+                         testing::Values(SPageLossCase{"WindowClosed", "windowclose",
+                                                       "another program closed the window"},
+                                         SPageLossCase{"ConnectionCut", "windowkill", "the connection to the display"},
+                                         SPageLossCase{"ServerEnded", nullptr, "the connection to the display"}),
+                         [](const testing::TestParamInfo<SPageLossCase>& c_rInfo)
+                         { return std::string(c_rInfo.param.c_szName); });
 
 using WebPageOffscreenTest = testing::Test;
 

@@ -1,4 +1,5 @@
 #include "foundation/crash/CrashReport.h"
+#include "foundation/crash/ModuleTable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -232,6 +234,27 @@ TEST_F(CrashReportTest, AMissingReporterChangesNothingElse)
     EXPECT_EQ(signal, SIGSEGV);
     EXPECT_EQ(reported, "");
     EXPECT_EQ(SplitCrLf(testsupport::ReadFile("ErrorLog.txt")).at(4), "Exception Type: 0xc0000005");
+}
+
+// A library opened after the table was read (the web page's toolkit, loaded with the first page) is named once the
+// table is read again, and a library closed since is no longer.
+TEST(ModuleTable, ALaterReadingFollowsTheLibrariesOpenedAndClosed)
+{
+    crash::ReadLoadedModules();
+    void* pLibrary = dlopen(VESK_LOADER_LOCK_HOLDER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pLibrary, nullptr) << dlerror();
+    link_map* pMap = nullptr;
+    ASSERT_EQ(dlinfo(pLibrary, RTLD_DI_LINKMAP, &pMap), 0);
+    // Its dynamic section lies in one of its loaded segments.
+    const auto address = reinterpret_cast<uintptr_t>(pMap->l_ld);
+    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+    crash::ReadLoadedModulesIfChanged();
+    const char* c_szName = crash::FindModuleName(address);
+    ASSERT_NE(c_szName, nullptr);
+    EXPECT_STREQ(c_szName, pMap->l_name);
+    ASSERT_EQ(dlclose(pLibrary), 0);
+    crash::ReadLoadedModulesIfChanged();
+    EXPECT_EQ(crash::FindModuleName(address), nullptr);
 }
 
 TEST(ExceptionCode, SignalsMapOntoTheExceptionCodes)

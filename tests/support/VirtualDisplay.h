@@ -13,7 +13,7 @@ namespace testsupport
 class CVirtualDisplay
 {
 public:
-    CVirtualDisplay()
+    explicit CVirtualDisplay(const char* c_szScreen = "1024x768x24")
     {
         for (int number = 90 + int(getpid() % 50); number < 200 && m_pid <= 0; ++number)
         {
@@ -25,7 +25,7 @@ public:
             m_pid = fork();
             if (m_pid == 0)
             {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", c_szScreen, "-nolisten", "tcp", nullptr);
                 _exit(127);
             }
             // The server is up once its socket exists; it takes well under the limit.
@@ -43,13 +43,16 @@ public:
                 m_name = name;
         }
     }
-    ~CVirtualDisplay()
+    ~CVirtualDisplay() { End(); }
+    // Ends the server, as a desktop session ends under its clients.
+    void End()
     {
         if (m_pid > 0)
         {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
     const std::string& Name() const { return m_name; }
 

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -19,6 +21,8 @@ namespace
 std::mutex s_mutex;
 std::weak_ptr<CGLContext> s_context;
 std::atomic<bool> s_hasDriverEnded = false;
+// Under s_mutex.
+std::string s_strLastFailure;
 
 // A software rasteriser stores its whole fragment state (some 33 KB) in the frame's memory at every draw that changes
 // a texture or program, and frees that memory once the frame is drawn. Under the C library's default trim threshold
@@ -44,6 +48,24 @@ void SetDriverEnded()
     s_hasDriverEnded = true;
 }
 
+std::string LastContextFailure()
+{
+    std::lock_guard lock(s_mutex);
+    return s_strLastFailure;
+}
+
+// Called by the makers, under AcquireContext's lock.
+void ReportContextFailure(const char* c_szFormat, ...)
+{
+    char szText[512];
+    va_list args;
+    va_start(args, c_szFormat);
+    std::vsnprintf(szText, sizeof(szText), c_szFormat, args);
+    va_end(args);
+    std::fprintf(stderr, "OpenGL device: %s\n", szText);
+    s_strLastFailure = szText;
+}
+
 CGLContext::CGLContext() = default;
 
 CGLContext::~CGLContext() = default;
@@ -63,6 +85,7 @@ std::shared_ptr<CGLContext> AcquireContext(EGLTarget target, HWND hWnd, UINT wid
             return context;
         return nullptr;
     }
+    s_strLastFailure.clear();
     auto context = target == EGLTarget::Window ? CreateWindowContext(hWnd, width, height) : CreateOffscreenContext();
     if (context)
     {

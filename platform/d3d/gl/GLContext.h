@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <string>
 
 namespace platform::d3d::gl
 {
@@ -56,6 +57,11 @@ void SetDriverEnded();
 // The process's context, made on first use; null (and a line on the error stream) when none can be made. A window
 // context opens its window at that size, titled like hWnd.
 std::shared_ptr<CGLContext> AcquireContext(EGLTarget target, HWND hWnd = nullptr, UINT width = 0, UINT height = 0);
+
+// Why the last context could not be made, as a person reads it; empty after one was made. The makers below report
+// through ReportContextFailure, which also writes the line on the error stream.
+std::string LastContextFailure();
+void ReportContextFailure(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 
 std::shared_ptr<CGLContext> CreateOffscreenContext();
 std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT height);

@@ -116,13 +116,13 @@ std::shared_ptr<CGLContext> CreateOffscreenContext()
     EGLDisplay display = OpenDisplay();
     if (display == EGL_NO_DISPLAY)
     {
-        std::fprintf(stderr, "OpenGL device: no EGL display\n");
+        ReportContextFailure("no EGL display");
         return nullptr;
     }
     if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") ||
         !epoxy_has_egl_extension(display, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API))
     {
-        std::fprintf(stderr, "OpenGL device: EGL cannot make a context without a surface\n");
+        ReportContextFailure("EGL cannot make a context without a surface");
         TerminateDisplay(display);
         return nullptr;
     }
@@ -132,13 +132,13 @@ std::shared_ptr<CGLContext> CreateOffscreenContext()
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
     {
-        std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 core context (EGL error 0x%x)\n", eglGetError());
+        ReportContextFailure("no OpenGL 3.3 core context (EGL error 0x%x)", eglGetError());
         TerminateDisplay(display);
         return nullptr;
     }
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     {
-        std::fprintf(stderr, "OpenGL device: the context cannot be made current\n");
+        ReportContextFailure("the context cannot be made current");
         eglDestroyContext(display, context);
         TerminateDisplay(display);
         return nullptr;

@@ -101,7 +101,7 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        std::fprintf(stderr, "OpenGL device: no window system (%s)\n", SDL_GetError());
+        ReportContextFailure("no window system (%s)", SDL_GetError());
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -119,7 +119,7 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
                              int(height ? height : 600), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!pWindow)
         {
-            std::fprintf(stderr, "OpenGL device: no window (%s)\n", SDL_GetError());
+            ReportContextFailure("no window (%s)", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
@@ -128,7 +128,7 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
     SDL_GLContext context = SDL_GL_CreateContext(window.get());
     if (!context)
     {
-        std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 core context on the window (%s)\n", SDL_GetError());
+        ReportContextFailure("no OpenGL 3.3 core context on the window (%s)", SDL_GetError());
         window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

@@ -69,4 +69,9 @@ EDirect3DBackend CurrentDirect3DBackend()
 {
     return s_eBackend;
 }
+
+std::string LastDeviceFailure()
+{
+    return s_eBackend == EDirect3DBackend::Headless ? std::string() : gl::LastContextFailure();
+}
 } // namespace platform::d3d

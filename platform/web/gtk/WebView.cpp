@@ -90,6 +90,10 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* pDownload, gpointer)
     webkit_download_cancel(pDownload);
 }
 
+void OnConnectionLost(Display*, void*)
+{
+}
+
 bool Startup()
 {
     SToolkit& t = T();
@@ -104,6 +108,9 @@ bool Startup()
         t.bFailed = true;
         return false;
     }
+    // The program's handler tells of a lost display and ends the client its own way; the toolkit's calls on its
+    // connection then fail quietly instead of ending the process (Xlib's default ends it once the handler returns).
+    XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), OnConnectionLost, nullptr);
     // Nothing a page leaves (cookies, caches, storage) is written to disk.
     t.pContext = webkit_web_context_new_ephemeral();
     g_signal_connect(t.pContext, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
