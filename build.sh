@@ -147,8 +147,12 @@ demo_prepare() {
   # A file still aside from a run that was stopped is the person's as well.
   person_cfg=$root/build/tesra2.cfg.kept
   [ ! -f "$work/tesra2.cfg" ] || mv -f "$work/tesra2.cfg" "$person_cfg"
+  # So is a file the client could not read and kept aside as tesra2.cfg.bad: it stays where the client said it is.
+  local bad_cfg=$root/build/tesra2.cfg.bad.kept
+  [ ! -f "$work/tesra2.cfg.bad" ] || mv -f "$work/tesra2.cfg.bad" "$bad_cfg"
   rm -rf "$work"
   cp -R build/release/demo/client "$work"
+  [ ! -f "$bad_cfg" ] || mv -f "$bad_cfg" "$work/tesra2.cfg.bad"
   [ -f "$person_cfg" ] || person_cfg=
 }
 
@@ -212,9 +216,9 @@ demo_visit() { # server seconds, wait | stop, client arguments...
     # The scripted visit always takes one; a person playing takes none.
     echo "screenshot: none taken"
   fi
-  # The reason: the client's last error lines (what it wrote on the terminal before its log opened came above).
+  # The client told its reason on the terminal itself (the log's copy of it would say it twice): the log's path
+  # above leads to the rest.
   if ((client_status != 0)); then
-    tail -n 20 "$work/syserr.txt" 2>/dev/null || true
     echo "the client ended with $client_status"
     exit 1
   fi

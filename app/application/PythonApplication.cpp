@@ -112,6 +112,10 @@ bool CPythonApplication::Create(const char* c_szName, int width, int height, int
     if (!CreateDevice(iConfigWidth, iConfigHeight, bWindowed, int(m_pySystem.GetBPP()), int(m_pySystem.GetFrequency())))
         return false;
     CGrannyModelInstance::CreateDeformVertexBufferCache();
+    // The terrain's drawing path for the maps to come: automatic means software tiling where vertex shaders are not
+    // run by the hardware.
+    m_pyBackground.ReserveSoftwareTilingEnable(m_pySystem.IsAutoTiling() ? !CGraphicBase::IsHardwareVertexShader()
+                                                                         : m_pySystem.IsSoftwareTiling());
     m_pyItem.Create();
     CPythonTextTail::Initialize();
 

@@ -111,8 +111,9 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
     msvc_srand(GetRandom());
     SetLogLevel(1);
 
-    if (FileExists("perf_game_update.txt"))
-        std::filesystem::remove("perf_game_update.txt");
+    // Best effort: a folder the client cannot write (or a folder of that name) keeps its old file and still starts.
+    std::error_code ec;
+    std::filesystem::remove("perf_game_update.txt", ec);
 
     s_isHandedToUpdater = false;
     if (FileExists("newpatch.exe"))

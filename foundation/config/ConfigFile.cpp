@@ -45,7 +45,51 @@ int ReadDecimal(std::string_view text)
     return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// The leading decimal fraction of the text, 0 when there is none.
+// Whether a decimal number ("-0.01e-3") lies below 1 in magnitude: the side a value out of a float's range fell
+// off. Its order of magnitude is that of its first digit other than 0, moved by the exponent.
+bool IsBelowOne(std::string_view number)
+{
+    size_t i = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+        ++i;
+    int64_t iIntegerDigits = 0; // from the first digit other than 0 to the point
+    int64_t iLeadingZeros = 0;  // after the point, before the first digit other than 0
+    bool isSignificant = false;
+    bool isAfterPoint = false;
+    for (; i < number.size(); ++i)
+    {
+        const char ch = number[i];
+        if (ch == '.')
+        {
+            isAfterPoint = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9')
+            break;
+        isSignificant = isSignificant || ch != '0';
+        if (!isAfterPoint && isSignificant)
+            ++iIntegerDigits;
+        else if (isAfterPoint && !isSignificant)
+            ++iLeadingZeros;
+    }
+    const int64_t iMagnitude = iIntegerDigits > 0 ? iIntegerDigits - 1 : -(iLeadingZeros + 1);
+    int64_t iExponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E'))
+    {
+        ++i;
+        bool isNegative = false;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+            isNegative = number[i++] == '-';
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            iExponent = std::min<int64_t>(iExponent * 10 + (number[i] - '0'), int64_t(1) << 40);
+        if (isNegative)
+            iExponent = -iExponent;
+    }
+    return iMagnitude + iExponent < 0;
+}
+
+// The leading decimal fraction of the text, 0 when there is none. A value too small for a float is 0 (silence
+// for a volume); one too large is endless, which the caller refuses.
 float ReadFraction(std::string_view text)
 {
     if (!text.empty() && text.front() == '+')
@@ -53,7 +97,11 @@ float ReadFraction(std::string_view text)
     float value = 0.0f;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range)
+    {
+        if (IsBelowOne(std::string_view(text.data(), size_t(ptr - text.data()))))
+            return 0.0f;
         return (!text.empty() && text.front() == '-') ? -HUGE_VALF : HUGE_VALF;
+    }
     return ec == std::errc() ? value : 0.0f;
 }
 
@@ -239,9 +287,11 @@ CPythonSystem::SReadReport CPythonSystem::ReadConfigText(std::string_view text, 
         rest.remove_prefix(len);
         line = line.substr(0, line.find('\0'));
 
+        // A blank line ends nothing: the client's own file ends in one, so a setting a person appends comes below
+        // it and would otherwise be ignored, then erased when the file is written again.
         const std::string_view key = ScanWord(line);
         if (key.empty())
-            break;
+            continue;
         const std::string_view word = ScanWord(line);
         if (!word.empty())
             value = word;

@@ -5,6 +5,7 @@
 #include "models/thing/GraphicThingInstance.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tools/modelmaker/ModelBuilder.h"
+#include "world/terrain/TerrainPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,42 @@ TEST_F(CreateTest, ADeviceWithoutHardwareVertexProcessingHoldsModelsAtTheLeastDe
     CGrannyLODController::SetMinLODMode(false);
     ASSERT_TRUE(Create());
     EXPECT_TRUE(CGrannyLODController::IsMinLODMode());
+    CGrannyLODController::SetMinLODMode(false);
+}
+
+// The configured tiling reaches the terrain of the maps to come; automatic follows the hardware's vertex shaders.
+TEST_F(CreateTest, TheTerrainTakesTheConfiguredSoftwareTiling)
+{
+    struct SCase
+    {
+        int iTiling;
+        bool isHardwareVertexShader;
+        bool isSoftwareTiling;
+    };
+    for (const SCase& c : {SCase{1, true, true}, SCase{2, false, false}, SCase{0, false, true}, SCase{0, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "SOFTWARE_TILING " << c.iTiling << ", hardware vertex shaders "
+                                        << c.isHardwareVertexShader);
+        m_app->Clear();
+        m_app->Destroy();
+        m_app.reset();
+        ResetPlatform();
+        if (!c.isHardwareVertexShader)
+        {
+            auto& adapter = platform::d3d::HeadlessMachine().adapters[0];
+            adapter.halCaps.DevCaps &= ~DWORD(D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+            adapter.halCaps.VertexShaderVersion = 0;
+        }
+        testsupport::WriteFile(dir.Path() / "tesra2.cfg",
+                               ConfigText() + "SOFTWARE_TILING " + std::to_string(c.iTiling) + "\n");
+        m_app = std::make_unique<CPythonApplication>();
+        ASSERT_TRUE(Create());
+        EXPECT_EQ(CGraphicBase::IsHardwareVertexShader(), c.isHardwareVertexShader);
+        m_app->GetBackground().Create();
+        EXPECT_EQ(CMapManager::IsSoftwareTilingEnable(), c.isSoftwareTiling);
+    }
+    CTerrainPatch::SOFTWARE_TRANSFORM_PATCH_ENABLE = false;
+    CGraphicBase::SetSoftwareTiling(false);
     CGrannyLODController::SetMinLODMode(false);
 }
 

@@ -12,10 +12,7 @@
 #include "graphics/font/GraphicText.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "protocol/stream/PythonNetworkStream.h"
-#include "tests/app/ClientRunFixture.h"
-#include "tests/app/DemoLayout.h"
-#include "tools/testserver/DemoScenario.h"
-#include "world/background/PythonBackground.h"
+#include "tests/app/DemoServerRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +48,15 @@ struct SGameView
     size_t uOtherPCDots = 0, uNPCDots = 0, uMonsterDots = 0;
 };
 
-class DemoFlowTest : public testsupport::ClientRunTest
+class DemoFlowTest : public testsupport::DemoServerRunTest
 {
 protected:
-    explicit DemoFlowTest(testserver::SDemoScenario kScenario = {}) : m_server(std::move(kScenario)) {}
+    explicit DemoFlowTest(testserver::SDemoScenario kScenario = {}) : DemoServerRunTest(std::move(kScenario)) {}
 
     void SetUp() override
     {
-        ClientRunTest::SetUp();
+        DemoServerRunTest::SetUp();
         platform::d3d::HeadlessMachine().recorder.SetKeeping(true);
-        // The map's properties register once per client; an earlier client of this process may have done it.
-        CPythonBackground::ResetPropertyRegistration();
-        testsupport::LayOutDemo();
-        // The demo's scripts switch the sequence bytes on: the server checks them with everything else.
-        m_server.SetChecks({.isSequence = true});
-        ASSERT_TRUE(m_server.Listen());
-        platform::SetSleepFunction(
-            [this](DWORD ms)
-            {
-                m_dwNow += ms;
-                m_server.Pump();
-                OnFrameEnd();
-            });
     }
 
     int Run()
@@ -90,7 +74,7 @@ protected:
 
     // After each frame's drawing: the phase windows' calls, the main character's start, what the frame that shows
     // the item on the ground drew, and the game's state as the game phase's last frame left it.
-    void OnFrameEnd()
+    void OnFrameEnd() override
     {
         ReadPhaseCalls();
         CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr();
@@ -239,7 +223,6 @@ protected:
         return std::find(m_phaseCalls.begin(), m_phaseCalls.end(), c_rCall) != m_phaseCalls.end();
     }
 
-    testserver::CDemoServer m_server;
     std::vector<std::string> m_phaseCalls;
     bool m_hasStart = false;
     SGameView m_kStart, m_kLast;

@@ -329,6 +329,11 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     ASSERT_TRUE(WaitFor("demo: said: " + c_strFull)) << Output();
     EXPECT_FALSE(RecordHas("chat: " + c_strFull + "Y")) << Output();
 
+    // The login's fields, hidden under the game, took no focus there when the chat line closed.
+    const std::string c_strPlayed = Output();
+    for (const char* c_szField : {"demo: focus on the account field", "demo: focus on the password field"})
+        EXPECT_EQ(c_strPlayed.find(c_szField, c_strPlayed.find("demo: in the game")), std::string::npos) << c_strPlayed;
+
     // Escape in the game asks the same question; Enter answers yes.
     const size_t askedInGame = CountOutput("demo: asked to leave");
     Xdotool("key Escape");

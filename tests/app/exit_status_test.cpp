@@ -3,13 +3,11 @@
 #include "app/application/PythonApplication.h"
 #include "app/startup/Startup.h"
 #include "protocol/stream/PythonNetworkStream.h"
-#include "tests/app/ClientRunFixture.h"
 #include "tests/app/DemoLayout.h"
+#include "tests/app/DemoServerRunFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/packmaker/PackBuilder.h"
-#include "tools/testserver/DemoScenario.h"
-#include "world/background/PythonBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -416,25 +414,10 @@ TEST(ClientExitStatus, AVisitWithoutItsServerTellsItsReasonOnTheTerminal)
 // A person plays (headless here: the keys come as the window's messages): types the login, takes the character, and
 // the map's pack is cut short. The scripts end as after any game a person leaves; the client ends with a failure
 // that names the pack all the same.
-class CutMapPackOwnProcess : public testsupport::ClientRunTest
+class CutMapPackOwnProcess : public testsupport::DemoServerRunTest
 {
 protected:
-    void SetUp() override
-    {
-        ClientRunTest::SetUp();
-        // The map's properties register once per client.
-        CPythonBackground::ResetPropertyRegistration();
-        testsupport::LayOutDemo();
-        m_server.SetChecks({.isSequence = true});
-        ASSERT_TRUE(m_server.Listen());
-        platform::SetSleepFunction(
-            [this](DWORD ms)
-            {
-                m_dwNow += ms;
-                m_server.Pump();
-                Play();
-            });
-    }
+    void OnFrameEnd() override { Play(); }
 
     // One key a frame: the account, Tab, the password and Enter once the login screen stands; Enter at the select
     // until the character is taken.
@@ -452,7 +435,6 @@ protected:
             platform::InjectMessage(hWnd, WM_CHAR, VK_RETURN, 0);
     }
 
-    testserver::CDemoServer m_server;
     int m_iFrame = 0;
     size_t m_uTyped = 0;
 };

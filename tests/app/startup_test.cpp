@@ -255,6 +255,42 @@ TEST_F(StartupRunTest, EarlyStops)
     EXPECT_EQ(ReadFile("other.txt"), "other\n");
 }
 
+// The old timing file goes when it can; when it cannot, the client starts all the same.
+TEST_F(StartupRunTest, AnOldTimingFileThatCannotBeDeletedStaysAndTheClientStarts)
+{
+    namespace fs = std::filesystem;
+    for (const bool isReadOnlyFolder : {false, true})
+    {
+        SCOPED_TRACE(isReadOnlyFolder ? "a folder the client cannot write" : "a folder of that name");
+        // Permissions do not stop root; a folder that is not empty cannot be deleted by anyone.
+        if (isReadOnlyFolder && geteuid() == 0)
+        {
+            std::printf("skipped the read-only folder: root writes into any folder\n");
+            continue;
+        }
+        fs::remove_all("perf_game_update.txt");
+        // The script writes where it still can: a folder of its own inside.
+        fs::create_directory("out");
+        MakeClientFolder("open('out/ran.txt', 'w').write('ran')\n");
+        if (isReadOnlyFolder)
+        {
+            WriteFile("perf_game_update.txt", "old");
+            fs::permissions(m_dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        else
+        {
+            fs::create_directory("perf_game_update.txt");
+            WriteFile("perf_game_update.txt/old.txt", "old");
+        }
+        fs::remove("out/ran.txt");
+        EXPECT_TRUE(Main(nullptr, ""));
+        fs::permissions(m_dir.Path(), fs::perms::owner_all);
+        EXPECT_EQ(ReadFile("out/ran.txt"), "ran");
+        EXPECT_TRUE(fs::exists("perf_game_update.txt"));
+        python::ClearModuleRegistry();
+    }
+}
+
 TEST(ScriptCommandLine, EncodedAndPlainForms)
 {
     const std::string secret = "user:pass!word";

@@ -43,12 +43,20 @@ TEST_F(ConfigFileTest, MusicVolumeIsAFractionOrAnOldGrade)
         {"MUSIC_VOLUME 1\n", 0.158489f},
         {"MUSIC_VOLUME .25x\n", 0.25f},
         {"MUSIC_VOLUME abc\n", 0.0f},
+        // Too small for a float, however written: silence.
+        {"MUSIC_VOLUME 0.1e-50\n", 0.0f},
+        {"MUSIC_VOLUME 0.7e-45\n", 0.0f},
+        {"MUSIC_VOLUME 0.000000000000000000000000000000000000000000000000001\n", 0.0f},
+        {"MUSIC_VOLUME 1000.e-9999999999999\n", 0.0f},
+        {"MUSIC_VOLUME -0.1e-50\n", 0.0f},
         // Past the range of 0 to 1 (an old grade above 5, a fraction above 1, a negative or endless value, no
         // number at all): the default, full volume.
         {"MUSIC_VOLUME 9\n", 1.0f},
         {"MUSIC_VOLUME 1.500\n", 1.0f},
         {"MUSIC_VOLUME -0.5\n", 1.0f},
         {"MUSIC_VOLUME 1e99.\n", 1.0f},
+        {"MUSIC_VOLUME 0.001e42\n", 1.0f},
+        {"MUSIC_VOLUME 10000000000000000000000000000000000000000.5\n", 1.0f},
         {"MUSIC_VOLUME nan.\n", 1.0f},
     };
     for (const auto& [text, volume] : cases)
@@ -101,6 +109,10 @@ TEST_F(ConfigFileTest, AValueOutsideItsRangeTakesTheDefaultWithALine)
         // The edges of each range are kept.
         {"WIDTH 640\nHEIGHT 16384\nVOICE_VOLUME 0\nMUSIC_VOLUME 0\n", nullptr, 640, 16384, 0, 0.0f},
         {"WIDTH 16384\nHEIGHT 480\nVOICE_VOLUME 5\nMUSIC_VOLUME 1.0\n", nullptr, 16384, 480, 5, 1.0f},
+        // Too small for a float is silence, no value out of range; too large and no number at all are.
+        {"MUSIC_VOLUME 0.1e-50\n", nullptr, 1024, 768, 5, 0.0f},
+        {"MUSIC_VOLUME 0.1e50\n", "tesra2.cfg: MUSIC_VOLUME 0.1e50 is outside 0 to 1"},
+        {"MUSIC_VOLUME nan.\n", "tesra2.cfg: MUSIC_VOLUME nan. is outside 0 to 1"},
     };
     for (const SCase& c : c_aCases)
     {
@@ -128,7 +140,7 @@ TEST_F(ConfigFileTest, AFileWithoutOneReadableSettingIsKeptAsideAndTheDefaultsSt
     std::string noise(3000, '\0');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
-    for (const std::string& c_rText : {noise, std::string("\nWIDTH 800\n"), std::string("not a settings file\n")})
+    for (const std::string& c_rText : {noise, std::string("not a settings file\n")})
     {
         testsupport::WriteFile("tesra2.cfg", c_rText);
         std::filesystem::remove("tesra2.cfg.bad");
@@ -148,15 +160,30 @@ TEST_F(ConfigFileTest, AFileWithoutOneReadableSettingIsKeptAsideAndTheDefaultsSt
     }
 }
 
-TEST_F(ConfigFileTest, ABlankLineEndsTheReading)
+// The client's own file ends in a blank line: what a person appends (echo "WINDOWED 1" >> tesra2.cfg) comes below
+// it, and is read, and written back.
+TEST_F(ConfigFileTest, SettingsBelowABlankLineAreRead)
 {
     for (const char* c_szBlank : {"\n", "   \t\r\n", "\r\n"})
     {
         const SConfig c = Read(std::string("GAMMA 1\r\n") + c_szBlank + "BPP 16\r\nVISIBILITY 1\r\n");
         EXPECT_EQ(c.iGamma, 1);
-        EXPECT_EQ(c.dwBPP, 32u);
-        EXPECT_EQ(c.iDistance, 3);
+        EXPECT_EQ(c.dwBPP, 16u);
+        EXPECT_EQ(c.iDistance, 1);
     }
+    EXPECT_EQ(Read("\nWIDTH 800\n").dwWidth, 800u);
+
+    {
+        CPythonSystem system;
+        ASSERT_TRUE(system.SaveConfig());
+    }
+    const std::string written = testsupport::ReadFile("tesra2.cfg");
+    ASSERT_EQ(written.substr(written.size() - 4), "\r\n\r\n");
+    testsupport::WriteFile("tesra2.cfg", written + "WINDOWED 1\n");
+    CPythonSystem system;
+    EXPECT_TRUE(system.IsWindowed());
+    ASSERT_TRUE(system.SaveConfig());
+    EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("WINDOWED\t\t\t\t1\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, AKeyWithoutValueTakesTheValueOfTheLineBefore)

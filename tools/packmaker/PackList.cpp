@@ -187,7 +187,9 @@ bool BuildPackFromList(const std::string& listText, const std::string& sourceFol
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(sourceFolder, ec); !ec && it != fs::end(it); it.increment(ec))
         {
-            if (!it->is_regular_file())
+            // An entry that cannot be looked at (a link into a folder closed to us) is no file of the pack.
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError))
                 continue;
             const fs::path relative = it->path().lexically_relative(sourceFolder);
             if (!listed.contains(relative.lexically_normal()))

@@ -87,7 +87,12 @@ class EditField(ui.ImageBox):
         ime.DisableCaptureInput()
 
     # The window manager's focus, whoever moves it (a question box that holds the keys takes it for a while).
+    # A field of a hidden window (the login's, while the game is shown) hands the focus back to the window manager,
+    # which passes it on, rather than take the keys unseen.
     def OnSetFocus(self):
+        if not self.IsShownOnScreen():
+            wndMgr.KillFocus(self.hWnd)
+            return
         self.ShowFocus(True)
         say("focus on the %s field" % self.name)
 

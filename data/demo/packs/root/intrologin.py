@@ -123,10 +123,11 @@ class LoginWindow(demobase.PhaseWindow):
         net.SetPhaseWindow(net.PHASE_WINDOW_LOGIN, self)
 
     def Close(self):
-        for field in self.fields:
-            field.Blur()
+        # Hidden first: a field the focus falls back to then hands it on.
         self.background.Hide()
         self.panel.Hide()
+        for field in self.fields:
+            field.Blur()
 
     # The client's calls.
     def OnHandShake(self):

@@ -64,6 +64,11 @@ class HumanPlayer:
 
     def OnDisconnect(self):
         self.ReleaseArrows()
+        # The game's own windows go with the game: the login screen shows without them.
+        if self.chat:
+            self.chat.Close()
+        if self.controls:
+            self.controls.Hide()
         say("disconnected: log in again")
 
     # What the person does.

@@ -1,4 +1,6 @@
 """Small wrappers over the window toolkit: each object owns one window of the manager."""
+import weakref
+
 import wndMgr
 
 
@@ -8,6 +10,8 @@ class Window:
     def __init__(self, layer="UI"):
         self.hWnd = self.register(self, layer)
         self.children = []
+        # Weak: the parent keeps its children, not the other way round.
+        self.parent = None
 
     def __del__(self):
         wndMgr.Destroy(self.hWnd)
@@ -15,6 +19,16 @@ class Window:
     def SetParent(self, parent):
         wndMgr.SetParent(self.hWnd, parent.hWnd)
         parent.children.append(self)
+        self.parent = weakref.ref(parent)
+
+    def IsShownOnScreen(self):
+        """Shown, and so is every parent up to the layer."""
+        window = self
+        while window is not None:
+            if not wndMgr.IsShow(window.hWnd):
+                return False
+            window = window.parent() if window.parent else None
+        return True
 
     def SetPosition(self, x, y):
         wndMgr.SetWindowPosition(self.hWnd, x, y)
