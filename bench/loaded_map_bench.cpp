@@ -5,9 +5,13 @@
 // The terrain of the same view alone, as the frame draws it (every layer and both shadows), between a clear and a
 // present; its yardstick draws the same patches bare, each once with one ground texture and nothing blended:
 // --benchmark_filter='Terrain.*GL'.
+// Each reports per pass of its frame the time (each pass finished before the next) and the fragments shaded
+// (bench/BenchPasses.h); VESK_BENCH_FRAME_DIR=<dir> writes each frame's picture there (bench/BenchFrameDump.h).
 #include "app/module/AppModule.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDraws.h"
+#include "bench/BenchFrameDump.h"
+#include "bench/BenchPasses.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/state/StateManager.h"
@@ -213,6 +217,8 @@ void MapFrames(benchmark::State& state, CPythonApplication& rApplication)
         platform::d3d::gl::FinishRendering();
     }
     state.counters["draws"] = DrawsOfFrame([&] { rApplication.Process(); }).first;
+    CountFramePasses(state, [&] { rApplication.Process(); });
+    DumpBenchFrame("loaded_map");
 }
 
 void BM_LoadedMapFrameGL(benchmark::State& state)
@@ -227,6 +233,14 @@ void PresentAndFinish()
     STATEMANAGER.EndScene();
     CGraphicBase::GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
     platform::d3d::gl::FinishRendering();
+}
+
+// The game's camera, as RenderGame sets it: the interface leaves its own projection and matrices on the device.
+void ApplyGameCamera(CPythonApplication& rApplication)
+{
+    CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, rApplication.GetBackground().GetFarClip());
+    CGraphicBase::ApplyMatrices();
+    STATEMANAGER.SetTransform(D3DTS_WORLD, &CGraphicBase::GetIdentityMatrix());
 }
 
 // One untimed frame, then the timed ones; the frame's draw count as a counter.
@@ -271,6 +285,7 @@ void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplicatio
     {
         rState.BeginScene();
         CGraphicBase::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
+        ApplyGameCamera(rApplication);
         rState.SetVertexShader(rModel.GetVertexFormatFlags());
         rState.SetStreamSource(0, rModel.GetVertexBuffer()->GetD3DVertexBuffer(), rModel.GetRigidVertexStride());
         rState.SetTexture(0, pCrateTexture);
@@ -309,6 +324,8 @@ void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplicatio
         PresentAndFinish();
     };
     TimeFrames(state, frame);
+    CountFramePasses(state, frame);
+    DumpBenchFrame("bare_loaded_map");
 }
 
 // The yardstick.
@@ -369,6 +386,7 @@ void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bo
     {
         rState.BeginScene();
         CGraphicBase::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
+        ApplyGameCamera(rApplication);
         if (bBare)
         {
             bare();
@@ -382,6 +400,8 @@ void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bo
         PresentAndFinish();
     };
     TimeFrames(state, frame);
+    CountFramePasses(state, frame);
+    DumpBenchFrame(bBare ? "bare_terrain" : "terrain");
     state.counters["patches"] = double(patches.size());
 }
 

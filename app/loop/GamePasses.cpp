@@ -2,6 +2,7 @@
 #include "foundation/text/PrintfTabs.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
+#include "graphics/state/FramePass.h"
 #include "graphics/state/StateManager.h"
 #include "graphics/text/GraphicTextInstance.h"
 
@@ -138,6 +139,7 @@ void CPythonApplication::RenderGame()
     int32_t lMouseY = 0;
     m_kWndMgr.GetMousePosition(lMouseX, lMouseY);
 
+    CFramePassMark kGamePass(EFramePass::Other);
     if (!m_isPerformanceTime)
     {
         CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
@@ -145,28 +147,44 @@ void CPythonApplication::RenderGame()
             pCulling->Process();
         m_kChrMgr.Deform();
         m_kEftMgr.Update();
-        m_pyBackground.RenderCharacterShadowToTexture();
+        {
+            CFramePassMark kPass(EFramePass::CharacterShadows);
+            m_pyBackground.RenderCharacterShadowToTexture();
+        }
         m_pyGraphic.SetGameRenderState();
         m_pyGraphic.PushState();
         m_pyGraphic.SetCursorPosition(lMouseX, lMouseY);
-        m_pyBackground.RenderSky();
-        m_pyBackground.RenderBeforeLensFlare();
-        m_pyBackground.RenderCloud();
+        {
+            CFramePassMark kPass(EFramePass::Sky);
+            m_pyBackground.RenderSky();
+            m_pyBackground.RenderBeforeLensFlare();
+            m_pyBackground.RenderCloud();
+        }
         m_pyBackground.BeginEnvironment();
         m_pyBackground.Render();
         m_pyBackground.SetCharacterDirLight();
-        m_kChrMgr.Render();
+        {
+            CFramePassMark kPass(EFramePass::Characters);
+            m_kChrMgr.Render();
+        }
         m_pyBackground.SetBackgroundDirLight();
         m_pyBackground.RenderWater();
-        m_pyBackground.RenderSnow();
-        m_pyBackground.RenderEffect();
-        m_pyBackground.EndEnvironment();
-        m_kEftMgr.Render();
-        m_pyItem.Render();
-        m_kFlyingManager.Render();
-        m_pyBackground.BeginEnvironment();
-        m_pyBackground.RenderPCBlocker();
-        m_pyBackground.EndEnvironment();
+        {
+            CFramePassMark kPass(EFramePass::Effects);
+            m_pyBackground.RenderSnow();
+            m_pyBackground.RenderEffect();
+            m_pyBackground.EndEnvironment();
+            m_kEftMgr.Render();
+            m_pyItem.Render();
+            m_kFlyingManager.Render();
+        }
+        {
+            CFramePassMark kPass(EFramePass::Objects);
+            m_pyBackground.BeginEnvironment();
+            m_pyBackground.RenderPCBlocker();
+            m_pyBackground.EndEnvironment();
+        }
+        CFramePassMark kPass(EFramePass::Sky);
         m_pyBackground.RenderAfterLensFlare();
         return;
     }

@@ -3,6 +3,7 @@
 #include "foundation/python/PythonUtils.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
+#include "graphics/state/FramePass.h"
 #include "models/material/GrannyMaterial.h"
 #include "platform/Sleep.h"
 #include "platform/Terminal.h"
@@ -174,10 +175,13 @@ bool CPythonApplication::RenderFrame(DWORD* pdwFaces)
         pCulling->Update();
     if (!CScreen::Begin())
         return false;
-    CScreen::ClearDepthBuffer();
-    m_pyGraphic.SetInterfaceRenderState();
-    OnUIRender();
-    RunScriptRender();
+    {
+        CFramePassMark kPass(EFramePass::Interface);
+        CScreen::ClearDepthBuffer();
+        m_pyGraphic.SetInterfaceRenderState();
+        OnUIRender();
+        RunScriptRender();
+    }
     CScreen::End();
     CScreen::Show();
 

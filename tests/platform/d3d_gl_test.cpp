@@ -3,6 +3,7 @@
 #include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
+#include "platform/d3d/gl/GLPassCounter.h"
 #include "platform/d3d/gl/GLProgramKey.h"
 #include "tests/platform/GLDeviceFixture.h"
 
@@ -931,6 +932,38 @@ TEST_F(GLDrawing, DepthVisibilityTestsPointsAgainstTheDepthDrawn)
     ASSERT_TRUE(platform::d3d::ReadDepthVisibility(m_device.Get(), &visible, true));
     EXPECT_EQ(visible, (std::vector<BYTE>{0}));
     m_device->EndScene();
+}
+
+// The benchmarks' figures per pass: each pass's draws' fragments, summed over the times a pass begins. A driver may
+// count whole blocks a triangle touches, so a quad counts between its pixels and twice them; the full-screen quads
+// outside every pass would put each pass far past that.
+TEST_F(GLDrawing, PassCounterCountsTheFragmentsOfEachPass)
+{
+    Fresh();
+    const auto pCounter = platform::d3d::gl::CPassCounter::Create(3);
+    ASSERT_TRUE(pCounter);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    DrawQuad(0.0f, 0.0f, 64.0f, 64.0f, 0xff0000ff); // before counting: no pass's
+    pCounter->Switch(0);
+    DrawQuad(8.0f, 8.0f, 24.0f, 24.0f, 0xffff0000);
+    pCounter->Switch(2);
+    DrawQuad(32.0f, 0.0f, 64.0f, 16.0f, 0xff00ff00);
+    pCounter->Switch(0);
+    DrawQuad(40.0f, 40.0f, 48.0f, 48.0f, 0xffff0000);
+    pCounter->Stop();
+    DrawQuad(0.0f, 0.0f, 64.0f, 64.0f, 0xff0000ff);
+    m_device->EndScene();
+    const auto figures = pCounter->Take();
+    ASSERT_EQ(figures.size(), 3u);
+    const auto between = [](uint64_t fragments, uint64_t pixels)
+    { return fragments >= pixels && fragments <= 2 * pixels; };
+    EXPECT_PRED2(between, figures[0].fragments, 16u * 16u + 8u * 8u);
+    EXPECT_EQ(figures[0].runs, 2u);
+    EXPECT_GT(figures[0].wallMs, 0.0);
+    EXPECT_EQ(figures[1].fragments, 0u);
+    EXPECT_EQ(figures[1].runs, 0u);
+    EXPECT_PRED2(between, figures[2].fragments, 32u * 16u);
+    EXPECT_EQ(pCounter->Take()[0].fragments, 0u) << "taken: the sums start again";
 }
 
 namespace

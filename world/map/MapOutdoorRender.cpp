@@ -5,6 +5,7 @@
 #include "graphics/camera/CameraManager.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/ResourceManager.h"
+#include "graphics/state/FramePass.h"
 #include "graphics/state/StateManager.h"
 #include "models/thing/GraphicThingInstance.h"
 #include "platform/Clock.h"
@@ -84,13 +85,25 @@ void CMapOutdoor::OnRender()
     UpdateShadowMatrices();
     SetDefaultTextureStageStates();
     if (IsVisiblePart(PART_OBJECT))
+    {
+        CFramePassMark kPass(EFramePass::Objects);
         RenderArea();
+    }
     if (IsVisiblePart(PART_TREE) && CSpeedTreeForestDirectX8::InstancePtr())
+    {
+        CFramePassMark kPass(EFramePass::Trees);
         CSpeedTreeForestDirectX8::Instance().Render(CSpeedTreeForestDirectX8::Wrapper_All);
+    }
     if (!m_bDungeon)
+    {
+        CFramePassMark kPass(EFramePass::Terrain);
         RenderTerrain();
+    }
     if (IsVisiblePart(PART_OBJECT))
+    {
+        CFramePassMark kPass(EFramePass::Objects);
         RenderBlendArea();
+    }
 }
 
 void CMapOutdoor::RenderArea()

@@ -1,6 +1,7 @@
 // Terrain drawing: culling the patch quadtree, the distance-sorted render list, level of detail, and the path on which
 // the device transforms the patch vertex buffers.
 #include "graphics/camera/CameraManager.h"
+#include "graphics/state/FramePass.h"
 #include "graphics/state/StateManager.h"
 #include "world/environment/EnvironmentData.h"
 #include "world/map/MapOutdoor.h"
@@ -373,6 +374,7 @@ void CMapOutdoor::DrawHardwareTransformPatch(long patchnum, DWORD dwPrimitiveCou
 
     if (m_bDrawShadow && !bShadowDrawn)
     {
+        CFramePassMark kPass(EFramePass::TerrainShadows);
         const DWORD dwFogColor = STATEMANAGER.GetRenderState(D3DRS_FOGCOLOR);
         STATEMANAGER.SetRenderState(D3DRS_LIGHTING, TRUE);
         STATEMANAGER.SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF);
