@@ -3,6 +3,7 @@
 #include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
+#include "platform/d3d/gl/GLObjects.h"
 #include "platform/d3d/gl/GLProgramKey.h"
 #include "tests/platform/GLDeviceFixture.h"
 
@@ -704,9 +705,14 @@ TEST_F(GLDrawing, DrawsOfOneFormatReadTheirOwnBuffer)
     const auto blue = quad(16, 0xff0000ff);
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, blue.data(), sizeof(STLVertex)), D3D_OK);
     draw(red);
-    // Red was drawn last; with the stream moved on, it goes with its last reference.
+    // Red was drawn last; with the stream moved on, it goes with its last reference, and the device remembers no
+    // layout of its name (a driver may give the name to the next buffer).
+    auto& objects = platform::d3d::gl::AcquireContext(platform::d3d::gl::EGLTarget::Offscreen)->Objects();
+    ASSERT_TRUE(objects.vertexLayout);
+    const GLuint redName = objects.vertexLayout->buffer;
     m_device->SetStreamSource(0, green.Get(), sizeof(STLVertex));
     red = nullptr;
+    EXPECT_FALSE(objects.vertexLayout && objects.vertexLayout->buffer == redName);
     draw(buffer(24, 0xffffff00));
     m_device->EndScene();
     EXPECT_EQ(Pixel(4, 4), 0xff0000u);
