@@ -3,6 +3,7 @@
 #include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
+#include "platform/d3d/gl/GLObjects.h"
 #include "platform/d3d/gl/GLPassCounter.h"
 #include "platform/d3d/gl/GLProgramKey.h"
 #include "tests/platform/GLDeviceFixture.h"
@@ -662,6 +663,63 @@ TEST_F(GLDrawing, DynamicBuffersDrawWhatEachDrawWasGiven)
     m_device->EndScene();
     for (const SStep& step : steps)
         EXPECT_EQ(Pixel(UINT(step.x) + 4, 4), step.color & 0xffffff) << "the quad at " << step.x;
+}
+
+// Draws of one scene from buffers of one format: each shows its own buffer's quad, after another buffer, after a draw
+// from memory, and after its buffer was released and a new one made (whose driver name may be the old one's).
+TEST_F(GLDrawing, DrawsOfOneFormatReadTheirOwnBuffer)
+{
+    Fresh();
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_device->SetVertexShader(TL_FVF);
+    auto quad = [](float x0, D3DCOLOR color)
+    {
+        return std::array<STLVertex, 4>{{{x0, 0, 0.5f, 1, color, 0, 0},
+                                         {x0 + 8, 0, 0.5f, 1, color, 1, 0},
+                                         {x0, 8, 0.5f, 1, color, 0, 1},
+                                         {x0 + 8, 8, 0.5f, 1, color, 1, 1}}};
+    };
+    auto buffer = [&](float x0, D3DCOLOR color)
+    {
+        ComPtr<IDirect3DVertexBuffer8> vb;
+        EXPECT_EQ(m_device->CreateVertexBuffer(4 * sizeof(STLVertex), D3DUSAGE_WRITEONLY, TL_FVF, D3DPOOL_MANAGED,
+                                               vb.GetAddressOf()),
+                  D3D_OK);
+        BYTE* p = nullptr;
+        if (vb && vb->Lock(0, 0, &p, 0) == D3D_OK)
+        {
+            std::memcpy(p, quad(x0, color).data(), 4 * sizeof(STLVertex));
+            vb->Unlock();
+        }
+        return vb;
+    };
+    auto draw = [&](const ComPtr<IDirect3DVertexBuffer8>& vb)
+    {
+        m_device->SetStreamSource(0, vb.Get(), sizeof(STLVertex));
+        ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    };
+    ComPtr<IDirect3DVertexBuffer8> red = buffer(0, 0xffff0000), green = buffer(8, 0xff00ff00);
+    m_device->BeginScene();
+    draw(red);
+    draw(green);
+    const auto blue = quad(16, 0xff0000ff);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, blue.data(), sizeof(STLVertex)), D3D_OK);
+    draw(red);
+    // Red was drawn last; with the stream moved on, it goes with its last reference, and the device remembers no
+    // layout of its name (a driver may give the name to the next buffer).
+    auto& objects = platform::d3d::gl::AcquireContext(platform::d3d::gl::EGLTarget::Offscreen)->Objects();
+    ASSERT_TRUE(objects.vertexLayout);
+    const GLuint redName = objects.vertexLayout->buffer;
+    m_device->SetStreamSource(0, green.Get(), sizeof(STLVertex));
+    red = nullptr;
+    EXPECT_FALSE(objects.vertexLayout && objects.vertexLayout->buffer == redName);
+    draw(buffer(24, 0xffffff00));
+    m_device->EndScene();
+    EXPECT_EQ(Pixel(4, 4), 0xff0000u);
+    EXPECT_EQ(Pixel(12, 4), 0x00ff00u);
+    EXPECT_EQ(Pixel(20, 4), 0x0000ffu);
+    EXPECT_EQ(Pixel(28, 4), 0xffff00u);
 }
 
 // A texture written between draws of one frame (a font page taking new glyphs): each draw shows the pixels it was

@@ -734,9 +734,10 @@ bool CGLDevice::BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertex
     }
 
     glBindVertexArray(objects.vertexArray);
+    GLuint buffer = objects.streamVertices;
     if (request.pVertexBuffer)
     {
-        BufferOf(m_context, GL_ARRAY_BUFFER, request.pVertexBuffer->Memory());
+        buffer = BufferOf(m_context, GL_ARRAY_BUFFER, request.pVertexBuffer->Memory())->name;
     }
     else
     {
@@ -758,6 +759,10 @@ bool CGLDevice::BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertex
         }
     }
 
+    const CGLObjects::SVertexLayout layout{buffer, fvf, request.stride};
+    if (objects.vertexLayout == layout)
+        return true;
+    objects.vertexLayout = layout;
     uint32_t enabled = 0;
     const GLsizei stride = GLsizei(request.stride);
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalized, size_t offset)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,21 @@ public:
     // The raster states last set; emptied when something else touched them (clears, presents).
     std::vector<BYTE> lastRaster;
     uint32_t enabledAttributes = 0;
+    // What the vertex array's attribute pointers were last set for: a draw from the same buffer in the same format sets
+    // none again. Forgotten with the buffer, whose name a new one may take.
+    struct SVertexLayout
+    {
+        GLuint buffer;
+        DWORD fvf;
+        UINT stride;
+        bool operator==(const SVertexLayout&) const = default;
+    };
+    std::optional<SVertexLayout> vertexLayout;
+    void ForgetBuffer(GLuint name)
+    {
+        if (vertexLayout && vertexLayout->buffer == name)
+            vertexLayout.reset();
+    }
     // Bindings last made by the devices; Forget() when something else may have changed them. Redundant calls are
     // not free: a software rasteriser derives its state again after each.
     GLuint boundFramebuffer = ~0u;
@@ -54,6 +70,7 @@ public:
         lastRaster.clear();
         lastUniforms.clear();
         enabledAttributes = 0;
+        vertexLayout.reset();
         boundFramebuffer = usedProgram = ~0u;
         viewport.fill(-1);
     }

@@ -257,8 +257,11 @@ SGLBuffer::SGLBuffer(std::shared_ptr<CGLContext> c, GLenum target, CHeadlessBuff
 
 SGLBuffer::~SGLBuffer()
 {
-    if (!HasDriverEnded())
-        glDeleteBuffers(1, &name);
+    if (HasDriverEnded())
+        return;
+    // The name may come back for another buffer, which the vertex array does not point to.
+    context->Objects().ForgetBuffer(name);
+    glDeleteBuffers(1, &name);
 }
 
 void SGLBuffer::Update(GLenum target, CHeadlessBufferMemory& memory)
