@@ -104,16 +104,6 @@ def inside(box, bx, by):
     return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
 
 
-def block_level(picture, bx, by):
-    """A block's brightness for the shadow: with its pixels, the darker of its upper and lower halves (a shadow as
-    thin as the low sun casts it may cover half a block, or the halves of two), else its mean."""
-    if picture.brightness(bx * 8, by * 8) is None:
-        return demo_check.luma(picture.block_colour(bx * 8, by * 8))
-    halves = [sum(picture.brightness(bx * 8 + x, by * 8 + y) for y in rows for x in range(8)) / 32
-              for rows in (range(4), range(4, 8))]
-    return min(halves)
-
-
 def shadow_area(layout):
     """The blocks searched for the main character's shadow: round its feet (whatever lies off the picture)."""
     main = [feet for main, feet, _, _, _ in layout.values() if main]
@@ -154,7 +144,7 @@ def shadow_problems(picture, layout):
                 continue
             if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
                 continue
-            ground[(bx, by)] = block_level(picture, bx, by)
+            ground[(bx, by)] = demo_check.block_level(picture, bx, by)
     if len(ground) < 40:
         return ["the main character's feet (%d %d) are not on the screen" % feet]
     levels = sorted(ground.values())
