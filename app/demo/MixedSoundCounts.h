@@ -6,6 +6,6 @@ namespace demo
 {
 // One "<name> <frames>" line for every file played as a sound or as music; false when the file cannot be written.
 bool WriteMixedSoundCounts(const char* c_szPath);
-// WriteMixedSoundCounts to the file VESK_MIXED_SOUNDS names, when it names one.
+// WriteMixedSoundCounts to the file VESK_MIXED_SOUNDS names, when it names one, once the sounds playing have ended.
 void WriteMixedSoundCountsIfAsked();
 } // namespace demo

@@ -196,9 +196,18 @@ public:
             }
             if (m_isTracing)
                 std::fflush(stdout);
+            m_isIdleTraceDue = m_isTracing && (m_isIdleTraceDue || !m_messages.empty());
             if (isPosted)
                 return true;
             isEvent = Next(event, false);
+        }
+        // Every waiting event is delivered: the frame the loop runs now sees them all, before it reads any later one.
+        // A test driving the desktop waits on this line, not a pause.
+        if (m_isIdleTraceDue)
+        {
+            std::printf("input: idle\n");
+            std::fflush(stdout);
+            m_isIdleTraceDue = false;
         }
         return false;
     }
@@ -271,6 +280,8 @@ private:
     // SDL stamps events in its own milliseconds; messages carry the program's.
     DWORD m_dwTimeOffset = timeGetTime() - SDL_GetTicks();
     bool m_isTracing;
+    // A message was traced since the last "input: idle".
+    bool m_isIdleTraceDue = false;
     bool m_isQuitPosted = false;
 };
 

@@ -141,6 +141,39 @@ std::map<std::string, uint64_t> MixedFramesOfStreams()
     return Runtime().mixedStreams;
 }
 
+bool WaitForSamplesToEnd(std::chrono::milliseconds limit)
+{
+    const auto IsPlaying = []
+    {
+        std::lock_guard lock(Runtime().mutex);
+        IBackend* pBackend = Backend();
+        if (!pBackend || !pBackend->IsRealTime())
+            return false;
+        const auto Plays = [&](int voice, int loops, const SPcmView& c_rPcm)
+        { return loops > 0 && c_rPcm.pData && pBackend->IsActive(voice); };
+        return std::any_of(Runtime().samples.begin(), Runtime().samples.end(),
+                           [&](const auto& c_rEntry)
+                           {
+                               const SAilSample& c_rSample = *c_rEntry.second;
+                               return Plays(c_rSample.voice, c_rSample.loops, c_rSample.pcm);
+                           }) ||
+               std::any_of(Runtime().objects.begin(), Runtime().objects.end(),
+                           [&](const auto& c_rEntry)
+                           {
+                               const SAil3DObject& c_rObject = *c_rEntry.second;
+                               return !c_rObject.isListener && Plays(c_rObject.voice, c_rObject.loops, c_rObject.pcm);
+                           });
+    };
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (IsPlaying())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void SetError(std::string text)
 {
     Runtime().lastError = std::move(text);

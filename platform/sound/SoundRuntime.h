@@ -2,6 +2,7 @@
 // The sound runtime's own controls beside its AIL_ calls: the output chosen at start-up, the service step, and the
 // hooks that make tests deterministic (the headless output's virtual clock, a recorder of the calls, failures on
 // demand, the loopback output's capture).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -57,6 +58,10 @@ uint64_t MixedFramesOfFile(const void* pFileImage);
 uint64_t MixedFramesOfStream(const std::string& c_rName);
 // The same for every stream name that was ever opened.
 std::map<std::string, uint64_t> MixedFramesOfStreams();
+// Waits up to the limit for the samples (flat and positioned) started for a number of loops to be mixed to their end,
+// by an output that mixes on its own; endless ones, and the headless output's, which mixes only as its clock is
+// advanced, are not waited for. False when one still plays at the limit.
+bool WaitForSamplesToEnd(std::chrono::milliseconds limit);
 
 // What the loopback output rendered since the last take, interleaved 16-bit stereo.
 std::vector<int16_t> TakeLoopbackCapture();

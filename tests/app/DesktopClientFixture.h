@@ -29,6 +29,12 @@ namespace testsupport
 {
 using namespace std::chrono_literals;
 
+// The client's input trace (VESK_INPUT_TRACE): a pointer's move (WM_MOUSEMOVE), Shift pressed (WM_KEYDOWN of
+// VK_SHIFT), and every event waiting delivered.
+constexpr const char* c_szInputMouseMove = "input: 0200 ";
+constexpr const char* c_szInputShiftDown = "input: 0100 10 ";
+constexpr const char* c_szInputIdle = "input: idle";
+
 struct SPixel
 {
     int r = 0, g = 0, b = 0;
@@ -266,9 +272,20 @@ protected:
     {
         const std::string c_strLine = "demo: focus on the " + c_rField + " field";
         const size_t count = CountOutput(c_strLine);
-        // Shift is held over a few frames first: the keyboard is read once a frame.
-        Xdotool(isBackwards ? "keydown Shift_L sleep 1 key Tab sleep 0.3 keyup Shift_L" : "key Tab");
-        ASSERT_TRUE(WaitForMore(c_strLine, count)) << Output();
+        if (!isBackwards)
+        {
+            Xdotool("key Tab");
+            ASSERT_TRUE(WaitForMore(c_strLine, count)) << Output();
+            return;
+        }
+        // Shift is down for a frame first (the keyboard is read once a frame) and up once the field has the focus.
+        const size_t shifts = CountOutput(c_szInputShiftDown);
+        Xdotool("keydown Shift_L");
+        ASSERT_TRUE(WaitForInputRead(c_szInputShiftDown, shifts)) << Output();
+        Xdotool("key Tab");
+        const bool c_bFocused = WaitForMore(c_strLine, count);
+        Xdotool("keyup Shift_L");
+        ASSERT_TRUE(c_bFocused) << Output();
     }
 
     // A person's way in from the login screen: account "vesk", the password, Enter, Enter on the first character.
@@ -407,12 +424,38 @@ protected:
         return sum / double((x1 - x0) * (y1 - y0));
     }
 
-    // Points at a place of the 800 x 600 window, lets frames see it there, then moves to another place and presses
-    // at once: the press must act where it happens, not where the last frame saw the pointer.
+    // Waits for the client to trace a message once more than the count taken before the action that sends it, and
+    // then to have read every event waiting: the frame that follows sees the message before any later event.
+    bool WaitForInputRead(const std::string& c_rMessage, size_t count, std::chrono::seconds limit = 120s)
+    {
+        const auto IsRead = [&]
+        {
+            const std::string out = Output();
+            size_t at = out.find(c_rMessage);
+            for (size_t n = 0; at != std::string::npos && n < count; ++n)
+                at = out.find(c_rMessage, at + 1);
+            return at != std::string::npos && out.find(c_szInputIdle, at) != std::string::npos;
+        };
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!IsRead())
+        {
+            if (std::chrono::steady_clock::now() >= end || m_pid <= 0)
+                return false;
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+                m_pid = -1;
+            Pause(50ms);
+        }
+        return true;
+    }
+
+    // Points at a place of the 800 x 600 window (coming from elsewhere), lets a frame see it there, then moves to
+    // another place and presses at once: the press must act where it happens, not where the last frame saw the
+    // pointer.
     void MoveAndClick(int x, int y, int fromX, int fromY)
     {
+        const size_t moves = CountOutput(c_szInputMouseMove);
         Xdotool("mousemove --window " + m_window + " " + std::to_string(fromX) + " " + std::to_string(fromY));
-        Pause(300ms);
+        ASSERT_TRUE(WaitForInputRead(c_szInputMouseMove, moves)) << Output();
         Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 

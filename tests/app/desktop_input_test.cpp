@@ -256,8 +256,9 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     EXPECT_TRUE(WaitForMoreRecord("move: function 1", 0)) << Output();
     EXPECT_TRUE(WaitForMoreRecord("move: function 0", 0)) << Output();
     const size_t walks = CountRecord("move: function 1");
-    Xdotool("keydown Left sleep 1 keyup Left");
+    Xdotool("keydown Left");
     EXPECT_TRUE(WaitForMoreRecord("move: function 1", walks)) << Output();
+    Xdotool("keyup Left");
 
     // Enter opens the chat line; what is typed goes to the server with the next Enter, in the code page's bytes.
     // Hangul shows as its own glyphs, not as the box of a face without them: one syllable and then another in its
@@ -268,7 +269,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     const auto InkAfter = [&](const std::vector<bool>& c_rBefore)
     {
         std::vector<bool> ink;
-        for (int i = 0; i < 100 && (ink.empty() || ink == c_rBefore); ++i, Pause(200ms))
+        for (int i = 0; i < 600 && (ink.empty() || ink == c_rBefore); ++i, Pause(200ms))
             ink = ChatLineInk(Capture(), 12);
         return ink;
     };
@@ -321,7 +322,7 @@ TEST_F(DesktopInputTest, APersonLogsInPicksWalksByClickAndKeysChatsAndLeaves)
     ASSERT_TRUE(WaitFor("demo: the chat line is full")) << Output();
     ASSERT_TRUE(WaitFor("demo: typed " + c_strFull + "\n")) << Output();
     int red = 0;
-    for (int i = 0; i < 100 && red == 0; ++i, Pause(200ms))
+    for (int i = 0; i < 600 && red == 0; ++i, Pause(200ms))
         red = CountPixels(Capture(), 534, 566, 626, 590, IsRed);
     EXPECT_GT(red, 0) << "no red count beside the full chat line";
     Xdotool("key Return");

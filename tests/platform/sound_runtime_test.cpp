@@ -293,26 +293,39 @@ TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)
     EXPECT_EQ(AIL_stream_status(stream), SMP_PLAYING);
     AIL_close_stream(stream);
 }
-// The device counts what it mixed in real time: a short sound played through, a looping stream as it goes.
+// The device counts what it mixed in real time: a short sound played through, a looping stream as it goes. The wait
+// for the samples' end returns once the short one is mixed whole, whatever plays endlessly beside it.
 TEST_F(OpenALLoopbackTest, MixedFramesCountWhatTheDevicePlayed)
 {
     WriteTone("tone.wav", soundmaker::EFormat::Pcm16, 22050, 1, 0.2f);
+    WriteTone("hum.wav", soundmaker::EFormat::Pcm16, 22050, 1, 0.1f);
     void* pBlock = AIL_file_read("tone.wav", FILE_READ_WITH_SIZE);
+    void* pHum = AIL_file_read("hum.wav", FILE_READ_WITH_SIZE);
     ASSERT_NE(pBlock, nullptr);
+    ASSERT_NE(pHum, nullptr);
     const void* c_pImage = static_cast<uint8_t*>(pBlock) + 4;
     HSAMPLE sample = AIL_allocate_sample_handle(driver);
     ASSERT_TRUE(AIL_set_sample_file(sample, c_pImage, 0));
+    HSAMPLE endless = AIL_allocate_sample_handle(driver);
+    ASSERT_TRUE(AIL_set_sample_file(endless, static_cast<uint8_t*>(pHum) + 4, 0));
+    AIL_set_sample_loop_count(endless, 0);
     WriteTone("music.wav", soundmaker::EFormat::Pcm16, 22050, 1, 0.25f);
     HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
     ASSERT_NE(stream, nullptr);
     AIL_set_stream_loop_count(stream, 0);
+    AIL_start_sample(endless);
     AIL_start_sample(sample);
     AIL_start_stream(stream);
-    Wait(1000);
+    ASSERT_TRUE(soundrt::WaitForSamplesToEnd(std::chrono::seconds(60)));
     EXPECT_EQ(soundrt::MixedFramesOfFile(c_pImage), 4410u);
+    EXPECT_EQ(AIL_sample_status(endless), U32(SMP_PLAYING));
+    for (int i = 0; i < 6000 && soundrt::MixedFramesOfStream("music.wav") <= 11025u; ++i)
+        Wait(10);
     EXPECT_GT(soundrt::MixedFramesOfStream("music.wav"), 11025u);
     AIL_close_stream(stream);
+    AIL_release_sample_handle(endless);
     AIL_release_sample_handle(sample);
+    AIL_mem_free_lock(pHum);
     AIL_mem_free_lock(pBlock);
 }
 } // namespace

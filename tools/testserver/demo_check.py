@@ -67,6 +67,28 @@ def luma(colour):
     return sum(colour) / 3
 
 
+def block_level(picture, bx, by):
+    """A block's brightness for a shadow: with its pixels, the darker of its upper and lower halves (a shadow as thin
+    as the low sun casts it may cover half a block, or the halves of two), else its mean."""
+    if picture.brightness(bx * 8, by * 8) is None:
+        return luma(picture.block_colour(bx * 8, by * 8))
+    halves = [sum(picture.brightness(bx * 8 + x, by * 8 + y) for y in rows for x in range(8)) / 32
+              for rows in (range(4), range(4, 8))]
+    return min(halves)
+
+
+def shadow_problems(picture, feet, width, height):
+    """Beside the main character's feet some block clearly darker than the ground further down (its median)."""
+    inside = lambda x, y: 0 <= x < width and 0 <= y < height
+    near = [block_level(picture, x // 8, y // 8) for y in range(feet[1] - 8, feet[1] + 16, 8)
+            for x in range(feet[0] + 16, feet[0] + 90, 8) if inside(x, y)]
+    far = sorted(luma(picture.block_colour(x, y)) for y in range(feet[1] + 40, feet[1] + 100, 8)
+                 for x in range(feet[0] - 150, feet[0] + 150, 8) if inside(x, y))
+    if not near or not far or min(near) > 0.7 * far[len(far) // 2]:
+        return ["no darker shadow beside the main character's feet"]
+    return []
+
+
 def character_problems(picture, layout, width, height):
     """Each character textured, its name above it; the speaker's chat bubble; the main character's shadow."""
     found = []
@@ -88,12 +110,7 @@ def character_problems(picture, layout, width, height):
         if main and (not chat or contrast(name[0] - 80, name[0] + 80, name[1] + 8, name[1] + 30) < 60):
             found.append("no chat bubble over %s" % who)
         if main:
-            near = [luma(picture.block_colour(x, y)) for y in range(feet[1] - 8, feet[1] + 16, 8)
-                    for x in range(feet[0] + 16, feet[0] + 90, 8) if inside(x, y)]
-            far = sorted(luma(picture.block_colour(x, y)) for y in range(feet[1] + 40, feet[1] + 100, 8)
-                         for x in range(feet[0] - 150, feet[0] + 150, 8) if inside(x, y))
-            if not near or not far or min(near) > 0.7 * far[len(far) // 2]:
-                found.append("no darker shadow beside the main character's feet")
+            found += shadow_problems(picture, feet, width, height)
     if len(layout) < 4 or sum(1 for c in layout.values() if c[0]) != 1:
         found.append("%d characters in the layout, not the main character and three others" % len(layout))
     return found

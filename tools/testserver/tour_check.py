@@ -83,7 +83,7 @@ OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
 SHADOW_DARKER = 0.75
 # Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
 GROUND_LIT = 16
-# A block pure white: every channel at least this. Blocks this light at least join a white patch to the sky.
+# A block pure white: every channel at least this. Blocks this light at least may be the sky's clouds.
 WHITE, WHITISH = 250, 200
 
 
@@ -104,16 +104,6 @@ def inside(box, bx, by):
     return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
 
 
-def block_level(picture, bx, by):
-    """A block's brightness for the shadow: with its pixels, the darker of its upper and lower halves (a shadow as
-    thin as the low sun casts it may cover half a block, or the halves of two), else its mean."""
-    if picture.brightness(bx * 8, by * 8) is None:
-        return demo_check.luma(picture.block_colour(bx * 8, by * 8))
-    halves = [sum(picture.brightness(bx * 8 + x, by * 8 + y) for y in rows for x in range(8)) / 32
-              for rows in (range(4), range(4, 8))]
-    return min(halves)
-
-
 def shadow_area(layout):
     """The blocks searched for the main character's shadow: round its feet (whatever lies off the picture)."""
     main = [feet for main, feet, _, _, _ in layout.values() if main]
@@ -126,16 +116,14 @@ def shadow_area(layout):
 def shadow_problems(picture, layout):
     """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the characters'
     bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
-    the feet. No dark block at all, or ground that is not lit (a black frame), fails; only feet hidden behind another
-    character, or a third of the ground round them, are not judged."""
+    the feet. No dark block at all, or ground that is not lit (a black frame, whoever stands on the feet), fails; only
+    the shadow of feet hidden behind another character, or a third of the ground round them, is not judged."""
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
     feet = layout[main_vid][1]
     fx, fy = feet[0] // 8, feet[1] // 8
     others = [(boxes[vid], layout[vid][1][0] // 8, layout[vid][1][1] // 8) for vid in boxes if vid != main_vid]
-    if any(inside(box, fx, fy) for box, _, _ in others):
-        return []
 
     def others_shadow(bx, by):
         # A neighbour's shadow lies round its own feet; a block as near the main character's feet is the main's.
@@ -156,7 +144,7 @@ def shadow_problems(picture, layout):
                 continue
             if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
                 continue
-            ground[(bx, by)] = block_level(picture, bx, by)
+            ground[(bx, by)] = demo_check.block_level(picture, bx, by)
     if len(ground) < 40:
         return ["the main character's feet (%d %d) are not on the screen" % feet]
     levels = sorted(ground.values())
@@ -164,6 +152,9 @@ def shadow_problems(picture, layout):
     if median < GROUND_LIT:
         return ["no lit ground round the main character's feet (%d %d): its median block's luma is %d" %
                 (feet[0], feet[1], median)]
+    # Feet behind a neighbour standing on them show no shadow to judge; the ground round them still is lit.
+    if any(inside(box, fx, fy) for box, _, _ in others):
+        return []
     dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
     near = [block for block in dark if block in touch]
     if near or hidden:
@@ -186,24 +177,32 @@ def judged_for_white(picture, layout):
             if by >= top or any(inside(box, bx, by) for box in boxes.values())}
 
 
-def white_problems(picture, layout):
-    """No block of the ground or the figures pure white: leaves or anything else drawn without its texture. A white
-    patch reaching into the sky (a cloud behind a head) is the sky's."""
+def sky_like(colour):
+    """A block the sky may show: blue (the sky's own, or its haze), or whitish (a cloud)."""
+    return min(colour) >= WHITISH or colour[2] > max(colour[0], colour[1])
+
+
+def sky_blocks(picture):
+    """The sky: the blocks reached from the top row of the frame through blocks the sky may show. A whitish patch
+    standing in the ground (an untextured canopy, a white figure) never reaches it."""
     columns, rows = picture.width // 8, picture.height // 8
-    judged = judged_for_white(picture, layout)
-    whitish = {(bx, by) for by in range(rows) for bx in range(columns)
-               if min(picture.block_colour(bx * 8, by * 8)) >= WHITISH}
-    # The sky's light patches: from every whitish block outside the judged ones, through whitish neighbours.
-    sky = [block for block in whitish if block not in judged]
-    skys = set(sky)
-    while sky:
-        bx, by = sky.pop()
+    colours = {(bx, by): picture.block_colour(bx * 8, by * 8) for by in range(rows) for bx in range(columns)}
+    todo = [(bx, 0) for bx in range(columns) if sky_like(colours[(bx, 0)])]
+    sky = set(todo)
+    while todo:
+        bx, by = todo.pop()
         for near in ((bx - 1, by), (bx + 1, by), (bx, by - 1), (bx, by + 1)):
-            if near in whitish and near not in skys:
-                skys.add(near)
-                sky.append(near)
-    white = sorted(((by, bx) for bx, by in judged - skys
-                    if min(picture.block_colour(bx * 8, by * 8)) >= WHITE))
+            if near in colours and near not in sky and sky_like(colours[near]):
+                sky.add(near)
+                todo.append(near)
+    return sky
+
+
+def white_problems(picture, layout):
+    """No block of the ground or the figures pure white: leaves or anything else drawn without its texture. A cloud
+    behind a head is the sky's."""
+    judged = judged_for_white(picture, layout) - sky_blocks(picture)
+    white = sorted((by, bx) for bx, by in judged if min(picture.block_colour(bx * 8, by * 8)) >= WHITE)
     return ["%d blocks pure white, the first at %d %d" % (len(white), white[0][1] * 8, white[0][0] * 8)] if white else []
 
 

@@ -71,6 +71,14 @@ CASES = [
     ("a figure drawn pure white", scene(shadows=[AT_FEET], others=[(36, 32)],
                                        white={(bx, by) for bx in range(35, 38) for by in range(17, 32)}),
      "pure white"),
+    # Whitish above the feet is no sky of itself: an untextured canopy standing in the grass behind the character, a
+    # white figure with an arm outside the box the check gives it.
+    ("a pure white canopy reaching above the feet",
+     scene(shadows=[AT_FEET], white={(bx, by) for bx in range(10, 21) for by in range(20, 32)}), "pure white"),
+    ("the main character drawn pure white, an arm beside its box",
+     scene(shadows=[AT_FEET], white={(bx, by) for bx in range(22, 29) for by in range(14, 29)} |
+           {(21, by) for by in range(17, 22)}), "pure white"),
+    ("a black frame, a neighbour standing on the feet", scene(others=[(25, 31)], colour=(0, 0, 0)), "no lit ground"),
 ]
 
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The demo's check of the main character's shadow on small pictures made here, pixel by pixel: what passes and what
+fails. Run by CTest (demo_check_table); exits 1 when a case goes the wrong way."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_check  # noqa: E402
+import jpeg_blocks  # noqa: E402
+
+COLUMNS, ROWS = 60, 50
+FEET = (200, 200)
+
+
+def picture(dark):
+    """Grass of brightness 80 (a little texture), its pixels in the set given at 40; each block's colour the mean of
+    its pixels, as a screenshot's are."""
+    colours, lumas = {}, {}
+    for by in range(ROWS):
+        for bx in range(COLUMNS):
+            values = [40.0 if (bx * 8 + x, by * 8 + y) in dark else 80.0 + (bx * 3 + by * 5) % 7
+                      for y in range(8) for x in range(8)]
+            lumas[(bx, by)] = values
+            mean = sum(values) / 64
+            colours[(bx, by)] = (mean, mean, mean)
+    return jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas)
+
+
+def band(x0, x1, y0, y1):
+    return {(x, y) for y in range(y0, y1) for x in range(x0, x1)}
+
+
+# (case, the dark pixels, whether a shadow is found)
+CASES = [
+    # The low sun's thin shadow across two rows of blocks: no whole block is darker, half of each is.
+    ("a thin shadow across two block rows beside the feet", band(216, 264, 204, 212), True),
+    ("a shadow filling blocks beside the feet", band(216, 264, 200, 216), True),
+    ("no shadow", set(), False),
+    ("a thin shadow far from the feet", band(400, 448, 204, 212), False),
+]
+
+
+class ShadowTest(unittest.TestCase):
+    def test_cases(self):
+        for name, dark, found in CASES:
+            with self.subTest(name):
+                problems = demo_check.shadow_problems(picture(dark), FEET, COLUMNS * 8, ROWS * 8)
+                self.assertEqual(problems == [], found, problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
