@@ -1,5 +1,6 @@
 // Arbitrary bytes from an account server in the connector's receive buffer, in the handshake state and, with the
-// cipher on, through the auth state: every packet kind, split packets, unknown headers and pack key blocks.
+// cipher on, through the auth state: every packet kind, split packets, unknown headers and pack key blocks; and the
+// server's close while packets still wait.
 #include "protocol/account/AccountConnector.h"
 
 #include <cstddef>
@@ -12,6 +13,7 @@ class FuzzConnector final : public CAccountConnector
 {
 public:
     bool Feed(const uint8_t* data, size_t size) { return PushRecvData(data, int(size)); }
+    void LoseConnection() { OnRemoteDisconnect(); }
     void Start(bool withCipher)
     {
         OnConnectSuccess();
@@ -33,13 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzConnector connector;
     connector.SetLoginInfo("user", "password");
     connector.Start((data[0] & 1) != 0);
+    // The close comes one frame after the second half, with what that frame left unread.
+    const bool isClosedEarly = (data[0] & 2) != 0;
     const size_t half = 1 + (size - 1) / 2;
     for (const auto& [from, count] : {std::pair{size_t(1), half - 1}, std::pair{half, size - half}})
     {
         if (!connector.Feed(data + from, count))
             return 0;
-        for (int i = 0; i < 64 && connector.GetRecvBufferSize() > 0; ++i)
+        const int frames = isClosedEarly && from == half ? 1 : 64;
+        for (int i = 0; i < frames && connector.GetRecvBufferSize() > 0; ++i)
             connector.Process();
     }
+    if (isClosedEarly)
+        connector.LoseConnection();
     return 0;
 }

@@ -86,18 +86,23 @@ void CAccountConnector::__OfflineState_Set()
 {
     m_eState = STATE_OFFLINE;
     m_isWaitKey = FALSE;
+    m_isRefused = false;
 }
 
 void CAccountConnector::Process()
 {
     CNetworkStream::Process();
-    bool isOk = true;
-    if (m_eState == STATE_HANDSHAKE)
-        isOk = __HandshakeState_Process();
-    else if (m_eState == STATE_AUTH)
-        isOk = __AuthState_Process();
-    if (!isOk)
+    if (!__ProcessState())
         __Fail();
+}
+
+bool CAccountConnector::__ProcessState()
+{
+    if (m_eState == STATE_HANDSHAKE)
+        return __HandshakeState_Process();
+    if (m_eState == STATE_AUTH)
+        return __AuthState_Process();
+    return true;
 }
 
 // Ends the connection and tells the scripts once, when a login was under way: going idle without a word left the
@@ -108,6 +113,24 @@ void CAccountConnector::__Fail()
     Disconnect();
     if (isUnderWay)
         __CallHandler("OnConnectFailure");
+}
+
+// A step reads at most one packet of each kind, so an answer can still wait behind others when the server's close
+// is seen; it is read first, as a later close would have let it be. False when a step failed (and told the handler).
+bool CAccountConnector::__ReadLastPackets()
+{
+    while (m_eState != STATE_OFFLINE)
+    {
+        const int iBefore = GetRecvBufferSize();
+        if (!__ProcessState())
+        {
+            __Fail();
+            return false;
+        }
+        if (GetRecvBufferSize() == iBefore)
+            break;
+    }
+    return true;
 }
 
 bool CAccountConnector::__AnalyzePacket(BYTE header, int size, bool (CAccountConnector::*pRecv)())
@@ -271,6 +294,7 @@ bool CAccountConnector::__AuthState_RecvLoginFailure()
     if (!Recv(sizeof(abPacket), abPacket))
         return false;
     const std::string status = ReadTextField({&abPacket[1], c_statusTextSize});
+    m_isRefused = true;
     __CallHandlerWithText("OnLoginFailure", status.c_str());
     return true;
 }
@@ -401,12 +425,19 @@ void CAccountConnector::OnConnectFailure()
 
 void CAccountConnector::OnRemoteDisconnect()
 {
+    if (!__ReadLastPackets())
+        return;
     if (m_isWaitKey && m_poHandler.Get())
     {
         __CallHandler("OnExit");
         return;
     }
+    // A login the server drops before answering it is over: going idle without a word left the login screen
+    // waiting for good. A refusal the scripts already heard needs no second word.
+    const bool isUnanswered = m_eState != STATE_OFFLINE && !m_isRefused;
     __OfflineState_Set();
+    if (isUnanswered)
+        __CallHandler("OnConnectFailure");
 }
 
 void CAccountConnector::OnDisconnect()

@@ -42,7 +42,8 @@ public:
     bool SendBraskMatrixCardPacket(const char* c_szMatrixCardString);
     bool SendNEWQeltPasspodAnswerPacket(const char* c_szAnswer);
 
-    // The poll and the state's packet step; a failing step disconnects and the handler hears "OnConnectFailure".
+    // The poll and the state's packet step; a failing step, like a close by the server before the login was
+    // answered, ends the connection and the handler hears "OnConnectFailure".
     void Process();
     EState GetState() const { return m_eState; }
 
@@ -53,10 +54,12 @@ protected:
     void OnDisconnect() override;
 
 private:
+    bool __ProcessState();
     bool __HandshakeState_Process();
     bool __AuthState_Process();
     void __OfflineState_Set();
     void __Fail();
+    bool __ReadLastPackets();
 
     // Reads the packet with its receiver when the next byte is that header and the whole packet is buffered; true
     // when the receiver did not fail (or nothing was there).
@@ -87,5 +90,6 @@ private:
     std::string m_strAddr;
     int m_iPort = 0;
     BOOL m_isWaitKey = FALSE; // a matrix-card answer was sent
+    bool m_isRefused = false; // the handler heard a login failure
     CPythonObjectRef m_poHandler;
 };

@@ -10,12 +10,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <vector>
+
 namespace
 {
 using testserver::CServerConnection;
 using testserver::CTestServer;
+using testserver::SReceived;
 
 using testsupport::TestConnector;
+
+// Header 151: a pack name and its key.
+std::vector<uint8_t> PackKeyPacket()
+{
+    std::vector<uint8_t> packet(289, 0x11);
+    packet[0] = 151;
+    std::fill(packet.begin() + 1, packet.begin() + 257, 0);
+    std::copy_n("pack", 4, packet.begin() + 1);
+    return packet;
+}
 
 class AccountTest : public testsupport::ProtocolTest
 {
@@ -142,6 +158,50 @@ TEST_F(AccountTest, AFailedStepTellsTheHandlerOnce)
     EXPECT_FALSE(connector->SendBraskMatrixCardPacket("1234"));
     EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
     EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
+}
+
+TEST_F(AccountTest, AServerClosingMidLoginIsHeardOnce)
+{
+    // What came before the close (read in one frame), and what the handler has heard once the close is taken in.
+    struct SCase
+    {
+        const char* c_szName;
+        bool isAuth;
+        std::vector<uint8_t> bytes;
+        const char* c_szCalls;
+    };
+    std::vector<uint8_t> keyThenAnswer = PackKeyPacket();
+    keyThenAnswer.insert(keyThenAnswer.end(), {150, 1, 2, 3, 4, 0});
+    const SCase cases[] = {
+        {"the handshake", false, {}, "[('login', 'OnConnectFailure')]"},
+        {"the login sent, no answer", true, {}, "[('login', 'OnConnectFailure')]"},
+        {"a refusal heard", true, {7, 'W', 'R', 'O', 'N', 'G', 0, 0, 0, 0}, "[('login', 'OnLoginFailure', 'WRONG')]"},
+        {"the login ended", true, {150, 1, 2, 3, 4, 0}, "[('login', 'OnLoginFailure', 'BESAMEKEY')]"},
+        // Left unread behind the pack key: read before the close is.
+        {"an answer still queued", true, keyThenAnswer, "[('login', 'OnLoginFailure', 'BESAMEKEY')]"},
+        {"a queued packet that fails its step", true, {44, 44, 152, 2, 0}, "[('login', 'OnConnectFailure')]"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.c_szName);
+        connector.reset();
+        connector = std::make_unique<TestConnector>();
+        connector->SetHandler(Object("login"));
+        connector->EnterHandshake();
+        if (c.isAuth)
+        {
+            ASSERT_TRUE(connector->TurnCipherOn());
+            ASSERT_TRUE(connector->Feed({253, 10}));
+            connector->Process();
+            ASSERT_EQ(connector->GetState(), CAccountConnector::STATE_AUTH);
+        }
+        ClearCalls();
+        ASSERT_TRUE(connector->Feed(c.bytes));
+        connector->Process();
+        connector->LoseConnection();
+        EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+        EXPECT_EQ(Calls(), c.c_szCalls);
+    }
 }
 
 TEST_F(AccountTest, ServerStateAnswers)
@@ -290,6 +350,88 @@ TEST_F(LoginEndToEndTest, FromTheAccountLoginToTheGamePhase)
     EXPECT_EQ(rkGame.GetUnframedCount(), 0u);
     EXPECT_EQ(rkAccount.GetUnframedCount(), 0u);
     EXPECT_EQ(syserr.Text().find("0123456789"), std::string::npos);
+}
+
+TEST_F(LoginEndToEndTest, AServerClosingMidLoginEndsTheWait)
+{
+    const std::function<void(CServerConnection&)> closers[] = {
+        // In the handshake: once the client has echoed it.
+        [](CServerConnection& rkConn)
+        {
+            rkConn.SendPhase(1);
+            rkConn.SendHandshake(0x5A17C0DE, 1000000, 0);
+            rkConn.SetOnPacket(
+                [](CServerConnection& rkConn, const SReceived& c_rkPacket)
+                {
+                    if (c_rkPacket.header == 255)
+                        rkConn.Close();
+                });
+        },
+        // Once the login has come: the answer queued for it never leaves.
+        [](CServerConnection& rkConn)
+        {
+            testserver::SAccountScenario kAccount;
+            kAccount.fnOnPacket = [](CServerConnection& rkConn, const SReceived& c_rkPacket)
+            {
+                if (c_rkPacket.header == 111)
+                    rkConn.Close();
+            };
+            testserver::PlayAccountLogin(rkConn, kAccount);
+        },
+    };
+    connector->SetLoginInfo("user", "pw");
+    for (size_t i = 0; i < std::size(closers); ++i)
+    {
+        SCOPED_TRACE(i);
+        ClearCalls();
+        account.SetOnAccept(closers[i]);
+        ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return account.GetConnectionCount() == i + 1 && account.GetConnection(i).IsClosed() &&
+                       !connector->IsOnline();
+            }));
+        for (int n = 0; n < 5; ++n)
+            Pump();
+        EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
+        EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+        EXPECT_EQ(game.GetConnectionCount(), 0u);
+    }
+}
+
+TEST_F(LoginEndToEndTest, AnAnswerBeforeTheServersCloseIsOnlyASuccess)
+{
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = game.GetPort();
+    game.SetOnAccept([kGame](CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
+    // The answer alone, and the answer behind a pack key, which leaves it unread until the close has come too.
+    const std::vector<uint8_t> beforeAnswers[] = {{}, PackKeyPacket()};
+    for (size_t i = 0; i < std::size(beforeAnswers); ++i)
+    {
+        SCOPED_TRACE(i);
+        ClearCalls();
+        stream->Disconnect();
+        testserver::SAccountScenario kAccount;
+        kAccount.beforeAnswer = beforeAnswers[i];
+        kAccount.isClosedAfterAnswer = true;
+        account.SetOnAccept([kAccount](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn, kAccount); });
+        connector->SetLoginInfo("user", "pw");
+        stream->SetLoginInfo("user", "pw");
+        ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return game.GetConnectionCount() == i + 1 && game.GetConnection(i).Count(109) == 1 &&
+                       stream->GetPhaseName() == "Select";
+            }));
+        for (int n = 0; n < 5; ++n)
+            Pump();
+        EXPECT_TRUE(account.GetConnection(i).IsClosed());
+        EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+        EXPECT_EQ(stream->GetLoginKey(), 0x1234ABCDu);
+        EXPECT_EQ(Calls(), "[('login', 'OnHandShake'), ('login', 'OnLoginStart'), ('select', 'Refresh'), "
+                           "('handler', 'SetSelectEmpirePhase')]");
+    }
 }
 
 TEST_F(LoginEndToEndTest, NoCredentialsBeforeTheKeyAgreement)

@@ -19,6 +19,10 @@ struct SAccountScenario
 {
     uint32_t dwLoginKey = 0x1234ABCD;
     bool isAccepted = true;
+    // Sent right before the answer (pack keys, say).
+    std::vector<uint8_t> beforeAnswer;
+    // The server ends the connection once the answer has left.
+    bool isClosedAfterAnswer = false;
     // Called for every packet after the opening, behind the scenario's own answer.
     std::function<void(CServerConnection&, const SReceived&)> fnOnPacket;
 };

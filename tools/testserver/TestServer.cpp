@@ -285,6 +285,8 @@ bool CServerConnection::Flush()
         }
     }
     m_out.erase(m_out.begin(), m_out.begin() + long(done));
+    if (m_isClosing && m_out.empty())
+        Close();
     return m_fd >= 0;
 }
 

@@ -98,6 +98,8 @@ public:
     size_t GetUnframedCount() const { return m_unframed; }
     bool IsClosed() const { return m_fd < 0; }
     void Close();
+    // Ends the connection once what waits to be sent has left.
+    void CloseWhenSent() { m_isClosing = true; }
 
     // One step: sends what waits, reads what arrived, frames it. False once the connection is closed.
     bool Pump();
@@ -114,6 +116,7 @@ private:
     std::map<uint8_t, SPacketSize> m_kSizes;
     std::vector<uint8_t> m_in;  // deciphered, not framed yet
     std::vector<uint8_t> m_out; // ready to send
+    bool m_isClosing = false;
     std::vector<SReceived> m_kReceived;
     std::function<void(CServerConnection&, const SReceived&)> m_fnOnPacket;
     size_t m_unframed = 0;
