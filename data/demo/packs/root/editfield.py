@@ -8,7 +8,7 @@ import wndMgr
 
 import demobase
 import ui
-from demobase import rgba, say
+from demobase import rgba, trace
 
 # The frame of the field with the focus: gold, never as light as the text, so the text stays the lightest thing on it.
 FOCUS_COLOR = rgba(255, 200, 60)
@@ -83,6 +83,10 @@ class EditField(ui.ImageBox):
         ime.EnableCaptureInput()
 
     def Blur(self):
+        # A field that loses a focus it does not hold changes nothing: the input method's capture is the focused
+        # field's (the login's account field takes it back as the game's chat line closes behind it).
+        if not wndMgr.IsFocus(self.hWnd):
+            return
         wndMgr.KillFocus(self.hWnd)
         ime.DisableCaptureInput()
 
@@ -94,7 +98,7 @@ class EditField(ui.ImageBox):
             wndMgr.KillFocus(self.hWnd)
             return
         self.ShowFocus(True)
-        say("focus on the %s field" % self.name)
+        trace("focus on the %s field" % self.name)
 
     def OnKillFocus(self):
         self.ShowFocus(False)
@@ -108,9 +112,9 @@ class EditField(ui.ImageBox):
         if self.line:
             self.line.SetText(self.text)
         if self.secret:
-            say("typed in the %s field" % self.name)
+            trace("typed in the %s field" % self.name)
         else:
-            say("typed " + self.text)
+            trace("typed " + self.text)
         if self.on_change:
             demobase.report_failure(self.on_change, self.text)
 
