@@ -1,6 +1,11 @@
 // The web view on an X11 desktop: a WebKitGTK view in an undecorated toolkit window that is made a child of the
 // game's window, so it stays over its rectangle wherever the game window goes. Everything runs on the main thread;
 // the program pumps the toolkit's main context from its own message loop.
+//
+// The page's window comes over its rectangle only once the page has drawn: the view's own process starts, loads and
+// lays the page out in its own time (seconds on a busy machine), and until then the window would be a blank box over
+// the game. Meanwhile the window stands mapped outside the game window, where the game window's edges hide it, so
+// the view draws as a shown one does. A page that cannot be shown says why on the error stream.
 #include "platform/web/WebAddress.h"
 #include "platform/web/WebViewModule.h"
 
@@ -37,6 +42,11 @@ struct SView
     WebKitWebView* pWebView = nullptr;
     Window xParent = 0;
     std::string strURL;
+    // Where the page stands in the game window, and where it waits until it has drawn.
+    int x = 0, y = 0, width = 0;
+    bool isDrawn = false;
+    // Ends the view's pending calls when it goes first.
+    GCancellable* pCancellable = nullptr;
 };
 
 void OnWindowDestroyed(GtkWidget*, gpointer pData)
@@ -44,6 +54,77 @@ void OnWindowDestroyed(GtkWidget*, gpointer pData)
     auto* pView = static_cast<SView*>(pData);
     pView->pWindow = nullptr;
     pView->pWebView = nullptr;
+}
+
+// Left of the game window by the page's width and a margin: inside the game window's coordinates, outside its edges.
+int WaitingX(const SView& c_rView)
+{
+    return -c_rView.width - 64;
+}
+
+const char* PageName(const SView& c_rView)
+{
+    const char* c_szURI = c_rView.pWebView ? webkit_web_view_get_uri(c_rView.pWebView) : nullptr;
+    return c_szURI ? c_szURI : "(no address)";
+}
+
+// Over its rectangle, with the keyboard: the page takes the keys once it shows.
+void Reveal(SView& rView)
+{
+    if (rView.isDrawn || !rView.pWindow)
+        return;
+    rView.isDrawn = true;
+    gtk_window_move(GTK_WINDOW(rView.pWindow), rView.x, rView.y);
+    // The keyboard comes along only when the game window is on the screen to give it.
+    GdkDisplay* pDisplay = gtk_widget_get_display(rView.pWindow);
+    gdk_x11_display_error_trap_push(pDisplay);
+    XSetInputFocus(GDK_DISPLAY_XDISPLAY(pDisplay), GDK_WINDOW_XID(gtk_widget_get_window(rView.pWindow)), RevertToParent,
+                   CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(pDisplay);
+    gtk_widget_grab_focus(GTK_WIDGET(rView.pWebView));
+    gdk_display_flush(pDisplay);
+}
+
+void OnFramesDrawn(GObject* pSource, GAsyncResult* pResult, gpointer pData)
+{
+    GError* pError = nullptr;
+    JSCValue* pValue =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(pSource), pResult, &pError);
+    if (pValue)
+        g_object_unref(pValue);
+    // Cancelled: the view has gone, and pData with it. Another failure (the view's own page for a failed load
+    // replacing the document) shows the page as loaded.
+    const bool isCancelled = pError && g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&pError);
+    if (!isCancelled)
+        Reveal(*static_cast<SView*>(pData));
+}
+
+// Loaded is not yet drawn: two animation frames of the page later, the first of them has been drawn. Asked in a world
+// of its own, the page's scripts neither see the call nor can stop it.
+void OnLoadChanged(WebKitWebView* pWebView, WebKitLoadEvent event, gpointer pData)
+{
+    auto* pView = static_cast<SView*>(pData);
+    if (event != WEBKIT_LOAD_FINISHED || pView->isDrawn)
+        return;
+    static constexpr char c_szWaitForFrames[] =
+        "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))); return true;";
+    webkit_web_view_call_async_javascript_function(pWebView, c_szWaitForFrames, -1, nullptr, "vesk-drawn", nullptr,
+                                                   pView->pCancellable, OnFramesDrawn, pView);
+}
+
+// The view shows its own page for a load that failed; the log hears why.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* c_szURI, GError* pError, gpointer)
+{
+    std::fprintf(stderr, "web page: %s cannot be shown: %s\n", c_szURI ? c_szURI : "(no address)",
+                 pError ? pError->message : "the load failed");
+    return FALSE;
+}
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer pData)
+{
+    std::fprintf(stderr, "web page: %s cannot be shown: its process %s\n", PageName(*static_cast<SView*>(pData)),
+                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "ended");
 }
 
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* pDecision, WebKitPolicyDecisionType type, gpointer)
@@ -156,11 +237,18 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
         return nullptr;
     auto pView = std::make_unique<SView>();
     pView->xParent = Window(ulParentWindow);
+    pView->x = x;
+    pView->y = y;
+    pView->width = width;
+    pView->pCancellable = g_cancellable_new();
     pView->pWebView = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", T().pContext, "settings", T().pSettings, nullptr));
     g_signal_connect(pView->pWebView, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
     g_signal_connect(pView->pWebView, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
     g_signal_connect(pView->pWebView, "create", G_CALLBACK(OnCreate), nullptr);
+    g_signal_connect(pView->pWebView, "load-changed", G_CALLBACK(OnLoadChanged), pView.get());
+    g_signal_connect(pView->pWebView, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+    g_signal_connect(pView->pWebView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), pView.get());
 
     pView->pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(pView->pWindow), FALSE);
@@ -169,7 +257,7 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
     gtk_window_set_resizable(GTK_WINDOW(pView->pWindow), FALSE);
     gtk_widget_set_size_request(GTK_WIDGET(pView->pWebView), width, height);
     gtk_container_add(GTK_CONTAINER(pView->pWindow), GTK_WIDGET(pView->pWebView));
-    gtk_window_move(GTK_WINDOW(pView->pWindow), x, y);
+    gtk_window_move(GTK_WINDOW(pView->pWindow), WaitingX(*pView), y);
     g_signal_connect(pView->pWindow, "destroy", G_CALLBACK(OnWindowDestroyed), pView.get());
     gtk_widget_realize(pView->pWindow);
 
@@ -178,20 +266,17 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
     Display* pXDisplay = XDisplayOf(pView->pWindow);
     const Window xWindow = GDK_WINDOW_XID(gtk_widget_get_window(pView->pWindow));
     gdk_x11_display_error_trap_push(pDisplay);
-    XReparentWindow(pXDisplay, xWindow, pView->xParent, x, y);
+    XReparentWindow(pXDisplay, xWindow, pView->xParent, WaitingX(*pView), y);
     XSync(pXDisplay, False);
     if (gdk_x11_display_error_trap_pop(pDisplay) != 0)
     {
         std::fprintf(stderr, "web page: the game window does not take the page's window\n");
+        g_signal_handlers_disconnect_by_data(pView->pWebView, pView.get());
         gtk_widget_destroy(pView->pWindow);
+        g_object_unref(pView->pCancellable);
         return nullptr;
     }
     gtk_widget_show_all(pView->pWindow);
-    // The keyboard comes along only when the game window is on the screen to give it.
-    gdk_x11_display_error_trap_push(pDisplay);
-    XSetInputFocus(pXDisplay, xWindow, RevertToParent, CurrentTime);
-    gdk_x11_display_error_trap_pop_ignored(pDisplay);
-    gtk_widget_grab_focus(GTK_WIDGET(pView->pWebView));
     return pView.release(); // the program holds it until Destroy
 }
 
@@ -219,6 +304,10 @@ void Move(void* pHandle, int x, int y)
     auto* pView = static_cast<SView*>(pHandle);
     if (!pView || !pView->pWindow)
         return;
+    pView->x = x;
+    pView->y = y;
+    if (!pView->isDrawn)
+        return;
     gtk_window_move(GTK_WINDOW(pView->pWindow), x, y);
     gdk_display_flush(gtk_widget_get_display(pView->pWindow));
 }
@@ -228,9 +317,16 @@ void Destroy(void* pHandle)
     const std::unique_ptr<SView> pView(static_cast<SView*>(pHandle));
     if (!pView)
         return;
+    // A wait for the page's frames still running ends here, before the view it would reveal.
+    g_cancellable_cancel(pView->pCancellable);
+    if (pView->pWebView)
+        g_signal_handlers_disconnect_by_data(pView->pWebView, pView.get());
+    if (pView->pWindow && !pView->isDrawn)
+        std::fprintf(stderr, "web page: %s was hidden before it had drawn\n", PageName(*pView));
     // What the display has said about the window (its destruction with the game window) is heard first.
     gdk_display_sync(gdk_display_get_default());
     Pump();
+    g_object_unref(pView->pCancellable);
     if (!pView->pWindow)
         return;
     g_signal_handlers_disconnect_by_data(pView->pWindow, pView.get());
