@@ -9,14 +9,21 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -41,6 +48,81 @@ void Step(const char* c_szName)
 {
     testsupport::WriteFile(c_szName, "");
 }
+
+// The page served over HTTP on 127.0.0.1, its answer held until the test releases it: a page that has not drawn for
+// as long as the test likes. Pumped in the test's own waits (no thread); every request gets the page.
+class CHeldPage
+{
+public:
+    CHeldPage()
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~CHeldPage()
+    {
+        for (const SClient& c_rClient : m_clients)
+            close(c_rClient.fd);
+        if (m_listen >= 0)
+            close(m_listen);
+    }
+    CHeldPage(const CHeldPage&) = delete;
+    CHeldPage& operator=(const CHeldPage&) = delete;
+
+    std::string URL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/page.html"; }
+    bool IsAsked() const
+    {
+        return std::any_of(m_clients.begin(), m_clients.end(),
+                           [](const SClient& c_rClient)
+                           { return c_rClient.request.find("\r\n\r\n") != std::string::npos; });
+    }
+    void Release(const std::string& c_rPage) { m_strPage = c_rPage; }
+
+    void Pump()
+    {
+        for (int fd; (fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+            m_clients.push_back({fd, {}});
+        for (SClient& rClient : m_clients)
+        {
+            char buf[4096];
+            for (ssize_t n; (n = recv(rClient.fd, buf, sizeof(buf), 0)) > 0;)
+                rClient.request.append(buf, size_t(n));
+        }
+        if (m_strPage.empty())
+            return;
+        std::erase_if(m_clients,
+                      [&](const SClient& c_rClient)
+                      {
+                          if (c_rClient.request.find("\r\n\r\n") == std::string::npos)
+                              return false;
+                          const std::string c_strAnswer =
+                              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                              std::to_string(m_strPage.size()) + "\r\n\r\n" + m_strPage;
+                          (void)send(c_rClient.fd, c_strAnswer.data(), c_strAnswer.size(), MSG_NOSIGNAL);
+                          shutdown(c_rClient.fd, SHUT_WR);
+                          close(c_rClient.fd);
+                          return true;
+                      });
+    }
+
+private:
+    struct SClient
+    {
+        int fd;
+        std::string request;
+    };
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::vector<SClient> m_clients;
+    std::string m_strPage;
+};
 
 class WebPageDesktopTest : public testing::Test
 {
@@ -174,6 +256,49 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
     EXPECT_TRUE(m_client->WaitForOutput("web: shown again 1", 30s));
     EXPECT_EQ(m_client->WaitForExit(60s), 0) << m_client->Errors();
     EXPECT_EQ(m_client->Errors().find("Sanitizer"), std::string::npos) << m_client->Errors();
+}
+
+// A page that has not drawn yet (its server holds the answer) leaves the game on the screen over its rectangle, not a
+// blank box; once it has drawn it shows there, and the client goes on to a clean end.
+TEST_F(WebPageDesktopTest, APageComesOverTheGameOnceItHasDrawn)
+{
+    CHeldPage page;
+    testsupport::WriteFile("page.url", page.URL());
+    const std::string window = StartClient({});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForColour(400, 300, c_kGame));
+
+    Step("show");
+    const auto Until = [&](const std::function<bool()>& c_rfnDone, std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (; std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms))
+        {
+            page.Pump();
+            if (c_rfnDone())
+                return true;
+        }
+        return false;
+    };
+    // The view asked for the page: its window has been made, and stands wherever it stands until the page draws.
+    ASSERT_TRUE(Until([&] { return page.IsAsked(); }, 240s)) << m_client->Output() << m_client->Errors();
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 30s)) << m_client->Output();
+    for (int i = 0; i < 30; ++i)
+    {
+        page.Pump();
+        ASSERT_EQ(ColourAt(250, 180), c_kGame) << "a box over the game before the page drew (sample " << i << ")";
+        std::this_thread::sleep_for(100ms);
+    }
+
+    page.Release(testsupport::ReadFile(fs::path(VESK_TEST_DATA) / "app/webpage/page.html"));
+    ASSERT_TRUE(Until([&] { return ColourAt(250, 180) == c_kPage; }, 120s)) << m_client->Errors();
+    for (auto [x, y] : {std::pair{101, 81}, {398, 278}})
+        EXPECT_EQ(ColourAt(x, y), c_kPage) << x << "," << y;
+    EXPECT_EQ(ColourAt(402, 180), c_kGame);
+
+    for (const char* c_szStep : {"move", "hide", "end"})
+        Step(c_szStep);
+    EXPECT_EQ(m_client->WaitForExit(120s), 0) << m_client->Errors();
 }
 
 // The desktop taken away while the page's toolkit runs beside the game: another program closes the game window, cuts

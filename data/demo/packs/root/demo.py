@@ -26,7 +26,7 @@ import intrologo
 import introselect
 import play
 import ui
-from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say
+from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, say, trace
 
 SHOT_FRAME = 120
 # The demo account is demo data of the test server; the password never leaves the client before the cipher is on.
@@ -73,13 +73,13 @@ class MainStream:
         self.phase = name
         self.window = window
         window.Open()
-        say(name + " phase")
+        trace(name + " phase")
 
     def SetLoginPhase(self):
         # The connection went away: back to the login window, and the player logs in again.
         if self.phase == "login":
             return
-        say("disconnected in the %s phase" % self.phase)
+        trace("disconnected in the %s phase" % self.phase)
         self.select = None
         self.SetPhaseWindow("login", self.login)
         if self.on_disconnect:
@@ -224,22 +224,37 @@ class ScriptedPlayer:
 
 NOTICE_PAGE = "notice.html"
 NOTICE_FRAMES = (5, 110)
+# The scripted visit, where nobody types, keeps the page longer: it comes over the login screen only once its own
+# process has loaded and drawn it, which takes seconds on a busy machine.
+NOTICE_SECONDS = 6.0
 
 
-def show_notice_page(frame):
-    """In a window, a page of the client's folder stands over the top of the login screen for a moment (gone before
-    the login screen's screenshot and before a person would type)."""
-    words = getattr(__main__, "__COMMAND_LINE__", "").split()
-    in_window = "--window" in words or (os.environ.get("DISPLAY") and not {"--offscreen", "--headless"} & set(words))
-    # A person playing types into the login screen from the first frame: the page would take their keys.
-    if not in_window or demobase.command_line_flag("play"):
-        return
-    if frame == NOTICE_FRAMES[0]:
-        app.ShowWebPage("file://" + os.path.abspath(NOTICE_PAGE), (250, 40, 550, 180))
-        say("web page %s" % ("shown" if app.IsWebPageMode() else "not shown"))
-    elif frame == NOTICE_FRAMES[1] and app.IsWebPageMode():
-        app.HideWebPage()
-        say("web page hidden")
+class NoticePage:
+    """In a window, a page of the client's folder stands over the top of the login screen for a moment (on the
+    login screen alone, gone before its screenshot and before a person would type)."""
+
+    def __init__(self, scripted):
+        words = getattr(__main__, "__COMMAND_LINE__", "").split()
+        off_screen = {"--offscreen", "--headless"} & set(words)
+        in_window = "--window" in words or (os.environ.get("DISPLAY") and not off_screen)
+        # A person playing types into the login screen from the first frame: the page would take their keys.
+        self.wanted = in_window and not demobase.command_line_flag("play")
+        self.scripted = scripted
+        self.since = None
+
+    def Update(self, frame):
+        if not self.wanted:
+            return
+        if frame == NOTICE_FRAMES[0]:
+            app.ShowWebPage("file://" + os.path.abspath(NOTICE_PAGE), (250, 40, 550, 180))
+            self.since = app.GetTime()
+            trace("web page %s" % ("shown" if app.IsWebPageMode() else "not shown"))
+        elif self.since is not None and frame >= NOTICE_FRAMES[1] and app.IsWebPageMode():
+            if self.scripted and app.GetTime() - self.since < NOTICE_SECONDS:
+                return
+            app.HideWebPage()
+            self.since = None
+            trace("web page hidden")
 
 
 class CloseWatch(ui.Window):
@@ -253,9 +268,9 @@ class CloseWatch(ui.Window):
         self.closed = False
 
     def OnPressExitKey(self):
-        say("window closed")
+        trace("window closed")
         self.closed = True
-        app.Exit()
+        demobase.exit_loop()
         return True
 
 
@@ -267,21 +282,22 @@ class Demo:
         self.scripted = scripted
         self.last = demobase.command_line_number("frames", 1)
         self.shot_frame = min(SHOT_FRAME, self.last) if self.last else SHOT_FRAME
+        self.notice = NoticePage(scripted)
 
     def Update(self, x, y):
         self.frames += 1
-        show_notice_page(self.frames)
+        self.notice.Update(self.frames)
         if self.scripted:
             self.scripted.Update()
             if self.scripted.done:
-                app.Exit()
+                demobase.exit_loop()
         elif self.frames == self.shot_frame:
             save_screenshot()
         if self.last and self.frames >= self.last:
             if self.scripted and not self.scripted.done:
                 self.scripted.reason = "ended after %d frames in step %s" % (self.frames, self.scripted.step.__name__)
                 dbg.TraceError("demo: " + self.scripted.reason)
-            app.Exit()
+            demobase.exit_loop()
 
     def Render(self):
         pass
@@ -320,9 +336,9 @@ def main():
     close = CloseWatch() if not isinstance(scripted, play.HumanPlayer) else None
     demo = Demo(scripted)
     app.SetMouseHandler(demo)
-    say("login screen shown")
+    trace("login screen shown")
     app.Loop()
-    say("%d frames" % demo.frames)
+    trace("%d frames" % demo.frames)
     if stream.phase == "game":
         stream.window.ReportFrames()
     net.SetHandler(None)
@@ -333,6 +349,9 @@ def main():
     # person ends the visit whenever they leave.
     closed = close is not None and close.closed
     del close
+    if not demobase.exit_asked:
+        # The client ended the loop (its window or display was taken away) and told why: a failed run, said once.
+        sys.exit(1)
     if isinstance(scripted, ScriptedPlayer) and (scripted.failed or not scripted.done) and not closed:
         # The reason on the terminal, where the person who started the visit looks; the log has its line already.
         say("the visit did not complete: " + (scripted.reason or "ended in step " + scripted.step.__name__))

@@ -7,7 +7,8 @@ import sys
 import app
 import grp
 
-PAGE = "file://" + os.path.abspath("page.html")
+# The page's address: "page.url" when the test serves the page itself.
+PAGE = open("page.url").read().strip() if os.path.exists("page.url") else "file://" + os.path.abspath("page.html")
 STEPS = ["show", "move", "hide", "end"]
 
 
