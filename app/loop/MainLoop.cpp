@@ -1,16 +1,15 @@
 #include "app/application/PythonApplication.h"
 #include "foundation/crash/ModuleTable.h"
+#include "foundation/log/Debug.h"
 #include "foundation/python/PythonUtils.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
 #include "graphics/state/FramePass.h"
 #include "models/material/GrannyMaterial.h"
 #include "platform/Sleep.h"
-#include "platform/Terminal.h"
 #include "platform/web/WebBrowserControl.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -107,9 +106,8 @@ bool CPythonApplication::Process()
         {
             const DWORD dwJump = dwStep ? DWORD(float(dwLate) / float(dwStep) * float(dwStep)) : dwLate;
             s.dwTargetTime += dwJump;
-            char szLine[64];
-            std::snprintf(szLine, sizeof(szLine), "FrameSkip \xBA\xB8\xC1\xA4 %d\n", int(dwJump));
-            platform::WriteTerminal(stdout, szLine);
+            // A trace for whoever reads the log: on the terminal it would tell a person nothing.
+            TraceError("FrameSkip \xBA\xB8\xC1\xA4 %d", int(dwJump));
             m_kTimer.Adjust(dwJump);
         }
     }

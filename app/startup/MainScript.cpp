@@ -176,7 +176,11 @@ bool RunMainScript(CPythonLauncher& rkLauncher, const char* c_szCommandLine)
 
     if (!rkLauncher.RunFile("system.py"))
     {
-        TraceTerminalError("RunMain Error");
+        // A main script that ended itself with a failure has told the terminal why: the log alone keeps the end.
+        if (rkLauncher.HasScriptEndedItself())
+            TraceError("RunMain Error");
+        else
+            TraceTerminalError("RunMain Error");
         return false;
     }
     return true;

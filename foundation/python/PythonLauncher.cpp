@@ -195,6 +195,7 @@ bool CPythonLauncher::RunLine(const char* c_szLine)
 
 bool CPythonLauncher::RunFile(const char* c_szFileName)
 {
+    m_hasScriptEndedItself = false;
     CMappedFile file;
     const void* c_pvData = nullptr;
     if (!GetScriptFile(file, c_szFileName, &c_pvData))
@@ -225,7 +226,8 @@ bool CPythonLauncher::RunMemoryTextFile(const char* c_szFileName, size_t uFileSi
     bool isOk = fileName && literal && RunSource(literal.get(), fileName.get(), "eval", &poSourceRaw);
     PyObjectPtr source(poSourceRaw);
     isOk = isOk && RunSource(source.get(), fileName.get(), "exec", nullptr);
-    if (!isOk && PyErr_ExceptionMatches(PyExc_SystemExit))
+    m_hasScriptEndedItself = !isOk && PyErr_ExceptionMatches(PyExc_SystemExit);
+    if (m_hasScriptEndedItself)
         return TakeScriptExit();
     if (!isOk)
         ShowPythonError();

@@ -36,6 +36,8 @@ public:
     bool RunMemoryTextFile(const char* c_szFileName, size_t uFileSize, const void* c_pvFileData);
 
     PyObject* GetMainDictionary() const { return m_poDic; }
+    // Whether the last script run ended itself (sys.exit): a failure it gave has been told by the script.
+    bool HasScriptEndedItself() const { return m_hasScriptEndedItself; }
 
 private:
     bool RunSource(PyObject* poSource, PyObject* poFileName, const char* c_szMode, PyObject** ppResult);
@@ -43,6 +45,7 @@ private:
     PyObject* m_poModule = nullptr; // borrowed
     PyObject* m_poDic = nullptr;    // borrowed
     bool m_isRunning = false;
+    bool m_hasScriptEndedItself = false;
 };
 
 // Fetches the pending script error, logs it and shows it in a box captioned "LOG".

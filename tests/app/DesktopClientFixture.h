@@ -124,7 +124,7 @@ protected:
     // A window of 800 x 600: no window manager here to give a full screen.
     static void ConfigureWindow() { std::ofstream("tesra2.cfg") << "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t1\n"; }
 
-    // The client in its window, its standard output (the demo's lines and the input trace) in a file.
+    // The client in its window, its standard output (the demo's lines, its trace and the input trace) in a file.
     void StartClient(const std::vector<std::string>& c_rArgs = {})
     {
         std::vector<std::string> args{"vesk", "--window"};
@@ -138,6 +138,8 @@ protected:
                 dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             setenv("DISPLAY", m_display->Name().c_str(), 1);
             setenv("VESK_INPUT_TRACE", "1", 1);
+            // The demo's lines for the tests: each key typed, the focus, the phases (an empty value keeps them off).
+            setenv("VESK_DEMO_TRACE", "1", 1);
             setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
             for (const auto& [c_rName, c_rValue] : m_environment)
                 setenv(c_rName.c_str(), c_rValue.c_str(), 1);

@@ -65,14 +65,19 @@ TEST_F(LoopTest, FiveHundredMillisecondsBehindResynchronises)
     EXPECT_EQ(Renders(), 0);
     EXPECT_EQ(CTimer::Instance().GetCurrentMillisecond(), 17u);
 
-    // The next frame ends 483 ms late: still no jump. The one after ends 500 ms late: the lag is written off.
+    // The next frame ends 483 ms late: still no jump. The one after ends 500 ms late: the lag is written off, and
+    // the log says so; the terminal hears nothing of it.
     QueueWork("[0, 34]");
     EXPECT_EQ(ProcessFrames(1), "");
-    const std::string out = ProcessFrames(1);
+    EXPECT_EQ(syserr.Text().find("FrameSkip"), std::string::npos) << syserr.Text();
+    EXPECT_EQ(ProcessFrames(1), "");
     EXPECT_EQ(Renders(), 0);
     int iJump = 0;
-    // The line's code page 949 word reaches the terminal in UTF-8.
-    ASSERT_EQ(std::sscanf(out.c_str(), "FrameSkip \xEB\xB3\xB4\xEC\xA0\x95 %d\n", &iJump), 1) << out;
+    // One stamped line of the log, its code page 949 word kept as the log keeps every text.
+    const std::string c_strLog = syserr.Text();
+    const size_t at = c_strLog.find(" :: FrameSkip ");
+    ASSERT_NE(at, std::string::npos) << c_strLog;
+    ASSERT_EQ(std::sscanf(c_strLog.c_str() + at, " :: FrameSkip \xBA\xB8\xC1\xA4 %d", &iJump), 1) << c_strLog;
     EXPECT_NEAR(iJump, 500, 1);
     EXPECT_EQ(CTimer::Instance().GetCurrentMillisecond(), 17u + 16u + 17u + DWORD(iJump));
 

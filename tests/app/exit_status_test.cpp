@@ -341,7 +341,8 @@ TEST(ClientExitStatus, ABadSettingStartsOnItsDefaultAndIsNotWrittenBack)
 
 // A device that starts at no size (here the driver offers no OpenGL 3.3 core context, as on an old driver or a remote
 // X session) says nothing of the person's window size: it stays in the settings file the client writes, and the one
-// line on the terminal names the driver's reason, not the size.
+// line on the terminal names the driver's reason, not the size. The main script ends on it, told once: the end of
+// the start-up ("RunMain Error") is the log's alone.
 TEST(ClientExitStatus, ADeviceThatStartsAtNoSizeKeepsThePersonsSizeAndTellsWhy)
 {
     // A screen that holds the person's window: a window's size is bounded by the screen's.
@@ -361,8 +362,9 @@ TEST(ClientExitStatus, ADeviceThatStartsAtNoSizeKeepsThePersonsSizeAndTellsWhy)
     const size_t at = run.strTerminal.find(c_strLine);
     EXPECT_NE(at, std::string::npos) << run.strTerminal;
     EXPECT_EQ(run.strTerminal.find("graphics device", at + c_strLine.size()), std::string::npos) << run.strTerminal;
-    for (const char* c_szWrong : {"no device can be made at that size", "1024 x 768", "Traceback"})
+    for (const char* c_szWrong : {"no device can be made at that size", "1024 x 768", "Traceback", "RunMain Error"})
         EXPECT_EQ(run.strTerminal.find(c_szWrong), std::string::npos) << c_szWrong << "\n" << run.strTerminal;
+    EXPECT_NE(run.strLog.find("RunMain Error"), std::string::npos) << run.strLog;
 }
 
 // A "tesra2.cfg" of which nothing can be read is named once and kept beside as "tesra2.cfg.bad"; the client starts on

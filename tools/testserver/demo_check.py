@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """demo_check.py <client folder> <server record> <width> <height>: whether a demo run went through. The client's
-"syserr.txt" holds no error line (a line of the client's error log, stamped "MMDD HH:MM:SSSSS :: ", or of a script
-traceback; what libraries print there themselves, such as a sound library missing its device, is shown but passes),
-there is one screenshot, a whole JPEG of the given size, and the server's record shows
+"syserr.txt" holds no error line (a line of the client's error log, stamped "MMDD HH:MM:SSSSS :: ", other than the
+trace of a frame far behind, "FrameSkip", or of a script traceback; what libraries print there themselves, such as a
+sound library missing its device, is shown but passes), there is one screenshot, a whole JPEG of the given size, and
+the server's record shows
 the account login (credentials after the cipher), the character select, the entry to the game, movement, the chat
 line and the pick-up, in that order. The screenshot's pixels show the world as the game window lays it out
 (game.py of the demo's root pack): sky above the horizon, a tree or building against it, each character where the
@@ -18,6 +19,8 @@ import sys
 import jpeg_blocks
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
+# The log's own trace of a frame far behind, written off: a busy machine, not a fault.
+TRACE_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: FrameSkip ")
 
 RECORD_STEPS = (
     "account login: credentials after the cipher",
@@ -181,6 +184,8 @@ def log_problems(folder, who="demo check"):
         with open(syserr, encoding="utf-8", errors="replace") as f:
             lines = [line.rstrip() for line in f if line.strip()]
         for line in lines:
+            if TRACE_LINE.search(line):
+                continue
             if ERROR_LINE.search(line):
                 found.append("syserr.txt: " + line)
             else:

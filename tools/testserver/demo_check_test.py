@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The demo's check of the main character's shadow on small pictures made here, pixel by pixel: what passes and what
-fails. Run by CTest (demo_check_table); exits 1 when a case goes the wrong way."""
+"""The demo's check of the main character's shadow on small pictures made here, pixel by pixel, and of the log's
+lines: what passes and what fails. Run by CTest (demo_check_table); exits 1 when a case goes the wrong way."""
 import os
 import sys
 import unittest
@@ -47,6 +47,18 @@ class ShadowTest(unittest.TestCase):
             with self.subTest(name):
                 problems = demo_check.shadow_problems(picture(dark), FEET, COLUMNS * 8, ROWS * 8)
                 self.assertEqual(problems == [], found, problems)
+
+
+class LogTest(unittest.TestCase):
+    def test_the_frame_skip_trace_passes_and_an_error_line_fails(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "syserr.txt"), "wb") as f:
+                f.write(b"1216 09:12:01234 :: FrameSkip \xba\xb8\xc1\xa4 510\r\n")
+            self.assertEqual(demo_check.log_problems(folder), [])
+            with open(os.path.join(folder, "syserr.txt"), "ab") as f:
+                f.write(b"1216 09:12:01300 :: CMapOutdoor::Load failed\r\n")
+            self.assertEqual(len(demo_check.log_problems(folder)), 1)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-"""What the demo's modules share: the command line, the console line, colours and the record of the calls the
+"""What the demo's modules share: the command line, the console lines, colours and the record of the calls the
 phase windows got from the client."""
+import os
 import sys
 
 import __main__
@@ -86,8 +87,32 @@ def command_line_number(name, smallest=0):
 
 
 def say(text):
+    """A line for the person at the terminal."""
     print("demo: " + text)
     sys.stdout.flush()
+
+
+# What only the tests read (each key typed, the focus, each phase) reaches the terminal when they ask for it: a
+# person's account and chat lines stay off it.
+TRACING = bool(os.environ.get("VESK_DEMO_TRACE"))
+
+
+def trace(text):
+    """A line for the tests, with VESK_DEMO_TRACE set."""
+    if TRACING:
+        say(text)
+
+
+# Whether the scripts asked the client's loop to end. A loop that ends unasked was ended by the client itself (its
+# window or display taken away), which told why.
+exit_asked = False
+
+
+def exit_loop():
+    """Asks the client's loop to end after this frame."""
+    global exit_asked
+    exit_asked = True
+    app.Exit()
 
 
 def report_failure(event, *args):

@@ -171,7 +171,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.cover_drawn = False
         if self.cover_on_time >= COVER_ON_TIME or app.GetTime() - self.cover_since >= COVER_SECONDS:
             self.LiftCover()
-            demobase.say("game shown")
+            demobase.trace("game shown")
 
     def LiftCover(self):
         for index in self.cover_effects:

@@ -8,18 +8,18 @@ import wndMgr
 import demobase
 import editfield
 import ui
-from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba, say
+from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba, trace
 
 
 class Panel(ui.Bar):
     """The login panel; closing the window (or the exit key) ends the demo."""
 
     def OnPressExitKey(self):
-        app.Exit()
+        demobase.exit_loop()
         return True
 
     def OnPressEscapeKey(self):
-        say("escape pressed")
+        trace("escape pressed")
         return True
 
 
@@ -106,14 +106,14 @@ class LoginWindow(demobase.PhaseWindow):
         self.fields[(index + (-1 if backwards else 1)) % len(self.fields)].Focus()
 
     def OnLogin(self):
-        say("login pressed")
+        trace("login pressed")
         if self.on_login:
             self.on_login()
         else:
             self.status.SetText("No server to log in to")
 
     def OnExit(self):
-        app.Exit()
+        demobase.exit_loop()
 
     def Open(self):
         self.background.Show()

@@ -15,4 +15,4 @@ def play():
         return
     app.OnLogoOpen(name)
     app.OnLogoUpdate()
-    demobase.say("logo movie played")
+    demobase.trace("logo movie played")

@@ -7,8 +7,9 @@ import app
 import net
 import player
 
+import demobase
 import playwindows
-from demobase import say
+from demobase import say, trace
 
 SERVER_ADDRESS = "127.0.0.1"
 ARROWS = (app.DIK_UP, app.DIK_DOWN, app.DIK_LEFT, app.DIK_RIGHT)
@@ -83,7 +84,7 @@ class HumanPlayer:
         self.stream.PrepareSelect()
         net.SetLoginInfo(account, password)
         net.ConnectToAccountServer(SERVER_ADDRESS, self.game_port, SERVER_ADDRESS, self.account_port)
-        say("logging in as " + account)
+        say("logging in")
 
     def Pick(self):
         if self.stream.phase != "select":
@@ -98,21 +99,21 @@ class HumanPlayer:
 
     def Say(self, text):
         net.SendChatPacket(text, 0)
-        say("said: " + text)
+        trace("said: " + text)
 
     def AskToLeave(self):
         if self.question.IsOpen():
             return
         self.ReleaseArrows()
-        say("asked to leave")
+        trace("asked to leave")
         self.question.Ask("Leave the demo?", self.Leave, self.Stay)
 
     def Leave(self):
-        say("leaving")
-        app.Exit()
+        trace("leaving")
+        demobase.exit_loop()
 
     def Stay(self):
-        say("staying")
+        trace("staying")
         if self.stream.phase == "login":
             self.login.fields[0].Focus()
 
@@ -130,7 +131,7 @@ class HumanPlayer:
         return True
 
     def OnClose(self):
-        say("window closed")
+        trace("window closed")
         self.AskToLeave()
         return True
 

@@ -6,7 +6,7 @@ import wndMgr
 import demobase
 import editfield
 import ui
-from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba, say
+from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba, trace
 
 
 class KeyWindow(ui.Window):
@@ -94,7 +94,7 @@ class QuestionBox(ui.Bar):
         return True
 
     def OnPressExitKey(self):
-        say("window closed")
+        trace("window closed")
         self.Answer(True)
         return True
 
@@ -164,7 +164,7 @@ class ChatLine(ui.Bar):
         self.count.SetText("%d/%d%s" % (used, self.LIMIT, " full" if is_full else ""))
         self.count.SetFontColor(*(self.FULL_COLOR if is_full else self.COUNT_COLOR))
         if is_full and not self.is_full:
-            say("the chat line is full")
+            trace("the chat line is full")
         self.is_full = is_full
 
     def OnKeyDown(self, key):
