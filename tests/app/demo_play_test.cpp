@@ -117,7 +117,7 @@ protected:
                 break;
             m_isChatShownOnLogin = IsTrueInClient(c_szChatShown);
             m_isLoginReached = true;
-            IsTrueInClient("import app\napp.Exit()\n");
+            IsTrueInClient("import demobase\ndemobase.exit_loop()\n"); // the person leaves
             m_eStep = EStep::Done;
             break;
         case EStep::Done:

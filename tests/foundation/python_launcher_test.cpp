@@ -157,6 +157,11 @@ TEST_F(PythonTest, AScriptEndingItselfShowsNoTracebackAndItsStatusDecides)
         EXPECT_EQ(launcher.RunMemoryTextFile("end.py", text.size(), text.data()), isSuccess) << c_szText;
         EXPECT_FALSE(PyErr_Occurred()) << c_szText;
         EXPECT_TRUE(boxes.empty()) << c_szText << boxes[0].text;
+        EXPECT_TRUE(launcher.HasScriptEndedItself()) << c_szText;
     }
     EXPECT_TRUE(launcher.RunLine("ok = 1"));
+    // A script that fails has told nothing: the start-up's end is for the terminal as well.
+    const std::string failing = "raise ValueError('boom')\n";
+    EXPECT_FALSE(launcher.RunMemoryTextFile("fail.py", failing.size(), failing.data()));
+    EXPECT_FALSE(launcher.HasScriptEndedItself());
 }
