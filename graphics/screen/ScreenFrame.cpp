@@ -3,6 +3,7 @@
 #include "foundation/log/Debug.h"
 #include "graphics/device/GraphicDevice.h"
 #include "graphics/state/StateManager.h"
+#include "platform/web/WebBrowserControl.h"
 
 DWORD CScreen::ms_diffuseColor = 0xffffffff;
 DWORD CScreen::ms_clearColor = 0;
@@ -54,7 +55,8 @@ void CScreen::Show(HWND hWnd)
     if (!ms_lpd3dDevice)
         return;
 
-    if (!CGraphicDevice::IsWebBrowserMode())
+    // Until the page has drawn over its rectangle (its own process loads it in its own time) the game shows there.
+    if (!CGraphicDevice::IsWebBrowserMode() || !platform::AreWebPagesDrawn())
     {
         if (ms_lpd3dDevice->Present(nullptr, nullptr, hWnd, nullptr) == D3DERR_DEVICELOST)
             RestoreDevice();

@@ -10,8 +10,10 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace platform::web
 {
@@ -23,6 +25,8 @@ struct SModuleState
     bool bStarted = false;
     const SWebViewModule* pModule = nullptr;
     std::string strPath;
+    // The module's views now embedded.
+    std::vector<void*> views;
 };
 
 SModuleState& M()
@@ -70,8 +74,12 @@ unsigned long XWindowOf(HWND hParent)
 class CDesktopWebBrowser final : public IWebBrowserControl
 {
 public:
-    CDesktopWebBrowser(void* pView, const RECT& c_rc) : m_pView(pView), m_rc(c_rc) {}
-    ~CDesktopWebBrowser() override { M().pModule->Destroy(m_pView); }
+    CDesktopWebBrowser(void* pView, const RECT& c_rc) : m_pView(pView), m_rc(c_rc) { M().views.push_back(pView); }
+    ~CDesktopWebBrowser() override
+    {
+        std::erase(M().views, m_pView);
+        M().pModule->Destroy(m_pView);
+    }
 
     HRESULT Navigate2(const std::u16string& c_rstURL) override
     {
@@ -140,6 +148,12 @@ int EmbedDesktopWebView(HWND hParent, const RECT& c_rcPlace, std::unique_ptr<IWe
         return -3;
     *ppControl = std::make_unique<CDesktopWebBrowser>(pView, RECT{0, 0, iWidth, iHeight});
     return 0;
+}
+
+bool AreDesktopWebViewsDrawn()
+{
+    const SModuleState& c_rm = M();
+    return std::all_of(c_rm.views.begin(), c_rm.views.end(), [&](void* pView) { return c_rm.pModule->IsDrawn(pView); });
 }
 
 void SetWebViewModulePath(const std::string& c_rstPath)

@@ -11,6 +11,8 @@ void EndDesktopWebViews();
 void PumpDesktopWebViews();
 // A view at c_rcPlace of hParent's desktop window; the results of EmbedWebBrowserControl.
 int EmbedDesktopWebView(HWND hParent, const RECT& c_rcPlace, std::unique_ptr<IWebBrowserControl>* ppControl);
+// Whether every view there is has drawn over its place (true without one).
+bool AreDesktopWebViewsDrawn();
 // Tests: the module file to load instead of the one beside the program.
 void SetWebViewModulePath(const std::string& c_rstPath);
 } // namespace platform::web

@@ -85,6 +85,11 @@ void PumpWebBrowserEvents()
     web::PumpDesktopWebViews();
 }
 
+bool AreWebPagesDrawn()
+{
+    return web::AreDesktopWebViewsDrawn();
+}
+
 void FailNextWebBrowserEmbed(int iResult, int n)
 {
     g_iFailResult = iResult;

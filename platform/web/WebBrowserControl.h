@@ -32,6 +32,9 @@ HRESULT OleInitialize(void* pvReserved);
 void OleUninitialize();
 // Runs what the toolkit has waiting without blocking; the program's message loop calls it.
 void PumpWebBrowserEvents();
+// Whether every page embedded has drawn over its place (true without one, and headless at once): until then the
+// window's own frame shows there.
+bool AreWebPagesDrawn();
 
 // Tests: the next n embeddings fail with the given result; the number of initialisations not yet undone.
 void FailNextWebBrowserEmbed(int iResult, int n = 1);

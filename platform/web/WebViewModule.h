@@ -22,9 +22,11 @@ extern "C"
         void (*Destroy)(void* pView);
         // Runs what the toolkit has waiting, without blocking.
         void (*Pump)();
+        // Whether the page has drawn and stands over its place (until then it waits out of sight).
+        bool (*IsDrawn)(void* pView);
     };
 
-    constexpr int c_iWebViewModuleVersion = 1;
+    constexpr int c_iWebViewModuleVersion = 2;
     using PFN_GetWebViewModule = const SWebViewModule* (*)();
     const SWebViewModule* VeskGetWebViewModule();
 }

@@ -47,7 +47,10 @@ TEST_F(DesktopTerminalTest, APersonsGameTellsWhatThePersonNeedsOnce)
     Xdotool("type --delay 60 'hello there'");
     Xdotool("key Return");
     ASSERT_TRUE(WaitFor("chat: hello there", 240s)) << Output();
+    // The question is open once the client has read the Escape.
+    const size_t escapes = CountOutput("input: 0100 1b ");
     Xdotool("key Escape");
+    ASSERT_TRUE(WaitForInputRead("input: 0100 1b ", escapes)) << Output();
     Xdotool("key Return");
     ASSERT_EQ(WaitForExit(240s), 0) << Output() << Errors();
 

@@ -293,8 +293,8 @@ TEST_F(WebPageDesktopTest, APageComesOverTheGameOnceItHasDrawn)
     page.Release(testsupport::ReadFile(fs::path(VESK_TEST_DATA) / "app/webpage/page.html"));
     ASSERT_TRUE(Until([&] { return ColourAt(250, 180) == c_kPage; }, 120s)) << m_client->Errors();
     for (auto [x, y] : {std::pair{101, 81}, {398, 278}})
-        EXPECT_EQ(ColourAt(x, y), c_kPage) << x << "," << y;
-    EXPECT_EQ(ColourAt(402, 180), c_kGame);
+        EXPECT_TRUE(WaitForColour(x, y, c_kPage)) << x << "," << y;
+    EXPECT_TRUE(WaitForColour(402, 180, c_kGame));
 
     for (const char* c_szStep : {"move", "hide", "end"})
         Step(c_szStep);

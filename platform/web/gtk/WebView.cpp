@@ -345,8 +345,15 @@ void Destroy(void* pHandle)
     Pump();
 }
 
+bool IsDrawn(void* pHandle)
+{
+    const auto* pView = static_cast<const SView*>(pHandle);
+    // A view whose window went with the game window shows nothing to wait for.
+    return pView && (pView->isDrawn || !pView->pWindow);
+}
+
 const SWebViewModule c_module = {
-    c_iWebViewModuleVersion, Startup, Cleanup, Create, Navigate, GetURL, Move, Destroy, Pump};
+    c_iWebViewModuleVersion, Startup, Cleanup, Create, Navigate, GetURL, Move, Destroy, Pump, IsDrawn};
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const SWebViewModule* VeskGetWebViewModule()
