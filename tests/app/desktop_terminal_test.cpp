@@ -77,19 +77,22 @@ TEST_F(DesktopTerminalTest, APersonsGameTellsWhatThePersonNeedsOnce)
     EXPECT_EQ(Errors().find("FrameSkip"), std::string::npos) << Errors();
 }
 
-// The X server ends while the scripted visit's notice page is shown: the client says so in one line and ends with
-// status 1; the visit's script and the start-up add nothing to it.
-TEST_F(DesktopTerminalTest, TheDisplayEndingUnderTheScriptedVisitIsToldOnce)
+// The display taken away under the scripted visit while its notice page is up (the client's connection cut, as the
+// end of a desktop session does): the client says so in one line and ends with status 1; the visit's script and the
+// start-up add nothing to it.
+TEST_F(DesktopTerminalTest, TheDisplayTakenAwayUnderTheScriptedVisitIsToldOnce)
 {
     testsupport::LayOutDemo();
     ConfigureWindow();
     m_isErrorCaptured = true;
-    m_server = std::make_unique<testserver::CDemoServer>();
-    ASSERT_TRUE(m_server->Listen());
-    StartClient({"--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
-                 std::to_string(m_server->GetGamePort())});
+    // A server that is never pumped: the visit waits at the login, where nothing ends it before the display goes.
+    testserver::CDemoServer server;
+    ASSERT_TRUE(server.Listen());
+    StartClient({"--account-port", std::to_string(server.GetAccountPort()), "--game-port",
+                 std::to_string(server.GetGamePort())});
     ASSERT_TRUE(WaitFor("demo: web page shown", 240s)) << Output() << Errors();
-    m_display->End();
+    FindWindow();
+    Xdotool("windowkill " + m_window);
     EXPECT_EQ(WaitForExit(240s), 1) << Output() << Errors();
 
     const std::string c_strTerminal = Output() + Errors();
