@@ -147,12 +147,19 @@ demo_prepare() {
   # A file still aside from a run that was stopped is the person's as well.
   person_cfg=$root/build/tesra2.cfg.kept
   [ ! -f "$work/tesra2.cfg" ] || mv -f "$work/tesra2.cfg" "$person_cfg"
-  # So is a file the client could not read and kept aside as tesra2.cfg.bad: it stays where the client said it is.
-  local bad_cfg=$root/build/tesra2.cfg.bad.kept
-  [ ! -f "$work/tesra2.cfg.bad" ] || mv -f "$work/tesra2.cfg.bad" "$bad_cfg"
+  # So are the files the client could not read and kept aside (tesra2.cfg.bad, a later one tesra2.cfg.bad.2 and on):
+  # they stay where the client said they are.
+  local bad_cfgs=$root/build/tesra2.cfg.bad.kept.d bad
+  mkdir -p "$bad_cfgs"
+  for bad in "$work"/tesra2.cfg.bad "$work"/tesra2.cfg.bad.[0-9]*; do
+    [ ! -f "$bad" ] || mv -f "$bad" "$bad_cfgs/"
+  done
   rm -rf "$work"
   cp -R build/release/demo/client "$work"
-  [ ! -f "$bad_cfg" ] || mv -f "$bad_cfg" "$work/tesra2.cfg.bad"
+  for bad in "$bad_cfgs"/*; do
+    [ ! -f "$bad" ] || mv -f "$bad" "$work/"
+  done
+  rmdir "$bad_cfgs"
   [ -f "$person_cfg" ] || person_cfg=
 }
 

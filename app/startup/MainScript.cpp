@@ -24,6 +24,7 @@
 #include "foundation/config/SystemSettingModule.h"
 #include "foundation/ime/PythonIME.h"
 #include "foundation/log/Debug.h"
+#include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/FoundationModules.h"
 #include "foundation/python/PythonLauncher.h"
 #include "foundation/python/PythonModules.h"
@@ -94,6 +95,18 @@ bool SetMainVariable(CPythonLauncher& rkLauncher, const char* c_szName, PyObject
         return false;
     }
     return true;
+}
+
+// The pack manager tells nothing of a file it does not find: a main script that the root pack does not list is
+// named with the pack, ahead of the start-up's own end.
+void TellMissingRootScript(const char* c_szFileName)
+{
+    CVeskPackManager* pkManager = CVeskPackManager::InstancePtr();
+    if (!pkManager || pkManager->IsExist(c_szFileName))
+        return;
+    const std::string where = pkManager->DescribeMissingRootFile(c_szFileName);
+    if (!where.empty())
+        TraceTerminalError("%s", where.c_str());
 }
 
 // Waits for one line (or the end) on standard input: the console's "press a key".
@@ -174,6 +187,7 @@ bool RunMainScript(CPythonLauncher& rkLauncher, const char* c_szCommandLine)
     if (!tokens.empty() && tokens[0] == "--pause-before-create-window")
         Pause();
 
+    TellMissingRootScript("system.py");
     if (!rkLauncher.RunFile("system.py"))
     {
         // A main script that ended itself with a failure has told the terminal why: the log alone keeps the end.

@@ -23,6 +23,8 @@ namespace
 {
 constexpr const char* c_szConfigFileName = "tesra2.cfg";
 constexpr const char* c_szBadConfigFileName = "tesra2.cfg.bad";
+// The kept unreadable files: "tesra2.cfg.bad" and "tesra2.cfg.bad.2" up to this number.
+constexpr int c_iMaxBadConfigFiles = 99;
 // A line is read in pieces of at most this many characters.
 constexpr size_t c_maxLine = 255;
 
@@ -244,16 +246,65 @@ void AppendFormat(std::string* pText, const char* c_szFormat, ...)
         pText->append(buf, std::min(size_t(len), sizeof(buf) - 1));
 }
 
-// Text mode on the platform the files come from: CR LF is a line end, and Ctrl-Z ends the file.
+// Text mode on the platform the files come from: CR LF is a line end, and Ctrl-Z ends the file. A CR alone ends a
+// line as well: an old editor's file ends its lines so, and read as one line it would lose every setting but the
+// first when the file is written again at exit.
 std::string FromTextMode(std::string_view raw)
 {
     raw = raw.substr(0, raw.find('\x1A'));
     std::string text;
     text.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+    {
+        if (raw[i] != '\r')
             text.push_back(raw[i]);
+        else if (i + 1 == raw.size() || raw[i + 1] != '\n')
+            text.push_back('\n');
+    }
     return text;
+}
+
+// Where an unreadable file is kept: "tesra2.cfg.bad", or when an earlier one is kept there, the first free one of
+// "tesra2.cfg.bad.2" and on, so the earlier file is not replaced without a word. Empty when every name is taken.
+std::string FreeBadConfigFileName()
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(c_szBadConfigFileName, ec) && !ec)
+        return c_szBadConfigFileName;
+    for (int i = 2; i <= c_iMaxBadConfigFiles; ++i)
+    {
+        std::string name = std::string(c_szBadConfigFileName) + "." + std::to_string(i);
+        if (!std::filesystem::exists(name, ec) && !ec)
+            return name;
+    }
+    return {};
+}
+
+// Text of which not one setting could be read is no settings file: it is set aside for the person to look at
+// rather than replaced without a word at exit.
+void SetAsideUnreadable()
+{
+    const std::string name = FreeBadConfigFileName();
+    if (name.empty())
+    {
+        TraceTerminalError("tesra2.cfg holds no setting that can be read; %s to %s.%d hold earlier ones, so it is "
+                           "not kept and is replaced at exit; the defaults are used",
+                           c_szBadConfigFileName, c_szBadConfigFileName, c_iMaxBadConfigFiles);
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(c_szConfigFileName, name, ec);
+    if (ec)
+        TraceTerminalError("tesra2.cfg holds no setting that can be read and cannot be kept as %s: %s; the defaults "
+                           "are used",
+                           name.c_str(), ec.message().c_str());
+    else if (name != c_szBadConfigFileName)
+        TraceTerminalError("tesra2.cfg holds no setting that can be read: kept as %s (%s holds an earlier one); the "
+                           "defaults are used",
+                           name.c_str(), c_szBadConfigFileName);
+    else
+        TraceTerminalError("tesra2.cfg holds no setting that can be read: kept as %s; the defaults are used",
+                           name.c_str());
 }
 
 std::string ToTextMode(std::string_view text)
@@ -315,17 +366,9 @@ bool CPythonSystem::LoadConfig()
     const SReadReport report = ReadConfigText(raw, &m_Config);
     for (const std::string& c_rstrLine : report.badValues)
         TraceTerminalError("%s", c_rstrLine.c_str());
-    // Text of which not one setting could be read is no settings file: it is set aside for the person to look at
-    // rather than replaced without a word at exit.
     if (report.iKnownKeys == 0 && std::any_of(raw.begin(), raw.end(), [](char ch) { return !IsScanSpace(ch); }))
     {
-        std::error_code ec;
-        std::filesystem::rename(c_szConfigFileName, c_szBadConfigFileName, ec);
-        if (ec)
-            TraceTerminalError("tesra2.cfg holds no setting that can be read; the defaults are used");
-        else
-            TraceTerminalError("tesra2.cfg holds no setting that can be read: kept as %s; the defaults are used",
-                               c_szBadConfigFileName);
+        SetAsideUnreadable();
         return false;
     }
 
@@ -358,6 +401,10 @@ bool CPythonSystem::SaveConfig()
                  int(m_Config.bDecompressedTexture));
     if (m_Config.bWindowed)
         AppendFormat(&text, "WINDOWED\t\t\t\t%d\n", 1);
+    // Read and obeyed, so kept as the other choices are: unwritten, a client without sound would look for a sound
+    // card again from its second start on.
+    if (m_Config.bNoSoundCard)
+        AppendFormat(&text, "NO_SOUND_CARD\t\t\t%d\n", 1);
     if (!m_Config.bViewChat)
         AppendFormat(&text, "VIEW_CHAT\t\t\t\t%d\n", 0);
     if (!m_Config.bAlwaysShowName)

@@ -81,6 +81,7 @@ SPackIndexRead ReadPlainPackIndex(std::span<const BYTE> bytes, bool checkFourCC)
         return read;
     }
     read.entries.resize(size_t(read.count));
+    read.unlistedRecords = (bytes.size() - PACK_INDEX_HEADER_SIZE) / PACK_INDEX_ENTRY_SIZE - read.entries.size();
     for (size_t i = 0; i < read.entries.size(); ++i)
         ReadPackIndexEntry(bytes.data() + PACK_INDEX_HEADER_SIZE + i * PACK_INDEX_ENTRY_SIZE, &read.entries[i]);
     return read;

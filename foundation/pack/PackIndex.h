@@ -51,6 +51,9 @@ struct SPackIndexRead
     EPackIndexError error = EPackIndexError::None;
     bool compressed = false;
     int32_t count = 0; // as read from the header
+    // Whole records that follow the listed ones and are not read: a count short of what the index holds (or what
+    // a rewrite that did not shorten the file left behind).
+    size_t unlistedRecords = 0;
     std::vector<SPackIndexEntry> entries;
 };
 

@@ -61,6 +61,8 @@ void CVeskPack::Destroy()
     m_indexCount = 0;
     m_bReadOnly = true;
     m_bIsCompressed = false;
+    m_bIndexRead = false;
+    m_unlistedIndexRecords = 0;
     m_strPackName.clear();
     m_strIndexFileName.clear();
     m_strDataFileName.clear();
@@ -91,7 +93,7 @@ bool CVeskPack::Create(CVeskFileDict& rkFileDict, const char* c_szPackName, cons
     if (!__OpenIndexFile() || !__OpenDataFile())
         return false;
 
-    __BuildIndex(rkFileDict, c_pbKey != nullptr);
+    m_bIndexRead = __BuildIndex(rkFileDict, c_pbKey != nullptr);
 
     if (!m_bReadOnly && m_bIsCompressed)
         __WriteIndex();
@@ -175,6 +177,7 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     m_pFileDict = &rkFileDict;
     m_indexes = std::move(read.entries);
     m_indexCount = read.count;
+    m_unlistedIndexRecords = read.unlistedRecords;
     m_indexMap.reserve(m_indexes.size());
     rkFileDict.Reserve(m_indexes.size());
     for (SPackIndexEntry& entry : m_indexes)

@@ -56,6 +56,10 @@ public:
     const std::string& GetMountFolder() const { return m_strMountFolder; }
     bool IsIndexCompressed() const { return m_bIsCompressed; }
     int32_t GetIndexCount() const { return m_indexCount; }
+    const std::string& GetIndexFileName() const { return m_strIndexFileName; }
+    // Whether the index was read; a broken one was told when the pack was opened.
+    bool IsIndexRead() const { return m_bIndexRead; }
+    size_t GetUnlistedIndexRecords() const { return m_unlistedIndexRecords; }
     size_t GetFreeIndexCount() const;
 
     static int __GetFreeBlockIndex(DWORD dwSize);
@@ -79,7 +83,9 @@ private:
 
     bool m_bReadOnly = true;
     bool m_bIsCompressed = false;
+    bool m_bIndexRead = false;
     int32_t m_indexCount = 0;
+    size_t m_unlistedIndexRecords = 0;
     std::vector<SPackIndexEntry> m_indexes;
 
     std::string m_strPackName;

@@ -90,7 +90,8 @@ bool CVeskPackManager::RegisterRootPack(const char* c_szName)
         return false;
     }
     const std::string path = UnderDataRoot(c_szName);
-    if (!m_rootPack.Create(m_fileDict, path.c_str(), ""))
+    m_bRootPackOpen = m_rootPack.Create(m_fileDict, path.c_str(), "");
+    if (!m_bRootPackOpen)
     {
         // Nothing starts without it: the terminal hears which, as of a root pack cut short.
         TraceTerminalError("%s: Pack file does not exist", c_szName);
@@ -103,6 +104,22 @@ CVeskPack* CVeskPackManager::FindPack(const char* c_szName)
 {
     const auto it = m_packMap.find(std::string_view(c_szName));
     return it == m_packMap.end() ? nullptr : it->second.get();
+}
+
+std::string CVeskPackManager::DescribeMissingRootFile(const char* c_szFileName) const
+{
+    if (!m_bRootPackOpen || !m_rootPack.IsIndexRead())
+        return {};
+    std::string text = std::string(c_szFileName) + " is in neither the root pack " + m_rootPack.GetPackName() +
+                       " nor the client folder: the index " + m_rootPack.GetIndexFileName() + " does not list it";
+    const size_t unlisted = m_rootPack.GetUnlistedIndexRecords();
+    if (unlisted > 0)
+    {
+        const int32_t count = m_rootPack.GetIndexCount();
+        text += " (it lists " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " and holds " +
+                std::to_string(size_t(count) + unlisted) + ": the count in its header is short)";
+    }
+    return text;
 }
 
 int CVeskPackManager::ConvertFileName(const char* c_szFileName, std::string& rstrFileName)

@@ -47,6 +47,12 @@ public:
     size_t RetrieveHybridCryptPackKeys(std::span<const BYTE> block);
     void RetrieveHybridCryptPackSDB(std::span<const BYTE> block);
 
+    // Why a root-pack name (one without a separator) is found nowhere, for the error line of the caller that needed
+    // it, since a lookup that finds nothing tells nothing: the root pack's index does not list it, nor is it in the
+    // client folder; an index whose count leaves records unread says so. Empty while no root pack is open or its
+    // index could not be read (told when it was opened).
+    std::string DescribeMissingRootFile(const char* c_szFileName) const;
+
     const TPackMap& GetPackMap() const { return m_packMap; }
     CVeskPack* FindPack(const char* c_szName);
 
@@ -63,6 +69,7 @@ private:
     std::string m_strDataRoot;
     CVeskFileDict m_fileDict; // before the packs: they unfile themselves from it when destroyed
     CVeskPack m_rootPack;
+    bool m_bRootPackOpen = false;
     TPackMap m_packMap;
     // Held only around a pack read in GetFromPack. Nothing under it comes back here (the pack, its ciphers, the
     // released file contents and the error log reach no manager), so it need not be recursive.

@@ -38,11 +38,19 @@ TEST_F(SoundTest, SoundStartsWithTheWindowFollowsTheConfigurationAndMutesWhenIna
     EXPECT_EQ(CSoundBase::GetUseCount(), 0);
 }
 
-TEST_F(NoSoundCardTest, NoSoundCardStartsNothing)
+// The choice is written back at the end, so the next start goes without sound as well.
+TEST_F(NoSoundCardTest, NoSoundCardStartsNothingAndStaysChosen)
 {
     ASSERT_TRUE(Create());
     EXPECT_EQ(CSoundBase::GetUseCount(), 0);
     CSoundManager::Instance().PlaySound2D("ui/click.wav");
+    m_app->Clear();
     m_app->Destroy();
+    m_app.reset();
+    EXPECT_NE(testsupport::ReadFile(dir.Path() / "tesra2.cfg").find("NO_SOUND_CARD\t\t\t1\r\n"), std::string::npos);
+
+    m_app = std::make_unique<CPythonApplication>();
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(CSoundBase::GetUseCount(), 0);
 }
 } // namespace

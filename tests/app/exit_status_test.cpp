@@ -121,6 +121,7 @@ enum class ELayout
     NoMainScript,
     NoRootPack,
     NoWindow,
+    ShortRootPackCount,
     PackFolderWithoutList,
     Runs,
 };
@@ -130,7 +131,8 @@ void LayOut(ELayout eLayout)
     if (eLayout != ELayout::NoLibraryFolder)
         std::filesystem::create_directory("lib");
     const bool isPacked = eLayout == ELayout::CorruptPackIndex || eLayout == ELayout::CorruptRootPack ||
-                          eLayout == ELayout::CutShortRootPack || eLayout == ELayout::NoRootPack;
+                          eLayout == ELayout::CutShortRootPack || eLayout == ELayout::NoRootPack ||
+                          eLayout == ELayout::ShortRootPackCount;
     if (eLayout != ELayout::NoMainScript && !isPacked)
         WriteFile("system.py", eLayout == ELayout::FailingMainScript ? "raise ValueError('boom')\n"
                                : eLayout == ELayout::NoWindow        ? "import app\napp.Create('x', 800, 600, 1)\n"
@@ -165,6 +167,26 @@ void LayOut(ELayout eLayout)
         WriteRootPack("import dbg\n" + std::string(4000, '#') + "\n");
         const std::string data = ReadFile("pack/root.vpk");
         WriteFile("pack/root.vpk", data.substr(0, data.size() / 2));
+        break;
+    }
+    case ELayout::ShortRootPackCount:
+    {
+        // The main script is the last of three entries, and the plain index's count says two.
+        std::filesystem::create_directory("pack");
+        WriteFile("pack/Index", "PACK\n");
+        packmaker::CPackBuilder builder;
+        builder.SetIndexCompressed(false);
+        std::string error;
+        const std::string script = "import dbg\n";
+        for (const char* c_szName : {"first.py", "second.py", "system.py"})
+            ASSERT_TRUE(
+                builder.AddFile(c_szName, {reinterpret_cast<const BYTE*>(script.data()), script.size()}, 0, &error))
+                << error;
+        ASSERT_TRUE(builder.Write("pack/root", &error)) << error;
+        std::string index = ReadFile("pack/root.vix");
+        ASSERT_EQ(index[8], 3);
+        index[8] = 2;
+        WriteFile("pack/root.vix", index);
         break;
     }
     case ELayout::NoRootPack:
@@ -234,6 +256,10 @@ TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
         {"a bad entry in the root pack", ELayout::CorruptRootPack, "Pack data file: pack/root.vpk, entry system.py",
          false, "Failed to decompress : system.py"},
         {"no root pack", ELayout::NoRootPack, "pack/root: Pack file does not exist"},
+        // A lookup that finds nothing tells nothing of its own: the script and the pack are named.
+        {"a root pack index whose count is short", ELayout::ShortRootPackCount,
+         "system.py is in neither the root pack pack/root nor the client folder: the index pack/root.vix does not "
+         "list it (it lists 2 entries and holds 3: the count in its header is short)"},
         // The log keeps the decoder's own lines for an index that does not decode.
         {"a corrupt pack index", ELayout::CorruptPackIndex, "Pack index file cannot be decoded: pack/root.vix", false,
          "LZObject: "},
@@ -368,7 +394,7 @@ TEST(ClientExitStatus, ADeviceThatStartsAtNoSizeKeepsThePersonsSizeAndTellsWhy)
 }
 
 // A "tesra2.cfg" of which nothing can be read is named once and kept beside as "tesra2.cfg.bad"; the client starts on
-// the defaults and writes them at its end.
+// the defaults and writes them at its end. A second such file is kept beside the first, not over it.
 TEST(ClientExitStatus, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsWritten)
 {
     testsupport::TempDir dir;
@@ -385,6 +411,16 @@ TEST(ClientExitStatus, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsWritten)
     EXPECT_EQ(run.strTerminal.find(c_strLine, at + 1), std::string::npos) << run.strTerminal;
     EXPECT_EQ(ReadFile("tesra2.cfg.bad"), noise);
     EXPECT_EQ(ReadFile("tesra2.cfg").rfind("WIDTH\t\t\t\t\t\t1024\r\nHEIGHT\t\t\t\t\t\t768\r\n", 0), 0u);
+
+    WriteFile("tesra2.cfg", "a second file that is no settings\n");
+    const SRun second = RunClient(dir.Path(), nullptr, {"--headless"});
+    EXPECT_EQ(second.iStatus, 0) << second.Output();
+    EXPECT_NE(second.strTerminal.find("tesra2.cfg holds no setting that can be read: kept as tesra2.cfg.bad.2 "
+                                      "(tesra2.cfg.bad holds an earlier one)"),
+              std::string::npos)
+        << second.strTerminal;
+    EXPECT_EQ(ReadFile("tesra2.cfg.bad"), noise);
+    EXPECT_EQ(ReadFile("tesra2.cfg.bad.2"), "a second file that is no settings\n");
 }
 
 // The scripted visit with nobody at the server's ports tells why on the terminal, not in a traceback.

@@ -1,5 +1,6 @@
 #include "foundation/config/PythonSystem.h"
 #include "platform/window/Window.h"
+#include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,71 @@ TEST_F(ConfigFileTest, AFileWithoutOneReadableSettingIsKeptAsideAndTheDefaultsSt
     }
 }
 
+// A second file that cannot be read is kept beside the first, and the line names where: the earlier one was the
+// person's too. Once every name is taken the file is not kept, and the line says so.
+TEST_F(ConfigFileTest, ASecondUnreadableFileIsKeptBesideTheFirst)
+{
+    testsupport::SyserrCapture capture;
+    const std::string c_aTexts[] = {"first unreadable\n", "second unreadable\n", "third unreadable\n"};
+    for (const std::string& c_rText : c_aTexts)
+    {
+        testsupport::WriteFile("tesra2.cfg", c_rText);
+        CPythonSystem system;
+        EXPECT_EQ(system.GetWidth(), 1024u);
+        EXPECT_FALSE(std::filesystem::exists("tesra2.cfg"));
+    }
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad"), c_aTexts[0]);
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad.2"), c_aTexts[1]);
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad.3"), c_aTexts[2]);
+    EXPECT_TRUE(capture.Has("tesra2.cfg holds no setting that can be read: kept as tesra2.cfg.bad; the defaults"));
+    EXPECT_TRUE(capture.Has("kept as tesra2.cfg.bad.3 (tesra2.cfg.bad holds an earlier one); the defaults are used"))
+        << capture.Text();
+
+    for (int i = 4; i <= 99; ++i)
+        testsupport::WriteFile("tesra2.cfg.bad." + std::to_string(i), "taken\n");
+    testsupport::WriteFile("tesra2.cfg", "one too many\n");
+    {
+        CPythonSystem system;
+    }
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg"), "one too many\n");
+    EXPECT_TRUE(capture.Has("tesra2.cfg.bad to tesra2.cfg.bad.99 hold earlier ones, so it is not kept and is "
+                            "replaced at exit"))
+        << capture.Text();
+}
+
+// An old editor ends its lines with CR alone: each is a line, as LF and CR LF are, mixed in one file too, and
+// every setting is read and written back at exit.
+TEST_F(ConfigFileTest, ACarriageReturnAloneEndsALine)
+{
+    for (const char* c_szEnd : {"\r", "\n", "\r\n"})
+    {
+        const std::string end = c_szEnd;
+        const SConfig c = Read("WIDTH 800" + end + "HEIGHT 600" + end + end + "GAMMA 1" + end + "SAVE_ID abc" + end);
+        EXPECT_EQ(c.dwWidth, 800u) << testing::PrintToString(end);
+        EXPECT_EQ(c.dwHeight, 600u) << testing::PrintToString(end);
+        EXPECT_EQ(c.iGamma, 1) << testing::PrintToString(end);
+        EXPECT_STREQ(c.szSaveID, "abc") << testing::PrintToString(end);
+    }
+    const SConfig mixed = Read("WIDTH 800\r\nHEIGHT 600\rGAMMA 1\nBPP 16\r\r\nVISIBILITY 1");
+    EXPECT_EQ(mixed.dwHeight, 600u);
+    EXPECT_EQ(mixed.iGamma, 1);
+    EXPECT_EQ(mixed.dwBPP, 16u);
+    EXPECT_EQ(mixed.iDistance, 1);
+
+    testsupport::WriteFile("tesra2.cfg", "WIDTH\t800\rHEIGHT\t600\rWINDOWED\t1\rSHADOW_LEVEL\t1\r");
+    {
+        CPythonSystem system;
+        EXPECT_EQ(system.GetHeight(), 600u);
+        EXPECT_TRUE(system.IsWindowed());
+        ASSERT_TRUE(system.SaveConfig());
+    }
+    EXPECT_FALSE(std::filesystem::exists("tesra2.cfg.bad"));
+    const std::string written = testsupport::ReadFile("tesra2.cfg");
+    for (const char* c_szLine :
+         {"WIDTH\t\t\t\t\t\t800\r\n", "HEIGHT\t\t\t\t\t\t600\r\n", "WINDOWED\t\t\t\t1\r\n", "SHADOW_LEVEL\t\t\t1\r\n"})
+        EXPECT_NE(written.find(c_szLine), std::string::npos) << c_szLine << "\n" << written;
+}
+
 // The client's own file ends in a blank line: what a person appends (echo "WINDOWED 1" >> tesra2.cfg) comes below
 // it, and is read, and written back.
 TEST_F(ConfigFileTest, SettingsBelowABlankLineAreRead)
@@ -267,7 +333,7 @@ TEST_F(ConfigFileTest, EveryWrittenValueSurvivesARoundTrip)
     EXPECT_STREQ(c.szSaveID, "playerWIDTH1");
     EXPECT_EQ(c.bWindowed, saved.bWindowed);
     EXPECT_EQ(c.bDecompressedTexture, saved.bDecompressedTexture);
-    EXPECT_FALSE(c.bNoSoundCard);
+    EXPECT_EQ(c.bNoSoundCard, saved.bNoSoundCard);
     EXPECT_EQ(c.bUseDefaultIME, saved.bUseDefaultIME);
     EXPECT_EQ(c.bySoftwareTiling, saved.bySoftwareTiling);
     EXPECT_EQ(c.bViewChat, saved.bViewChat);

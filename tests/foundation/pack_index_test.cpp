@@ -71,6 +71,8 @@ TEST(PackIndex, PlainFormCases)
         std::vector<BYTE> bytes;
         EPackIndexError error;
         size_t entries;
+        // Whole records after the listed ones, which are not read.
+        size_t unlisted = 0;
     } cases[] = {
         {"11 bytes",
          []
@@ -82,7 +84,15 @@ TEST(PackIndex, PlainFormCases)
          EPackIndexError::Header, 0},
         {"12 bytes, N = 0", PlainIndex(0, 0), EPackIndexError::None, 0},
         {"N = 2", PlainIndex(2, 2), EPackIndexError::None, 2},
-        {"trailing bytes", PlainIndex(1, 2), EPackIndexError::None, 1},
+        {"a count short of the records", PlainIndex(1, 3), EPackIndexError::None, 1, 2},
+        {"trailing bytes short of a record",
+         []
+         {
+             auto b = PlainIndex(2, 2);
+             b.resize(b.size() + PACK_INDEX_ENTRY_SIZE - 1);
+             return b;
+         }(),
+         EPackIndexError::None, 2},
         {"N = 3, two entries", PlainIndex(3, 2), EPackIndexError::Size, 0},
         {"negative count", PlainIndex(-1, 1), EPackIndexError::Size, 0},
         {"huge count", PlainIndex(0x7FFFFFFF, 1), EPackIndexError::Size, 0},
@@ -102,6 +112,7 @@ TEST(PackIndex, PlainFormCases)
         const SPackIndexRead read = ReadPackIndex(c.bytes);
         EXPECT_EQ(read.error, c.error) << c.what;
         EXPECT_EQ(read.entries.size(), c.entries) << c.what;
+        EXPECT_EQ(read.unlistedRecords, c.unlisted) << c.what;
         EXPECT_FALSE(read.compressed) << c.what;
     }
     EXPECT_EQ(ReadPackIndex(PlainIndex(3, 2)).count, 3);
