@@ -13,7 +13,12 @@ class FuzzConnector final : public CAccountConnector
 {
 public:
     bool Feed(const uint8_t* data, size_t size) { return PushRecvData(data, int(size)); }
-    void LoseConnection() { OnRemoteDisconnect(); }
+    // The close as a frame takes it in: what the scripts are told of it comes in the rest of the frame.
+    void LoseConnection()
+    {
+        OnRemoteDisconnect();
+        Process();
+    }
     void Start(bool withCipher)
     {
         OnConnectSuccess();

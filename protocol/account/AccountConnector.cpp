@@ -47,6 +47,8 @@ bool CAccountConnector::Connect(const char* c_szGameServerAddr, UINT uGameServer
 {
     m_strAddr = c_szGameServerAddr ? c_szGameServerAddr : "";
     m_iPort = int(uGameServerPort);
+    // A handler that connects again at once starts a new login: what was still to be told of the old one is not.
+    m_kToldAfterClose.clear();
     __OfflineState_Set();
     DrawClientKey();
     return ConnectToHost(c_szAccountServerAddr ? c_szAccountServerAddr : "", int(uAccountServerPort),
@@ -70,16 +72,42 @@ void CAccountConnector::SetHandler(PyObject* poHandler)
     m_poHandler.Set(poHandler == Py_None ? nullptr : poHandler);
 }
 
-void CAccountConnector::__CallHandler(const char* c_szMethod)
+void CAccountConnector::__Tell(std::function<void()> fnTell)
 {
-    if (m_poHandler.Get())
-        PyCallMethod(m_poHandler.Get(), c_szMethod, UI::GetEmptyArgumentTuple());
+    if (m_isClosing)
+        m_kToldAfterClose.push_back(std::move(fnTell));
+    else
+        fnTell();
 }
 
-void CAccountConnector::__CallHandlerWithText(const char* c_szMethod, const char* c_szText)
+void CAccountConnector::__TellAfterClose()
 {
-    if (m_poHandler.Get())
-        PyCallMethod(m_poHandler.Get(), c_szMethod, Py_BuildValue("(s)", c_szText));
+    while (!m_kToldAfterClose.empty())
+    {
+        const std::function<void()> fnTell = std::move(m_kToldAfterClose.front());
+        m_kToldAfterClose.pop_front();
+        fnTell();
+    }
+}
+
+void CAccountConnector::__CallHandler(const char* c_szMethod)
+{
+    __Tell(
+        [this, c_szMethod]
+        {
+            if (m_poHandler.Get())
+                PyCallMethod(m_poHandler.Get(), c_szMethod, UI::GetEmptyArgumentTuple());
+        });
+}
+
+void CAccountConnector::__CallHandlerWithText(const char* c_szMethod, const std::string& c_rstrText)
+{
+    __Tell(
+        [this, c_szMethod, c_rstrText]
+        {
+            if (m_poHandler.Get())
+                PyCallMethod(m_poHandler.Get(), c_szMethod, Py_BuildValue("(s)", c_rstrText.c_str()));
+        });
 }
 
 void CAccountConnector::__OfflineState_Set()
@@ -92,6 +120,7 @@ void CAccountConnector::__OfflineState_Set()
 void CAccountConnector::Process()
 {
     CNetworkStream::Process();
+    __TellAfterClose();
     if (!__ProcessState())
         __Fail();
 }
@@ -263,11 +292,23 @@ bool CAccountConnector::__AuthState_RecvPing()
     return RecvPingAndAnswer(*this);
 }
 
+// A server that answers one login twice: the refusal the scripts heard stands, and a later refusal or acceptance
+// changes nothing (a game connection after the scripts were told the login was refused, say).
+bool CAccountConnector::__IsLaterAnswer(BYTE header)
+{
+    if (!m_isRefused)
+        return false;
+    TraceError("CAccountConnector - the login was refused already; a later answer (header %d) is ignored", header);
+    return true;
+}
+
 bool CAccountConnector::__AuthState_RecvAuthSuccess()
 {
     BYTE abPacket[c_authSuccessSize];
     if (!Recv(sizeof(abPacket), abPacket))
         return false;
+    if (__IsLaterAnswer(abPacket[0]))
+        return true;
     const DWORD dwLoginKey = LoadLE32(&abPacket[1]);
     if (abPacket[5] == 0)
     {
@@ -293,9 +334,11 @@ bool CAccountConnector::__AuthState_RecvLoginFailure()
     BYTE abPacket[c_loginFailureSize];
     if (!Recv(sizeof(abPacket), abPacket))
         return false;
+    if (__IsLaterAnswer(abPacket[0]))
+        return true;
     const std::string status = ReadTextField({&abPacket[1], c_statusTextSize});
     m_isRefused = true;
-    __CallHandlerWithText("OnLoginFailure", status.c_str());
+    __CallHandlerWithText("OnLoginFailure", status);
     return true;
 }
 
@@ -304,13 +347,15 @@ bool CAccountConnector::__AuthState_RecvMatrixCard()
     BYTE abPacket[c_matrixCardSize];
     if (!Recv(sizeof(abPacket), abPacket))
         return false;
-    if (PyObject* poHandler = m_poHandler.Get())
-    {
-        const std::array<int, 8> aiCard = CPythonNetworkStream::GetMatrixCardArguments(abPacket);
-        PyCallMethod(poHandler, "OnMatrixCard",
-                     Py_BuildValue("(iiiiiiii)", aiCard[0], aiCard[1], aiCard[2], aiCard[3], aiCard[4], aiCard[5],
-                                   aiCard[6], aiCard[7]));
-    }
+    const std::array<int, 8> aiCard = CPythonNetworkStream::GetMatrixCardArguments(abPacket);
+    __Tell(
+        [this, aiCard]
+        {
+            if (PyObject* poHandler = m_poHandler.Get())
+                PyCallMethod(poHandler, "OnMatrixCard",
+                             Py_BuildValue("(iiiiiiii)", aiCard[0], aiCard[1], aiCard[2], aiCard[3], aiCard[4],
+                                           aiCard[5], aiCard[6], aiCard[7]));
+        });
     return true;
 }
 
@@ -320,7 +365,7 @@ bool CAccountConnector::__AuthState_RecvMatrixQuiz()
     if (!Recv(sizeof(abPacket), abPacket))
         return false;
     const std::string quiz = ReadTextField({&abPacket[1], c_statusTextSize});
-    __CallHandlerWithText("BINARY_OnBraskMatrixQuiz", quiz.c_str());
+    __CallHandlerWithText("BINARY_OnBraskMatrixQuiz", quiz);
     return true;
 }
 
@@ -423,7 +468,17 @@ void CAccountConnector::OnConnectFailure()
     __OfflineState_Set();
 }
 
+// The base closes the connection once this returns. What the scripts are to hear of the close (a failure, an
+// answer still read from the buffer) waits until then: a handler that connected again at once had its new
+// connection closed with the old one, and the login screen waited for good.
 void CAccountConnector::OnRemoteDisconnect()
+{
+    m_isClosing = true;
+    __TakeInClose();
+    m_isClosing = false;
+}
+
+void CAccountConnector::__TakeInClose()
 {
     if (!__ReadLastPackets())
         return;

@@ -7,6 +7,8 @@
 #include "foundation/python/PythonObjectRef.h"
 #include "platform/Types.h"
 
+#include <deque>
+#include <functional>
 #include <string>
 
 class CAccountConnector : public CNetworkStream, public CSingleton<CAccountConnector>
@@ -43,7 +45,8 @@ public:
     bool SendNEWQeltPasspodAnswerPacket(const char* c_szAnswer);
 
     // The poll and the state's packet step; a failing step, like a close by the server before the login was
-    // answered, ends the connection and the handler hears "OnConnectFailure".
+    // answered, ends the connection and the handler hears "OnConnectFailure". What the scripts are told of a close
+    // by the server they hear here once the connection is closed, so a handler may connect again at once.
     void Process();
     EState GetState() const { return m_eState; }
 
@@ -80,8 +83,14 @@ private:
     bool __AuthState_RecvKeyAgreementCompleted();
     bool __AuthState_RecvPackKeyBlock();
 
+    void __TakeInClose();
+    bool __IsLaterAnswer(BYTE header);
+
+    // Tells the scripts now, or once the connection is closed while the server's close is taken in.
+    void __Tell(std::function<void()> fnTell);
+    void __TellAfterClose();
     void __CallHandler(const char* c_szMethod);
-    void __CallHandlerWithText(const char* c_szMethod, const char* c_szText);
+    void __CallHandlerWithText(const char* c_szMethod, const std::string& c_rstrText);
     bool __SendAnswer(BYTE header, size_t fieldSize, const char* c_szAnswer, const char* c_szError);
 
     EState m_eState = STATE_OFFLINE;
@@ -91,5 +100,7 @@ private:
     int m_iPort = 0;
     BOOL m_isWaitKey = FALSE; // a matrix-card answer was sent
     bool m_isRefused = false; // the handler heard a login failure
+    bool m_isClosing = false; // the server's close is being taken in
+    std::deque<std::function<void()>> m_kToldAfterClose;
     CPythonObjectRef m_poHandler;
 };

@@ -14,7 +14,13 @@ public:
     using CNetworkStream::GetPendingSendData;
     bool Feed(const std::vector<uint8_t>& c_rBytes) { return PushRecvData(c_rBytes.data(), int(c_rBytes.size())); }
     void EnterHandshake() { OnConnectSuccess(); }
-    void LoseConnection() { OnRemoteDisconnect(); }
+    // The server's close as a frame takes it in: the connector's part, then (with no socket to close) the rest of
+    // the frame, which tells the scripts.
+    void LoseConnection()
+    {
+        OnRemoteDisconnect();
+        Process();
+    }
     // Keys and switches the cipher on without an agreement.
     bool TurnCipherOn()
     {

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -31,6 +33,28 @@ std::vector<uint8_t> PackKeyPacket()
     std::fill(packet.begin() + 1, packet.begin() + 257, 0);
     std::copy_n("pack", 4, packet.begin() + 1);
     return packet;
+}
+
+// Header 7: the login refused, with its status text.
+std::vector<uint8_t> LoginFailurePacket(std::string_view status)
+{
+    std::vector<uint8_t> packet(10, 0);
+    packet[0] = 7;
+    std::copy_n(status.begin(), std::min<size_t>(status.size(), 8), packet.begin() + 1);
+    return packet;
+}
+
+// An account server that closes the connection once the client has echoed its handshake.
+void CloseAfterTheHandshake(CServerConnection& rkConn)
+{
+    rkConn.SendPhase(1);
+    rkConn.SendHandshake(0x5A17C0DE, 1000000, 0);
+    rkConn.SetOnPacket(
+        [](CServerConnection& rkConn, const SReceived& c_rkPacket)
+        {
+            if (c_rkPacket.header == 255)
+                rkConn.Close();
+        });
 }
 
 class AccountTest : public testsupport::ProtocolTest
@@ -278,6 +302,8 @@ TEST_F(AccountTest, ServerStateAnswers)
 class LoginEndToEndTest : public AccountTest
 {
 protected:
+    // The login window's scripts log in again with module net.
+    static void SetUpTestSuite() { RegisterNetModule(); }
     void SetUp() override
     {
         AccountTest::SetUp();
@@ -300,6 +326,22 @@ protected:
     bool PumpUntil(const std::function<bool()>& fnDone)
     {
         return testserver::PumpUntil([this] { Pump(); }, fnDone);
+    }
+    // Starts a login and runs frames until the account server's connection of that index has closed and the client
+    // took the close in, then five more.
+    bool LogInUntilClosed(size_t uConnection)
+    {
+        if (!connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()) ||
+            !PumpUntil(
+                [&]
+                {
+                    return account.GetConnectionCount() == uConnection + 1 &&
+                           account.GetConnection(uConnection).IsClosed() && !connector->IsOnline();
+                }))
+            return false;
+        for (int n = 0; n < 5; ++n)
+            Pump();
+        return true;
     }
 
     CTestServer account{testserver::ERole::Account};
@@ -356,17 +398,7 @@ TEST_F(LoginEndToEndTest, AServerClosingMidLoginEndsTheWait)
 {
     const std::function<void(CServerConnection&)> closers[] = {
         // In the handshake: once the client has echoed it.
-        [](CServerConnection& rkConn)
-        {
-            rkConn.SendPhase(1);
-            rkConn.SendHandshake(0x5A17C0DE, 1000000, 0);
-            rkConn.SetOnPacket(
-                [](CServerConnection& rkConn, const SReceived& c_rkPacket)
-                {
-                    if (c_rkPacket.header == 255)
-                        rkConn.Close();
-                });
-        },
+        CloseAfterTheHandshake,
         // Once the login has come: the answer queued for it never leaves.
         [](CServerConnection& rkConn)
         {
@@ -385,14 +417,7 @@ TEST_F(LoginEndToEndTest, AServerClosingMidLoginEndsTheWait)
         SCOPED_TRACE(i);
         ClearCalls();
         account.SetOnAccept(closers[i]);
-        ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return account.GetConnectionCount() == i + 1 && account.GetConnection(i).IsClosed() &&
-                       !connector->IsOnline();
-            }));
-        for (int n = 0; n < 5; ++n)
-            Pump();
+        ASSERT_TRUE(LogInUntilClosed(i));
         EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
         EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
         EXPECT_EQ(game.GetConnectionCount(), 0u);
@@ -432,6 +457,114 @@ TEST_F(LoginEndToEndTest, AnAnswerBeforeTheServersCloseIsOnlyASuccess)
         EXPECT_EQ(Calls(), "[('login', 'OnHandShake'), ('login', 'OnLoginStart'), ('select', 'Refresh'), "
                            "('handler', 'SetSelectEmpirePhase')]");
     }
+}
+
+TEST_F(LoginEndToEndTest, ALoginRetriedAtOnceFromItsFailureHandlerPlaysThrough)
+{
+    // The login window tries again from the handler that tells it the login failed, as a script would: with
+    // net.ConnectToAccountServer, while the connection that failed is being taken down.
+    Exec(("import net\n"
+          "class Retrying(Recorder):\n"
+          "    def Retry(self):\n"
+          "        net.SetLoginInfo('user', 'pw')\n"
+          "        net.ConnectToAccountServer('127.0.0.1', " +
+          std::to_string(game.GetPort()) + ", '127.0.0.1', " + std::to_string(account.GetPort()) +
+          ")\n"
+          "    def OnConnectFailure(self):\n"
+          "        calls.append((self.name, 'OnConnectFailure'))\n"
+          "        self.Retry()\n"
+          "    def OnLoginFailure(self, status):\n"
+          "        calls.append((self.name, 'OnLoginFailure', status))\n"
+          "        self.Retry()\n"
+          "retrying = Retrying('login')\n")
+             .c_str());
+    connector->SetHandler(Object("retrying"));
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = game.GetPort();
+    game.SetOnAccept([kGame](CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
+
+    // How the first connection fails, and what the handler hears of it. The refusal waits behind a pack key, so it
+    // is read when the close is taken in.
+    testserver::SAccountScenario kRefusedAndClosed;
+    kRefusedAndClosed.beforeAnswer = PackKeyPacket();
+    kRefusedAndClosed.answer = LoginFailurePacket("WRONG");
+    kRefusedAndClosed.isClosedAfterAnswer = true;
+    struct SCase
+    {
+        const char* c_szName;
+        std::function<void(CServerConnection&)> fnFirst;
+        const char* c_szFailure;
+    };
+    const SCase cases[] = {
+        {"closed after the handshake", CloseAfterTheHandshake, "('login', 'OnConnectFailure')"},
+        {"refused and closed",
+         [kRefusedAndClosed](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn, kRefusedAndClosed); },
+         "('login', 'OnLoginFailure', 'WRONG')"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.c_szName);
+        ClearCalls();
+        stream->Disconnect();
+        // Each round's first account connection fails; the next one plays the whole login.
+        const size_t c_uFirst = account.GetConnectionCount();
+        account.SetOnAccept(
+            [this, c_uFirst, fnFirst = c.fnFirst](CServerConnection& rkConn)
+            {
+                if (account.GetConnectionCount() == c_uFirst + 1)
+                    fnFirst(rkConn);
+                else
+                    testserver::PlayAccountLogin(rkConn);
+            });
+        connector->SetLoginInfo("user", "pw");
+        stream->SetLoginInfo("user", "pw");
+        ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
+        ASSERT_TRUE(PumpUntil([&] { return Calls().find("SetSelectEmpirePhase") != std::string::npos; }));
+        ASSERT_EQ(game.GetConnectionCount(), i + 1);
+        ASSERT_EQ(account.GetConnectionCount(), c_uFirst + 2);
+        EXPECT_EQ(account.GetConnection(c_uFirst + 1).Count(111), 1);
+        EXPECT_EQ(stream->GetLoginKey(), 0x1234ABCDu);
+        EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+        EXPECT_EQ(Calls(), "[" + std::string(c.c_szFailure) +
+                               ", ('login', 'OnHandShake'), ('login', 'OnLoginStart'), ('select', 'Refresh'), "
+                               "('handler', 'SetSelectEmpirePhase')]");
+    }
+}
+
+TEST_F(LoginEndToEndTest, OnlyTheFirstAnswerToALoginCounts)
+{
+    // The server refuses the login, answers it once more and closes: the scripts heard the refusal, and that stands.
+    testserver::SGameScenario kGame;
+    kGame.wGamePort = game.GetPort();
+    game.SetOnAccept([kGame](CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
+    struct SCase
+    {
+        const char* c_szName;
+        std::vector<uint8_t> second;
+    };
+    const SCase cases[] = {
+        {"a second refusal", LoginFailurePacket("AGAIN")},
+        {"a success after the refusal", {150, 0xCD, 0xAB, 0x34, 0x12, 1}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].c_szName);
+        ClearCalls();
+        testserver::SAccountScenario kAccount;
+        kAccount.beforeAnswer = LoginFailurePacket("WRONG");
+        kAccount.answer = cases[i].second;
+        kAccount.isClosedAfterAnswer = true;
+        account.SetOnAccept([kAccount](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn, kAccount); });
+        connector->SetLoginInfo("user", "pw");
+        stream->SetLoginInfo("user", "pw");
+        ASSERT_TRUE(LogInUntilClosed(i));
+        EXPECT_EQ(Calls(), "[('login', 'OnLoginFailure', 'WRONG')]");
+        EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
+        EXPECT_EQ(stream->GetLoginKey(), 0u);
+        EXPECT_EQ(game.GetConnectionCount(), 0u);
+    }
+    EXPECT_EQ(CountErrors("a later answer"), 2);
 }
 
 TEST_F(LoginEndToEndTest, NoCredentialsBeforeTheKeyAgreement)

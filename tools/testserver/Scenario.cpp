@@ -55,10 +55,15 @@ void PlayAccountLogin(CServerConnection& rkConnection, const SAccountScenario& c
                         if (c_rkPacket.header == 111)
                         {
                             rkConn.Send(c_rkScenario.beforeAnswer);
-                            uint8_t packet[6] = {150};
-                            PutU32(&packet[1], c_rkScenario.dwLoginKey);
-                            packet[5] = c_rkScenario.isAccepted ? 1 : 0;
-                            rkConn.Send(packet);
+                            if (c_rkScenario.answer.empty())
+                            {
+                                uint8_t packet[6] = {150};
+                                PutU32(&packet[1], c_rkScenario.dwLoginKey);
+                                packet[5] = c_rkScenario.isAccepted ? 1 : 0;
+                                rkConn.Send(packet);
+                            }
+                            else
+                                rkConn.Send(c_rkScenario.answer);
                             if (c_rkScenario.isClosedAfterAnswer)
                                 rkConn.CloseWhenSent();
                         }

@@ -21,12 +21,14 @@ struct SAccountScenario
     bool isAccepted = true;
     // Sent right before the answer (pack keys, say).
     std::vector<uint8_t> beforeAnswer;
+    // The answer itself when not empty (a refusal, 7), in place of the auth success (150) the fields above make.
+    std::vector<uint8_t> answer;
     // The server ends the connection once the answer has left.
     bool isClosedAfterAnswer = false;
     // Called for every packet after the opening, behind the scenario's own answer.
     std::function<void(CServerConnection&, const SReceived&)> fnOnPacket;
 };
-// The opening, then the answer to the account login (150).
+// The opening, then the answer to the account login (150 unless the scenario gives its own).
 void PlayAccountLogin(CServerConnection& rkConnection, const SAccountScenario& c_rkScenario = {});
 
 struct SGameScenario
