@@ -73,6 +73,10 @@ bool CPythonBackground::Initialize()
         ms_bPropertyCreated = true;
     }
     CMapManager::Create();
+    // A fresh map object starts without shadows. The level is applied to each new one: applied only on a change, it
+    // would leave every map after the first (a warp, a return from the character select) without shadows until the
+    // level itself changed.
+    ApplyShadowLevel();
     return m_SnowEnvironment.Create();
 }
 
@@ -202,15 +206,19 @@ bool CPythonBackground::SetShadowLevel(int eLevel)
         return true;
 
     m_eShadowLevel = eLevel;
-    if (eLevel < SHADOW_NONE || eLevel >= SHADOW_LEVEL_NUM)
-        return true;
+    ApplyShadowLevel();
+    return true;
+}
 
-    const SShadowLevelRow& c_rkRow = c_akShadowLevelRows[size_t(eLevel)];
+void CPythonBackground::ApplyShadowLevel()
+{
+    if (!m_pkMapOutdoor || m_eShadowLevel < SHADOW_NONE || m_eShadowLevel >= SHADOW_LEVEL_NUM)
+        return;
+    const SShadowLevelRow& c_rkRow = c_akShadowLevelRows[size_t(m_eShadowLevel)];
     m_pkMapOutdoor->SetDrawShadow(c_rkRow.bTerrainShadow);
     if (c_rkRow.eCharacterShadow != SShadowLevelRow::CHARACTER_SHADOW_UNCHANGED)
         m_pkMapOutdoor->SetDrawCharacterShadow(c_rkRow.eCharacterShadow == SShadowLevelRow::CHARACTER_SHADOW_ON);
     ApplyShadowTextureSize(c_rkRow.wTextureSize);
-    return true;
 }
 
 bool CPythonBackground::RefreshShadowLevel()

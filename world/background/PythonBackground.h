@@ -118,6 +118,8 @@ protected:
     // The map object's marks, passes and shadow target.
     void PlaceTargetEffect(DWORD dwID, float fx, float fy, float fz);
     void DeleteTargetEffectOnMap(DWORD dwID);
+    // The stored level's row on the map object; an unknown level changes nothing.
+    void ApplyShadowLevel();
     void ApplyShadowTextureSize(WORD wSize);
 
     std::string m_strMapName;

@@ -843,12 +843,15 @@ class SoundStep(Step):
 
 
 class WarpStep(Step):
-    """The loading phase again, and the game at the second place."""
+    """The loading phase again, and the game at the second place. Standing there by the lake the main character is
+    taken in a walk screenshot "NN_walk_lake" too: the map entered second draws the shadows as the first did (its
+    shadow at its feet, the layout beside it saying where they are)."""
     name = "warp"
 
     def Begin(self):
         # The loading window takes the server's main character record, as after the character select.
         self.tour.stream.SetLoadingPhase()
+        self.arrived_at = None
 
     def Check(self):
         if not self.tour.InGame():
@@ -856,7 +859,14 @@ class WarpStep(Step):
         x, y, z = player.GetMainCharacterPosition()
         if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
             return None
-        self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
+        if self.arrived_at is None:
+            self.arrived_at = app.GetTime()
+            self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
+        # The new game window's own layout, once the scene has settled.
+        if app.GetTime() - self.arrived_at < SETTLE_SECONDS or not any(" main " in line for line in game.last_layout):
+            return None
+        say("tour: warp: at %d %d %d, the ground at %d" % (x, y, z, background.GetHeight(x, y)))
+        self.tour.SaveShot("walk_lake")
         return True
 
 
