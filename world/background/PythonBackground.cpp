@@ -73,10 +73,10 @@ bool CPythonBackground::Initialize()
         ms_bPropertyCreated = true;
     }
     CMapManager::Create();
-    // A fresh map object starts without shadows. The level is applied to each new one: applied only on a change, it
-    // would leave every map after the first (a warp, a return from the character select) without shadows until the
-    // level itself changed.
-    ApplyShadowLevel();
+    // A fresh map object starts without shadows: the level handed on next applies to it, even the one stored. Applied
+    // only on a change, it would leave every map after the first (a warp, a return from the character select)
+    // without shadows until the level itself changed.
+    m_isShadowLevelApplied = false;
     return m_SnowEnvironment.Create();
 }
 
@@ -202,23 +202,21 @@ bool CPythonBackground::SetShadowLevel(int eLevel)
 {
     if (!m_pkMapOutdoor)
         return false;
-    if (m_eShadowLevel == eLevel)
+    // The same level applies once to one map object.
+    if (m_eShadowLevel == eLevel && m_isShadowLevelApplied)
         return true;
 
     m_eShadowLevel = eLevel;
-    ApplyShadowLevel();
-    return true;
-}
+    m_isShadowLevelApplied = true;
+    if (eLevel < SHADOW_NONE || eLevel >= SHADOW_LEVEL_NUM)
+        return true;
 
-void CPythonBackground::ApplyShadowLevel()
-{
-    if (!m_pkMapOutdoor || m_eShadowLevel < SHADOW_NONE || m_eShadowLevel >= SHADOW_LEVEL_NUM)
-        return;
-    const SShadowLevelRow& c_rkRow = c_akShadowLevelRows[size_t(m_eShadowLevel)];
+    const SShadowLevelRow& c_rkRow = c_akShadowLevelRows[size_t(eLevel)];
     m_pkMapOutdoor->SetDrawShadow(c_rkRow.bTerrainShadow);
     if (c_rkRow.eCharacterShadow != SShadowLevelRow::CHARACTER_SHADOW_UNCHANGED)
         m_pkMapOutdoor->SetDrawCharacterShadow(c_rkRow.eCharacterShadow == SShadowLevelRow::CHARACTER_SHADOW_ON);
     ApplyShadowTextureSize(c_rkRow.wTextureSize);
+    return true;
 }
 
 bool CPythonBackground::RefreshShadowLevel()

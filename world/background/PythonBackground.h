@@ -118,14 +118,14 @@ protected:
     // The map object's marks, passes and shadow target.
     void PlaceTargetEffect(DWORD dwID, float fx, float fy, float fz);
     void DeleteTargetEffectOnMap(DWORD dwID);
-    // The stored level's row on the map object; an unknown level changes nothing.
-    void ApplyShadowLevel();
     void ApplyShadowTextureSize(WORD wSize);
 
     std::string m_strMapName;
     CSnowEnvironment m_SnowEnvironment;
     int m_iXMasTreeGrade = 0;
     int m_eShadowLevel = SHADOW_NONE;
+    // Whether the stored level was applied to the current map object.
+    bool m_isShadowLevelApplied = false;
     int m_eViewDistanceNum = DISTANCE0;
     bool m_bVisibleGuildArea = false;
     DWORD m_dwRenderShadowTime = 0;
