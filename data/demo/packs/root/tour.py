@@ -843,31 +843,41 @@ class SoundStep(Step):
 
 
 class WarpStep(Step):
-    """The loading phase again, and the game at the second place. Standing there by the lake the main character is
-    taken in a walk screenshot "NN_walk_lake" too: the map entered second draws the shadows as the first did (its
-    shadow at its feet, the layout beside it saying where they are)."""
+    """The loading phase again, and the game at the second place, by the water. There the main character is taken in
+    a walk screenshot "NN_walk_lake" too: the map entered second draws the shadows as the first did. The game's low
+    camera sees the water's edge over the bank in front of it, which hides the shadow: that screenshot looks down
+    from higher."""
     name = "warp"
+    LAKE_CAMERA = (game.CAMERA[0], 30.0) + game.CAMERA[2:]
 
     def Begin(self):
         # The loading window takes the server's main character record, as after the character select.
         self.tour.stream.SetLoadingPhase()
-        self.arrived_at = None
 
     def Check(self):
-        if not self.tour.InGame():
-            return None
-        x, y, z = player.GetMainCharacterPosition()
-        if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
-            return None
-        if self.arrived_at is None:
-            self.arrived_at = app.GetTime()
+        if self.stage == 0:
+            if not self.tour.InGame():
+                return None
+            x, y, z = player.GetMainCharacterPosition()
+            if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
+                return None
             self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
-        # The new game window's own layout, once the scene has settled.
-        if app.GetTime() - self.arrived_at < SETTLE_SECONDS or not any(" main " in line for line in game.last_layout):
-            return None
-        say("tour: warp: at %d %d %d, the ground at %d" % (x, y, z, background.GetHeight(x, y)))
-        self.tour.SaveShot("walk_lake")
-        return True
+            app.SetCamera(*self.LAKE_CAMERA)
+            self.since = app.GetTime()
+            self.Next()
+        # The new game window's layout says where the feet are.
+        elif (self.stage == 1 and app.GetTime() - self.since >= SETTLE_SECONDS and
+              any(" main " in line for line in game.last_layout)):
+            x, y, z = player.GetMainCharacterPosition()
+            say("tour: warp: at %d %d %d, the ground at %d" % (x, y, z, background.GetHeight(x, y)))
+            self.tour.SaveShot("walk_lake")
+            app.SetCamera(*game.CAMERA)
+            return True
+        return None
+
+    def End(self):
+        app.SetCamera(*game.CAMERA)
+        Step.End(self)
 
 
 class MinimapStep(Step):
