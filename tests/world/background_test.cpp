@@ -2,6 +2,7 @@
 // marks, the seasonal tree and the collision check of moving characters.
 #include "effects/instance/EffectInstance.h"
 #include "effects/manager/EffectManager.h"
+#include "foundation/config/PythonSystem.h"
 #include "foundation/locale/LocaleService.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/culling/CullingManager.h"
@@ -448,6 +449,65 @@ TEST_F(BackgroundTest, CharacterShadowsAreDrawnIntoTheShadowTextureByLevel)
         rBackground.RenderCharacterShadowToTexture();
         EXPECT_EQ(characters.m_calls, *c_szDrawn ? std::vector<std::string>{c_szDrawn} : std::vector<std::string>{})
             << iLevel;
+    }
+}
+
+// The game enters every map so: Destroy, Initialize (a fresh map object, without shadows), Warp, and the configured
+// level handed on. The second map of a row at the same level draws the same shadows as the first.
+TEST_F(BackgroundTest, EveryMapEnteredDrawsTheConfiguredShadows)
+{
+    MakeMap("map_a", 0, 0);
+    MakeMap("map_b", 25600, 0);
+    CTestBackground& rBackground = Make();
+    CPythonSystem system;
+    CRecordingCharacters characters;
+    CCameraManager cameras;
+
+    struct SRow
+    {
+        int iLevel;
+        bool bTerrain;
+        bool bCharacter;
+        UINT uSize;
+        std::vector<std::string> drawn;
+    };
+    const SRow c_akRows[] = {
+        {SHADOW_GROUND, true, false, 512, {}},
+        {SHADOW_GROUND_AND_SOLO, true, true, 512, {"main shadow"}},
+        {SHADOW_ALL, true, true, 512, {"all shadows"}},
+        {SHADOW_ALL_HIGH, true, true, 1024, {"all shadows"}},
+        {SHADOW_ALL_MAX, true, true, 2048, {"all shadows"}},
+        // Level 0 leaves the character shadows as the fresh map object has them: off.
+        {SHADOW_NONE, false, false, 512, {}},
+    };
+    for (const SRow& c_rkRow : c_akRows)
+    {
+        system.SetShadowLevel(UINT(c_rkRow.iLevel));
+        for (const char* c_szMap : {"map_a", "map_b"})
+        {
+            const std::string strWhere = std::string(c_szMap) + " at level " + std::to_string(c_rkRow.iLevel);
+            rBackground.Destroy();
+            ASSERT_TRUE(rBackground.Initialize());
+            rBackground.Warp(std::string(c_szMap) == "map_a" ? 12800 : 25600 + 12800, 12800);
+            rBackground.RefreshShadowLevel();
+            ASSERT_TRUE(rBackground.IsMapReady()) << strWhere;
+            ASSERT_STREQ(rBackground.GetWarpMapName(), c_szMap);
+
+            CTestMap& rMap = rBackground.Map();
+            EXPECT_EQ(rMap.DrawsShadow(), c_rkRow.bTerrain) << strWhere;
+            EXPECT_EQ(rMap.DrawsCharacterShadow(), c_rkRow.bCharacter) << strWhere;
+            characters.m_pShadowMap = &rMap;
+            characters.m_calls.clear();
+            rBackground.RenderCharacterShadowToTexture();
+            EXPECT_EQ(characters.m_calls, c_rkRow.drawn) << strWhere;
+
+            // The texture the characters are drawn into has the level's size.
+            IDirect3DTexture8* pTexture = rMap.GetCharacterShadowTexture();
+            D3DSURFACE_DESC kDesc{};
+            ASSERT_TRUE(pTexture && SUCCEEDED(pTexture->GetLevelDesc(0, &kDesc))) << strWhere;
+            EXPECT_EQ(kDesc.Width, c_rkRow.uSize) << strWhere;
+            EXPECT_EQ(rMap.GetShadowTextureSize(), c_rkRow.uSize) << strWhere;
+        }
     }
 }
 

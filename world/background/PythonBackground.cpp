@@ -73,6 +73,10 @@ bool CPythonBackground::Initialize()
         ms_bPropertyCreated = true;
     }
     CMapManager::Create();
+    // A fresh map object starts without shadows: the level handed on next applies to it, even the one stored. Applied
+    // only on a change, it would leave every map after the first (a warp, a return from the character select)
+    // without shadows until the level itself changed.
+    m_isShadowLevelApplied = false;
     return m_SnowEnvironment.Create();
 }
 
@@ -198,10 +202,12 @@ bool CPythonBackground::SetShadowLevel(int eLevel)
 {
     if (!m_pkMapOutdoor)
         return false;
-    if (m_eShadowLevel == eLevel)
+    // The same level applies once to one map object.
+    if (m_eShadowLevel == eLevel && m_isShadowLevelApplied)
         return true;
 
     m_eShadowLevel = eLevel;
+    m_isShadowLevelApplied = true;
     if (eLevel < SHADOW_NONE || eLevel >= SHADOW_LEVEL_NUM)
         return true;
 

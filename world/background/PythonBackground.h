@@ -124,6 +124,8 @@ protected:
     CSnowEnvironment m_SnowEnvironment;
     int m_iXMasTreeGrade = 0;
     int m_eShadowLevel = SHADOW_NONE;
+    // Whether the stored level was applied to the current map object.
+    bool m_isShadowLevelApplied = false;
     int m_eViewDistanceNum = DISTANCE0;
     bool m_bVisibleGuildArea = false;
     DWORD m_dwRenderShadowTime = 0;

@@ -843,21 +843,63 @@ class SoundStep(Step):
 
 
 class WarpStep(Step):
-    """The loading phase again, and the game at the second place."""
+    """The loading phase again, and the game at the second place, by the water. There the main character walks a leg
+    up the shore, away from the water, and stands for a walk screenshot "NN_walk_lake": the map entered second draws
+    the shadows as the first did (the water next to the feet would pass for a shadow). The game's low camera sees the
+    shore over the bank in front of it, which hides the shadow: that screenshot looks down from higher. Then the main
+    character is put back by the water."""
     name = "warp"
+    LAKE_CAMERA = (game.CAMERA[0], 30.0) + game.CAMERA[2:]
+    LEG = (app.DIK_DOWN, 2.0)
 
     def Begin(self):
         # The loading window takes the server's main character record, as after the character select.
         self.tour.stream.SetLoadingPhase()
+        self.home = None
 
     def Check(self):
-        if not self.tour.InGame():
-            return None
-        x, y, z = player.GetMainCharacterPosition()
-        if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
-            return None
-        self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
-        return True
+        if self.stage == 0:
+            if not self.tour.InGame():
+                return None
+            x, y, z = player.GetMainCharacterPosition()
+            if abs(x - WARP_X) > 50 or abs(y - WARP_Y) > 50:
+                return None
+            self.ShowBoard("Warp", lines=["arrived at %d %d" % (x, y)])
+            main = player.GetMainCharacterIndex()
+            self.home = chr.GetPixelPosition(main)
+            chr.SelectInstance(main)
+            self.home_rotation = chr.GetRotation()
+            app.SetCamera(*self.LAKE_CAMERA)
+            player.SetSingleDIKKeyState(self.LEG[0], True)
+            self.since = app.GetTime()
+            self.Next()
+        elif self.stage == 1 and app.GetTime() - self.since >= self.LEG[1]:
+            player.SetSingleDIKKeyState(self.LEG[0], False)
+            self.since = app.GetTime()
+            self.Next()
+        # The new game window's layout says where the feet are.
+        elif (self.stage == 2 and app.GetTime() - self.since >= SETTLE_SECONDS and
+              any(" main " in line for line in game.last_layout)):
+            x, y, z = player.GetMainCharacterPosition()
+            say("tour: warp: walked to %d %d %d, the ground at %d" % (x, y, z, background.GetHeight(x, y)))
+            self.tour.SaveShot("walk_lake")
+            self.PutBack()
+            return True
+        return None
+
+    def PutBack(self):
+        player.SetSingleDIKKeyState(self.LEG[0], False)
+        app.SetCamera(*game.CAMERA)
+        if self.home:
+            chr.SelectInstance(player.GetMainCharacterIndex())
+            chr.SetPixelPosition(int(self.home[0]), int(self.home[1]))
+            # The row reads 360 less the angle and sets it half a turn on.
+            chr.SetRotation(180.0 - self.home_rotation)
+            self.home = None
+
+    def End(self):
+        self.PutBack()
+        Step.End(self)
 
 
 class MinimapStep(Step):
