@@ -261,6 +261,7 @@ TEST_F(StartupRunTest, EarlyStops)
 using StartupCodecOwnProcess = StartupRunTest;
 TEST_F(StartupCodecOwnProcess, TheCodecIsMadeBeforeThePacksAndKept)
 {
+    DropTestCodec();
     ASSERT_EQ(CLZO::InstancePtr(), nullptr);
     MakeClientFolder(c_szEchoScript);
     std::filesystem::create_directory("pack");
