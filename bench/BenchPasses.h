@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,4 +69,23 @@ void CountFramePasses(benchmark::State& state, F&& frame, int iFrames = 3)
         state.counters[name + "_cpu_ms"] = least[p].cpuMs;
         state.counters[name + "_kfrags"] = double(least[p].fragments) / 1000.0;
     }
+}
+
+// The fragments one frame of frame() (which starts outside every mark) shades in all its passes; -1 when they cannot
+// be counted (no context).
+template <typename F>
+int64_t FrameFragments(F&& frame)
+{
+    using platform::d3d::gl::CPassCounter;
+    auto pCounter = CPassCounter::Create(c_uFramePassCount);
+    if (!pCounter)
+        return -1;
+    CBenchPassCounter kHook(*pCounter);
+    pCounter->Switch(size_t(EFramePass::Other));
+    frame();
+    pCounter->Stop();
+    uint64_t uFragments = 0;
+    for (const CPassCounter::SFigures& c_rFigures : pCounter->Take())
+        uFragments += c_rFigures.fragments;
+    return int64_t(uFragments);
 }

@@ -1,6 +1,7 @@
 // background.GetHeight called from the script host over a loaded map-maker map, against the interpreter's own call of
 // an empty script method with the same two arguments.
 #include "bench/BenchInterpreter.h"
+#include "bench/BenchModules.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/lzo/LZObject.h"
 #include "foundation/pack/VeskPackManager.h"
@@ -25,7 +26,7 @@
 namespace
 {
 // Registered before the shared interpreter starts, so that it creates the module.
-const bool s_isBackgroundRegistered = initbackground();
+const bool s_isBackgroundRegistered = RegisterBenchModules({{"background", initbackground}});
 
 struct SBackgroundBench
 {

@@ -13,6 +13,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDraws.h"
 #include "bench/BenchFigure.h"
+#include "bench/BenchModules.h"
 #include "characters/network/NetworkActorManager.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "characters/texttail/TextTailModule.h"
@@ -37,7 +38,8 @@
 
 namespace
 {
-const bool s_isRegistered = (initapp(), initgrp(), inittextTail(), initchat(), true);
+const bool s_isRegistered =
+    RegisterBenchModules({{"app", initapp}, {"grp", initgrp}, {"textTail", inittextTail}, {"chat", initchat}});
 
 constexpr int c_iCharacters = 100;
 constexpr int c_iGroundItems = 50;

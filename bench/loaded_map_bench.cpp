@@ -7,10 +7,14 @@
 // --benchmark_filter='Terrain.*GL'.
 // Each reports per pass of its frame the time (each pass finished before the next) and the fragments shaded
 // (bench/BenchPasses.h); VESK_BENCH_FRAME_DIR=<dir> writes each frame's picture there (bench/BenchFrameDump.h).
+// A frame that shades no fragment, or whose script fails, is not timed: the benchmark stops with the reason
+// (bench/BenchFrameChecks.h).
 #include "app/module/AppModule.h"
 #include "bench/BenchApplication.h"
 #include "bench/BenchDraws.h"
+#include "bench/BenchFrameChecks.h"
 #include "bench/BenchFrameDump.h"
+#include "bench/BenchModules.h"
 #include "bench/BenchPasses.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "graphics/camera/CameraManager.h"
@@ -38,7 +42,7 @@
 
 namespace
 {
-const bool s_isRegistered = (initapp(), initbackground(), true);
+const bool s_isRegistered = RegisterBenchModules({{"app", initapp}, {"background", initbackground}, {"grp", initgrp}});
 
 constexpr int c_iObjects = 1000;
 constexpr int c_iTrees = 500;
@@ -198,32 +202,50 @@ void OnLoadedMap(benchmark::State& state, F&& body)
     CBenchOffscreenDevice device;
     if (!device.IsReady())
         return state.SkipWithError("no OpenGL device");
+    const CBenchScriptFailures failures;
     SLoadedMap map;
     if (!map.isReady)
         return state.SkipWithError("the map did not load");
-    body(map, BenchApplication());
+    body(map, BenchApplication(), failures);
+}
+
+// One untimed frame; then, once the next has shown that it draws, the timed ones; the frame's draw count as a
+// counter. False, with the benchmark stopped, when a frame draws nothing or a script of one failed.
+template <typename F>
+bool TimeFrames(benchmark::State& state, const CBenchScriptFailures& c_rFailures, F& frame)
+{
+    frame();
+    if (!RefuseFrameDrawingNothing(state, c_rFailures, frame))
+        return false;
+    for (auto _ : state)
+        frame();
+    if (!RefuseFailedScripts(state, c_rFailures))
+        return false;
+    state.counters["draws"] = DrawsOfFrame(frame).first;
+    return true;
 }
 
 // The frames of the loaded map.
-void MapFrames(benchmark::State& state, CPythonApplication& rApplication)
+void MapFrames(benchmark::State& state, CPythonApplication& rApplication, const CBenchScriptFailures& c_rFailures)
 {
     // The first frames place the objects and build the trees' shapes.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         rApplication.Process();
-    platform::d3d::gl::FinishRendering();
-    for (auto _ : state)
+    const auto frame = [&]
     {
         rApplication.Process();
         platform::d3d::gl::FinishRendering();
-    }
-    state.counters["draws"] = DrawsOfFrame([&] { rApplication.Process(); }).first;
+    };
+    if (!TimeFrames(state, c_rFailures, frame))
+        return;
     CountFramePasses(state, [&] { rApplication.Process(); });
     DumpBenchFrame("loaded_map");
 }
 
 void BM_LoadedMapFrameGL(benchmark::State& state)
 {
-    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication) { MapFrames(state, rApplication); });
+    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication, const CBenchScriptFailures& c_rFailures)
+                { MapFrames(state, rApplication, c_rFailures); });
 }
 BENCHMARK(BM_LoadedMapFrameGL)->Unit(benchmark::kMicrosecond);
 
@@ -243,18 +265,9 @@ void ApplyGameCamera(CPythonApplication& rApplication)
     STATEMANAGER.SetTransform(D3DTS_WORLD, &CGraphicBase::GetIdentityMatrix());
 }
 
-// One untimed frame, then the timed ones; the frame's draw count as a counter.
-template <typename F>
-void TimeFrames(benchmark::State& state, F& frame)
-{
-    frame();
-    for (auto _ : state)
-        frame();
-    state.counters["draws"] = DrawsOfFrame(frame).first;
-}
-
 // The crates' and trees' meshes drawn bare through the same device, between a clear and a present.
-void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplication& rApplication)
+void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplication& rApplication,
+               const CBenchScriptFailures& c_rFailures)
 {
     rApplication.Process();
 
@@ -323,7 +336,8 @@ void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplicatio
         }
         PresentAndFinish();
     };
-    TimeFrames(state, frame);
+    if (!TimeFrames(state, c_rFailures, frame))
+        return;
     CountFramePasses(state, frame);
     DumpBenchFrame("bare_loaded_map");
 }
@@ -331,13 +345,15 @@ void BareDraws(benchmark::State& state, const SLoadedMap& map, CPythonApplicatio
 // The yardstick.
 void BM_BareLoadedMapDrawsGL(benchmark::State& state)
 {
-    OnLoadedMap(state, [&](const SLoadedMap& c_rMap, CPythonApplication& rApplication)
-                { BareDraws(state, c_rMap, rApplication); });
+    OnLoadedMap(state,
+                [&](const SLoadedMap& c_rMap, CPythonApplication& rApplication, const CBenchScriptFailures& c_rFailures)
+                { BareDraws(state, c_rMap, rApplication, c_rFailures); });
 }
 BENCHMARK(BM_BareLoadedMapDrawsGL)->Unit(benchmark::kMicrosecond);
 
 // The view's terrain between a clear and a present: drawn by the map, or bare.
-void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bool bBare)
+void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, const CBenchScriptFailures& c_rFailures,
+                   bool bBare)
 {
     // The first frames place the camera and fill the character shadow texture the terrain samples.
     for (int i = 0; i < 3; ++i)
@@ -399,7 +415,8 @@ void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bo
         }
         PresentAndFinish();
     };
-    TimeFrames(state, frame);
+    if (!TimeFrames(state, c_rFailures, frame))
+        return;
     CountFramePasses(state, frame);
     DumpBenchFrame(bBare ? "bare_terrain" : "terrain");
     state.counters["patches"] = double(patches.size());
@@ -407,16 +424,16 @@ void TerrainFrames(benchmark::State& state, CPythonApplication& rApplication, bo
 
 void BM_TerrainFrameGL(benchmark::State& state)
 {
-    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication)
-                { TerrainFrames(state, rApplication, false); });
+    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication, const CBenchScriptFailures& c_rFailures)
+                { TerrainFrames(state, rApplication, c_rFailures, false); });
 }
 BENCHMARK(BM_TerrainFrameGL)->Unit(benchmark::kMicrosecond);
 
 // The yardstick.
 void BM_BareTerrainDrawsGL(benchmark::State& state)
 {
-    OnLoadedMap(state,
-                [&](const SLoadedMap&, CPythonApplication& rApplication) { TerrainFrames(state, rApplication, true); });
+    OnLoadedMap(state, [&](const SLoadedMap&, CPythonApplication& rApplication, const CBenchScriptFailures& c_rFailures)
+                { TerrainFrames(state, rApplication, c_rFailures, true); });
 }
 BENCHMARK(BM_BareTerrainDrawsGL)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,6 +1,7 @@
 // Module player's item look-up from the scripts, over the whole inventory, against the same calls of an empty C
 // function taking the same argument: what the row adds to the interpreter's call.
 #include "bench/BenchInterpreter.h"
+#include "bench/BenchModules.h"
 #include "characters/modules/PlayerModule.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/python/PythonUtils.h"
@@ -11,7 +12,7 @@
 
 namespace
 {
-const bool s_isPlayerRegistered = initplayer();
+const bool s_isPlayerRegistered = RegisterBenchModules({{"player", initplayer}});
 
 PyObject* EmptyRow(PyObject*, PyObject*)
 {

@@ -2,6 +2,7 @@
 // OnRender and 1,000 whose handlers have neither, against the bare interpreter calling the same 2,000 empty
 // methods.
 #include "bench/BenchInterpreter.h"
+#include "bench/BenchModules.h"
 #include "ui/module/UIModules.h"
 #include "ui/window/WindowManager.h"
 
@@ -10,7 +11,7 @@
 
 namespace
 {
-const bool s_isRegistered = initwndMgr();
+const bool s_isRegistered = RegisterBenchModules({{"wndMgr", initwndMgr}});
 
 constexpr const char* c_szWindows = R"(
 import wndMgr

@@ -71,9 +71,9 @@ bool CPythonApplication::Process()
 
     // The web page's toolkit runs in this thread: what it has waiting, once a frame.
     platform::PumpWebBrowserEvents();
-    // The toolkit loads libraries as the page goes on: the crash report's table takes them in.
-    if (IsWebPageMode())
-        crash::ReadLoadedModulesIfChanged();
+    // Libraries opened since the last frame (the web page's toolkit as the page goes on, the sound library's back
+    // ends, a module one of them loads) join the crash report's table; the check costs a look at the loader's counts.
+    crash::ReadLoadedModulesIfChanged();
     m_pyNetworkStream.Process();
     m_kGuildMarkUploader.Process();
     m_kGuildMarkDownloader.Process();

@@ -13,6 +13,7 @@
 #include "foundation/locale/LocaleService.h"
 #include "foundation/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
+#include "foundation/lzo/LZObject.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/PythonLauncher.h"
 #include "foundation/settings/AppValues.h"
@@ -68,9 +69,12 @@ bool RunUpdater()
     return true;
 }
 
-// The pack manager and the compressed-object codec live until the process ends.
+// The compressed-object codec and the pack manager, made before the packs are read, live until the process ends.
 void CreateProcessServices()
 {
+    static std::unique_ptr<CLZO> s_pCodec;
+    if (!CLZO::InstancePtr())
+        s_pCodec = std::make_unique<CLZO>();
     static std::unique_ptr<CVeskPackManager> s_pPackManager;
     if (!CVeskPackManager::InstancePtr())
         s_pPackManager = std::make_unique<CVeskPackManager>();

@@ -40,6 +40,8 @@ std::string GetEffectSoundScriptName(const std::string& c_rstrEffectFileName)
     const size_t uDot = name.rfind('.');
     if (uDot != std::string_view::npos)
         name = name.substr(0, uDot);
+    // Only a name that begins with the root folder has a sound script: cutting the root's length off a name that
+    // holds it further in would give a name that exists nowhere.
     if (name.size() <= c_strResourceRoot.size() || !name.starts_with(c_strResourceRoot))
         return {};
     return "sound/" + std::string(name.substr(c_strResourceRoot.size())) + ".tss";

@@ -193,11 +193,14 @@ bool CPythonEventManager::__ProcessCommand(int iIndex, int iCommand, bool isClos
     {
         const bool isDone = iCommand == EVENT_TYPE_DONE;
         pSet->iyLocal = SaturateAdd(pSet->iyLocal, 21);
-        pSet->iAdjustLine = SaturateAdd(pSet->iAdjustLine, 2);
         const int iButtonType = isDone ? BUTTON_TYPE_DONE : BUTTON_TYPE_NEXT;
         if (!Handler("MakeNextButton", [&] { return Py_BuildValue("(i)", iButtonType); }))
             return false;
-        return !isDone || Handler("DoneEvent", NoArguments);
+        if (isDone && !Handler("DoneEvent", NoArguments))
+            return false;
+        // The handlers count the lines without the button's: it joins them once they have made it.
+        pSet->iAdjustLine = SaturateAdd(pSet->iAdjustLine, 2);
+        return true;
     }
 
     case EVENT_TYPE_LEFT_IMAGE:
@@ -293,6 +296,8 @@ bool CPythonEventManager::__ProcessCommand(int iIndex, int iCommand, bool isClos
                                  : iCommand == EVENT_TYPE_FADE_IN   ? "FadeIn"
                                  : iCommand == EVENT_TYPE_WHITE_OUT ? "WhiteOut"
                                                                     : "WhiteIn";
+        // Locked before the handler: a handler that ends the fade at once (EndEventProcess inside the call) would
+        // otherwise be followed by a lock that nothing ends, and the dialogue would stop for good.
         pSet->isLock = true;
         const double dSpeed = Float("speed");
         return Handler(c_szMethod, [&] { return Py_BuildValue("(f)", dSpeed); });

@@ -64,6 +64,20 @@ CPythonEventManager::SEventSet* CPythonEventManager::__GetSet(int iIndex) const
     return m_EventSetVector[size_t(iIndex)];
 }
 
+CPythonEventManager::SEventSet* CPythonEventManager::__GetSetToChange(int iIndex, const char* c_szOperation) const
+{
+    if (iIndex < 0 || size_t(iIndex) >= m_EventSetVector.size())
+    {
+        TraceError("CPythonEventManager::%s iIndex=%d is out of range (%zu slots)", c_szOperation, iIndex,
+                   m_EventSetVector.size());
+        return nullptr;
+    }
+    SEventSet* pSet = m_EventSetVector[size_t(iIndex)];
+    if (!pSet)
+        TraceError("CPythonEventManager::%s m_EventSetVector[iIndex=%d]==NULL", c_szOperation, iIndex);
+    return pSet;
+}
+
 const CPythonEventManager::SEventSet* CPythonEventManager::GetEventSetPtr(int iIndex) const
 {
     return __GetSet(iIndex);
@@ -291,23 +305,17 @@ void CPythonEventManager::__CallInterface(const char* c_szMethod, FBuildArgs fnB
 
 void CPythonEventManager::SetRestrictedCount(int iIndex, int iCount)
 {
-    SEventSet* pSet = __GetSet(iIndex);
+    SEventSet* pSet = __GetSetToChange(iIndex, "SetRestrictedCount");
     if (!pSet)
-    {
-        TraceError("CPythonEventManager::SetRestrictedCount m_EventSetVector[iIndex=%d]==NULL", iIndex);
         return;
-    }
     pSet->iRestrictedCount = iCount;
 }
 
 void CPythonEventManager::SetEventHandler(int iIndex, PyObject* poHandler)
 {
-    SEventSet* pSet = __GetSet(iIndex);
+    SEventSet* pSet = __GetSetToChange(iIndex, "SetEventHandler");
     if (!pSet)
-    {
-        TraceError("CPythonEventManager::SetEventHandler m_EventSetVector[iIndex=%d]==NULL", iIndex);
         return;
-    }
     if (!pSet->poEventHandler.Set(poHandler))
         TraceError("CPythonEventManager::SetEventHandler - the handler cannot be weakly referenced");
 }

@@ -133,6 +133,8 @@ private:
     using FBuildArgs = TFunctionRef<PyObject*()>;
 
     SEventSet* __GetSet(int iIndex) const;
+    // The set of the slot for a setter that logs why there is none: an index outside the slots, or an empty slot.
+    SEventSet* __GetSetToChange(int iIndex, const char* c_szOperation) const;
     // Whether the slot still holds the set that had this serial.
     bool __IsSameSet(int iIndex, DWORD dwSerial) const;
     int __StoreEventSet(SEventSet* pSet);

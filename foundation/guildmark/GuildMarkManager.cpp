@@ -9,6 +9,7 @@
 
 CGuildMarkManager::CGuildMarkManager()
 {
+    // The client made the codec at start-up; a program without one (a tool, a test) gets one for the manager's life.
     if (!CLZO::InstancePtr())
         m_pOwnCodec = std::make_unique<CLZO>();
     std::error_code ec;

@@ -205,6 +205,9 @@ void CResourceManager::__UpdateBackgroundLoading()
             pResource->AddReferenceOnly();
             m_heldList.emplace_back(dwNow, pResource);
         }
+        // The entry went in under the normalised name's checksum: a plain checksum of the name as the record
+        // carries it would miss a name in other case or with other separators, and leave it in flight for good,
+        // so that the file would never be requested again.
         m_workingMap.erase(GetResourceNameCRC(pData->stFileName.c_str()));
     }
 

@@ -111,6 +111,7 @@ void CGraphicImageTexture::ReduceForLowMemory(const D3DXIMAGE_INFO& c_rInfo)
     if (FAILED(D3DXCreateTexture(GetD3DDevice(), uWidth, uHeight, c_rInfo.MipLevels, 0, reduced, D3DPOOL_MANAGED,
                                  small.GetAddressOf())))
         return;
+    // A copy that failed leaves the small texture with empty levels: the full-size one stays and draws the picture.
     if (CopyLevels(m_lpd3dTexture.Get(), small.Get(), c_rInfo.MipLevels, D3DX_FILTER_LINEAR))
         m_lpd3dTexture = std::move(small);
 }

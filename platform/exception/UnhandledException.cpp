@@ -1,8 +1,12 @@
 #include "platform/exception/UnhandledException.h"
 
+#include "platform/exception/ThreadSignalStack.h"
+
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -10,10 +14,11 @@
 namespace
 {
 constexpr std::array<int, 5> kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr size_t kAltStackSize = 1 << 20; // the report walks deep stacks; sanitizer builds need room
 
 LPTOP_LEVEL_EXCEPTION_FILTER g_filter = nullptr;
 bool g_installed = false;
+// The thread that runs the filter, 0 before any fault: one report at a time, whole.
+std::atomic<long> g_faultingThread{0};
 
 CONTEXT ContextFrom(const ucontext_t* uc)
 {
@@ -55,11 +60,21 @@ void OnFatalSignal(int signo, siginfo_t* info, void* ucontext)
     record.ExceptionAddress = reinterpret_cast<void*>(ctx.Eip);
     EXCEPTION_POINTERS pointers{&record, &ctx};
 
-    if (const auto filter = g_filter)
+    const long thread = syscall(SYS_gettid);
+    long first = 0;
+    if (g_faultingThread.compare_exchange_strong(first, thread))
     {
-        g_filter = nullptr; // a fault inside the filter ends the process
-        filter(&pointers);
+        if (const auto filter = g_filter)
+            filter(&pointers);
     }
+    else if (first != thread)
+    {
+        // Another thread faulted first: it writes its report and then ends the process, this thread with it. Two
+        // reports at once would interleave in the one file.
+        for (;;)
+            pause();
+    }
+    // else the filter itself faulted: the process ends without it.
 
     // End by the same signal: a fault repeats when the instruction runs again, a raised signal is pending.
     struct sigaction dfl
@@ -74,15 +89,16 @@ void OnFatalSignal(int signo, siginfo_t* info, void* ucontext)
 
 bool Install()
 {
-    void* stack = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* stack =
+        mmap(nullptr, platform::c_uSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (stack == MAP_FAILED)
         return false;
     stack_t ss{};
     ss.ss_sp = stack;
-    ss.ss_size = kAltStackSize;
+    ss.ss_size = platform::c_uSignalStackSize;
     if (sigaltstack(&ss, nullptr) != 0)
     {
-        munmap(stack, kAltStackSize);
+        munmap(stack, platform::c_uSignalStackSize);
         return false;
     }
     struct sigaction sa

@@ -1,6 +1,7 @@
 // The output on OpenAL (openal-soft): blocks as buffers, voices as sources, streams as queued buffers. The loopback
 // form renders into memory at real-time pace, for machines without a sound card.
 #define AL_ALEXT_PROTOTYPES
+#include "platform/exception/ThreadSignalStack.h"
 #include "platform/sound/Backend.h"
 #include "platform/sound/SoundRuntime.h"
 
@@ -91,7 +92,7 @@ public:
         {
             m_rate = rate;
             m_isRendering = true;
-            m_renderer = std::thread([this] { Render(); });
+            m_renderer = platform::StartThread("vesk mixer", [this] { Render(); });
         }
         return true;
     }

@@ -1,5 +1,6 @@
 // The sound runtime's life, its digital driver and 2D samples, its one 3D provider with the listener and 3D samples,
 // and the test hooks.
+#include "platform/exception/ThreadSignalStack.h"
 #include "platform/sound/RuntimeState.h"
 
 #include <algorithm>
@@ -185,21 +186,22 @@ void StartServiceThread()
     if (r.service.joinable() || !r.pBackend || !r.pBackend->IsRealTime())
         return;
     r.isServing = true;
-    r.service = std::thread(
-        []
-        {
-            // Streams keep playing while the main thread is busy elsewhere (a map loading for seconds).
-            while (Runtime().isServing)
-            {
-                {
-                    std::lock_guard lock(Runtime().mutex);
-                    if (!Runtime().isServing)
-                        break;
-                    RefillStreams();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
+    r.service = platform::StartThread("vesk sound",
+                                      []
+                                      {
+                                          // Streams keep playing while the main thread is busy elsewhere (a map loading
+                                          // for seconds).
+                                          while (Runtime().isServing)
+                                          {
+                                              {
+                                                  std::lock_guard lock(Runtime().mutex);
+                                                  if (!Runtime().isServing)
+                                                      break;
+                                                  RefillStreams();
+                                              }
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                          }
+                                      });
 }
 
 void StopServiceThread(std::unique_lock<std::mutex>& rLock)

@@ -5,6 +5,7 @@
 #include "foundation/codepage/CodePage.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
+#include "foundation/lzo/LZObject.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/python/PythonLauncher.h"
 #include "foundation/python/PythonModules.h"
@@ -42,12 +43,15 @@ protected:
             [this](std::string_view c, std::string_view t, UINT) {
                 boxes.push_back({std::string(c), std::string(t)});
             });
+        // The test's own codec and pack manager: the start-up makes none, so none outlives the test.
+        m_pCodec = std::make_unique<CLZO>();
         m_pPackManager = std::make_unique<CVeskPackManager>();
         startup::SetProgramPath((m_dir.Path() / "vesk").c_str());
     }
     void TearDown() override
     {
         m_pPackManager.reset();
+        m_pCodec.reset();
         if (Py_IsInitialized())
             Py_FinalizeEx();
         python::ClearModuleRegistry();
@@ -83,10 +87,14 @@ protected:
         return false;
     }
 
+    // Leaves the codec to the start-up, which keeps its own to the process's end (a test in a process of its own).
+    void DropTestCodec() { m_pCodec.reset(); }
+
     TempDir m_dir;
     std::vector<SShownBox> boxes;
 
 private:
+    std::unique_ptr<CLZO> m_pCodec;
     std::unique_ptr<CVeskPackManager> m_pPackManager;
     int m_savedStderr = -1;
 };

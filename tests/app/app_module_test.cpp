@@ -338,6 +338,28 @@ TEST_F(AppWebPageOwnProcess, LibrariesLoadedWithThePageAreNamedInTheCrashReport)
     EXPECT_STREQ(c_szName, pWhileShown->l_name);
 }
 
+// Libraries opened after start-up by anything, with no page shown (the sound library's back ends, a toolkit's
+// modules), join the crash report's table at the next frame, and leave it once closed.
+using AppCrashTableOwnProcess = AppModuleTest;
+TEST_F(AppCrashTableOwnProcess, LibrariesOpenedAfterStartUpAreNamedFromTheNextFrame)
+{
+    ASSERT_TRUE(Create());
+    m_app->Process();
+    void* pLibrary = dlopen(VESK_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+    link_map* pMap = nullptr;
+    ASSERT_TRUE(pLibrary && dlinfo(pLibrary, RTLD_DI_LINKMAP, &pMap) == 0) << dlerror();
+    const auto address = uintptr_t(pMap->l_ld);
+    const std::string strName = pMap->l_name;
+    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+    m_app->Process();
+    const char* c_szName = crash::FindModuleName(address);
+    ASSERT_NE(c_szName, nullptr);
+    EXPECT_EQ(c_szName, strName);
+    ASSERT_EQ(dlclose(pLibrary), 0);
+    m_app->Process();
+    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+}
+
 // An address the page refuses is named in the error log and shows nothing: no page mode, no hole in the frame, the
 // cursor as it was.
 TEST_F(AppWebPageOwnProcess, RefusedAddressLeavesThePageModeOff)

@@ -3,6 +3,7 @@
 #include "app/startup/Startup.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/locale/StartupStrings.h"
+#include "foundation/lzo/LZObject.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/settings/ChosenValues.h"
 #include "foundation/settings/TextValues.h"
@@ -253,6 +254,21 @@ TEST_F(StartupRunTest, EarlyStops)
     EXPECT_FALSE(Main(nullptr, ""));
     chosen::ClearValues();
     EXPECT_EQ(ReadFile("other.txt"), "other\n");
+}
+
+// The compressed-object codec is made before the packs are read and stays to the process's end, whatever start-up
+// did after (here a pack list it refuses).
+using StartupCodecOwnProcess = StartupRunTest;
+TEST_F(StartupCodecOwnProcess, TheCodecIsMadeBeforeThePacksAndKept)
+{
+    DropTestCodec();
+    ASSERT_EQ(CLZO::InstancePtr(), nullptr);
+    MakeClientFolder(c_szEchoScript);
+    std::filesystem::create_directory("pack");
+    WriteFile("pack/Index", "NOPE\n");
+    EXPECT_FALSE(Main(nullptr, ""));
+    ASSERT_NE(CLZO::InstancePtr(), nullptr);
+    EXPECT_TRUE(CLZO::Instance().IsReady());
 }
 
 // The old timing file goes when it can; when it cannot, the client starts all the same.

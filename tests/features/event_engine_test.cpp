@@ -422,6 +422,6 @@ TEST_F(EventTest, DroppedHandlerIsNotCalled)
     events.SetEventHandler(i, Object("5").get());
     EXPECT_TRUE(syserr.Has("the handler cannot be weakly referenced"));
     events.SetEventHandler(7, Object("h").get());
-    EXPECT_TRUE(syserr.Has("CPythonEventManager::SetEventHandler m_EventSetVector[iIndex=7]==NULL"));
+    EXPECT_TRUE(syserr.Has("CPythonEventManager::SetEventHandler iIndex=7 is out of range"));
 }
 } // namespace

@@ -54,6 +54,50 @@ TEST_F(EventModuleTest, ScriptDrivesASet)
     EXPECT_EQ(events.GetEventSetPtr(i), nullptr);
 }
 
+// A dialogue window lays its button out below the lines it counts in its handlers: the button's own two lines join
+// once the handlers made it. A fade that the window ends at once, inside its handler, lets the dialogue go on.
+TEST_F(EventModuleTest, WindowHandlersCountTheLinesBeforeTheirButtonAndMayEndAFadeAtOnce)
+{
+    ASSERT_TRUE(
+        launcher.RunLine("class Window:\n"
+                         "    def __init__(self): self.seen = []\n"
+                         "    def MakeNextButton(self, t):\n"
+                         "        self.seen.append(('MakeNextButton', t, event.GetLineCount(self.i)))\n"
+                         "    def DoneEvent(self): self.seen.append(('DoneEvent', event.GetLineCount(self.i)))\n"
+                         "    def FadeOut(self, speed):\n"
+                         "        self.seen.append(('FadeOut', speed))\n"
+                         "        event.EndEventProcess(self.i)\n"
+                         "w = Window()\n"
+                         "w.i = event.RegisterEventSetFromString('a[ENTER][NEXT][FADE_OUT speed;0.5]b[ENTER][DONE]c')\n"
+                         "event.SetEventHandler(w.i, w)\n"));
+    for (int n = 0; n < 100 && EvalLong("event.IsWait(w.i)") == 0; ++n)
+    {
+        m_dwNow += 100;
+        m_timer.Advance();
+        ExpectNone({"event.UpdateEventSet(w.i, 0, 0)"});
+    }
+    EXPECT_EQ(EvalText("repr(w.seen)"),
+              "[('MakeNextButton', 0, 1), ('FadeOut', 0.5), ('MakeNextButton', 1, 4), ('DoneEvent', 4)]");
+    EXPECT_EQ(EvalLong("event.GetLineCount(w.i)"), 2 + 4);
+    EXPECT_EQ(Lines(int(EvalLong("w.i"))), "a@0|b@37|c");
+}
+
+// A setter given an index past the slots says so; an empty slot inside them keeps its own line.
+TEST_F(EventModuleTest, SettersNameAnIndexOutOfRangeAndAnEmptySlotApart)
+{
+    ASSERT_TRUE(launcher.RunLine("i = event.RegisterEventSetFromString('a')\n"
+                                 "event.RegisterEventSetFromString('b')\n"
+                                 "event.ClearEventSet(i)\n"));
+    ExpectNone({"event.SetRestrictedCount(7, 3)", "event.SetEventHandler(-1, h)", "event.SetRestrictedCount(0, 3)",
+                "event.SetEventHandler(0, h)"});
+    EXPECT_TRUE(syserr.Has("CPythonEventManager::SetRestrictedCount iIndex=7 is out of range (2 slots)"));
+    EXPECT_TRUE(syserr.Has("CPythonEventManager::SetEventHandler iIndex=-1 is out of range (2 slots)"));
+    EXPECT_FALSE(syserr.Has("[iIndex=7]==NULL"));
+    EXPECT_FALSE(syserr.Has("[iIndex=-1]==NULL"));
+    EXPECT_TRUE(syserr.Has("CPythonEventManager::SetRestrictedCount m_EventSetVector[iIndex=0]==NULL"));
+    EXPECT_TRUE(syserr.Has("CPythonEventManager::SetEventHandler m_EventSetVector[iIndex=0]==NULL"));
+}
+
 TEST_F(EventModuleTest, RefusalsAnswerQuietly)
 {
     EXPECT_EQ(EvalLong("event.IsWait(3)"), 0);

@@ -1,17 +1,22 @@
 #include "foundation/crash/CrashReport.h"
 #include "foundation/crash/ModuleTable.h"
+#include "platform/exception/ThreadSignalStack.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +50,55 @@ __attribute__((noinline)) void
 CallStrayAddress()
 {
     reinterpret_cast<void (*)()>(g_strayAddress)();
+}
+
+// Two threads that fault at once: their ids, taken just before, and how many have taken theirs.
+std::atomic<long> g_aFaultingThreads[2];
+std::atomic<int> g_iFaultingReady{0};
+
+void FaultWithTheOther(int iSlot)
+{
+    g_aFaultingThreads[iSlot] = syscall(SYS_gettid);
+    ++g_iFaultingReady;
+    while (g_iFaultingReady.load() < 2)
+    {
+    }
+    WriteThroughNull();
+}
+
+// Whether the thread sleeps in the kernel ("S" in its stat line): parked by the fault handler, or waiting in a filter.
+bool IsAsleep(long thread)
+{
+    char path[64] = "/proc/self/task/";
+    char digits[24];
+    int n = 0;
+    for (unsigned long value = static_cast<unsigned long>(thread); n == 0 || value != 0; value /= 10)
+        digits[n++] = char('0' + value % 10);
+    size_t length = std::strlen(path);
+    while (n > 0)
+        path[length++] = digits[--n];
+    std::memcpy(path + length, "/stat", 6);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char stat[256] = {};
+    const ssize_t got = read(fd, stat, sizeof(stat) - 1);
+    close(fd);
+    const char* pState = got > 0 ? std::strrchr(stat, ')') : nullptr;
+    return pState && pState[1] == ' ' && pState[2] == 'S';
+}
+
+// The filter of the first faulting thread waits until the other sleeps, so both faults are in at once, then reports
+// as the client does. Each call says so on the child's report pipe.
+LONG ReportOnceTheOtherSleeps(EXCEPTION_POINTERS* pExceptionInfo)
+{
+    (void)!write(3, "filter\n", 7);
+    const long self = syscall(SYS_gettid);
+    const long other = g_aFaultingThreads[0] == self ? g_aFaultingThreads[1].load() : g_aFaultingThreads[0].load();
+    const timespec pause{0, 1000000};
+    for (int i = 0; i < 10000 && !IsAsleep(other); ++i)
+        nanosleep(&pause, nullptr);
+    return CrashLogExceptionFilter(pExceptionInfo);
 }
 
 std::string ExecutablePath()
@@ -193,6 +247,46 @@ TEST_F(CrashReportTest, EndlessRecursionGivesExactly512FrameLines)
     ASSERT_GT(lines.size(), 11u);
     EXPECT_EQ(lines[4], "Exception Type: 0xc00000fd");
     EXPECT_EQ(FrameLines(lines).size(), 512u);
+}
+
+// A thread the program starts has a signal stack of its own: its stack overflow is reported as the main thread's is.
+TEST_F(CrashReportTest, AStackOverflowOnAStartedThreadIsReported)
+{
+    const auto [signal, reported] =
+        CrashChild([] { platform::StartThread("vesk test", [] { RecurseForever(0); }).join(); });
+    EXPECT_EQ(signal, SIGSEGV);
+    EXPECT_EQ(reported, "ran\n");
+    const auto lines = SplitCrLf(testsupport::ReadFile("ErrorLog.txt"));
+    ASSERT_GT(lines.size(), 11u);
+    EXPECT_EQ(lines[4], "Exception Type: 0xc00000fd");
+    EXPECT_EQ(FrameLines(lines).size(), 512u);
+}
+
+// Two threads fault at once: the first writes its whole report and ends the process, the second waits for that end
+// instead of writing the same file alongside it.
+TEST_F(CrashReportTest, TwoThreadsFaultingAtOnceGiveOneWholeReport)
+{
+    const auto [signal, reported] = CrashChild(
+        []
+        {
+            SetUnhandledExceptionFilter(ReportOnceTheOtherSleeps);
+            std::thread first(FaultWithTheOther, 0);
+            std::thread second(FaultWithTheOther, 1);
+            first.join();
+            second.join();
+        });
+    EXPECT_EQ(signal, SIGSEGV);
+    EXPECT_EQ(reported, "filter\nran\n");
+    const std::string report = testsupport::ReadFile("ErrorLog.txt");
+    const auto lines = SplitCrLf(report);
+    ASSERT_GT(lines.size(), 11u) << report;
+    EXPECT_EQ(lines[0], "Module Name: " + ExecutablePath());
+    EXPECT_EQ(lines[4], "Exception Type: 0xc0000005");
+    EXPECT_EQ(report.find("Module Name: ", 1), std::string::npos) << report;
+    const auto frames = FrameLines(lines);
+    ASSERT_FALSE(frames.empty()) << report;
+    EXPECT_EQ(lines.size(), 11 + frames.size() + 1) << report;
+    EXPECT_EQ(lines.back(), "");
 }
 
 TEST_F(CrashReportTest, AnAddressOutsideEveryModuleGivesTheAddressAndATabOnly)

@@ -1,5 +1,6 @@
 // The sound runtime's handles, statuses and streams on the headless output, and the OpenAL output over
 // openal-soft's loopback device.
+#include "platform/exception/ThreadSignalStack.h"
 #include "platform/sound/Mss.h"
 #include "platform/sound/SoundRuntime.h"
 #include "tests/support/TempDir.h"
@@ -8,10 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -266,6 +272,62 @@ TEST_F(OpenALLoopbackTest, SoundEastOfAListenerFacingNorthIsLouderRight)
     EXPECT_GT(right, 2.0 * left);
     AIL_end_3D_sample(sample);
     AIL_mem_free_lock(pBlock);
+}
+
+// What a thread found when asked by a signal: its id, then whether it ran on an alternate stack, and that stack's size.
+std::atomic<long> g_answeringThread{0};
+std::atomic<bool> g_isOnSignalStack{false};
+std::atomic<size_t> g_signalStackSize{0};
+
+void AnswerSignalStack(int)
+{
+    stack_t ss{};
+    sigaltstack(nullptr, &ss);
+    g_isOnSignalStack = (ss.ss_flags & SS_ONSTACK) != 0;
+    g_signalStackSize = ss.ss_size;
+    g_answeringThread = syscall(SYS_gettid);
+}
+
+// The ids of this process's threads with the name.
+std::vector<long> ThreadsNamed(const std::string& c_rstrName)
+{
+    std::vector<long> threads;
+    for (const auto& c_rEntry : std::filesystem::directory_iterator("/proc/self/task"))
+        if (ReadFile((c_rEntry.path() / "comm").string()) == c_rstrName + "\n")
+            threads.push_back(std::stol(c_rEntry.path().filename().string()));
+    return threads;
+}
+
+// The runtime's own threads, the stream service and the loopback's mixer, each run with a signal stack of their own:
+// a fault there, a stack overflow too, still reaches the crash report.
+TEST_F(OpenALLoopbackTest, TheRuntimesThreadsHaveSignalStacksOfTheirOwn)
+{
+    struct sigaction answer
+    {
+    };
+    struct sigaction previous
+    {
+    };
+    answer.sa_handler = AnswerSignalStack;
+    answer.sa_flags = SA_ONSTACK;
+    sigemptyset(&answer.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &answer, &previous), 0);
+    for (const char* c_szName : {"vesk sound", "vesk mixer"})
+    {
+        // A thread takes its name once it runs.
+        std::vector<long> threads = ThreadsNamed(c_szName);
+        for (int i = 0; i < 1000 && threads.empty(); ++i, threads = ThreadsNamed(c_szName))
+            Wait(10);
+        ASSERT_EQ(threads.size(), 1u) << c_szName;
+        g_answeringThread = 0;
+        ASSERT_EQ(syscall(SYS_tgkill, getpid(), threads[0], SIGUSR2), 0);
+        for (int i = 0; i < 1000 && g_answeringThread != threads[0]; ++i)
+            Wait(10);
+        ASSERT_EQ(g_answeringThread, threads[0]) << c_szName;
+        EXPECT_TRUE(g_isOnSignalStack) << c_szName;
+        EXPECT_EQ(g_signalStackSize, platform::c_uSignalStackSize) << c_szName;
+    }
+    sigaction(SIGUSR2, &previous, nullptr);
 }
 
 TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)

@@ -274,6 +274,8 @@ void CWindowManager::GetMousePosition(int32_t& rx, int32_t& ry) const
 
 float CWindowManager::GetAspect() const
 {
+    // Before a client size is stored (a script asking while the window is being made) the height is 0: a square
+    // stands in rather than a division by zero.
     if (m_iVres == 0)
         return 1.0f;
     return float(m_iHres) / float(m_iVres);
