@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./build.sh test | run | play | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
+# ./build.sh test | run | play | tour [checked] | faults [fault...] | soak [minutes] [seed] | bench | fuzz [seconds | ci] |
+# cost
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -243,6 +244,8 @@ run)
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
     args+=(--frames 3000)
   fi
+  # The client writes which pass drew each pixel beside the screenshot, for the demo check.
+  export VESK_SCREENSHOT_PASSES=1
   demo_visit 120 wait "${args[@]}"
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
@@ -275,6 +278,24 @@ tour)
   fi
   cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data
   tools/testserver/tour.sh "$dir"
+  ;;
+faults)
+  # The picture checks proven on the client's own faults (tools/testserver/faults.py): the tour and the demo's
+  # scripted visit on the demo data as built, then on copies of it each with one fault, the table's or those given
+  # ('paint <picture> <RRGGBBAA>', 'set <setting> <value>').
+  install_packages
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
+    -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
+  cmake --build build/release -j "$jobs" --target vesk testserver demo_data packmaker
+  python3 tools/testserver/faults.py build/release "${@:2}"
+  ;;
+demo-visit) # client folder: the scripted visit (the release client) in that folder, judged by demo_check.py
+  work=$(cd "$2" && pwd)
+  export VESK_SCREENSHOT_PASSES=1
+  args=()
+  [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)
+  demo_visit 120 wait "${args[@]}"
+  python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
 soak)
   # The checked client against the test server's soak on the demo data: 30 minutes and a drawn seed by default.
@@ -337,7 +358,8 @@ cost)
   }
   ;;
 *)
-  echo "usage: ./build.sh test | run | play | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
+  echo "usage: ./build.sh test | run | play | tour [checked] | faults [fault...] | soak [minutes] [seed] | bench |" \
+    "fuzz [seconds | ci] | cost" >&2
   exit 2
   ;;
 esac

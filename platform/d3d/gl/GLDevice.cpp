@@ -328,6 +328,12 @@ void CGLDevice::OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR co
 {
     if (!BindTarget())
         return;
+    // A new picture in the back buffer: no draw has reached its pixels yet.
+    if (m_bDrawTags && m_depthStencil && (flags & D3DCLEAR_TARGET) && IsDrawingToBackBuffer())
+    {
+        flags |= D3DCLEAR_STENCIL;
+        stencil = c_byUntagged;
+    }
     float rgba[4];
     ColorToFloats(color, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -566,7 +572,7 @@ void CGLDevice::UploadUniforms(const SProgramKey& key)
     }
 }
 
-void CGLDevice::ApplyRasterState()
+bool CGLDevice::ApplyRasterState()
 {
     const auto& rs = m_renderStates;
     SRasterState s{};
@@ -607,6 +613,17 @@ void CGLDevice::ApplyRasterState()
         s.stencilFail = StencilOperation(rs[D3DRS_STENCILFAIL]);
         s.stencilDepthFail = StencilOperation(rs[D3DRS_STENCILZFAIL]);
         s.stencilPass = StencilOperation(rs[D3DRS_STENCILPASS]);
+    }
+    else if (TagsDraw())
+    {
+        s.stencil = GL_TRUE;
+        s.stencilFunction = GL_ALWAYS;
+        s.stencilReference = m_byDrawTag;
+        s.stencilMask = 0xff;
+        s.stencilWriteMask = 0xff;
+        s.stencilFail = GL_KEEP;
+        s.stencilDepthFail = GL_KEEP;
+        s.stencilPass = GL_REPLACE;
     }
     s.depthBias = float(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
     s.pointSize = std::clamp(StateFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f);
@@ -665,6 +682,7 @@ void CGLDevice::ApplyRasterState()
     }
     if (changed(&SRasterState::pointSize))
         glPointSize(s.pointSize);
+    return s.stencil;
 }
 
 void CGLDevice::BindTextures(const SProgramKey& key)
@@ -865,8 +883,7 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
         objects.usedProgram = program;
     }
     UploadUniforms(key);
-    ApplyRasterState();
-    if (m_depthStencil && m_renderStates[D3DRS_STENCILENABLE])
+    if (ApplyRasterState())
         ImageOf(m_context, *m_depthStencil.Get())->uniformStencil.reset();
     BindTextures(key);
     auto depth = [](float z) { return std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 0.0f; };

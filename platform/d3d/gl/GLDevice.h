@@ -27,6 +27,8 @@ protected:
     void OnReset() override;
     void OnQueryDepthVisibility(std::span<const SDepthSample> samples) override;
     void OnFinishDepthVisibility(bool bWait) override;
+    bool KeepsDrawTags() const override { return true; }
+    bool OnReadDrawTags(std::vector<BYTE>* pTags, UINT* puWidth, UINT* puHeight) override;
 
 private:
     ~CGLDevice() override;
@@ -35,7 +37,11 @@ private:
     bool BindTarget();
     bool BuildKey(DWORD fvf, SProgramKey& key) const;
     void UploadUniforms(const SProgramKey& key);
-    void ApplyRasterState();
+    // Sets the raster stages; true when the draw uses the stencil (its own test, or a draw tag).
+    bool ApplyRasterState();
+    // Whether the draw about to be made writes its tag: tagging on, into the back buffer, replacing colours.
+    bool TagsDraw() const;
+    bool IsDrawingToBackBuffer() const;
     void BindTextures(const SProgramKey& key);
     // Binds the vertex data and sets the attribute pointers; false (logged) when the draw would read past the data.
     bool BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertexSize);
