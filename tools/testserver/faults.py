@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""faults.py <build dir> [fault ...]: whether the picture checks catch the faults the client can really show. Runs the
+"""faults.py <build dir> [--tour] [fault ...]: whether the picture checks catch the faults the client can really show. Runs the
 tour (tour.sh, judged by tour_check.py) and the demo's scripted visit (`./build.sh demo-visit`, judged by
 demo_check.py) once on the demo data as the build made it, which must pass, and once per fault, each in a copy of the
 client folder under build/faults/, which some check must fail naming a problem. A client that never got into the
-game catches nothing.
+game catches nothing. With --tour the tour alone runs (CI's cheap proof).
 
 Without faults the table below runs. A fault given is one or more words, each
   paint <picture name> <RRGGBBAA>   the picture of the data painted one flat colour (its name as the data names it,
@@ -171,11 +171,11 @@ def run_tour(build, client, work):
     return [("the walk check", p) for p in walk] + [("the tour check", p) for p in found if p not in walk]
 
 
-def run_visit(client, work):
+def run_visit(build, client, work):
     shutil.copytree(client, work)
     with open(work.parent / "visit.out", "w") as out:
-        subprocess.run([str(ROOT / "build.sh"), "demo-visit", str(work)], stdout=out, stderr=subprocess.STDOUT,
-                       cwd=ROOT)
+        subprocess.run([str(ROOT / "build.sh"), "demo-visit", str(work), str(build)], stdout=out,
+                       stderr=subprocess.STDOUT, cwd=ROOT)
     if not list((work / "screenshot").glob("*.jpg")):
         return None
     found = demo_check.problems(str(work), str(work / "server-record.txt"), WIDTH, HEIGHT)
@@ -183,14 +183,14 @@ def run_visit(client, work):
     return [("the demo check", p) for p in sorted(found, key=lambda p: ".jpg: " not in p)]
 
 
-def run(build, words, folder):
-    """[(check, problem)] of the tour and the visit on the data with the fault made, the walk's and the screenshots'
-    first; None when the client got into the game in neither."""
+def run(build, words, folder, visit=True):
+    """[(check, problem)] of the tour and the visit (unless not asked for) on the data with the fault made, the
+    walk's and the screenshots' first; None when the client got into the game in neither."""
     client = make_client(build, words, folder)
     with ThreadPoolExecutor(2) as pool:
         tour = pool.submit(run_tour, build, client, folder / "tour")
-        visit = pool.submit(run_visit, client, folder / "visit")
-        tour, visit = tour.result(), visit.result()
+        visit = pool.submit(run_visit, build, client, folder / "visit") if visit else None
+        tour, visit = tour.result(), visit.result() if visit else None
     if tour is None and visit is None:
         return None
     found = (tour or []) + (visit or [])
@@ -203,7 +203,10 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     build = Path(argv[1]).resolve()
-    faults = [(text, text) for text in argv[2:]] if len(argv) > 2 else TABLE
+    words = argv[2:]
+    visit = "--tour" not in words
+    words = [w for w in words if w != "--tour"]
+    faults = [(text, text) for text in words] if words else TABLE
     out = ROOT / "build" / "faults"
     try:
         parsed = [(description, parse(text)) for description, text in faults]
@@ -218,17 +221,21 @@ def main(argv):
         return 2
 
     shutil.rmtree(out, ignore_errors=True)
-    clean = run(build, [], out / "clean")
+    clean = run(build, [], out / "clean", visit)
     if clean is None:
         verdict = "the clean run FAILED: the client did not get into the game (see %s)" % (out / "clean")
     elif clean:
         verdict = "the clean run FAILED: %s: %s" % clean[0]
     else:
         verdict = "the clean run passed"
+        steps = sum(1 for line in (out / "clean/tour/client.log").read_text(errors="replace").splitlines()
+                    if re.match(r"demo: tour: step .* passed$", line))
+        print("clean run: the tour passed (%d steps)%s" % (steps, ", the demo visit passed" if visit else ""),
+              flush=True)
     caught = 0
     for number, (description, words) in enumerate(parsed, 1):
         try:
-            found = run(build, words, out / ("%02d" % number))
+            found = run(build, words, out / ("%02d" % number), visit)
         except (FaultError, OSError) as error:
             print("faults: %s" % error, file=sys.stderr)
             return 2

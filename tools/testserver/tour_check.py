@@ -3,9 +3,10 @@
 client's "syserr.txt" holds no error line (as demo_check.py reads it) and its log no sanitizer report; the server's
 record has every step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete";
 the client passed every step it began and saved a whole JPEG of the screen for each, showing what its layout says
-(tour_screen.py). The walk's screenshots show the main character's shadow at its feet (where the layout beside each
-puts them) on lit ground, and no block of the ground or the figures pure white (leaves or anything else drawn without
-its texture; the sky's clouds may be). Each missing or failed step
+(tour_screen.py). The walk's screenshots, judged by what the passes beside each (screen_passes.py) say drew their
+pixels: the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
+drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
+may be), and the sky's pass sky-coloured. Each missing or failed step
 is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
@@ -113,8 +114,8 @@ def shadow_area(layout):
 
 
 def shadow_problems(picture, layout, passes):
-    """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the characters'
-    bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
+    """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the blocks the
+    terrain drew, the characters' bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
     the feet. No dark block at all, or ground that is not lit (a black frame, whoever stands on the feet), fails; only
     the shadow of feet hidden behind another character, or a third of the ground round them, is not judged."""
     boxes, main_vid = character_boxes(layout)
