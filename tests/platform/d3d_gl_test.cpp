@@ -1065,25 +1065,30 @@ TEST_F(GLDrawing, DrawTagsNameTheDrawThatGaveEachPixelItsColour)
     EXPECT_EQ(Tag(12, 4), 1);
     EXPECT_EQ(Tag(20, 4), 2);
 
-    // Light added or a colour multiplied leaves the pixel to the draw below; plain alpha blending takes it.
+    // Light added or a colour multiplied leaves the pixel to the draw below; plain alpha blending takes it where the
+    // draw is mostly opaque, and leaves it under a see-through one.
     m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     const struct
     {
         DWORD source, destination;
+        D3DCOLOR color;
         int tag;
-    } blends[] = {{D3DBLEND_ONE, D3DBLEND_ONE, 1},
-                  {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 1},
-                  {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 1},
-                  {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 3}};
+    } blends[] = {{D3DBLEND_ONE, D3DBLEND_ONE, 0xff404040, 1},
+                  {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xff404040, 1},
+                  {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0xff404040, 1},
+                  {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x10404040, 1},
+                  {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xc0404040, 3}};
     for (const auto& c : blends)
     {
         m_device->SetRenderState(D3DRS_SRCBLEND, c.source);
         m_device->SetRenderState(D3DRS_DESTBLEND, c.destination);
         platform::d3d::SetDrawTag(m_device.Get(), 3);
-        DrawQuad(0.0f, 16.0f, 8.0f, 24.0f, 0x80404040);
-        EXPECT_EQ(Tag(4, 20), c.tag) << c.source << " " << c.destination;
+        DrawQuad(0.0f, 16.0f, 8.0f, 24.0f, c.color);
+        EXPECT_EQ(Tag(4, 20), c.tag) << c.source << " " << c.destination << " " << std::hex << c.color;
     }
+    // The tag pass changes no colour: the see-through draw blended as it would without tags.
+    EXPECT_TRUE(Near(Pixel(4, 20), 0x404040, 2)) << std::hex << Pixel(4, 20);
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     // Nothing written to the colour: no tag.
     m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);

@@ -13,6 +13,10 @@ GROUND = ("terrain", "terrain_shadows")
 MOSTLY = 0.75
 # A block pure white: every channel at least this. Blocks this light at least may be the sky's clouds.
 WHITE, WHITISH = 250, 200
+# A pass shows no texture where this share of its whole blocks at least (of this many) have a luma spread this small.
+FLAT_SHARE, FLAT_JUDGED, FLAT_SPREAD = 0.9, 30, 4
+# A pixel pure white: its luma at least this; the world's passes may draw fewer than so many of them (a glint).
+WHITE_LUMA, WHITE_PIXELS = 248, 48
 # The sky is judged where its pass drew this many blocks at least; a block of it darker than this (luma) is no sky's.
 SKY_JUDGED, SKY_LIT = 20, 60
 
@@ -42,8 +46,49 @@ class Passes:
             self._blocks[key] = name if total and count >= MOSTLY * total else ("mixed" if total else "none")
         return self._blocks[key]
 
+    def whole(self, bx, by):
+        """Whether one pass drew every pixel of block (bx, by)."""
+        first = self.at(bx * 8, by * 8)
+        return bx * 8 + 8 <= self.width and by * 8 + 8 <= self.height and all(
+            self.at(x, y) == first for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8))
+
     def world(self, bx, by):
         return self.block(bx, by) in WORLD
+
+
+def white_pixel_problems(picture, passes):
+    """No more than a few pixels the world's passes drew pure white, among the picture's detailed blocks: a thin
+    trunk or a far figure drawn without its texture shares its blocks with what lies round it."""
+    counts = {}
+    for bx, by in picture.detailed():
+        for y in range(by * 8, min(by * 8 + 8, picture.height)):
+            for x in range(bx * 8, min(bx * 8 + 8, picture.width)):
+                if picture.brightness(x, y) >= WHITE_LUMA:
+                    name = passes.at(x, y)
+                    if name in WORLD:
+                        counts[name] = counts.get(name, 0) + 1
+    white = {name: count for name, count in counts.items() if count >= WHITE_PIXELS}
+    if not white:
+        return []
+    return ["%s pixels of the world pure white" % ", ".join("%d of the %s" % (count, name.replace("_", " "))
+                                                              for name, count in sorted(white.items()))]
+
+
+def flat_problems(picture, passes):
+    """Each of the world's passes shows texture: of the detailed blocks it drew whole, not nearly all flat (their
+    pixels' luma within a few steps, as a picture painted one colour gives however it is lit)."""
+    blocks = {}
+    for bx, by in picture.detailed():
+        name = passes.block(bx, by)
+        if name not in WORLD or not passes.whole(bx, by):
+            continue
+        values = [picture.brightness(x, y) for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8)]
+        flat = max(values) - min(values) <= FLAT_SPREAD
+        judged, flats = blocks.get(name, (0, 0))
+        blocks[name] = (judged + 1, flats + flat)
+    return ["the %s drew no texture: %d of its %d whole blocks flat" % (name.replace("_", " "), flats, judged)
+            for name, (judged, flats) in sorted(blocks.items())
+            if judged >= FLAT_JUDGED and flats >= FLAT_SHARE * judged]
 
 
 def luma(colour):

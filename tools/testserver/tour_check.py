@@ -104,15 +104,6 @@ def inside(box, bx, by):
     return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
 
 
-def shadow_area(layout):
-    """The blocks searched for the main character's shadow: round its feet (whatever lies off the picture)."""
-    main = [feet for main, feet, _, _, _ in layout.values() if main]
-    if not main:
-        return lambda bx, by: False
-    fx, fy = main[0][0] // 8, main[0][1] // 8
-    return lambda bx, by: abs(bx - fx) <= SHADOW_SIDE and fy - SHADOW_ABOVE <= by <= fy + SHADOW_BELOW
-
-
 def shadow_problems(picture, layout, passes):
     """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the blocks the
     terrain drew, the characters' bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
@@ -176,7 +167,8 @@ def walk_frame_problems(picture, layout, passes):
     if (passes.width, passes.height) != (picture.width, picture.height):
         return ["the passes beside it are %dx%d, the picture %dx%d" %
                 (passes.width, passes.height, picture.width, picture.height)]
-    return (screen_passes.white_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
+    return (screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
+            screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes))
 
 
@@ -189,7 +181,8 @@ def walk_problems(folder):
             data = f.read()
         layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
         try:
-            picture = jpeg_blocks.read(data, shadow_area(layout))
+            # Every block in detail: its pixels tell a thin white trunk or a flat ground.
+            picture = jpeg_blocks.read(data, lambda bx, by: True)
             passes = screen_passes.beside(shot)
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot or its passes cannot be read: %s" % (shot, error))

@@ -869,13 +869,37 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
     }
     if (!BindTarget())
         return;
+    if (!DrawWithStates(request, fvf, vertexSize) || !TagsBlendedDraw())
+        return;
+    // The tag of a blended draw goes where it is mostly opaque: the same draw again, writing only the stencil where
+    // its alpha passes a test of its own (a see-through window over the whole screen claims none of it).
+    const std::array<DWORD, D3DRS_MAX> saved = m_renderStates;
+    auto& rs = m_renderStates;
+    rs[D3DRS_ALPHABLENDENABLE] = FALSE;
+    rs[D3DRS_COLORWRITEENABLE] = 0;
+    rs[D3DRS_ZWRITEENABLE] = FALSE;
+    if (saved[D3DRS_ZWRITEENABLE] && saved[D3DRS_ZFUNC] == D3DCMP_LESS)
+        rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    const bool bOwnTest = saved[D3DRS_ALPHATESTENABLE] &&
+                          (saved[D3DRS_ALPHAFUNC] == D3DCMP_GREATER || saved[D3DRS_ALPHAFUNC] == D3DCMP_GREATEREQUAL);
+    rs[D3DRS_ALPHATESTENABLE] = TRUE;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+    rs[D3DRS_ALPHAREF] = std::max<DWORD>(bOwnTest ? saved[D3DRS_ALPHAREF] & 0xff : 0, c_dwTagAlpha);
+    m_bTagPass = true;
+    DrawWithStates(request, fvf, vertexSize);
+    m_bTagPass = false;
+    m_renderStates = saved;
+}
+
+bool CGLDevice::DrawWithStates(const SDrawRequest& request, DWORD fvf, UINT vertexSize)
+{
     SProgramKey key;
     BuildKey(fvf, key);
     const GLuint program = m_context->Objects().programs.Get(key);
     if (!program)
-        return;
+        return false;
     if (!BindVertices(request, fvf, vertexSize))
-        return;
+        return false;
     CGLObjects& objects = m_context->Objects();
     if (objects.usedProgram != program)
     {
@@ -900,12 +924,13 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
     if (!request.bIndexed)
     {
         glDrawArrays(mode, GLint(request.startVertex), GLsizei(request.elementCount));
-        return;
+        return true;
     }
     const size_t indexSize = request.b32BitIndices ? 4 : 2;
     const GLenum type = request.b32BitIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const size_t first = request.pIndexBuffer ? size_t(request.startIndex) * indexSize : 0;
     glDrawElementsBaseVertex(mode, GLsizei(request.elementCount), type, reinterpret_cast<const void*>(first),
                              GLint(request.baseVertex));
+    return true;
 }
 } // namespace platform::d3d::gl

@@ -19,11 +19,20 @@ bool CGLDevice::TagsDraw() const
     const auto& rs = m_renderStates;
     if (!m_bDrawTags || !m_depthStencil || !IsDrawingToBackBuffer())
         return false;
-    if (!(rs[D3DRS_COLORWRITEENABLE] &
+    if (m_bTagPass)
+        return true;
+    return !rs[D3DRS_ALPHABLENDENABLE] &&
+           (rs[D3DRS_COLORWRITEENABLE] &
+            (D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE));
+}
+
+bool CGLDevice::TagsBlendedDraw() const
+{
+    const auto& rs = m_renderStates;
+    if (!m_bDrawTags || !m_depthStencil || !IsDrawingToBackBuffer() || !rs[D3DRS_ALPHABLENDENABLE] ||
+        !(rs[D3DRS_COLORWRITEENABLE] &
           (D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE)))
         return false;
-    if (!rs[D3DRS_ALPHABLENDENABLE])
-        return true;
     // Plain alpha blending replaces what is there as far as the draw is opaque; adding light or multiplying by a
     // colour (a glow, a shadow laid over the ground) leaves the pixel to the draw below.
     const DWORD source = rs[D3DRS_SRCBLEND], destination = rs[D3DRS_DESTBLEND];
