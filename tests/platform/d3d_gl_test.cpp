@@ -1084,11 +1084,17 @@ TEST_F(GLDrawing, DrawTagsNameTheDrawThatGaveEachPixelItsColour)
         m_device->SetRenderState(D3DRS_SRCBLEND, c.source);
         m_device->SetRenderState(D3DRS_DESTBLEND, c.destination);
         platform::d3d::SetDrawTag(m_device.Get(), 3);
+        const SColor before = FromArgb(Pixel(4, 20)), src = FromArgb(c.color);
         DrawQuad(0.0f, 16.0f, 8.0f, 24.0f, c.color);
         EXPECT_EQ(Tag(4, 20), c.tag) << c.source << " " << c.destination << " " << std::hex << c.color;
+        // The tag pass changes no colour: the draw blended as it would without tags.
+        if (c.destination == D3DBLEND_INVSRCALPHA)
+            EXPECT_TRUE(Near(Pixel(4, 20),
+                             ToRgb({src.r * src.a + before.r * (1 - src.a), src.g * src.a + before.g * (1 - src.a),
+                                    src.b * src.a + before.b * (1 - src.a), 1}),
+                             2))
+                << std::hex << Pixel(4, 20);
     }
-    // The tag pass changes no colour: the see-through draw blended as it would without tags.
-    EXPECT_TRUE(Near(Pixel(4, 20), 0x404040, 2)) << std::hex << Pixel(4, 20);
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     // Nothing written to the colour: no tag.
     m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
