@@ -125,7 +125,7 @@ def character_problems(picture, layout, width, height, passes):
 def picture_problems(data, width, height, layout, passes):
     """What the screenshot lacks of the game window's world, where the passes beside it say what drew each block: sky
     above the horizon (the sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their
-    passes, in their colours), nothing of the world pure white, the characters (textured, named, the speaker's bubble,
+    passes, in their colours), nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble,
     the main one's shadow) and the chat line."""
     if passes is None:
         return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
@@ -161,7 +161,9 @@ def picture_problems(data, width, height, layout, passes):
                      % (sky_top, top, sky_bottom, bottom))
     if objects < 20:
         found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
-    found += screen_passes.white_problems(picture, passes) + screen_passes.sky_problems(picture, passes)
+    # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
+    found += (screen_passes.white_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
+              screen_passes.sky_problems(picture, passes))
     found += character_problems(picture, layout, width, height, passes)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)

@@ -13,8 +13,12 @@ GROUND = ("terrain", "terrain_shadows")
 MOSTLY = 0.75
 # A block pure white: every channel at least this. Blocks this light at least may be the sky's clouds.
 WHITE, WHITISH = 250, 200
-# A pass shows no texture where this share of its whole blocks at least (of this many) have a luma spread this small.
-FLAT_SHARE, FLAT_JUDGED, FLAT_SPREAD = 0.9, 30, 4
+# A pass shows no texture where this share of its whole blocks at least (of this many) have a luma spread this small
+# (a textured pass of the demo shows a few in a hundred; a picture painted flat, lit, three in four or more).
+FLAT_SHARE, FLAT_JUDGED, FLAT_SPREAD = 0.5, 30, 4
+# Flat blocks side by side of the ground, the trees or the figures: this many make a patch without texture (the demo's
+# show three at most; a trunk painted flat, twenty and more).
+PATCH_PASSES, FLAT_PATCH = ("terrain", "terrain_shadows", "trees", "characters"), 12
 # A pixel pure white: its luma at least this; the world's passes may draw fewer than so many of them (a glint).
 WHITE_LUMA, WHITE_PIXELS = 248, 48
 # The sky is judged where its pass drew this many blocks at least; a block of it darker than this (luma) is no sky's.
@@ -75,20 +79,44 @@ def white_pixel_problems(picture, passes):
 
 
 def flat_problems(picture, passes):
-    """Each of the world's passes shows texture: of the detailed blocks it drew whole, not nearly all flat (their
-    pixels' luma within a few steps, as a picture painted one colour gives however it is lit)."""
-    blocks = {}
+    """Each of the world's passes shows texture, judged on the detailed blocks it drew whole: not most of them flat
+    (their pixels' luma within a few steps, as a picture painted one colour gives however it is lit), and, for the
+    ground, the trees and the figures, no patch of flat blocks side by side (a trunk drawn without its bark). A wall
+    may be flat near by: the objects have no patch judged."""
+    flat, judged = {}, {}
     for bx, by in picture.detailed():
         name = passes.block(bx, by)
         if name not in WORLD or not passes.whole(bx, by):
             continue
         values = [picture.brightness(x, y) for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8)]
-        flat = max(values) - min(values) <= FLAT_SPREAD
-        judged, flats = blocks.get(name, (0, 0))
-        blocks[name] = (judged + 1, flats + flat)
-    return ["the %s drew no texture: %d of its %d whole blocks flat" % (name.replace("_", " "), flats, judged)
-            for name, (judged, flats) in sorted(blocks.items())
-            if judged >= FLAT_JUDGED and flats >= FLAT_SHARE * judged]
+        judged[name] = judged.get(name, 0) + 1
+        if max(values) - min(values) <= FLAT_SPREAD:
+            flat[(bx, by)] = name
+    found = []
+    for name, count in sorted(judged.items()):
+        flats = sum(1 for kind in flat.values() if kind == name)
+        if count >= FLAT_JUDGED and flats >= FLAT_SHARE * count:
+            found.append("the %s drew no texture: %d of its %d whole blocks flat" % (name.replace("_", " "), flats,
+                                                                                   count))
+    # Patches: flat blocks of one pass touching side or corner.
+    seen = set()
+    for block, name in sorted(flat.items(), key=lambda item: (item[0][1], item[0][0])):
+        if block in seen or name not in PATCH_PASSES:
+            continue
+        patch, todo = [], [block]
+        seen.add(block)
+        while todo:
+            bx, by = todo.pop()
+            patch.append((bx, by))
+            for near in ((bx + dx, by + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if flat.get(near) == name and near not in seen:
+                    seen.add(near)
+                    todo.append(near)
+        if len(patch) >= FLAT_PATCH:
+            bx, by = min(patch, key=lambda b: (b[1], b[0]))
+            found.append("the %s drew a patch of %d blocks without texture at %d %d" %
+                         (name.replace("_", " "), len(patch), bx * 8, by * 8))
+    return found
 
 
 def luma(colour):
