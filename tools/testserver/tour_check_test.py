@@ -16,6 +16,7 @@ CLOUD = (254, 250, 250)
 SHADOW = (25, 35, 20)
 BODY = (150, 90, 60)
 BAR = (70, 50, 40)
+HOUSE = (180, 150, 120)
 # The main character stands with its feet in block (25, 29), its head 15 rows above.
 MAIN_FEET = (25, 29)
 
@@ -32,10 +33,12 @@ def character(vid, main, feet, height=15):
 
 
 def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colour=None, clouds=(), bar_rows=0,
-          sky=SKY):
+          sky=SKY, flat=(), flat_by="trees", house=()):
     """The picture, its layout and the passes that drew it: sky over grass, the main character and its neighbours
     (their feet's blocks) each with its body, shadows on the ground as (first column, last column, first row, last row),
-    pure white blocks drawn by the pass white_by, clouds, and a bar of the interface across the top rows."""
+    pure white blocks drawn by the pass white_by, clouds, a house's blocks, and a bar of the interface across the top
+    rows. With flat
+    blocks (drawn by the pass flat_by, an even grey) every block's pixels are given, the others textured."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
     boxes, _ = tour_check.character_boxes(layout)
     colours, kinds = {}, {}
@@ -50,11 +53,20 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
                 block, kind = CLOUD, "sky"
             if (bx, by) in white:
                 block, kind = (255, 255, 255), white_by
+            if (bx, by) in house:
+                block, kind = HOUSE, "objects"
+            if (bx, by) in flat:
+                block, kind = (126, 126, 126), flat_by
             if by < bar_rows:
                 block, kind = BAR, "interface"
             colours[(bx, by)] = colour or block
             kinds[(bx, by)] = kind
-    picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, {})
+    lumas = {}
+    if flat:
+        lumas = {block: [126.0] * 64 if block in flat else
+                 [sum(colours[block]) / 3 + (x * 7 + y * 13) % 24 - 12 for y in range(8) for x in range(8)]
+                 for block in colours}
+    picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas)
     return picture, layout, screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds)
 
 
@@ -105,6 +117,16 @@ CASES = [
      "pure white"),
     ("a black sky", scene(shadows=[AT_FEET], sky=(0, 0, 0)), "the sky is not sky-coloured"),
     ("no record of the passes", scene(shadows=[AT_FEET])[:2] + (None,), "no record of the passes"),
+    # Pictures painted one colour, lit grey: flat wherever the camera sees them. A trunk without its bark among
+    # textured leaves, trees without texture at all, a wall flat near by (which may be).
+    ("a trunk drawn without its bark", scene(shadows=[AT_FEET], flat=area(range(40, 43), range(8, 20))),
+     "a patch of 36 blocks without texture"),
+    ("trees drawn without texture", scene(shadows=[AT_FEET], flat=area(range(2, 12), range(4, 16))),
+     "the trees drew no texture"),
+    ("a flat wall of a house near by", scene(shadows=[AT_FEET], house=area(range(2, 20), range(6, 22)),
+                                             flat=area(range(2, 12), range(12, 22)), flat_by="objects"), None),
+    ("a few flat blocks of the ground", scene(shadows=[AT_FEET], flat=area(range(2, 5), range(30, 33)),
+                                              flat_by="terrain"), None),
 ]
 
 
