@@ -23,6 +23,8 @@ PATCH_PASSES, FLAT_PATCH = ("terrain", "terrain_shadows", "trees", "characters")
 WHITE_LUMA, WHITE_PIXELS = 248, 48
 # The sky is judged where its pass drew this many blocks at least; a block of it darker than this (luma) is no sky's.
 SKY_JUDGED, SKY_LIT = 20, 60
+# A sky of this many blocks at least shows clouds: this share of its blocks whitish (the demo's show a fifth or more).
+CLOUDS_JUDGED, CLOUDS_SHARE = 300, 0.03
 
 
 class Passes:
@@ -142,18 +144,23 @@ def sky_like(colour):
 
 
 def sky_problems(picture, passes):
-    """What the sky's pass drew looks like a sky: most of its blocks blue or whitish, and not dark."""
+    """What the sky's pass drew looks like a sky: most of its blocks blue or whitish, and not dark; a wide one with
+    some clouds."""
     columns, rows = picture.width // 8, picture.height // 8
     sky = [picture.block_colour(bx * 8, by * 8) for by in range(rows) for bx in range(columns)
            if passes.block(bx, by) == "sky"]
     if len(sky) < SKY_JUDGED:
         return []
     like = sum(1 for colour in sky if sky_like(colour) and luma(colour) >= SKY_LIT)
-    if 2 * like >= len(sky):
-        return []
-    middle = sorted(sky, key=luma)[len(sky) // 2]
-    return ["the sky is not sky-coloured: %d of its %d blocks blue or white and lit, its median block %d %d %d" %
-            ((like, len(sky)) + tuple(int(c) for c in middle))]
+    clouds = sum(1 for colour in sky if min(colour) >= WHITISH)
+    if 2 * like < len(sky):
+        middle = sorted(sky, key=luma)[len(sky) // 2]
+        return ["the sky is not sky-coloured: %d of its %d blocks blue or white and lit, its median block %d %d %d" %
+                ((like, len(sky)) + tuple(int(c) for c in middle))]
+    # A wide sky shows some of its clouds (a sky without its pictures is the bare gradient).
+    if len(sky) >= CLOUDS_JUDGED and clouds < CLOUDS_SHARE * len(sky):
+        return ["the sky shows no clouds: %d of its %d blocks whitish" % (clouds, len(sky))]
+    return []
 
 
 def read(path):

@@ -33,10 +33,10 @@ def character(vid, main, feet, height=15):
 
 
 def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colour=None, clouds=(), bar_rows=0,
-          sky=SKY, flat=(), flat_by="trees", house=()):
+          sky=SKY, flat=(), flat_by="trees", house=(), sky_clouds=((30, 45, 1, 3),)):
     """The picture, its layout and the passes that drew it: sky over grass, the main character and its neighbours
     (their feet's blocks) each with its body, shadows on the ground as (first column, last column, first row, last row),
-    pure white blocks drawn by the pass white_by, clouds, a house's blocks, and a bar of the interface across the top
+    pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a house's blocks, and a bar of the interface across the top
     rows. With flat
     blocks (drawn by the pass flat_by, an even grey) every block's pixels are given, the others textured."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
@@ -49,7 +49,7 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
                 block = SHADOW
             if any(tour_check.inside(box, bx, by) for box in boxes.values()):
                 block, kind = BODY, "characters"
-            if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in clouds):
+            if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in tuple(clouds) + tuple(sky_clouds)):
                 block, kind = CLOUD, "sky"
             if (bx, by) in white:
                 block, kind = (255, 255, 255), white_by
@@ -115,7 +115,8 @@ CASES = [
     ("every block of the ground and the figures white under a blue sky, the shadow at the feet",
      scene(shadows=[AT_FEET], white=area(range(COLUMNS), range(10, ROWS)) - area(range(23, 28), range(29, 31))),
      "pure white"),
-    ("a black sky", scene(shadows=[AT_FEET], sky=(0, 0, 0)), "the sky is not sky-coloured"),
+    ("a black sky", scene(shadows=[AT_FEET], sky=(0, 0, 0), sky_clouds=()), "the sky is not sky-coloured"),
+    ("a sky without its clouds", scene(shadows=[AT_FEET], sky_clouds=()), "the sky shows no clouds"),
     ("no record of the passes", scene(shadows=[AT_FEET])[:2] + (None,), "no record of the passes"),
     # Pictures painted one colour, lit grey: flat wherever the camera sees them. A trunk without its bark among
     # textured leaves, trees without texture at all, a wall flat near by (which may be).
