@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./build.sh test | run | play | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost
+# ./build.sh test | run | play | tour [checked] | faults [fault...] | soak [minutes] [seed] | bench | fuzz [seconds | ci] |
+# cost
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -177,12 +178,13 @@ restore_person_cfg() {
 # has been in the game and gone, or after the given seconds) and the client in build/run/ with the given arguments.
 # With "wait" the server is waited for and judged; with "stop" it is stopped once the client has ended (a person may
 # leave before the game). Fails when the client (or a judged server) fails; sets record.
+# The build whose client and server a visit runs: the release build unless visit_build names another.
 demo_visit() { # server seconds, wait | stop, client arguments...
   local seconds=$1 policy=$2
   shift 2
   record=$work/server-record.txt
   local ports=$work/server-ports.txt
-  build/release/tools/testserver --demo --sequence --port-file "$ports" --record "$record" --seconds "$seconds" \
+  "$visit_build/tools/testserver" --demo --sequence --port-file "$ports" --record "$record" --seconds "$seconds" \
     >"$work/server.log" 2>&1 &
   local server=$!
   for _ in $(seq 100); do
@@ -204,7 +206,7 @@ demo_visit() { # server seconds, wait | stop, client arguments...
   fi
   # The client writes what its sound output mixed there at its end, for the demo's check.
   export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
-  (cd "$work" && "$root/build/release/app/vesk" "$@" --account-port "$account_port" --game-port "$game_port") ||
+  (cd "$work" && "$visit_build/app/vesk" "$@" --account-port "$account_port" --game-port "$game_port") ||
     client_status=$?
   # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
   if ((client_status != 0)) || [ "$policy" = stop ]; then
@@ -233,6 +235,7 @@ demo_visit() { # server seconds, wait | stop, client arguments...
   [ "$policy" = wait ] || echo "the demo ended normally"
 }
 
+visit_build=$root/build/release
 cmd=${1:-}
 case "$cmd" in
 test)
@@ -250,6 +253,8 @@ run)
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
     args+=(--frames 3000)
   fi
+  # The client writes which pass drew each pixel beside the screenshot, for the demo check.
+  export VESK_SCREENSHOT_PASSES=1
   demo_visit 120 wait "${args[@]}"
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
@@ -282,6 +287,34 @@ tour)
   fi
   cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data
   tools/testserver/tour.sh "$dir"
+  ;;
+faults)
+  # The picture checks proven on the client's own faults (tools/testserver/faults.py): the tour and the demo's
+  # scripted visit on the demo data as built, then on copies of it each with one fault, the table's or those given
+  # ('paint <picture> <RRGGBBAA>', 'set <setting> <value>'); the release client, or with "checked" the sanitizer
+  # build's; with --tour the tour alone.
+  install_packages
+  args=("${@:2}")
+  if [ "${2:-}" = checked ]; then
+    dir=build/check
+    configure_checked
+    args=("${@:3}")
+  else
+    dir=build/release
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
+      -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
+  fi
+  cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data packmaker
+  python3 tools/testserver/faults.py "$dir" "${args[@]}"
+  ;;
+demo-visit) # client folder, build dir: the scripted visit in that folder (a copy of the demo's), judged by demo_check.py
+  work=$(cd "$2" && pwd)
+  visit_build=$(cd "$3" && pwd)
+  export VESK_SCREENSHOT_PASSES=1
+  args=()
+  [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)
+  demo_visit 120 wait "${args[@]}"
+  python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
 soak)
   # The checked client against the test server's soak on the demo data: 30 minutes and a drawn seed by default.
@@ -327,7 +360,8 @@ cost)
   phase tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 >"$dir/tests.log" 2>&1 || status=1
   phase fuzz "$0" fuzz-targets "$dir" ci >"$dir/fuzz.log" 2>&1 || status=1
   phase soak tools/testserver/soak.sh "$dir" 2 59 >"$dir/soak.log" 2>&1 || status=1
-  phase tour tools/testserver/tour.sh "$dir" >"$dir/tour.log" 2>&1 || status=1
+  phase tour python3 tools/testserver/faults.py "$dir" --tour 'paint tree/leaves.dds ffffffff' >"$dir/tour.log" 2>&1 ||
+    status=1
   # The first ten lines, reading to the end: a head that stops early would fail the pipe (pipefail) on a good run.
   top10() { awk 'NR <= 10'; }
   echo "CPU seconds (user + system, children included) with JOBS=$jobs:"
@@ -344,7 +378,8 @@ cost)
   }
   ;;
 *)
-  echo "usage: ./build.sh test | run | play | tour [checked] | soak [minutes] [seed] | bench | fuzz [seconds | ci] | cost" >&2
+  echo "usage: ./build.sh test | run | play | tour [checked] | faults [fault...] | soak [minutes] [seed] | bench |" \
+    "fuzz [seconds | ci] | cost" >&2
   exit 2
   ;;
 esac

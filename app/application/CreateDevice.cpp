@@ -1,8 +1,10 @@
 #include "app/application/CreateDeviceResult.h"
 #include "app/application/PythonApplication.h"
 #include "app/application/ScriptError.h"
+#include "app/demo/ScreenShotPasses.h"
 #include "foundation/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
+#include "graphics/base/GraphicBase.h"
 #include "models/lod/GrannyLODController.h"
 #include "platform/d3d/D3DBackend.h"
 
@@ -106,5 +108,6 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     }
     if (kResult.isMinLODMode)
         CGrannyLODController::SetMinLODMode(true);
+    demo::RecordScreenShotPassesIfAsked(CGraphicBase::GetD3DDevice());
     return true;
 }

@@ -1,5 +1,6 @@
 // The OpenGL device off screen against Direct3D 8's documented formulas, computed here from each case's inputs.
 #include "platform/d3d/D3DDepthVisibility.h"
+#include "platform/d3d/D3DDrawTags.h"
 #include "platform/d3d/D3DX8Math.h"
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/d3d/gl/GLLog.h"
@@ -1022,6 +1023,91 @@ TEST_F(GLDrawing, PassCounterCountsTheFragmentsOfEachPass)
     EXPECT_EQ(figures[1].runs, 0u);
     EXPECT_PRED2(between, figures[2].fragments, 32u * 16u);
     EXPECT_EQ(pCounter->Take()[0].fragments, 0u) << "taken: the sums start again";
+}
+
+// With tagging on, each pixel of the back buffer keeps the tag of the draw that gave it its colour: not of a draw the
+// alpha test or the depth test turned away, nor of one that only adds light or multiplies; a clear leaves it untagged.
+TEST_F(GLDrawing, DrawTagsNameTheDrawThatGaveEachPixelItsColour)
+{
+    using platform::d3d::c_byUntagged;
+    Fresh();
+    std::vector<BYTE> tags;
+    UINT uWidth = 0, uHeight = 0;
+    EXPECT_FALSE(platform::d3d::ReadDrawTags(m_device.Get(), &tags, &uWidth, &uHeight)) << "off: nothing to read";
+    ASSERT_TRUE(platform::d3d::EnableDrawTags(m_device.Get(), true));
+    Clear(0xff000000);
+    const auto Tag = [&](UINT x, UINT y)
+    {
+        EXPECT_TRUE(platform::d3d::ReadDrawTags(m_device.Get(), &tags, &uWidth, &uHeight));
+        EXPECT_EQ(uWidth, SIZE);
+        EXPECT_EQ(uHeight, SIZE);
+        return tags.size() == size_t(SIZE) * SIZE ? int(tags[y * SIZE + x]) : -1;
+    };
+    EXPECT_EQ(Tag(4, 4), c_byUntagged);
+
+    // The top left quarter drawn by 1: the tags' rows run top first, as the picture's.
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    platform::d3d::SetDrawTag(m_device.Get(), 1);
+    DrawQuad(0.0f, 0.0f, 32.0f, 32.0f, 0xff808080, 0.5f);
+    EXPECT_EQ(Tag(4, 4), 1);
+    EXPECT_EQ(Tag(4, 40), c_byUntagged);
+
+    // Behind what is drawn, or cut away by the alpha test: no tag. In front, with alpha that passes: 2.
+    platform::d3d::SetDrawTag(m_device.Get(), 2);
+    DrawQuad(0.0f, 0.0f, 8.0f, 8.0f, 0xffffffff, 0.9f);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    DrawQuad(8.0f, 0.0f, 16.0f, 8.0f, 0x40ffffff, 0.1f);
+    DrawQuad(16.0f, 0.0f, 24.0f, 8.0f, 0xc0ffffff, 0.1f);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    EXPECT_EQ(Tag(4, 4), 1);
+    EXPECT_EQ(Tag(12, 4), 1);
+    EXPECT_EQ(Tag(20, 4), 2);
+
+    // Light added or a colour multiplied leaves the pixel to the draw below; plain alpha blending takes it where the
+    // draw is mostly opaque, and leaves it under a see-through one.
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    const struct
+    {
+        DWORD source, destination;
+        D3DCOLOR color;
+        int tag;
+    } blends[] = {{D3DBLEND_ONE, D3DBLEND_ONE, 0xff404040, 1},
+                  {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xff404040, 1},
+                  {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0xff404040, 1},
+                  {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x10404040, 1},
+                  {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xc0404040, 3}};
+    for (const auto& c : blends)
+    {
+        m_device->SetRenderState(D3DRS_SRCBLEND, c.source);
+        m_device->SetRenderState(D3DRS_DESTBLEND, c.destination);
+        platform::d3d::SetDrawTag(m_device.Get(), 3);
+        const SColor before = FromArgb(Pixel(4, 20)), src = FromArgb(c.color);
+        DrawQuad(0.0f, 16.0f, 8.0f, 24.0f, c.color);
+        EXPECT_EQ(Tag(4, 20), c.tag) << c.source << " " << c.destination << " " << std::hex << c.color;
+        // The tag pass changes no colour: the draw blended as it would without tags.
+        if (c.destination == D3DBLEND_INVSRCALPHA)
+            EXPECT_TRUE(Near(Pixel(4, 20),
+                             ToRgb({src.r * src.a + before.r * (1 - src.a), src.g * src.a + before.g * (1 - src.a),
+                                    src.b * src.a + before.b * (1 - src.a), 1}),
+                             2))
+                << std::hex << Pixel(4, 20);
+    }
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    // Nothing written to the colour: no tag.
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    platform::d3d::SetDrawTag(m_device.Get(), 4);
+    DrawQuad(0.0f, 24.0f, 8.0f, 32.0f, 0xffffffff);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    EXPECT_EQ(Tag(4, 28), 1);
+
+    // A new picture: untagged again. Off: nothing more is read.
+    Clear(0xff000000);
+    EXPECT_EQ(Tag(4, 4), c_byUntagged);
+    ASSERT_TRUE(platform::d3d::EnableDrawTags(m_device.Get(), false));
+    EXPECT_FALSE(platform::d3d::ReadDrawTags(m_device.Get(), &tags, &uWidth, &uHeight));
 }
 
 namespace

@@ -17,6 +17,7 @@ import re
 import sys
 
 import jpeg_blocks
+import screen_passes
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
 # The log's own trace of a frame far behind, written off: a busy machine, not a fault.
@@ -66,8 +67,9 @@ def read_layout(path):
     return layout
 
 
-def luma(colour):
-    return sum(colour) / 3
+luma = screen_passes.luma
+# A shadow's block: this much darker than the ground's median at most.
+SHADOW_DARKER = 0.7
 
 
 def block_level(picture, bx, by):
@@ -80,19 +82,23 @@ def block_level(picture, bx, by):
     return min(halves)
 
 
-def shadow_problems(picture, feet, width, height):
-    """Beside the main character's feet some block clearly darker than the ground further down (its median)."""
-    inside = lambda x, y: 0 <= x < width and 0 <= y < height
+def shadow_problems(picture, feet, width, height, passes=None):
+    """Beside the main character's feet some block clearly darker than the ground further down (its median). Both are
+    measured alike, by block_level: a ground whose texture is dark inside each block (joints, bands) is as dark far
+    away as beside the feet. With the passes, only what the terrain drew is ground."""
+    def ground(x, y):
+        return 0 <= x < width and 0 <= y < height and (
+            passes is None or passes.block(x // 8, y // 8) in screen_passes.GROUND)
     near = [block_level(picture, x // 8, y // 8) for y in range(feet[1] - 8, feet[1] + 16, 8)
-            for x in range(feet[0] + 16, feet[0] + 90, 8) if inside(x, y)]
-    far = sorted(luma(picture.block_colour(x, y)) for y in range(feet[1] + 40, feet[1] + 100, 8)
-                 for x in range(feet[0] - 150, feet[0] + 150, 8) if inside(x, y))
-    if not near or not far or min(near) > 0.7 * far[len(far) // 2]:
+            for x in range(feet[0] + 16, feet[0] + 90, 8) if ground(x, y)]
+    far = sorted(block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
+                 for x in range(feet[0] - 150, feet[0] + 150, 8) if ground(x, y))
+    if not near or not far or min(near) > SHADOW_DARKER * far[len(far) // 2]:
         return ["no darker shadow beside the main character's feet"]
     return []
 
 
-def character_problems(picture, layout, width, height):
+def character_problems(picture, layout, width, height, passes):
     """Each character textured, its name above it; the speaker's chat bubble; the main character's shadow."""
     found = []
     inside = lambda x, y: 0 <= x < width and 0 <= y < height
@@ -113,16 +119,21 @@ def character_problems(picture, layout, width, height):
         if main and (not chat or contrast(name[0] - 80, name[0] + 80, name[1] + 8, name[1] + 30) < 60):
             found.append("no chat bubble over %s" % who)
         if main:
-            found += shadow_problems(picture, feet, width, height)
+            found += shadow_problems(picture, feet, width, height, passes)
     if len(layout) < 4 or sum(1 for c in layout.values() if c[0]) != 1:
         found.append("%d characters in the layout, not the main character and three others" % len(layout))
     return found
 
 
-def picture_problems(data, width, height, layout):
-    """What the screenshot lacks of the game window's world: sky above the horizon and ground below, a tree or a
-    building against the sky, the characters (textured, named, the speaker's bubble, the main one's shadow) and
-    the chat line."""
+def picture_problems(data, width, height, layout, passes):
+    """What the screenshot lacks of the game window's world, where the passes beside it say what drew each block: sky
+    above the horizon (the sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their
+    passes, in their colours), nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble,
+    the main one's shadow) and the chat line."""
+    if passes is None:
+        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
+    if (passes.width, passes.height) != (width, height):
+        return ["the passes beside it are %dx%d, not %dx%d" % (passes.width, passes.height, width, height)]
     minimap = (width - 140, 12, width - 12, 140)
     chat = (0, height - 80, width // 2, height - 30)
     try:
@@ -136,14 +147,16 @@ def picture_problems(data, width, height, layout):
             if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
                 continue
             r, g, b = picture.block_colour(bx * 8, by * 8)
-            sky = (b > r + 20 and b >= g) or min(r, g, b) > 190
+            drawn = passes.block(bx, by)
+            sky = drawn == "sky" and ((b > r + 20 and b >= g) or min(r, g, b) > 190)
             if by * 8 < height // 6:
                 top, sky_top = top + 1, sky_top + sky
             elif by * 8 >= height // 2:
                 bottom, sky_bottom = bottom + 1, sky_bottom + sky
             if sky:
                 sky_above.add(bx)
-            elif bx in sky_above and ((g > r and g > b and luma((r, g, b)) < 70) or (r > g + 40 and r > b + 40)):
+            elif bx in sky_above and (drawn == "trees" and g > r and g > b and luma((r, g, b)) < 70 or
+                                      drawn == "objects" and r > g + 40 and r > b + 40):
                 objects += 1  # foliage or a roof
     found = []
     if sky_top < top * 7 // 10 or sky_bottom > bottom // 20:
@@ -151,7 +164,10 @@ def picture_problems(data, width, height, layout):
                      % (sky_top, top, sky_bottom, bottom))
     if objects < 20:
         found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
-    found += character_problems(picture, layout, width, height)
+    # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
+    found += (screen_passes.white_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
+              screen_passes.sky_problems(picture, passes))
+    found += character_problems(picture, layout, width, height, passes)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)
     if text < 40:
@@ -208,7 +224,12 @@ def problems(folder, record_path, width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shot, size or "not a whole JPEG", width, height))
         else:
             layout = read_layout(os.path.splitext(shot)[0] + ".layout")
-            found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height, layout)]
+            try:
+                passes = screen_passes.beside(shot)
+            except ValueError as error:
+                found.append("%s: its passes cannot be read: %s" % (shot, error))
+                continue
+            found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height, layout, passes)]
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

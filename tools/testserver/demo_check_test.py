@@ -13,13 +13,28 @@ COLUMNS, ROWS = 60, 50
 FEET = (200, 200)
 
 
-def picture(dark):
-    """Grass of brightness 80 (a little texture), its pixels in the set given at 40; each block's colour the mean of
-    its pixels, as a screenshot's are."""
+def grass(x, y):
+    """Grass of brightness 80 with a little texture."""
+    return 80.0 + ((x // 8) * 3 + (y // 8) * 5) % 7
+
+
+def paving(x, y):
+    """Paving stones of 120 with a dark joint of 3 pixels every 8 rows, 40 each."""
+    return 40.0 if y % 8 < 3 else 120.0
+
+
+def banded_grass(x, y):
+    """Grass in bands of 4 pixels of 55 and 105."""
+    return 55.0 if (y // 4) % 2 else 105.0
+
+
+def picture(dark, ground=grass):
+    """The ground's pixels, halved where the shadow lies (the set given); each block's colour the mean of its
+    pixels, as a screenshot's are."""
     colours, lumas = {}, {}
     for by in range(ROWS):
         for bx in range(COLUMNS):
-            values = [40.0 if (bx * 8 + x, by * 8 + y) in dark else 80.0 + (bx * 3 + by * 5) % 7
+            values = [ground(bx * 8 + x, by * 8 + y) * (0.5 if (bx * 8 + x, by * 8 + y) in dark else 1.0)
                       for y in range(8) for x in range(8)]
             lumas[(bx, by)] = values
             mean = sum(values) / 64
@@ -31,21 +46,27 @@ def band(x0, x1, y0, y1):
     return {(x, y) for y in range(y0, y1) for x in range(x0, x1)}
 
 
-# (case, the dark pixels, whether a shadow is found)
+BESIDE_FEET = band(216, 264, 200, 216)
+# (case, the ground, the shadow's pixels, whether a shadow is found)
 CASES = [
     # The low sun's thin shadow across two rows of blocks: no whole block is darker, half of each is.
-    ("a thin shadow across two block rows beside the feet", band(216, 264, 204, 212), True),
-    ("a shadow filling blocks beside the feet", band(216, 264, 200, 216), True),
-    ("no shadow", set(), False),
-    ("a thin shadow far from the feet", band(400, 448, 204, 212), False),
+    ("a thin shadow across two block rows beside the feet", grass, band(216, 264, 204, 212), True),
+    ("a shadow filling blocks beside the feet", grass, BESIDE_FEET, True),
+    ("no shadow", grass, set(), False),
+    ("a thin shadow far from the feet", grass, band(400, 448, 204, 212), False),
+    # Ground textured inside each block is as dark far away as beside the feet: only a shadow makes it darker.
+    ("paving with dark joints, no shadow", paving, set(), False),
+    ("paving with dark joints, a shadow beside the feet", paving, BESIDE_FEET, True),
+    ("grass in dark and light bands, no shadow", banded_grass, set(), False),
+    ("grass in dark and light bands, a shadow beside the feet", banded_grass, BESIDE_FEET, True),
 ]
 
 
 class ShadowTest(unittest.TestCase):
     def test_cases(self):
-        for name, dark, found in CASES:
+        for name, ground, dark, found in CASES:
             with self.subTest(name):
-                problems = demo_check.shadow_problems(picture(dark), FEET, COLUMNS * 8, ROWS * 8)
+                problems = demo_check.shadow_problems(picture(dark, ground), FEET, COLUMNS * 8, ROWS * 8)
                 self.assertEqual(problems == [], found, problems)
 
 

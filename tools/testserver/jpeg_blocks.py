@@ -38,6 +38,10 @@ class Picture:
         return tuple(max(0.0, min(255.0, c)) for c in (bright + 1.402 * cr, bright - 0.344136 * cb - 0.714136 * cr,
                                                        bright + 1.772 * cb))
 
+    def detailed(self):
+        """The blocks whose pixels were asked for, as (block x, block y)."""
+        return self._luma.keys()
+
     def block_colour(self, x, y):
         """Mean (r, g, b) of the 8x8 block holding pixel (x, y)."""
         return self._colours[(x // 8, y // 8)]

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# tour.sh <build dir>: the client of the build against the test server's tour (TourScenario.h) on the demo data, off
-# screen, then tour_check.py on what it left: every step passed with its screenshot and complete in the server's
-# record, no error line, no sanitizer report. Run by `./build.sh tour` (release) and by CI (the sanitizer build).
+# tour.sh <build dir> [client folder [work folder]]: the client of the build against the test server's tour
+# (TourScenario.h) on the demo data (or a copy of it that tools/testserver/faults.py changed), off screen, then
+# tour_check.py on what it left: every step passed with its screenshot and complete in the server's record, no error
+# line, no sanitizer report. The work folder (build/tour by default) is made anew. Run by `./build.sh tour` (release),
+# by CI (the sanitizer build) and by `./build.sh faults`.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$root/build/tour
+client=${2:-$build/demo/client}
+work=${3:-$root/build/tour}
 rm -rf "$work"
 mkdir -p "$work"
-[ -d "$build/demo/client" ] || { echo "tour: $build/demo/client is missing (target demo_data)"; exit 1; }
-cp -R "$build/demo/client" "$work/client"
+work=$(cd "$work" && pwd)
+[ -d "$client" ] || { echo "tour: $client is missing (target demo_data)"; exit 1; }
+cp -R "$client" "$work/client"
+# The client writes which pass drew each pixel beside each screenshot, for the walk check.
+export VESK_SCREENSHOT_PASSES=1
 # Without a sound card the audio library's output backend only reports that it has none: mix into the null device.
 if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
   export ALSOFT_DRIVERS=null

@@ -3,9 +3,10 @@
 client's "syserr.txt" holds no error line (as demo_check.py reads it) and its log no sanitizer report; the server's
 record has every step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete";
 the client passed every step it began and saved a whole JPEG of the screen for each, showing what its layout says
-(tour_screen.py). The walk's screenshots show the main character's shadow at its feet (where the layout beside each
-puts them) on lit ground, and no block of the ground or the figures pure white (leaves or anything else drawn without
-its texture; the sky's clouds may be). Each missing or failed step
+(tour_screen.py). The walk's screenshots, judged by what the passes beside each (screen_passes.py) say drew their
+pixels: the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
+drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
+may be), and the sky's pass sky-coloured. Each missing or failed step
 is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
@@ -14,6 +15,7 @@ import sys
 
 import demo_check
 import jpeg_blocks
+import screen_passes
 import tour_screen
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
@@ -83,8 +85,6 @@ OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
 SHADOW_DARKER = 0.75
 # Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
 GROUND_LIT = 16
-# A block pure white: every channel at least this. Blocks this light at least may be the sky's clouds.
-WHITE, WHITISH = 250, 200
 
 
 def character_boxes(layout):
@@ -104,18 +104,9 @@ def inside(box, bx, by):
     return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
 
 
-def shadow_area(layout):
-    """The blocks searched for the main character's shadow: round its feet (whatever lies off the picture)."""
-    main = [feet for main, feet, _, _, _ in layout.values() if main]
-    if not main:
-        return lambda bx, by: False
-    fx, fy = main[0][0] // 8, main[0][1] // 8
-    return lambda bx, by: abs(bx - fx) <= SHADOW_SIDE and fy - SHADOW_ABOVE <= by <= fy + SHADOW_BELOW
-
-
-def shadow_problems(picture, layout):
-    """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the characters'
-    bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
+def shadow_problems(picture, layout, passes):
+    """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the blocks the
+    terrain drew, the characters' bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
     the feet. No dark block at all, or ground that is not lit (a black frame, whoever stands on the feet), fails; only
     the shadow of feet hidden behind another character, or a third of the ground round them, is not judged."""
     boxes, main_vid = character_boxes(layout)
@@ -142,6 +133,8 @@ def shadow_problems(picture, layout):
         for bx in range(fx - SHADOW_SIDE, fx + SHADOW_SIDE + 1):
             if not (0 <= bx < picture.width // 8 and 0 <= by < picture.height // 8):
                 continue
+            if passes.block(bx, by) not in screen_passes.GROUND:
+                continue
             if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
                 continue
             ground[(bx, by)] = demo_check.block_level(picture, bx, by)
@@ -167,48 +160,16 @@ def shadow_problems(picture, layout):
             "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
 
 
-def judged_for_white(picture, layout):
-    """The blocks of the ground and the figures: every row from the main character's feet down (the camera looks
-    down on them, the sky lies above), and each character's own blocks."""
-    columns, rows = picture.width // 8, picture.height // 8
-    boxes, main_vid = character_boxes(layout)
-    top = layout[main_vid][1][1] // 8 if main_vid is not None else rows
-    return {(bx, by) for by in range(rows) for bx in range(columns)
-            if by >= top or any(inside(box, bx, by) for box in boxes.values())}
-
-
-def sky_like(colour):
-    """A block the sky may show: blue (the sky's own, or its haze), or whitish (a cloud)."""
-    return min(colour) >= WHITISH or colour[2] > max(colour[0], colour[1])
-
-
-def sky_blocks(picture):
-    """The sky: the blocks reached from the top row of the frame through blocks the sky may show. A whitish patch
-    standing in the ground (an untextured canopy, a white figure) never reaches it."""
-    columns, rows = picture.width // 8, picture.height // 8
-    colours = {(bx, by): picture.block_colour(bx * 8, by * 8) for by in range(rows) for bx in range(columns)}
-    todo = [(bx, 0) for bx in range(columns) if sky_like(colours[(bx, 0)])]
-    sky = set(todo)
-    while todo:
-        bx, by = todo.pop()
-        for near in ((bx - 1, by), (bx + 1, by), (bx, by - 1), (bx, by + 1)):
-            if near in colours and near not in sky and sky_like(colours[near]):
-                sky.add(near)
-                todo.append(near)
-    return sky
-
-
-def white_problems(picture, layout):
-    """No block of the ground or the figures pure white: leaves or anything else drawn without its texture. A cloud
-    behind a head is the sky's."""
-    judged = judged_for_white(picture, layout) - sky_blocks(picture)
-    white = sorted((by, bx) for bx, by in judged if min(picture.block_colour(bx * 8, by * 8)) >= WHITE)
-    return ["%d blocks pure white, the first at %d %d" % (len(white), white[0][1] * 8, white[0][0] * 8)] if white else []
-
-
-def walk_frame_problems(picture, layout):
-    """One screenshot of the walk: nothing pure white on the ground or the figures, the shadow at the feet."""
-    return white_problems(picture, layout) + shadow_problems(picture, layout)
+def walk_frame_problems(picture, layout, passes):
+    """One screenshot of the walk: nothing of the world pure white, the sky sky-coloured, the shadow at the feet."""
+    if passes is None:
+        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
+    if (passes.width, passes.height) != (picture.width, picture.height):
+        return ["the passes beside it are %dx%d, the picture %dx%d" %
+                (passes.width, passes.height, picture.width, picture.height)]
+    return (screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
+            screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
+            shadow_problems(picture, layout, passes))
 
 
 def walk_problems(folder):
@@ -220,11 +181,13 @@ def walk_problems(folder):
             data = f.read()
         layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
         try:
-            picture = jpeg_blocks.read(data, shadow_area(layout))
+            # Every block in detail: its pixels tell a thin white trunk or a flat ground.
+            picture = jpeg_blocks.read(data, lambda bx, by: True)
+            passes = screen_passes.beside(shot)
         except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot cannot be read: %s" % (shot, error))
+            found.append("%s: the screenshot or its passes cannot be read: %s" % (shot, error))
             continue
-        found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout)]
+        found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout, passes)]
     return found
 
 

@@ -2,6 +2,7 @@
 
 #include "foundation/log/Debug.h"
 #include "graphics/jpeg/JpegFile.h"
+#include "ui/graphic/ScreenShotPasses.h"
 #include "ui/graphic/ScreenShotPixels.h"
 
 #include <memory>
@@ -103,5 +104,6 @@ bool CPythonGraphic::SaveScreenShot(const char* c_szFileName)
         TraceError("Failed to save JPEG file. (%s, %d, %d)", c_szFileName, int(desc.Width), int(desc.Height));
         return false;
     }
+    WriteScreenShotPasses(pDevice, c_szFileName);
     return true;
 }

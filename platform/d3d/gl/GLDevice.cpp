@@ -328,6 +328,12 @@ void CGLDevice::OnClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR co
 {
     if (!BindTarget())
         return;
+    // A new picture in the back buffer: no draw has reached its pixels yet.
+    if (m_bDrawTags && m_depthStencil && (flags & D3DCLEAR_TARGET) && IsDrawingToBackBuffer())
+    {
+        flags |= D3DCLEAR_STENCIL;
+        stencil = c_byUntagged;
+    }
     float rgba[4];
     ColorToFloats(color, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -566,7 +572,7 @@ void CGLDevice::UploadUniforms(const SProgramKey& key)
     }
 }
 
-void CGLDevice::ApplyRasterState()
+bool CGLDevice::ApplyRasterState()
 {
     const auto& rs = m_renderStates;
     SRasterState s{};
@@ -607,6 +613,17 @@ void CGLDevice::ApplyRasterState()
         s.stencilFail = StencilOperation(rs[D3DRS_STENCILFAIL]);
         s.stencilDepthFail = StencilOperation(rs[D3DRS_STENCILZFAIL]);
         s.stencilPass = StencilOperation(rs[D3DRS_STENCILPASS]);
+    }
+    else if (TagsDraw())
+    {
+        s.stencil = GL_TRUE;
+        s.stencilFunction = GL_ALWAYS;
+        s.stencilReference = m_byDrawTag;
+        s.stencilMask = 0xff;
+        s.stencilWriteMask = 0xff;
+        s.stencilFail = GL_KEEP;
+        s.stencilDepthFail = GL_KEEP;
+        s.stencilPass = GL_REPLACE;
     }
     s.depthBias = float(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
     s.pointSize = std::clamp(StateFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f);
@@ -665,6 +682,7 @@ void CGLDevice::ApplyRasterState()
     }
     if (changed(&SRasterState::pointSize))
         glPointSize(s.pointSize);
+    return s.stencil;
 }
 
 void CGLDevice::BindTextures(const SProgramKey& key)
@@ -851,13 +869,37 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
     }
     if (!BindTarget())
         return;
+    if (!DrawWithStates(request, fvf, vertexSize) || !TagsBlendedDraw())
+        return;
+    // The tag of a blended draw goes where it is mostly opaque: the same draw again, writing only the stencil where
+    // its alpha passes a test of its own (a see-through window over the whole screen claims none of it).
+    const std::array<DWORD, D3DRS_MAX> saved = m_renderStates;
+    auto& rs = m_renderStates;
+    rs[D3DRS_ALPHABLENDENABLE] = FALSE;
+    rs[D3DRS_COLORWRITEENABLE] = 0;
+    rs[D3DRS_ZWRITEENABLE] = FALSE;
+    if (saved[D3DRS_ZWRITEENABLE] && saved[D3DRS_ZFUNC] == D3DCMP_LESS)
+        rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    const bool bOwnTest = saved[D3DRS_ALPHATESTENABLE] &&
+                          (saved[D3DRS_ALPHAFUNC] == D3DCMP_GREATER || saved[D3DRS_ALPHAFUNC] == D3DCMP_GREATEREQUAL);
+    rs[D3DRS_ALPHATESTENABLE] = TRUE;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+    rs[D3DRS_ALPHAREF] = std::max<DWORD>(bOwnTest ? saved[D3DRS_ALPHAREF] & 0xff : 0, c_dwTagAlpha);
+    m_bTagPass = true;
+    DrawWithStates(request, fvf, vertexSize);
+    m_bTagPass = false;
+    m_renderStates = saved;
+}
+
+bool CGLDevice::DrawWithStates(const SDrawRequest& request, DWORD fvf, UINT vertexSize)
+{
     SProgramKey key;
     BuildKey(fvf, key);
     const GLuint program = m_context->Objects().programs.Get(key);
     if (!program)
-        return;
+        return false;
     if (!BindVertices(request, fvf, vertexSize))
-        return;
+        return false;
     CGLObjects& objects = m_context->Objects();
     if (objects.usedProgram != program)
     {
@@ -865,8 +907,7 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
         objects.usedProgram = program;
     }
     UploadUniforms(key);
-    ApplyRasterState();
-    if (m_depthStencil && m_renderStates[D3DRS_STENCILENABLE])
+    if (ApplyRasterState())
         ImageOf(m_context, *m_depthStencil.Get())->uniformStencil.reset();
     BindTextures(key);
     auto depth = [](float z) { return std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 0.0f; };
@@ -883,12 +924,13 @@ void CGLDevice::OnDraw(const SDrawRequest& request)
     if (!request.bIndexed)
     {
         glDrawArrays(mode, GLint(request.startVertex), GLsizei(request.elementCount));
-        return;
+        return true;
     }
     const size_t indexSize = request.b32BitIndices ? 4 : 2;
     const GLenum type = request.b32BitIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const size_t first = request.pIndexBuffer ? size_t(request.startIndex) * indexSize : 0;
     glDrawElementsBaseVertex(mode, GLsizei(request.elementCount), type, reinterpret_cast<const void*>(first),
                              GLint(request.baseVertex));
+    return true;
 }
 } // namespace platform::d3d::gl

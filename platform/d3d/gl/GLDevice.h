@@ -27,6 +27,8 @@ protected:
     void OnReset() override;
     void OnQueryDepthVisibility(std::span<const SDepthSample> samples) override;
     void OnFinishDepthVisibility(bool bWait) override;
+    bool KeepsDrawTags() const override { return true; }
+    bool OnReadDrawTags(std::vector<BYTE>* pTags, UINT* puWidth, UINT* puHeight) override;
 
 private:
     ~CGLDevice() override;
@@ -35,7 +37,19 @@ private:
     bool BindTarget();
     bool BuildKey(DWORD fvf, SProgramKey& key) const;
     void UploadUniforms(const SProgramKey& key);
-    void ApplyRasterState();
+    // Sets the raster stages; true when the draw uses the stencil (its own test, or a draw tag).
+    bool ApplyRasterState();
+    // The draw with the current states; false when it could not be made.
+    bool DrawWithStates(const SDrawRequest& request, DWORD fvf, UINT vertexSize);
+    // Whether the draw about to be made writes its tag: tagging on, into the back buffer, with no blending (or the
+    // tag pass of a blended draw) and some colour written.
+    bool TagsDraw() const;
+    // Whether a draw just made blends the way that replaces colours (plain alpha blending) and so takes a tag pass.
+    bool TagsBlendedDraw() const;
+    bool IsDrawingToBackBuffer() const;
+    // A blended draw's tag goes where its alpha is above this.
+    static constexpr DWORD c_dwTagAlpha = 0x7f;
+    bool m_bTagPass = false;
     void BindTextures(const SProgramKey& key);
     // Binds the vertex data and sets the attribute pointers; false (logged) when the draw would read past the data.
     bool BindVertices(const SDrawRequest& request, DWORD fvf, UINT vertexSize);

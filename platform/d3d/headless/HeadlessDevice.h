@@ -2,6 +2,7 @@
 // The headless device: keeps every state the engine sets, draws nothing, and records every call with the vertex
 // data of each draw. Its back buffer is lockable memory that Clear fills.
 #include "platform/d3d/D3DDepthVisibility.h"
+#include "platform/d3d/D3DDrawTags.h"
 #include "platform/d3d/headless/HeadlessMachine.h"
 #include "platform/d3d/headless/HeadlessResources.h"
 
@@ -127,6 +128,10 @@ public:
     // every point visible.
     HRESULT QueryDepthVisibility(std::span<const SDepthSample> samples);
     bool ReadDepthVisibility(std::vector<BYTE>* pVisible, bool bWait);
+    // Not Direct3D 8 calls either (platform/d3d/D3DDrawTags.h): only a drawing backend keeps tags.
+    bool EnableDrawTags(bool bOn);
+    void SetDrawTag(BYTE byTag);
+    bool ReadDrawTags(std::vector<BYTE>* pTags, UINT* puWidth, UINT* puHeight);
 
 protected:
     ~CHeadlessDevice() override;
@@ -145,6 +150,9 @@ protected:
     virtual void OnFinishDepthVisibility(bool bWait) {}
     // Every sample visible, as the latest answer.
     void AnswerDepthVisibility(size_t count);
+    // Whether the backend keeps draw tags, and reads the back buffer's.
+    virtual bool KeepsDrawTags() const { return false; }
+    virtual bool OnReadDrawTags(std::vector<BYTE>* pTags, UINT* puWidth, UINT* puHeight) { return false; }
 
     static constexpr DWORD c_transforms = 512;
     static constexpr DWORD c_vertexShaderConstants = 256;
@@ -209,5 +217,8 @@ protected:
     // The latest answer to a depth visibility question, once there is one.
     std::vector<BYTE> m_depthVisible;
     bool m_bDepthAnswered = false;
+    // Draw tags: whether the draws write them, and the one they write.
+    bool m_bDrawTags = false;
+    BYTE m_byDrawTag = 0;
 };
 } // namespace platform::d3d

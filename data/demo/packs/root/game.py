@@ -1,6 +1,5 @@
 """The game window: the world with its characters and items, their text tails, the chat board and the minimap."""
 import app
-import background
 import chat
 import chr
 import chrmgr
@@ -142,7 +141,7 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
 
     def SetUpView(self):
         app.SetCamera(*CAMERA)
-        background.SetShadowLevel(background.SHADOW_ALL)
+        # The shadows stay as the settings have them (SHADOW_LEVEL), a person's choice.
         miniMap.Create()
         # Close in, so the marks of the characters around stand apart from the player's arrow.
         miniMap.SetScale(4.0)

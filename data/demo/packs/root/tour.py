@@ -1036,6 +1036,9 @@ class TourPlayer(demo.ScriptedPlayer):
             return
         target = "screenshot/%02d_%s%s" % (self.number, name, os.path.splitext(path)[1])
         os.replace(path, target)
+        # The passes that drew it go along, where the client wrote them (VESK_SCREENSHOT_PASSES).
+        if os.path.exists(os.path.splitext(path)[0] + ".passes"):
+            os.replace(os.path.splitext(path)[0] + ".passes", os.path.splitext(target)[0] + ".passes")
         say("screenshot " + target)
         # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
         with open(os.path.splitext(target)[0] + ".layout", "w") as f:

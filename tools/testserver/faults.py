@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""faults.py <build dir> [--tour] [fault ...]: whether the picture checks catch the faults the client can really show. Runs the
+tour (tour.sh, judged by tour_check.py) and the demo's scripted visit (`./build.sh demo-visit`, judged by
+demo_check.py) once on the demo data as the build made it, which must pass, and once per fault, each in a copy of the
+client folder under build/faults/, which some check must fail naming a problem. A client that never got into the
+game catches nothing. With --tour the tour alone runs (CI's cheap proof).
+
+Without faults the table below runs. A fault given is one or more words, each
+  paint <picture name> <RRGGBBAA>   the picture of the data painted one flat colour (its name as the data names it,
+                                    e.g. "tree/leaves.dds" or "quor work/pc/walker/cloth.tga"; it may hold spaces)
+  set <setting> <value>             a line of the client's settings (tesra2.cfg)
+and the words of one fault are made together. Prints a line a fault and the verdict; exits 0 when every fault was
+caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read."""
+import fnmatch
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+import demo_check
+import tour_check
+
+ROOT = Path(__file__).resolve().parents[2]
+WIDTH, HEIGHT = 800, 600
+# What the data holds as pictures: the formats painted here (the demo's tools write no other).
+PICTURES = (".tga", ".dds")
+
+# The table: faults the client can show, each (description, the fault's words). A name with a wildcard paints every
+# picture it matches (at least one).
+TABLE = [
+    ("the tree leaves' picture opaque white", "paint tree/leaves.dds ffffffff"),
+    ("the bark white", "paint tree/bark.dds ffffffff"),
+    ("every terrain texture white", "paint textureset/*/ground*.tga ffffffff"),
+    ("the main character's pictures white", "paint quor work/pc/walker/*.tga ffffffff"),
+    ("shadows off in the settings", "set SHADOW_LEVEL 0"),
+    ("the sky's pictures black", "paint quor work/environment/*.tga 000000ff"),
+    ("the house and the crates white", "paint building/*.tga ffffffff"),
+    ("the water's pictures white", "paint quor work/special/water/*.dds ffffffff"),
+]
+
+
+class FaultError(Exception):
+    pass
+
+
+def parse(text):
+    """The fault's words: [("paint", name, (r, g, b, a))] and [("set", key, value)], in order."""
+    words = []
+    rest = text.strip()
+    while rest:
+        paint = re.match(r"paint\s+(.+?)\s+([0-9A-Fa-f]{8})(?=\s+(?:paint|set)\s|\s*$)", rest)
+        setting = re.match(r"set\s+(\S+)\s+(\S+)(?=\s|$)", rest)
+        if paint:
+            words.append(("paint", paint.group(1), tuple(bytes.fromhex(paint.group(2)))))
+            rest = rest[paint.end():].strip()
+        elif setting:
+            words.append(("set", setting.group(1), setting.group(2)))
+            rest = rest[setting.end():].strip()
+        else:
+            raise FaultError("a fault is 'paint <picture name> <RRGGBBAA>' or 'set <setting> <value>', "
+                             "one or more: not '%s'" % rest)
+    if not words:
+        raise FaultError("an empty fault")
+    return words
+
+
+def pictures(stage):
+    """{name as the data names it: [(pack, path in the stage)]} of every picture of the packs."""
+    found = {}
+    for pack in sorted(p for p in stage.iterdir() if p.is_dir() and not p.name.startswith(".")):
+        for path in sorted(p for p in pack.rglob("*") if p.is_file() and p.suffix.lower() in PICTURES):
+            found.setdefault(path.relative_to(pack).as_posix(), []).append((pack.name, path))
+    return found
+
+
+def find_pictures(catalogue, name):
+    """The stage's pictures the name gives: the name itself (as the data names it, or as the client does, under
+    "d:/", in any case), or those a wildcard in it matches."""
+    key = name[3:] if name.lower().startswith("d:/") else name
+    if any(c in key for c in "*?["):
+        matches = [n for n in catalogue if fnmatch.fnmatchcase(n.lower(), key.lower())]
+    else:
+        matches = [n for n in catalogue if n.lower() == key.lower()]
+    if not matches:
+        raise FaultError("no picture of the data is named '%s'" % name)
+    return [place for n in matches for place in catalogue[n]]
+
+
+def picture_size(path):
+    data = path.read_bytes()
+    if path.suffix.lower() == ".dds":
+        if data[:4] != b"DDS " or len(data) < 128:
+            raise FaultError("%s is no DDS picture" % path)
+        height, width = struct.unpack_from("<2I", data, 12)
+    else:
+        if len(data) < 18 or data[2] not in (1, 2, 3, 9, 10, 11):
+            raise FaultError("%s is no TGA picture" % path)
+        width, height = struct.unpack_from("<2H", data, 12)
+    if not width or not height:
+        raise FaultError("%s has no pixels" % path)
+    return width, height
+
+
+def flat_picture(path, colour):
+    """The picture's bytes painted one colour, same size and kind: a 32-bit TGA or a one-level A8R8G8B8 DDS."""
+    width, height = picture_size(path)
+    r, g, b, a = colour
+    pixels = bytes((b, g, r, a)) * (width * height)
+    if path.suffix.lower() == ".dds":
+        header = struct.pack("<4s7I44x", b"DDS ", 124, 0x100F, height, width, width * 4, 0, 0)
+        header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+        header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+        return header + pixels
+    return struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28) + pixels
+
+
+def make_client(build, words, folder):
+    """folder/client: a copy of the build's demo client with the fault made; the packs it touches are built again
+    from a copy of their files."""
+    stage = build / "demo" / "stage"
+    client = folder / "client"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    shutil.copytree(build / "demo" / "client", client)
+    catalogue = pictures(stage)
+    packs = {}
+    settings = []
+    for kind, name, value in words:
+        if kind == "set":
+            settings.append("%s\t%s\r\n" % (name, value))
+            continue
+        for pack, path in find_pictures(catalogue, name):
+            copy = folder / "stage" / pack
+            if pack not in packs:
+                shutil.copytree(stage / pack, copy)
+                packs[pack] = copy
+            target = copy / path.relative_to(stage / pack)
+            target.write_bytes(flat_picture(path, value))
+    for pack, copy in packs.items():
+        result = subprocess.run([str(build / "tools" / "packmaker"), str(stage / (pack + ".list")), str(copy),
+                                 str(client / "pack" / pack)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True)
+        if result.returncode != 0:
+            raise FaultError("the pack %s cannot be built again: %s" % (pack, result.stdout.strip()))
+    if settings:
+        (client / "tesra2.cfg").write_text("".join(settings))
+    return client
+
+
+def started(log_path):
+    """Whether the client of a run got into the game: a tour step began, or the visit saved its screenshot."""
+    try:
+        return any("tour: step " in line for line in Path(log_path).read_text(errors="replace").splitlines())
+    except OSError:
+        return False
+
+
+def run_tour(build, client, work):
+    with open(work.parent / "tour.out", "w") as out:
+        subprocess.run([str(ROOT / "tools/testserver/tour.sh"), str(build), str(client), str(work)], stdout=out,
+                       stderr=subprocess.STDOUT)
+    if not started(work / "client.log"):
+        return None
+    found = tour_check.problems(str(work / "client"), str(work / "client.log"), str(work / "server-record.txt"),
+                                WIDTH, HEIGHT)
+    walk = [p for p in found if re.search(r"_walk[^/]*\.jpg: ", p)]
+    return [("the walk check", p) for p in walk] + [("the tour check", p) for p in found if p not in walk]
+
+
+def run_visit(build, client, work):
+    shutil.copytree(client, work)
+    with open(work.parent / "visit.out", "w") as out:
+        subprocess.run([str(ROOT / "build.sh"), "demo-visit", str(work), str(build)], stdout=out,
+                       stderr=subprocess.STDOUT, cwd=ROOT)
+    if not list((work / "screenshot").glob("*.jpg")):
+        return None
+    found = demo_check.problems(str(work), str(work / "server-record.txt"), WIDTH, HEIGHT)
+    # What the screenshot shows first, then the rest.
+    return [("the demo check", p) for p in sorted(found, key=lambda p: ".jpg: " not in p)]
+
+
+def run(build, words, folder, visit=True):
+    """[(check, problem)] of the tour and the visit (unless not asked for) on the data with the fault made, the
+    walk's and the screenshots' first; None when the client got into the game in neither."""
+    client = make_client(build, words, folder)
+    with ThreadPoolExecutor(2) as pool:
+        tour = pool.submit(run_tour, build, client, folder / "tour")
+        visit = pool.submit(run_visit, build, client, folder / "visit") if visit else None
+        tour, visit = tour.result(), visit.result() if visit else None
+    if tour is None and visit is None:
+        return None
+    found = (tour or []) + (visit or [])
+    pictures_first = sorted(found, key=lambda item: item[0] == "the tour check" or ".jpg: " not in item[1])
+    return pictures_first
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    build = Path(argv[1]).resolve()
+    words = argv[2:]
+    visit = "--tour" not in words
+    words = [w for w in words if w != "--tour"]
+    faults = [(text, text) for text in words] if words else TABLE
+    out = ROOT / "build" / "faults"
+    try:
+        parsed = [(description, parse(text)) for description, text in faults]
+        # Every name must be a picture of the data before anything runs.
+        catalogue = pictures(build / "demo" / "stage")
+        for _, words in parsed:
+            for kind, name, _ in words:
+                if kind == "paint":
+                    find_pictures(catalogue, name)
+    except (FaultError, OSError) as error:
+        print("faults: %s" % error, file=sys.stderr)
+        return 2
+
+    shutil.rmtree(out, ignore_errors=True)
+    clean = run(build, [], out / "clean", visit)
+    if clean is None:
+        verdict = "the clean run FAILED: the client did not get into the game (see %s)" % (out / "clean")
+    elif clean:
+        verdict = "the clean run FAILED: %s: %s" % clean[0]
+    else:
+        verdict = "the clean run passed"
+        steps = sum(1 for line in (out / "clean/tour/client.log").read_text(errors="replace").splitlines()
+                    if re.match(r"demo: tour: step .* passed$", line))
+        print("clean run: the tour passed (%d steps)%s" % (steps, ", the demo visit passed" if visit else ""),
+              flush=True)
+    caught = 0
+    for number, (description, words) in enumerate(parsed, 1):
+        try:
+            found = run(build, words, out / ("%02d" % number), visit)
+        except (FaultError, OSError) as error:
+            print("faults: %s" % error, file=sys.stderr)
+            return 2
+        if found:
+            caught += 1
+            print("fault %s: caught by %s: %s" % ((description,) + found[0]), flush=True)
+        else:
+            print("fault %s: MISSED" % description, flush=True)
+            if found is None:
+                print("  the client did not get into the game: a fault must let it play to be caught", flush=True)
+    print("faults: %d of %d caught; %s" % (caught, len(parsed), verdict))
+    return 0 if caught == len(parsed) and clean == [] else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
