@@ -222,8 +222,9 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
     ASSERT_TRUE(WaitForColour(250, 180, c_kPage)) << m_client->Errors();
     for (auto [x, y] : {std::pair{101, 81}, {398, 81}, {101, 278}, {398, 278}})
         EXPECT_EQ(ColourAt(x, y), c_kPage) << x << "," << y;
+    // The game's own pixels come back with its next frame where the page's window passed on its way in.
     for (auto [x, y] : {std::pair{98, 180}, {402, 180}, {250, 78}, {250, 282}, {700, 500}})
-        EXPECT_EQ(ColourAt(x, y), c_kGame) << x << "," << y;
+        EXPECT_TRUE(WaitForColour(x, y, c_kGame)) << x << "," << y << ": " << ColourAt(x, y);
 
     // Keys go to the page, not the game.
     const int iKeyDownsBefore = KeyDowns();
