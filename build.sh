@@ -61,9 +61,12 @@ run_apt() {
 }
 
 install_packages() {
-  local missing=()
+  local missing=() installed
+  # One query for them all: one per package takes seconds on a busy machine, before every run and play.
+  installed=" $(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+    awk '$1 == "installed" { printf "%s ", $2 }' || true) "
   for p in "${packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    [[ "$installed" == *" $p "* ]] || missing+=("$p")
   done
   if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"

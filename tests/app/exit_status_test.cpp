@@ -487,20 +487,17 @@ TEST_P(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingTheMapThePackAndTheR
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
+// The pack holds the sectors, then the property and setting files, the atlas, the water, the ground's texture set
+// and the trees: a cut anywhere before the trees leaves the map without its property file, its settings or their
+// texture set.
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CutMapPackOwnProcess,
     testing::Values(
-        // Its property file: no outdoor map at all.
-        SMapPackCut{"Property", 300000, nullptr, "demo_field\\MapProperty.txt cannot be read"},
-        // What a person met: the settings gone, a black world entered.
-        SMapPackCut{"Bytes600000", 600000, nullptr, "demo_field\\Setting.txt cannot be read as its settings"},
+        SMapPackCut{"Bytes300000", 300000, nullptr, "demo_field\\MapProperty.txt cannot be read as its property file"},
         SMapPackCut{"Settings", 0, "demo_field/setting.txt", "demo_field\\Setting.txt cannot be read as its settings"},
-        // The ground the character is entered on, and a neighbour's.
-        SMapPackCut{"CentreTerrain", 0, "demo_field/000000/areaproperty.txt",
-                    "demo_field\\000000\\AreaProperty.txt cannot be read"},
-        SMapPackCut{"NeighbourTerrain", 0, "demo_field/001001/areaproperty.txt",
-                    "demo_field\\001001\\AreaProperty.txt cannot be read"},
-        SMapPackCut{"Heights", 0, "demo_field/001000/height.raw",
-                    "demo_field\\001000\\height.raw cannot be read as the terrain's heights"}),
+        // What a person met: the settings read without their texture set, and a black world entered.
+        SMapPackCut{"Bytes600000", 600000, nullptr, "its texture set textureset\\demo_field.txt cannot be loaded"},
+        SMapPackCut{"TextureSet", 0, "textureset/demo_field.txt",
+                    "its texture set textureset\\demo_field.txt cannot be loaded"}),
     [](const testing::TestParamInfo<SMapPackCut>& c_rInfo) { return std::string(c_rInfo.param.c_szName); });
 } // namespace

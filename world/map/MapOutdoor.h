@@ -74,9 +74,9 @@ public:
 
     // Reads "Setting.txt"; what was read before a failure stays.
     bool LoadSetting(const char* c_szFileName);
-    // Why the map the last Load entered cannot be played, empty when it can: its settings, a terrain of the first
-    // block whose files are there but unreadable (or the one under the position, whatever the reason) or a terrain's
-    // heights could not be read. Load itself goes on past each of them, as it does past any missing file.
+    // Why the map the last Load entered cannot be played, empty when it can: its settings or their texture set, a
+    // terrain of the first block whose files are there but unreadable (or the one under the position, whatever the
+    // reason) or a terrain's heights could not be read. Load itself goes on past each of them, as it does past any missing file.
     const std::string& GetLoadDamage() const { return m_strLoadDamage; }
 
     // Accepted when each is 1 to 256.

@@ -1,4 +1,5 @@
 // Loading a map and its sectors, the nine slots around the centre terrain and their tear-down.
+#include "foundation/base/Path.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/text/MultipleTextData.h"
@@ -54,7 +55,8 @@ bool CMapOutdoor::Load(float x, float y, float z)
     if (!LoadSetting(strSettingFileName.c_str()))
     {
         TraceError("CMapOutdoor::Load : LoadSetting(%s) Failed", strSettingFileName.c_str());
-        m_strLoadDamage = strSettingFileName + " cannot be read as its settings";
+        if (m_strLoadDamage.empty())
+            m_strLoadDamage = strSettingFileName + " cannot be read as its settings";
     }
     if (!CMapOutdoorAccessor(*this).LoadMonsterAreaInfo())
         TraceError("CMapOutdoor::Load - LoadMonsterAreaInfo ERROR");
@@ -114,9 +116,9 @@ bool CMapOutdoor::LoadTerrain(WORD wTerrainCoordX, WORD wTerrainCoordY, WORD, WO
     {
         TraceError("%s", c_szLine);
         const bool isCentre = wTerrainCoordX == WORD(m_sCenterCoordX) && wTerrainCoordY == WORD(m_sCenterCoordY);
-        if (m_isLoading && m_strLoadDamage.empty() &&
-            (isCentre ||
-             (CVeskPackManager::InstancePtr() && CVeskPackManager::Instance().IsExist(strAreaProperty.c_str()))))
+        CVeskPackManager* pPacks = CVeskPackManager::InstancePtr();
+        const bool isThere = pPacks ? pPacks->IsExist(strAreaProperty.c_str()) : FileExists(strAreaProperty.c_str());
+        if (m_isLoading && m_strLoadDamage.empty() && (isCentre || isThere))
             m_strLoadDamage = strAreaProperty + c_szReason;
         return false;
     };
