@@ -483,7 +483,7 @@ TEST_P(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingTheMapThePackAndTheR
     const std::string c_strLine = "the map demo_field of " + c_strPack + " cannot be loaded: " + c_rCut.c_szReason;
     const size_t at = Syserr().find(c_strLine);
     EXPECT_NE(at, std::string::npos) << c_strLine << "\n" << Syserr();
-    EXPECT_EQ(Syserr().find("cannot be loaded:", at + 1), std::string::npos) << Syserr();
+    EXPECT_EQ(Syserr().find("cannot be loaded:", at + c_strLine.size()), std::string::npos) << Syserr();
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
