@@ -119,18 +119,7 @@ public:
             return;
         }
         if (flags & SDL_WINDOW_HIDDEN)
-        {
             SDL_ShowWindow(pWindow);
-            // A window manager puts the frame where the window asked to be before it was shown, when the frame's size
-            // was not known: asked again now, the client area lands where the window procedure placed it, and a
-            // window that fits the screen with its frame does so with the real one.
-            if (!(flags & SDL_WINDOW_FULLSCREEN))
-            {
-                POINT pt{};
-                ClientToScreen(hWnd, &pt);
-                SDL_SetWindowPosition(pWindow, int(pt.x), int(pt.y));
-            }
-        }
         if (bMinimized && !(flags & SDL_WINDOW_MINIMIZED))
             SDL_MinimizeWindow(pWindow);
         else if (!bMinimized && (flags & SDL_WINDOW_MINIMIZED))
