@@ -1,6 +1,6 @@
-// A window configured larger than the desktop holds, on a desktop of its own (Xvfb, 1024 x 768) without a window
-// manager: one line on the terminal names the size used, the window with the frame it is given lies on the screen,
-// and the size used is the one written back. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// A window configured larger than the desktop holds, on a desktop of its own (Xvfb, 1024 x 768) with and without a
+// window manager: one line on the terminal names the size used, the window with the frame it is given lies on the
+// screen, and the size used is the one written back. Skipped without Xvfb, xdotool, xwininfo or xwd.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 
@@ -68,9 +68,20 @@ TEST_P(DesktopWindowSizeTest, AWindowLargerThanTheDesktopIsToldAndItsFrameFitsTh
     ASSERT_TRUE(WaitFor("demo: screenshot", 240s)) << Output();
     FindWindow();
 
-    // The largest window whose frame (3 pixels at the sides and below, 26 above) the 1024 x 768 screen holds.
+    // The largest window whose frame (3 pixels at the sides and below, 26 above) the 1024 x 768 screen holds; the
+    // window manager's own frame (1 pixel at the sides, 20 above, 5 below) is no larger.
     EXPECT_EQ(WindowSize(), std::make_pair(1018, 739));
-    const SBox c_kBox = TopLevelBox();
+    // A window manager's frame is told after the window shows, and the window moved then: waited for.
+    const auto Fits = [](const SBox& c_rBox)
+    {
+        return c_rBox.width > 0 && c_rBox.x >= 0 && c_rBox.y >= 0 && c_rBox.x + c_rBox.width <= 1024 &&
+               c_rBox.y + c_rBox.height <= 768;
+    };
+    SBox box = TopLevelBox();
+    for (const auto c_kEnd = std::chrono::steady_clock::now() + 30s;
+         !Fits(box) && std::chrono::steady_clock::now() < c_kEnd; box = TopLevelBox())
+        Pause(100ms);
+    const SBox c_kBox = box;
     EXPECT_GT(c_kBox.width, 0);
     EXPECT_GE(c_kBox.x, 0);
     EXPECT_GE(c_kBox.y, 0);
@@ -91,9 +102,7 @@ TEST_P(DesktopWindowSizeTest, AWindowLargerThanTheDesktopIsToldAndItsFrameFitsTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindowSizeTest,
-                         // A window manager puts its frame where the client area was asked to be before it knew the
-                         // frame's size: placed 26 pixels down, its own frame runs past the bottom still.
-                         testing::Values(SSizeCase{"NoWindowManager", false}),
+                         testing::Values(SSizeCase{"NoWindowManager", false}, SSizeCase{"WindowManager", true}),
                          [](const testing::TestParamInfo<SSizeCase>& c_rInfo)
                          { return std::string(c_rInfo.param.c_szName); });
 } // namespace
