@@ -62,9 +62,12 @@ run_apt() {
 }
 
 install_packages() {
-  local missing=()
+  local missing=() installed
+  # One query for them all: one per package takes seconds on a busy machine, before every run and play.
+  installed=" $(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+    awk '$1 == "installed" { printf "%s ", $2 }' || true) "
   for p in "${packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    [[ "$installed" == *" $p "* ]] || missing+=("$p")
   done
   if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"
@@ -137,14 +140,44 @@ fuzz_targets() { # build dir, seconds per target | ci
   done
 }
 
+# Configures a build folder only when it was never configured or a value given here differs from the one its cache
+# holds (another command may have configured it since, with values of its own); a CMakeLists.txt or a file it read
+# that changed makes ninja run cmake again by itself, as every build does. Says why it configures: it takes a while.
+configure_when_changed() { # dir, extra cmake args...
+  local dir=$1 arg name value reason=
+  local cache=$dir/CMakeCache.txt
+  if [ ! -f "$dir/build.ninja" ] || [ ! -f "$cache" ]; then
+    reason="it was never configured"
+  elif [ "$cache" -nt "$dir/build.ninja" ]; then
+    reason="its last configure did not finish"
+  else
+    for arg in -DCMAKE_GENERATOR=Ninja -DVESK_CCACHE=$use_ccache -DVESK_WERROR=$werror "${@:2}"; do
+      name=${arg#-D}
+      name=${name%%=*}
+      value=${arg#*=}
+      if ! grep -qxF -e "$name:BOOL=$value" -e "$name:STRING=$value" -e "$name:PATH=$value" \
+        -e "$name:FILEPATH=$value" -e "$name:INTERNAL=$value" -e "$name:UNINITIALIZED=$value" "$cache"; then
+        reason="$name changed to $value"
+        break
+      fi
+    done
+  fi
+  if [ -n "$reason" ]; then
+    echo "configuring $dir ($reason)"
+    configure "$@"
+  fi
+}
+
 # The demo's client folder, built and copied to build/run/ (the demo_data target, tools/demodata, makes it from the
 # descriptions); sets work. The person's own settings (tesra2.cfg) are kept aside in person_cfg, empty when none.
 demo_prepare() {
   install_packages
-  configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
+  configure_when_changed build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
     -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
+  echo "building the client and the demo's data in build/release"
   cmake --build build/release -j "$jobs"
   work=$root/build/run
+  echo "laying out the demo's client folder in build/run"
   # A file still aside from a run that was stopped is the person's as well.
   person_cfg=$root/build/tesra2.cfg.kept
   [ ! -f "$work/tesra2.cfg" ] || mv -f "$work/tesra2.cfg" "$person_cfg"
@@ -204,8 +237,7 @@ demo_visit() { # server seconds, wait | stop, client arguments...
   if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
     export ALSOFT_DRIVERS=null
   fi
-  # The client writes what its sound output mixed there at its end, for the demo's check.
-  export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
+  echo "starting the client in ${work#"$root"/}"
   (cd "$work" && "$visit_build/app/vesk" "$@" --account-port "$account_port" --game-port "$game_port") ||
     client_status=$?
   # A client that failed early never comes back to the server: stop it rather than wait for its time limit.
@@ -253,6 +285,9 @@ run)
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]} " != *" --frames "* ]]; then
     args+=(--frames 3000)
   fi
+  # The client writes what its sound output mixed there at its end, once its sounds have played out: the demo's
+  # check reads it. A person's play leaves it unset, so their window closes as soon as they leave.
+  export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
   # The client writes which pass drew each pixel beside the screenshot, for the demo check.
   export VESK_SCREENSHOT_PASSES=1
   demo_visit 120 wait "${args[@]}"
@@ -310,6 +345,7 @@ faults)
 demo-visit) # client folder, build dir: the scripted visit in that folder (a copy of the demo's), judged by demo_check.py
   work=$(cd "$2" && pwd)
   visit_build=$(cd "$3" && pwd)
+  export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
   export VESK_SCREENSHOT_PASSES=1
   args=()
   [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)

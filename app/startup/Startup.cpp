@@ -157,6 +157,11 @@ bool Main(HINSTANCE hInstance, const char* c_szCmdLine)
         // did after it.
         if (launcher.Create("vesk.python"))
             bResult = RunMainScript(launcher, c_szCmdLine) && pApplication->GetQuitCode() == 0;
+        // The person has left: the window goes from the desktop at once, before anything that takes its time (the
+        // sounds played out for their counts), which would leave it standing there reading no events. A desktop
+        // already lost never answers a hide.
+        if (!platform::sdl::IsDesktopLost())
+            pApplication->Show(false);
         demo::WriteMixedSoundCountsIfAsked();
 
         pApplication->Clear();

@@ -376,6 +376,13 @@ bool CPythonSystem::LoadConfig()
     {
         const DWORD dwFullWidth = DWORD(GetSystemMetrics(SM_CXFULLSCREEN));
         const DWORD dwFullHeight = DWORD(GetSystemMetrics(SM_CYFULLSCREEN));
+        // The person asked for more than the desktop holds: told, as the size used is what is written back.
+        if (m_Config.dwWidth > dwFullWidth || m_Config.dwHeight > dwFullHeight)
+            TraceTerminalError("tesra2.cfg: WIDTH %u HEIGHT %u: a window that large does not fit on the desktop; %u x "
+                               "%u is used",
+                               unsigned(m_Config.dwWidth), unsigned(m_Config.dwHeight),
+                               unsigned(std::min(m_Config.dwWidth, dwFullWidth)),
+                               unsigned(std::min(m_Config.dwHeight, dwFullHeight)));
         if (m_Config.dwWidth >= dwFullWidth)
             m_Config.dwWidth = dwFullWidth;
         if (m_Config.dwHeight >= dwFullHeight)

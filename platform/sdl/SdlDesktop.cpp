@@ -92,7 +92,7 @@ public:
             if (!IsDesktopLost())
                 SDL_DestroyWindow(pGone);
         };
-        m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, Destroy), SDL_GetWindowID(pWindow)};
+        m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, Destroy), SDL_GetWindowID(pWindow), std::nullopt};
         return true;
     }
 
@@ -140,9 +140,14 @@ public:
             SDL_SetWindowSize(pWindow, width, height);
         if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN)
             return;
+        SDL_Point at{int(rcClient.left), int(rcClient.top)};
+        // A window manager's frame not told yet: the window is placed again once it is.
+        const bool isFitted = FitFrame(pWindow, at);
+        if (const auto it = m_windows.find(hWnd); it != m_windows.end())
+            it->second.clientAsked = isFitted ? std::nullopt : std::optional(at);
         SDL_GetWindowPosition(pWindow, &x, &y);
-        if (x != rcClient.left || y != rcClient.top)
-            SDL_SetWindowPosition(pWindow, int(rcClient.left), int(rcClient.top));
+        if (x != at.x || y != at.y)
+            SDL_SetWindowPosition(pWindow, at.x, at.y);
     }
 
     void OnSetCursorPos(HWND hWnd, POINT ptClient) override
@@ -171,6 +176,7 @@ public:
             m_isQuitPosted = true;
             return false;
         }
+        PlaceFramesTold();
         SDL_Event event;
         bool isEvent = Next(event, bWait);
         while (isEvent)
@@ -227,7 +233,44 @@ private:
     {
         std::shared_ptr<SDL_Window> window;
         Uint32 id = 0;
+        // Where the client area was asked to be before a window manager told the frame it gives the window.
+        std::optional<SDL_Point> clientAsked;
     };
+
+    // A window manager tells the frame it gives a window only once the window is shown, and puts that frame where
+    // the client area was asked to be: a window sized to fit the screen with its frame would run past the bottom by
+    // the frame's height. Moved so the whole frame lies on the desktop's work area, its caption first where it cannot;
+    // false while no frame is told (none without a window manager).
+    static bool FitFrame(SDL_Window* pWindow, SDL_Point& rAt)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(pWindow, &top, &left, &bottom, &right) != 0 ||
+            (top == 0 && left == 0 && bottom == 0 && right == 0))
+            return false;
+        SDL_Rect area{};
+        const int display = SDL_GetWindowDisplayIndex(pWindow);
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0)
+            return false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(pWindow, &w, &h);
+        rAt.x = std::max(std::min(rAt.x, area.x + area.w - right - w), area.x + left);
+        rAt.y = std::max(std::min(rAt.y, area.y + area.h - bottom - h), area.y + top);
+        return true;
+    }
+
+    void PlaceFramesTold()
+    {
+        for (auto& entry : m_windows)
+        {
+            SWindow& window = entry.second;
+            SDL_Point at = window.clientAsked.value_or(SDL_Point{});
+            if (!window.clientAsked || (SDL_GetWindowFlags(window.window.get()) & SDL_WINDOW_FULLSCREEN) ||
+                !FitFrame(window.window.get(), at))
+                continue;
+            window.clientAsked.reset();
+            SDL_SetWindowPosition(window.window.get(), at.x, at.y);
+        }
+    }
 
     // SDL's queue is read a batch at a time (one lock for many events); they are still translated one by one.
     // Without windows only what is in SDL's queue counts: a display SDL may still hold is not asked.

@@ -625,11 +625,21 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex)
     {
     case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
         return S().screenWidth;
     case SM_CYSCREEN:
-    case SM_CYFULLSCREEN:
         return S().screenHeight;
+    // Less the frame of a window with a caption: a window given the whole screen as its client area would run past
+    // its edges by that frame, which nobody moves back without a window manager.
+    case SM_CXFULLSCREEN:
+    {
+        const RECT f = Frame(WS_CAPTION, false);
+        return std::max(0, S().screenWidth - int(f.left + f.right));
+    }
+    case SM_CYFULLSCREEN:
+    {
+        const RECT f = Frame(WS_CAPTION, false);
+        return std::max(0, S().screenHeight - int(f.top + f.bottom));
+    }
     default:
         return 0;
     }

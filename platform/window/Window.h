@@ -172,7 +172,7 @@ constexpr UINT PM_REMOVE = 0x0001;
 // Metrics, stock objects, resources
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
-constexpr int SM_CXFULLSCREEN = 16; // client area of a maximised window; headless: the whole screen
+constexpr int SM_CXFULLSCREEN = 16; // the client area of the largest captioned window whose frame fits the screen
 constexpr int SM_CYFULLSCREEN = 17;
 constexpr int WHITE_BRUSH = 0;
 constexpr int BLACK_BRUSH = 4;

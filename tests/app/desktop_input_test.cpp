@@ -138,26 +138,28 @@ int BackgroundBrightness(int x, int y, int width, int height)
 
 TEST_F(DesktopInputTest, AWindowConfiguredLargerThanTheDemosSizeShowsTheLoginScreenOverAllOfIt)
 {
+    // Larger than the demo's 800 x 600, and with its frame still on the 1024 x 768 display.
+    constexpr int c_iWidth = 1000, c_iHeight = 720;
     testsupport::LayOutDemo();
-    std::ofstream("tesra2.cfg") << "WIDTH\t1024\nHEIGHT\t768\nWINDOWED\t1\n";
+    std::ofstream("tesra2.cfg") << "WIDTH\t" << c_iWidth << "\nHEIGHT\t" << c_iHeight << "\nWINDOWED\t1\n";
     StartClient();
     ASSERT_TRUE(WaitFor("demo: screenshot", 240s)) << Output();
     FindWindow();
-    ASSERT_EQ(WindowSize(), std::make_pair(1024, 768));
+    ASSERT_EQ(WindowSize(), std::make_pair(c_iWidth, c_iHeight));
 
     // The background over the whole window, right of and below the demo's 800 x 600 as well: nothing black or stale.
-    // (xwd leaves out what of the window lies past the display's edge.)
     const SPicture c_kShot = Capture();
-    ASSERT_GE(c_kShot.width, 1000);
-    ASSERT_GE(c_kShot.height, 740);
-    for (const auto& [x, y] : {std::pair{100, 100}, {960, 80}, {900, 400}, {80, 720}, {500, 700}, {990, 730}})
+    ASSERT_EQ(c_kShot.width, c_iWidth);
+    ASSERT_EQ(c_kShot.height, c_iHeight);
+    for (const auto& [x, y] : {std::pair{100, 100}, {940, 80}, {900, 400}, {80, 680}, {500, 660}, {970, 700}})
     {
         const SPixel p = c_kShot.At(x, y);
-        EXPECT_NEAR(p.r + p.g + p.b, BackgroundBrightness(x, y, 1024, 768), 60) << "at " << x << ", " << y;
+        EXPECT_NEAR(p.r + p.g + p.b, BackgroundBrightness(x, y, c_iWidth, c_iHeight), 60) << "at " << x << ", " << y;
     }
     // The panel (300 x 210) in the middle of the window, darker than the background around it.
     const auto Brightness = [](SPixel p) { return p.r + p.g + p.b; };
-    EXPECT_LT(Brightness(c_kShot.At((1024 - 300) / 2 + 290, (768 - 200) / 2 + 50)), Brightness(c_kShot.At(100, 100)));
+    EXPECT_LT(Brightness(c_kShot.At((c_iWidth - 300) / 2 + 290, (c_iHeight - 200) / 2 + 50)),
+              Brightness(c_kShot.At(100, 100)));
 
     CloseWindow();
     EXPECT_EQ(WaitForExit(240s), 0) << Output();

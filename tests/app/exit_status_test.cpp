@@ -2,6 +2,7 @@
 // naming what failed; a folder without a pack list still starts and ends normally.
 #include "app/application/PythonApplication.h"
 #include "app/startup/Startup.h"
+#include "foundation/pack/PackIndex.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DemoServerRunFixture.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -449,10 +451,20 @@ TEST(ClientExitStatus, AVisitWithoutItsServerTellsItsReasonOnTheTerminal)
     EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
 }
 
+// Where the map's pack is cut: at a byte count, or through the middle of one of its files (found in its index).
+struct SMapPackCut
+{
+    const char* c_szName;
+    size_t uBytes;         // 0: through the file below
+    const char* c_szEntry; // the end of the file's name in the pack
+    const char* c_szReason;
+    friend void PrintTo(const SMapPackCut& c_rCut, std::ostream* pOut) { *pOut << c_rCut.c_szName; }
+};
+
 // A person plays (headless here: the keys come as the window's messages): types the login, takes the character, and
 // the map's pack is cut short. The scripts end as after any game a person leaves; the client ends with a failure
-// that names the pack all the same.
-class CutMapPackOwnProcess : public testsupport::DemoServerRunTest
+// that names the map, the pack and the reason all the same, however much of the pack is left.
+class CutMapPackOwnProcess : public testsupport::DemoServerRunTest, public testing::WithParamInterface<SMapPackCut>
 {
 protected:
     void OnFrameEnd() override { Play(); }
@@ -473,16 +485,32 @@ protected:
             platform::InjectMessage(hWnd, WM_CHAR, VK_RETURN, 0);
     }
 
+    // The byte count that cuts the pack through the middle of the file, 0 when the index has no such file.
+    static size_t CutThrough(const char* c_szEntry)
+    {
+        const std::string index = ReadFile("pack/demo_field.vix");
+        const SPackIndexRead c_kIndex = ReadPackIndex({reinterpret_cast<const BYTE*>(index.data()), index.size()});
+        const std::string_view c_svEntry = c_szEntry;
+        for (const SPackIndexEntry& c_rEntry : c_kIndex.entries)
+            if (c_rEntry.filename_crc != 0 && std::string_view(c_rEntry.filename).ends_with(c_svEntry))
+                return size_t(c_rEntry.data_position) + std::max<size_t>(1, c_rEntry.data_size / 2);
+        return 0;
+    }
+
     int m_iFrame = 0;
     size_t m_uTyped = 0;
 };
 
-TEST_F(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingThePack)
+TEST_P(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingTheMapThePackAndTheReason)
 {
+    const SMapPackCut& c_rCut = GetParam();
     const std::string c_strPack = "pack/demo_field.vpk";
     const std::string data = ReadFile(c_strPack);
     ASSERT_GT(data.size(), 1000u);
-    WriteFile(c_strPack, data.substr(0, std::min<size_t>(300000, data.size() / 2)));
+    const size_t uCut = c_rCut.c_szEntry ? CutThrough(c_rCut.c_szEntry) : c_rCut.uBytes;
+    ASSERT_GT(uCut, 0u) << c_rCut.c_szEntry << " is not in the pack's index";
+    ASSERT_LT(uCut, data.size());
+    WriteFile(c_strPack, data.substr(0, uCut));
 
     const std::string strCommandLine = "--headless --play --logo none --frames 4000 --account-port " +
                                        std::to_string(m_server.GetAccountPort()) + " --game-port " +
@@ -490,8 +518,24 @@ TEST_F(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingThePack)
     EXPECT_EQ(WinMain(nullptr, nullptr, strCommandLine.c_str(), 1), 1) << Syserr();
     // It went as far as the map: the person logged in and took the character.
     EXPECT_NE(Syserr().find("CMapManager::LoadMap()"), std::string::npos) << Syserr();
-    EXPECT_NE(Syserr().find("the map demo_field of " + c_strPack + " cannot be loaded: "), std::string::npos)
-        << Syserr();
+    const std::string c_strLine = "the map demo_field of " + c_strPack + " cannot be loaded: " + c_rCut.c_szReason;
+    const size_t at = Syserr().find(c_strLine);
+    EXPECT_NE(at, std::string::npos) << c_strLine << "\n" << Syserr();
+    EXPECT_EQ(Syserr().find("cannot be loaded:", at + c_strLine.size()), std::string::npos) << Syserr();
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
+
+// The pack holds the sectors, then the property and setting files, the atlas, the water, the ground's texture set
+// and the trees: a cut anywhere before the trees leaves the map without its property file, its settings or their
+// texture set.
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutMapPackOwnProcess,
+    testing::Values(
+        SMapPackCut{"Bytes300000", 300000, nullptr, "demo_field\\MapProperty.txt cannot be read as its property file"},
+        SMapPackCut{"Settings", 0, "demo_field/setting.txt", "demo_field\\Setting.txt cannot be read as its settings"},
+        // What a person met: the settings read without their texture set, and a black world entered.
+        SMapPackCut{"Bytes600000", 600000, nullptr, "its texture set textureset\\demo_field.txt cannot be loaded"},
+        SMapPackCut{"TextureSet", 0, "textureset/demo_field.txt",
+                    "its texture set textureset\\demo_field.txt cannot be loaded"}),
+    [](const testing::TestParamInfo<SMapPackCut>& c_rInfo) { return std::string(c_rInfo.param.c_szName); });
 } // namespace

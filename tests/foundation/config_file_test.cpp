@@ -31,6 +31,14 @@ protected:
         return config;
     }
 
+    static size_t CountOf(const std::string& c_rText, const std::string& c_rPart)
+    {
+        size_t n = 0;
+        for (size_t at = c_rText.find(c_rPart); at != std::string::npos; at = c_rText.find(c_rPart, at + 1))
+            ++n;
+        return n;
+    }
+
     testsupport::TempDir m_dir;
 };
 
@@ -343,13 +351,37 @@ TEST_F(ConfigFileTest, EveryWrittenValueSurvivesARoundTrip)
     EXPECT_EQ(g_iPreLoadingDelayTime, 7);
 }
 
-TEST_F(ConfigFileTest, AWindowedSizeIsKeptWithinTheDesktop)
+// A window larger than the desktop holds keeps its frame (3 pixels at the sides and below, 26 above) on the screen,
+// and the size used is told in one line; one that fits, or full screen (the display's mode), is left as it is.
+TEST_F(ConfigFileTest, AWindowedSizeIsKeptWithinTheDesktopAndTold)
 {
     platform::SetScreenSize(1280, 720);
-    testsupport::WriteFile("tesra2.cfg", "WIDTH 1280\nHEIGHT 1024\nWINDOWED 1\n");
-    CPythonSystem system;
-    EXPECT_EQ(system.GetWidth(), 1280u);
-    EXPECT_EQ(system.GetHeight(), 720u);
+    struct
+    {
+        const char* c_szText;
+        DWORD dwWidth, dwHeight;
+        const char* c_szLine; // null: nothing told
+    } const c_aCases[] = {
+        {"WIDTH 1280\nHEIGHT 1024\nWINDOWED 1\n", 1274, 691,
+         "tesra2.cfg: WIDTH 1280 HEIGHT 1024: a window that large does not fit on the desktop; 1274 x 691 is used"},
+        {"WIDTH 16384\nHEIGHT 16384\nWINDOWED 1\n", 1274, 691, "1274 x 691 is used"},
+        {"WIDTH 1000\nHEIGHT 700\nWINDOWED 1\n", 1000, 691, "1000 x 691 is used"},
+        {"WIDTH 1274\nHEIGHT 691\nWINDOWED 1\n", 1274, 691, nullptr},
+        {"WIDTH 1280\nHEIGHT 1024\n", 1280, 1024, nullptr},
+    };
+    for (const auto& c : c_aCases)
+    {
+        testsupport::SyserrCapture capture;
+        testsupport::WriteFile("tesra2.cfg", c.c_szText);
+        CPythonSystem system;
+        EXPECT_EQ(system.GetWidth(), c.dwWidth) << c.c_szText;
+        EXPECT_EQ(system.GetHeight(), c.dwHeight) << c.c_szText;
+        const std::string c_strErrors = capture.Text();
+        if (c.c_szLine)
+            EXPECT_EQ(CountOf(c_strErrors, c.c_szLine), 1u) << c.c_szText << c_strErrors;
+        else
+            EXPECT_EQ(c_strErrors.find("tesra2.cfg"), std::string::npos) << c.c_szText << c_strErrors;
+    }
 }
 
 TEST_F(ConfigFileTest, MissingFileKeepsTheDefaultsAndAFailedWriteAnswersFalse)

@@ -146,6 +146,47 @@ TEST_F(MapManagerTest, LoadMapFollowsTheMapType)
     }
 }
 
+// A map entered without what it is played on (its settings and their texture set, the terrain under the position, a
+// terrain whose file is there but cannot be used, a terrain's heights) is refused with the reason; a sector the map
+// leaves out altogether is no damage. Each case has a map of its own: files an earlier case wrote stay on disk.
+TEST_F(MapManagerTest, AMapEnteredWithoutWhatItIsPlayedOnIsRefusedWithTheReason)
+{
+    using TEdit = std::function<void(mapmaker::TFileMap&, const std::string&)>;
+    const struct
+    {
+        const char* c_szName;
+        TEdit edit;
+        const char* c_szReason; // null: the map loads
+    } c_aCases[] = {
+        {"ma", [](mapmaker::TFileMap& f, const std::string& m) { f.erase(m + "/Setting.txt"); },
+         "ma\\Setting.txt cannot be read as its settings"},
+        {"mb", [](mapmaker::TFileMap& f, const std::string& m) { f.erase("textureset/" + m + ".txt"); },
+         "its texture set textureset\\mb.txt cannot be loaded"},
+        {"mc", [](mapmaker::TFileMap& f, const std::string& m) { f.erase(m + "/000000/AreaProperty.txt"); },
+         "mc\\000000\\AreaProperty.txt cannot be read"},
+        {"md",
+         [](mapmaker::TFileMap& f, const std::string& m)
+         {
+             const std::string text = "ScriptType Other\r\nAreaName x\r\n";
+             f[m + "/001001/AreaProperty.txt"].assign(text.begin(), text.end());
+         },
+         "md\\001001\\AreaProperty.txt is not an area property file"},
+        {"me", [](mapmaker::TFileMap& f, const std::string& m) { f[m + "/001000/height.raw"].resize(100); },
+         "me\\001000\\height.raw cannot be read as the terrain's heights"},
+        {"mf", [](mapmaker::TFileMap& f, const std::string& m) { f.erase(m + "/001001/AreaProperty.txt"); }, nullptr},
+    };
+    for (const auto& c : c_aCases)
+    {
+        const std::string c_strName = c.c_szName;
+        MakeMap(c_strName, 2, 2, [&](mapmaker::TFileMap& files) { c.edit(files, c_strName); });
+        m_manager->Create();
+        const bool isLoaded = m_manager->LoadMap(c_strName, 12800.0f, 12800.0f, 0.0f);
+        EXPECT_EQ(isLoaded, c.c_szReason == nullptr) << c_strName;
+        EXPECT_EQ(m_manager->IsMapReady(), isLoaded) << c_strName;
+        EXPECT_EQ(m_manager->GetLoadFailure(), c.c_szReason ? c.c_szReason : "") << c_strName;
+    }
+}
+
 TEST_F(MapManagerTest, LoadedMapAnswersAndTestsBlockedCellsAtTheNegatedY)
 {
     MakeMap("m11", 1, 1);

@@ -73,10 +73,10 @@ bool CMapManager::LoadMap(const std::string& c_rstrMapName, float x, float y, fl
     m_pkMap->SetName(c_rstrMapName);
     // The type decides; a property file that cannot be read leaves the type of the last map.
     const bool isPropertyRead = m_pkMap->LoadProperty();
-    const auto Fail = [&](const char* c_szReason)
+    const auto Fail = [&](const std::string& c_rstrReason)
     {
-        m_strLoadFailure = isPropertyRead ? std::string(c_szReason)
-                                          : c_rstrMapName + "\\MapProperty.txt cannot be read as its property file";
+        m_strLoadFailure =
+            isPropertyRead ? c_rstrReason : c_rstrMapName + "\\MapProperty.txt cannot be read as its property file";
         return false;
     };
 
@@ -90,6 +90,11 @@ bool CMapManager::LoadMap(const std::string& c_rstrMapName, float x, float y, fl
         {
             TraceError("CMapManager::LoadMap() Outdoor Map Load Failed");
             return Fail("its outdoor data cannot be loaded");
+        }
+        if (m_pkMapOutdoor && !m_pkMapOutdoor->GetLoadDamage().empty())
+        {
+            TraceError("CMapManager::LoadMap() Outdoor Map Load Failed");
+            return Fail(m_pkMapOutdoor->GetLoadDamage());
         }
         if (m_pkMapOutdoor)
             RegisterEnvironmentData(0, m_pkMapOutdoor->GetEnvironmentFileName().c_str());

@@ -74,6 +74,10 @@ public:
 
     // Reads "Setting.txt"; what was read before a failure stays.
     bool LoadSetting(const char* c_szFileName);
+    // Why the map the last Load entered cannot be played, empty when it can: its settings or their texture set, a
+    // terrain of the first block whose files are there but unreadable (or the one under the position, whatever the
+    // reason) or a terrain's heights could not be read. Load itself goes on past each of them, as it does past any missing file.
+    const std::string& GetLoadDamage() const { return m_strLoadDamage; }
 
     // Accepted when each is 1 to 256.
     bool SetTerrainCount(WORD wTerrCountX, WORD wTerrCountY);
@@ -484,6 +488,9 @@ protected:
     CLensFlare m_LensFlare;
     // The missing environment is logged once per map load, not on every frame drawn.
     bool m_bMissingEnvironmentLogged = false;
+    // The first reason the map being loaded cannot be played; judged only while Load runs.
+    std::string m_strLoadDamage;
+    bool m_isLoading = false;
     CGraphicImageInstance m_WhiteImageInstance;
     CGraphicImageInstance m_PCBlockerAlphaImageInstance;
     D3DXMATRIX m_matLightView;

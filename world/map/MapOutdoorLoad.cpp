@@ -1,4 +1,5 @@
 // Loading a map and its sectors, the nine slots around the centre terrain and their tear-down.
+#include "foundation/base/Path.h"
 #include "foundation/log/Debug.h"
 #include "foundation/pack/VeskPackManager.h"
 #include "foundation/text/MultipleTextData.h"
@@ -45,9 +46,18 @@ bool CMapOutdoor::Load(float x, float y, float z)
     // The slots were emptied, so the first update must load its block whatever centre came before.
     m_sCenterCoordX = m_sCenterCoordY = m_sOldCenterCoordX = m_sOldCenterCoordY = -1;
 
+    // A map without its settings, or without the ground it is entered on, loads as a world that is black and flat
+    // or missing: a person would walk in it with nothing to tell them why. What Load goes on past is noted, and the
+    // map manager refuses such a map with the reason.
+    m_strLoadDamage.clear();
+    m_isLoading = true;
     const std::string strSettingFileName = GetMapDataDirectory() + "\\Setting.txt";
     if (!LoadSetting(strSettingFileName.c_str()))
+    {
         TraceError("CMapOutdoor::Load : LoadSetting(%s) Failed", strSettingFileName.c_str());
+        if (m_strLoadDamage.empty())
+            m_strLoadDamage = strSettingFileName + " cannot be read as its settings";
+    }
     if (!CMapOutdoorAccessor(*this).LoadMonsterAreaInfo())
         TraceError("CMapOutdoor::Load - LoadMonsterAreaInfo ERROR");
 
@@ -60,6 +70,10 @@ bool CMapOutdoor::Load(float x, float y, float z)
     if (CSpeedTreeForestDirectX8* pForest = CSpeedTreeForestDirectX8::InstancePtr())
         pForest->SetLights(GetD3DDevice());
     Update(x, y, z);
+    m_isLoading = false;
+    CTerrain* pCentre = nullptr;
+    if (m_strLoadDamage.empty() && !GetTerrainPointer(4, &pCentre))
+        m_strLoadDamage = "no terrain lies at the position entered";
     ClearHeightCache();
     ResolveEnvironmentFileName();
     return true;
@@ -95,30 +109,31 @@ bool CMapOutdoor::LoadTerrain(WORD wTerrainCoordX, WORD wTerrainCoordY, WORD, WO
         return true;
     const DWORD dwStart = Now();
 
-    CTokenVectorMap stTokenVectorMap;
-    if (!LoadMultipleTextData(SectorPath(wTerrainCoordX, wTerrainCoordY, "AreaProperty.txt").c_str(), stTokenVectorMap))
+    const std::string strAreaProperty = SectorPath(wTerrainCoordX, wTerrainCoordY, "AreaProperty.txt");
+    // While the map is entered: a sector the map leaves out has no terrain, but one whose file is there and cannot
+    // be used is damage, and so is any failure of the sector the position lies in.
+    const auto Fail = [&](const char* c_szLine, const char* c_szReason)
     {
-        TraceError("CMapOutdoor::LoadTerrain AreaProperty Read Error\n");
+        TraceError("%s", c_szLine);
+        const bool isCentre = wTerrainCoordX == WORD(m_sCenterCoordX) && wTerrainCoordY == WORD(m_sCenterCoordY);
+        CVeskPackManager* pPacks = CVeskPackManager::InstancePtr();
+        const bool isThere = pPacks ? pPacks->IsExist(strAreaProperty.c_str()) : FileExists(strAreaProperty.c_str());
+        if (m_isLoading && m_strLoadDamage.empty() && (isCentre || isThere))
+            m_strLoadDamage = strAreaProperty + c_szReason;
         return false;
-    }
+    };
+    CTokenVectorMap stTokenVectorMap;
+    if (!LoadMultipleTextData(strAreaProperty.c_str(), stTokenVectorMap))
+        return Fail("CMapOutdoor::LoadTerrain AreaProperty Read Error\n", " cannot be read");
     const auto itScriptType = stTokenVectorMap.find("scripttype");
     if (itScriptType == stTokenVectorMap.end())
-    {
-        TraceError("CMapOutdoor::LoadTerrain AreaProperty FileFormat Error 1\n");
-        return false;
-    }
+        return Fail("CMapOutdoor::LoadTerrain AreaProperty FileFormat Error 1\n", " has no ScriptType");
     const auto itAreaName = stTokenVectorMap.find("areaname");
     if (itAreaName == stTokenVectorMap.end())
-    {
-        TraceError("CMapOutdoor::LoadTerrain AreaProperty FileFormat Error 2\n");
-        return false;
-    }
+        return Fail("CMapOutdoor::LoadTerrain AreaProperty FileFormat Error 2\n", " has no AreaName");
     // A key with no value is as wrong as a wrong value.
     if (itScriptType->second.empty() || itScriptType->second[0] != "AreaProperty")
-    {
-        TraceError("CMapOutdoor::LoadTerrain AreaProperty FileFormat Error 3\n");
-        return false;
-    }
+        return Fail("CMapOutdoor::LoadTerrain AreaProperty FileFormat Error 3\n", " is not an area property file");
 
     CTerrain* pTerrain = CTerrain::New();
     pTerrain->Clear();
@@ -129,8 +144,13 @@ bool CMapOutdoor::LoadTerrain(WORD wTerrainCoordX, WORD wTerrainCoordY, WORD, WO
     const int x = wTerrainCoordX, y = wTerrainCoordY;
     if (!pTerrain->LoadWaterMap(SectorPath(wTerrainCoordX, wTerrainCoordY, "water.wtr").c_str()))
         TraceError(" CMapOutdoor::LoadTerrain(%d, %d) LoadWaterMap ERROR", x, y);
-    if (!pTerrain->LoadHeightMap(SectorPath(wTerrainCoordX, wTerrainCoordY, "height.raw").c_str()))
+    const std::string strHeights = SectorPath(wTerrainCoordX, wTerrainCoordY, "height.raw");
+    if (!pTerrain->LoadHeightMap(strHeights.c_str()))
+    {
         TraceError(" CMapOutdoor::LoadTerrain(%d, %d) LoadHeightMap ERROR", x, y);
+        if (m_isLoading && m_strLoadDamage.empty())
+            m_strLoadDamage = strHeights + " cannot be read as the terrain's heights";
+    }
     if (!pTerrain->LoadAttrMap(SectorPath(wTerrainCoordX, wTerrainCoordY, "attr.atr").c_str()))
         TraceError(" CMapOutdoor::LoadTerrain(%d, %d) LoadAttrMap ERROR", x, y);
     if (!pTerrain->RAW_AllocateSplats(SectorPath(wTerrainCoordX, wTerrainCoordY, "tile.raw").c_str(), false))

@@ -124,6 +124,8 @@ bool CMapOutdoor::LoadSetting(const char* c_szFileName)
     {
         TraceError("MapOutdoor::LoadSetting(c_szFileName=%s) - LOAD TEXTURE SET(%s) ERROR", c_szFileName,
                    strTextureSet.c_str());
+        if (m_isLoading && m_strLoadDamage.empty())
+            m_strLoadDamage = "its texture set " + strTextureSet + " cannot be loaded";
         return false;
     }
     CTerrainImpl::SetTextureSet(&m_TextureSet);

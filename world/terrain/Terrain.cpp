@@ -87,11 +87,13 @@ bool CTerrain::LoadWaterMap(const char* c_szFileName)
 
 bool CTerrain::LoadHeightMap(const char* c_szFileName)
 {
-    CTerrainImpl::LoadHeightMap(c_szFileName);
+    // The normals are made whatever the file gave, but the map hears of a file it could not read: a terrain
+    // without its heights is flat ground where the map has hills, and the map refuses it when entered.
+    const bool isRead = CTerrainImpl::LoadHeightMap(c_szFileName);
     const DWORD dwStart = timeGetTime();
     CalculateNormal();
     Tracef("LoadHeightMap::CalculateNormal %d ms\n", int(timeGetTime() - dwStart));
-    return true;
+    return isRead;
 }
 
 bool CTerrain::LoadAttrMap(const char* c_szFileName)
