@@ -224,7 +224,7 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
         EXPECT_EQ(ColourAt(x, y), c_kPage) << x << "," << y;
     // The game's own pixels come back with its next frame where the page's window passed on its way in.
     for (auto [x, y] : {std::pair{98, 180}, {402, 180}, {250, 78}, {250, 282}, {700, 500}})
-        EXPECT_TRUE(WaitForColour(x, y, c_kGame)) << x << "," << y << ": " << ColourAt(x, y);
+        EXPECT_TRUE(WaitForColour(x, y, c_kGame)) << x << "," << y;
 
     // Keys go to the page, not the game.
     const int iKeyDownsBefore = KeyDowns();
