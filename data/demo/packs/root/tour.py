@@ -846,10 +846,11 @@ class WarpStep(Step):
     """The loading phase again, and the game at the second place, by the water. There the main character walks a leg
     up the shore, away from the water, and stands for a walk screenshot "NN_walk_lake": the map entered second draws
     the shadows as the first did (the water next to the feet would pass for a shadow). The game's low camera sees the
-    shore over the bank in front of it, which hides the shadow: that screenshot looks down from higher. Then the main
-    character is put back by the water."""
+    shore over the bank in front of it, which hides the shadow, and from its distance through the swaying crowns of
+    the trees on the shore: that screenshot looks down from higher and closer. Then the main character is put back by
+    the water."""
     name = "warp"
-    LAKE_CAMERA = (game.CAMERA[0], 30.0) + game.CAMERA[2:]
+    LAKE_CAMERA = (900.0, 30.0) + game.CAMERA[2:]
     LEG = (app.DIK_DOWN, 2.0)
 
     def Begin(self):
