@@ -48,7 +48,8 @@ bool CAccountConnector::Connect(const char* c_szGameServerAddr, UINT uGameServer
     m_strAddr = c_szGameServerAddr ? c_szGameServerAddr : "";
     m_iPort = int(uGameServerPort);
     // A handler that connects again at once starts a new login: what was still to be told of the old one is not.
-    m_kToldAfterClose.clear();
+    m_kWaitingToBeTold.clear();
+    ++m_uLogin;
     __OfflineState_Set();
     DrawClientKey();
     return ConnectToHost(c_szAccountServerAddr ? c_szAccountServerAddr : "", int(uAccountServerPort),
@@ -75,29 +76,39 @@ void CAccountConnector::SetHandler(PyObject* poHandler)
 void CAccountConnector::__Tell(std::function<void()> fnTell)
 {
     if (m_isClosing)
-        m_kToldAfterClose.push_back(std::move(fnTell));
+        m_kWaitingToBeTold.push_back(std::move(fnTell));
     else
         fnTell();
 }
 
-void CAccountConnector::__TellAfterClose()
+// Tells what waited when this frame's telling began, until a handler starts a new login: what that login leaves
+// waiting (a connect that failed inside the call) is told next frame, so a handler that retries at once retries
+// once a frame, never inside its own call.
+void CAccountConnector::__TellWaiting()
 {
-    while (!m_kToldAfterClose.empty())
+    std::deque<std::function<void()>> kWaiting;
+    kWaiting.swap(m_kWaitingToBeTold);
+    const unsigned uLogin = m_uLogin;
+    while (!kWaiting.empty() && m_uLogin == uLogin)
     {
-        const std::function<void()> fnTell = std::move(m_kToldAfterClose.front());
-        m_kToldAfterClose.pop_front();
+        const std::function<void()> fnTell = std::move(kWaiting.front());
+        kWaiting.pop_front();
         fnTell();
     }
 }
 
+std::function<void()> CAccountConnector::__HandlerCall(const char* c_szMethod)
+{
+    return [this, c_szMethod]
+    {
+        if (m_poHandler.Get())
+            PyCallMethod(m_poHandler.Get(), c_szMethod, UI::GetEmptyArgumentTuple());
+    };
+}
+
 void CAccountConnector::__CallHandler(const char* c_szMethod)
 {
-    __Tell(
-        [this, c_szMethod]
-        {
-            if (m_poHandler.Get())
-                PyCallMethod(m_poHandler.Get(), c_szMethod, UI::GetEmptyArgumentTuple());
-        });
+    __Tell(__HandlerCall(c_szMethod));
 }
 
 void CAccountConnector::__CallHandlerWithText(const char* c_szMethod, const std::string& c_rstrText)
@@ -120,7 +131,7 @@ void CAccountConnector::__OfflineState_Set()
 void CAccountConnector::Process()
 {
     CNetworkStream::Process();
-    __TellAfterClose();
+    __TellWaiting();
     if (!__ProcessState())
         __Fail();
 }
@@ -307,23 +318,29 @@ bool CAccountConnector::__AuthState_RecvAuthSuccess()
     BYTE abPacket[c_authSuccessSize];
     if (!Recv(sizeof(abPacket), abPacket))
         return false;
+    // The auth answer ends the connection whatever it says, an ignored one too: a server that kept it open kept
+    // the account connection open with it.
     if (__IsLaterAnswer(abPacket[0]))
+    {
+        Disconnect();
         return true;
+    }
     const DWORD dwLoginKey = LoadLE32(&abPacket[1]);
     if (abPacket[5] == 0)
     {
+        // Closed before the scripts hear of it: a handler that logs in again at once had its new connection
+        // closed by this disconnect, and the login screen waited for good.
+        Disconnect();
         __CallHandlerWithText("OnLoginFailure", "BESAMEKEY");
+        return true;
     }
-    else
+    const TClientKey& c_rkKey = GetClientKey();
+    if (CVeskPackManager* pPackManager = CVeskPackManager::InstancePtr())
+        pPackManager->UnmaskPackKeys(c_rkKey[0] ^ c_rkKey[1] ^ c_rkKey[2] ^ c_rkKey[3] ^ dwLoginKey);
+    if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
     {
-        const TClientKey& c_rkKey = GetClientKey();
-        if (CVeskPackManager* pPackManager = CVeskPackManager::InstancePtr())
-            pPackManager->UnmaskPackKeys(c_rkKey[0] ^ c_rkKey[1] ^ c_rkKey[2] ^ c_rkKey[3] ^ dwLoginKey);
-        if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
-        {
-            pStream->SetLoginKey(dwLoginKey);
-            pStream->ConnectToHost(m_strAddr.c_str(), m_iPort, CONNECT_LIMIT_SECONDS);
-        }
+        pStream->SetLoginKey(dwLoginKey);
+        pStream->ConnectToHost(m_strAddr.c_str(), m_iPort, CONNECT_LIMIT_SECONDS);
     }
     Disconnect();
     return true;
@@ -462,10 +479,12 @@ void CAccountConnector::OnConnectSuccess()
     m_eState = STATE_HANDSHAKE;
 }
 
+// Told from Process, never from inside Connect: a handler that retries at once after a connect that failed in the
+// call (a name that does not resolve, no socket) ran each retry inside the last until the script's stack ran out.
 void CAccountConnector::OnConnectFailure()
 {
-    __CallHandler("OnConnectFailure");
     __OfflineState_Set();
+    m_kWaitingToBeTold.push_back(__HandlerCall("OnConnectFailure"));
 }
 
 // The base closes the connection once this returns. What the scripts are to hear of the close (a failure, an

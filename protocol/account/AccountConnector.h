@@ -46,7 +46,8 @@ public:
 
     // The poll and the state's packet step; a failing step, like a close by the server before the login was
     // answered, ends the connection and the handler hears "OnConnectFailure". What the scripts are told of a close
-    // by the server they hear here once the connection is closed, so a handler may connect again at once.
+    // by the server, and a connect that failed, they hear here once that connection is closed, so a handler may
+    // connect again at once.
     void Process();
     EState GetState() const { return m_eState; }
 
@@ -88,7 +89,8 @@ private:
 
     // Tells the scripts now, or once the connection is closed while the server's close is taken in.
     void __Tell(std::function<void()> fnTell);
-    void __TellAfterClose();
+    void __TellWaiting();
+    std::function<void()> __HandlerCall(const char* c_szMethod);
     void __CallHandler(const char* c_szMethod);
     void __CallHandlerWithText(const char* c_szMethod, const std::string& c_rstrText);
     bool __SendAnswer(BYTE header, size_t fieldSize, const char* c_szAnswer, const char* c_szError);
@@ -101,6 +103,7 @@ private:
     BOOL m_isWaitKey = FALSE; // a matrix-card answer was sent
     bool m_isRefused = false; // the handler heard a login failure
     bool m_isClosing = false; // the server's close is being taken in
-    std::deque<std::function<void()>> m_kToldAfterClose;
+    unsigned m_uLogin = 0;    // counts the logins started by Connect
+    std::deque<std::function<void()>> m_kWaitingToBeTold;
     CPythonObjectRef m_poHandler;
 };

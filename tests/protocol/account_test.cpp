@@ -1,5 +1,6 @@
 // The account connector, the server-state checker and the whole login against the test server.
 #include "foundation/locale/LocaleService.h"
+#include "platform/Socket.h"
 #include "protocol/account/AccountConnector.h"
 #include "protocol/serverstate/ServerStateChecker.h"
 #include "protocol/stream/ClientKey.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -344,9 +346,52 @@ protected:
         return true;
     }
 
+    // The login window's handler: it tries again with net.ConnectToAccountServer from the handler that tells it a
+    // login failed, as a script would (from a refusal only when retrying.atOnce), at the addresses it is given and
+    // then at the test server's; it notes how deep the script's stack is each time a connect failed.
+    void UseRetryingHandler()
+    {
+        Exec(("import net, sys\n"
+              "class Retrying(Recorder):\n"
+              "    atOnce = True\n"
+              "    addresses = []\n"
+              "    depths = []\n"
+              "    def Retry(self):\n"
+              "        address = self.addresses.pop(0) if self.addresses else '127.0.0.1'\n"
+              "        net.SetLoginInfo('user', 'pw')\n"
+              "        net.ConnectToAccountServer('127.0.0.1', " +
+              std::to_string(game.GetPort()) + ", address, " + std::to_string(account.GetPort()) +
+              ")\n"
+              "    def OnConnectFailure(self):\n"
+              "        calls.append((self.name, 'OnConnectFailure'))\n"
+              "        frame, depth = sys._getframe(), 0\n"
+              "        while frame:\n"
+              "            frame, depth = frame.f_back, depth + 1\n"
+              "        self.depths.append(depth)\n"
+              "        self.Retry()\n"
+              "    def OnLoginFailure(self, status):\n"
+              "        calls.append((self.name, 'OnLoginFailure', status))\n"
+              "        if self.atOnce:\n"
+              "            self.Retry()\n"
+              "retrying = Retrying('login')\n")
+                 .c_str());
+        connector->SetHandler(Object("retrying"));
+        testserver::SGameScenario kGame;
+        kGame.wGamePort = game.GetPort();
+        game.SetOnAccept([kGame](CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
+    }
+    bool PumpUntilSelect()
+    {
+        return PumpUntil([&] { return Calls().find("SetSelectEmpirePhase") != std::string::npos; });
+    }
+
     CTestServer account{testserver::ERole::Account};
     CTestServer game{testserver::ERole::Game};
 };
+
+// What the scripts hear of a login that plays through once the account server accepted it.
+constexpr const char* c_szLoginPlayedThrough =
+    "('login', 'OnHandShake'), ('login', 'OnLoginStart'), ('select', 'Refresh'), ('handler', 'SetSelectEmpirePhase')";
 
 TEST_F(LoginEndToEndTest, FromTheAccountLoginToTheGamePhase)
 {
@@ -461,45 +506,36 @@ TEST_F(LoginEndToEndTest, AnAnswerBeforeTheServersCloseIsOnlyASuccess)
 
 TEST_F(LoginEndToEndTest, ALoginRetriedAtOnceFromItsFailureHandlerPlaysThrough)
 {
-    // The login window tries again from the handler that tells it the login failed, as a script would: with
-    // net.ConnectToAccountServer, while the connection that failed is being taken down.
-    Exec(("import net\n"
-          "class Retrying(Recorder):\n"
-          "    def Retry(self):\n"
-          "        net.SetLoginInfo('user', 'pw')\n"
-          "        net.ConnectToAccountServer('127.0.0.1', " +
-          std::to_string(game.GetPort()) + ", '127.0.0.1', " + std::to_string(account.GetPort()) +
-          ")\n"
-          "    def OnConnectFailure(self):\n"
-          "        calls.append((self.name, 'OnConnectFailure'))\n"
-          "        self.Retry()\n"
-          "    def OnLoginFailure(self, status):\n"
-          "        calls.append((self.name, 'OnLoginFailure', status))\n"
-          "        self.Retry()\n"
-          "retrying = Retrying('login')\n")
-             .c_str());
-    connector->SetHandler(Object("retrying"));
-    testserver::SGameScenario kGame;
-    kGame.wGamePort = game.GetPort();
-    game.SetOnAccept([kGame](CServerConnection& rkConn) { testserver::PlayGameLogin(rkConn, kGame); });
-
+    UseRetryingHandler();
     // How the first connection fails, and what the handler hears of it. The refusal waits behind a pack key, so it
     // is read when the close is taken in.
     testserver::SAccountScenario kRefusedAndClosed;
     kRefusedAndClosed.beforeAnswer = PackKeyPacket();
     kRefusedAndClosed.answer = LoginFailurePacket("WRONG");
     kRefusedAndClosed.isClosedAfterAnswer = true;
+    // The login key refused in a frame's step, the server leaving its connection open.
+    testserver::SAccountScenario kKeyRefused;
+    kKeyRefused.isAccepted = false;
+    // Refused, then answered again, the connection left open: the person tries again from the refusal's dialog.
+    testserver::SAccountScenario kRefusedThenAccepted;
+    kRefusedThenAccepted.beforeAnswer = LoginFailurePacket("WRONG");
+    kRefusedThenAccepted.answer = {150, 0xCD, 0xAB, 0x34, 0x12, 1};
     struct SCase
     {
         const char* c_szName;
         std::function<void(CServerConnection&)> fnFirst;
         const char* c_szFailure;
+        bool isRetriedAtOnce = true;
     };
+    const auto play = [](const testserver::SAccountScenario& c_rkScenario)
+    { return [c_rkScenario](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn, c_rkScenario); }; };
     const SCase cases[] = {
         {"closed after the handshake", CloseAfterTheHandshake, "('login', 'OnConnectFailure')"},
-        {"refused and closed",
-         [kRefusedAndClosed](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn, kRefusedAndClosed); },
-         "('login', 'OnLoginFailure', 'WRONG')"},
+        {"refused and closed", play(kRefusedAndClosed), "('login', 'OnLoginFailure', 'WRONG')"},
+        {"the login key refused, the connection left open", play(kKeyRefused),
+         "('login', 'OnLoginFailure', 'BESAMEKEY')"},
+        {"refused, answered again and left open", play(kRefusedThenAccepted), "('login', 'OnLoginFailure', 'WRONG')",
+         false},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -507,6 +543,7 @@ TEST_F(LoginEndToEndTest, ALoginRetriedAtOnceFromItsFailureHandlerPlaysThrough)
         SCOPED_TRACE(c.c_szName);
         ClearCalls();
         stream->Disconnect();
+        Exec(c.isRetriedAtOnce ? "retrying.atOnce = True" : "retrying.atOnce = False");
         // Each round's first account connection fails; the next one plays the whole login.
         const size_t c_uFirst = account.GetConnectionCount();
         account.SetOnAccept(
@@ -519,16 +556,67 @@ TEST_F(LoginEndToEndTest, ALoginRetriedAtOnceFromItsFailureHandlerPlaysThrough)
             });
         connector->SetLoginInfo("user", "pw");
         stream->SetLoginInfo("user", "pw");
-        ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
-        ASSERT_TRUE(PumpUntil([&] { return Calls().find("SetSelectEmpirePhase") != std::string::npos; }));
+        if (c.isRetriedAtOnce)
+            ASSERT_TRUE(connector->Connect("127.0.0.1", game.GetPort(), "127.0.0.1", account.GetPort()));
+        else
+        {
+            // The ignored answer ends the login as any answer does: the client closes the connection.
+            ASSERT_TRUE(LogInUntilClosed(c_uFirst));
+            EXPECT_EQ(Calls(), "[" + std::string(c.c_szFailure) + "]");
+            EXPECT_EQ(game.GetConnectionCount(), i);
+            Exec("retrying.Retry()");
+        }
+        ASSERT_TRUE(PumpUntilSelect());
+        EXPECT_TRUE(account.GetConnection(c_uFirst).IsClosed());
         ASSERT_EQ(game.GetConnectionCount(), i + 1);
         ASSERT_EQ(account.GetConnectionCount(), c_uFirst + 2);
         EXPECT_EQ(account.GetConnection(c_uFirst + 1).Count(111), 1);
         EXPECT_EQ(stream->GetLoginKey(), 0x1234ABCDu);
         EXPECT_EQ(connector->GetState(), CAccountConnector::STATE_OFFLINE);
-        EXPECT_EQ(Calls(), "[" + std::string(c.c_szFailure) +
-                               ", ('login', 'OnHandShake'), ('login', 'OnLoginStart'), ('select', 'Refresh'), "
-                               "('handler', 'SetSelectEmpirePhase')]");
+        EXPECT_EQ(Calls(), "[" + std::string(c.c_szFailure) + ", " + c_szLoginPlayedThrough + "]");
+    }
+}
+
+TEST_F(LoginEndToEndTest, AConnectThatFailsInTheCallIsToldFromTheNextFrame)
+{
+    UseRetryingHandler();
+    account.SetOnAccept([](CServerConnection& rkConn) { testserver::PlayAccountLogin(rkConn); });
+    // How the connects fail inside the call, and how many fail before the handler reaches the test server.
+    struct SCase
+    {
+        const char* c_szName;
+        std::function<void()> fnFail;
+        const char* c_szAddress;
+        int iFailures;
+    };
+    const SCase cases[] = {
+        {"a name that does not resolve", [] { platform::sockettest::SetOffline(true); }, "no.such.host.invalid", 50},
+        {"no socket", [] { platform::sockettest::FailNext(platform::sockettest::ECall::Open, EMFILE); }, "127.0.0.1",
+         1},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.c_szName);
+        ClearCalls();
+        stream->Disconnect();
+        Exec(("retrying.depths = []\n"
+              "retrying.addresses = ['" +
+              std::string(c.c_szAddress) + "'] * " + std::to_string(c.iFailures - 1) + "\n")
+                 .c_str());
+        c.fnFail();
+        connector->SetLoginInfo("user", "pw");
+        stream->SetLoginInfo("user", "pw");
+        EXPECT_FALSE(connector->Connect("127.0.0.1", game.GetPort(), c.c_szAddress, account.GetPort()));
+        EXPECT_EQ(Calls(), "[]");
+        // Each retry runs from a frame of its own, never inside the one before.
+        ASSERT_TRUE(PumpUntilSelect());
+        EXPECT_EQ(EvalLong("len(retrying.depths)"), c.iFailures);
+        EXPECT_EQ(EvalLong("len(set(retrying.depths))"), 1) << EvalText("repr(retrying.depths)");
+        EXPECT_EQ(EvalLong("calls.count(('login', 'OnConnectFailure'))"), c.iFailures);
+        EXPECT_EQ(account.GetConnectionCount(), i + 1);
+        EXPECT_EQ(game.GetConnectionCount(), i + 1);
+        platform::sockettest::Reset();
     }
 }
 
