@@ -66,30 +66,31 @@ void Prepare()
     (void)backtrace(warm, 4);
 }
 
-void WriteModuleName(crash::CSignalSafeWriter& out, uintptr_t pc)
+void WriteModuleName(crash::CSignalSafeWriter& out, const crash::CHeldModuleTable& c_rModules, uintptr_t pc)
 {
-    const char* c_szName = crash::FindModuleName(pc);
+    const char* c_szName = c_rModules.FindModuleName(pc);
     if (c_szName)
         out.Text(c_szName[0] ? c_szName : g_prepared.modulePath);
 }
 
-void WriteFrame(crash::CSignalSafeWriter& out, uintptr_t pc)
+void WriteFrame(crash::CSignalSafeWriter& out, const crash::CHeldModuleTable& c_rModules, uintptr_t pc)
 {
     out.Text("0x");
     out.Hex(pc, 8);
     out.Text("\t");
-    WriteModuleName(out, pc);
+    WriteModuleName(out, c_rModules, pc);
     out.Text("\n");
 }
 
 // Frame-pointer walk from the faulting context, for when the unwinder cannot get past the signal frame.
-int WalkFramePointers(crash::CSignalSafeWriter& out, const CONTEXT& ctx, int written)
+int WalkFramePointers(crash::CSignalSafeWriter& out, const crash::CHeldModuleTable& c_rModules, const CONTEXT& ctx,
+                      int written)
 {
     uintptr_t pc = ctx.Eip;
     uintptr_t fp = ctx.Ebp;
     while (written < kMaxFrames && pc != 0)
     {
-        WriteFrame(out, pc);
+        WriteFrame(out, c_rModules, pc);
         ++written;
         uintptr_t next[2] = {};
         if (fp == 0 || fp % sizeof(uintptr_t) != 0 || !platform::SafeRead(fp, next, sizeof(next)))
@@ -102,14 +103,14 @@ int WalkFramePointers(crash::CSignalSafeWriter& out, const CONTEXT& ctx, int wri
     return written;
 }
 
-void WriteStack(crash::CSignalSafeWriter& out, const CONTEXT& ctx)
+void WriteStack(crash::CSignalSafeWriter& out, const crash::CHeldModuleTable& c_rModules, const CONTEXT& ctx)
 {
     // The unwinder reads the code at the faulting address to recognise signal frames: a jump into unmapped memory
     // would fault again inside it.
     uint8_t code = 0;
     if (!platform::SafeRead(ctx.Eip, &code, 1))
     {
-        WalkFramePointers(out, ctx, 0);
+        WalkFramePointers(out, c_rModules, ctx, 0);
         return;
     }
     void* frames[kBacktraceCapacity];
@@ -123,7 +124,7 @@ void WriteStack(crash::CSignalSafeWriter& out, const CONTEXT& ctx)
         }
     if (first < 0)
     {
-        WalkFramePointers(out, ctx, 0);
+        WalkFramePointers(out, c_rModules, ctx, 0);
         return;
     }
     for (int i = first, written = 0; i < count && written < kMaxFrames; ++i, ++written)
@@ -131,7 +132,7 @@ void WriteStack(crash::CSignalSafeWriter& out, const CONTEXT& ctx)
         const auto pc = reinterpret_cast<uintptr_t>(frames[i]);
         if (pc == 0)
             break;
-        WriteFrame(out, pc);
+        WriteFrame(out, c_rModules, pc);
     }
 }
 
@@ -160,6 +161,8 @@ void SetExceptionHandler()
 LONG CrashLogExceptionFilter(EXCEPTION_POINTERS* pExceptionInfo)
 {
     const int savedErrno = errno;
+    // The modules as they were when the fault came, whatever the other threads load or unload while this writes.
+    const crash::CHeldModuleTable kModules;
     const int fd = open("ErrorLog.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
     {
@@ -185,7 +188,7 @@ LONG CrashLogExceptionFilter(EXCEPTION_POINTERS* pExceptionInfo)
         out.Text("\n");
         out.Flush(); // a fault while walking the stack keeps what is written
 
-        WriteStack(out, ctx);
+        WriteStack(out, kModules, ctx);
         out.Text("\n");
     }
     close(fd);

@@ -25,9 +25,11 @@ struct STable
     size_t namesUsed = 0;
 };
 
-// Two tables: a new reading fills the one the handler does not read, then hands it over.
+// Two tables: a new reading fills the one the handler does not read, then hands it over. A report holds the table
+// it reads until it ends: two readings during one report would otherwise fill the table under it.
 STable g_tables[2];
 std::atomic<int> g_current{-1};
+std::atomic<int> g_holds[2];
 
 // The loader's counts of modules loaded and unloaded at the last reading.
 struct SLoaderCounts
@@ -86,27 +88,50 @@ namespace crash
 {
 void ReadLoadedModules()
 {
-    const int next = g_current.load(std::memory_order_acquire) == 0 ? 1 : 0;
+    const int next = g_current.load() == 0 ? 1 : 0;
+    // Its counts stay as they were, so the next call reads again.
+    if (g_holds[next].load() > 0)
+        return;
     STable& rTable = g_tables[next];
     rTable.rangeCount = 0;
     rTable.namesUsed = 0;
     g_readCounts = LoaderCounts();
     dl_iterate_phdr(AddModule, &rTable);
-    g_current.store(next, std::memory_order_release);
+    g_current.store(next);
 }
 
 void ReadLoadedModulesIfChanged()
 {
-    if (g_current.load(std::memory_order_acquire) < 0 || LoaderCounts() != g_readCounts)
+    if (g_current.load() < 0 || LoaderCounts() != g_readCounts)
         ReadLoadedModules();
 }
 
-const char* FindModuleName(uintptr_t address)
+// A reading that hands a table over between the look and the hold may be filling the table held: look again.
+CHeldModuleTable::CHeldModuleTable()
 {
-    const int current = g_current.load(std::memory_order_acquire);
-    if (current < 0)
+    for (int current = g_current.load(); current >= 0; current = g_current.load())
+    {
+        g_holds[current].fetch_add(1);
+        if (g_current.load() == current)
+        {
+            m_iTable = current;
+            return;
+        }
+        g_holds[current].fetch_sub(1);
+    }
+}
+
+CHeldModuleTable::~CHeldModuleTable()
+{
+    if (m_iTable >= 0)
+        g_holds[m_iTable].fetch_sub(1);
+}
+
+const char* CHeldModuleTable::FindModuleName(uintptr_t address) const
+{
+    if (m_iTable < 0)
         return nullptr;
-    const STable& c_rTable = g_tables[current];
+    const STable& c_rTable = g_tables[m_iTable];
     for (size_t i = 0; i < c_rTable.rangeCount; ++i)
         if (address >= c_rTable.ranges[i].begin && address < c_rTable.ranges[i].end)
             return c_rTable.ranges[i].name;

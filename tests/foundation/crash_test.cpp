@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <link.h>
 #include <sys/stat.h>
@@ -99,6 +100,20 @@ LONG ReportOnceTheOtherSleeps(EXCEPTION_POINTERS* pExceptionInfo)
     for (int i = 0; i < 10000 && !IsAsleep(other); ++i)
         nanosleep(&pause, nullptr);
     return CrashLogExceptionFilter(pExceptionInfo);
+}
+
+// The thread whose report waits for its file, and the pipe end it reads once the report was taken.
+std::atomic<long> g_reportingThread{0};
+int g_iReportTakenFd = -1;
+
+// Reports as the client does, then waits until the report was taken from the pipe it went to.
+LONG ReportThenWaitUntilTaken(EXCEPTION_POINTERS* pExceptionInfo)
+{
+    g_reportingThread = syscall(SYS_gettid);
+    const LONG result = CrashLogExceptionFilter(pExceptionInfo);
+    char c = 0;
+    (void)!read(g_iReportTakenFd, &c, 1);
+    return result;
 }
 
 std::string ExecutablePath()
@@ -298,6 +313,53 @@ TEST_F(CrashReportTest, AnAddressOutsideEveryModuleGivesTheAddressAndATabOnly)
     EXPECT_EQ(frames[0], "0x00001234\t");
 }
 
+// A fault in a library; while the report waits to open its file (a pipe nobody reads yet), the main thread opens
+// another library and closes the faulting one, reading the table after each: the report still names the library the
+// fault came in, as the table stood when the report began.
+TEST_F(CrashReportTest, TheModulesAReportNamesStayAsTheyWereWhenItBegan)
+{
+    ASSERT_EQ(mkfifo("ErrorLog.txt", 0644), 0);
+    const std::string c_strOther = (m_dir.Path() / "other.so").string();
+    std::filesystem::copy_file(VESK_LOADER_LOCK_HOLDER, c_strOther);
+    const auto [signal, reported] = CrashChild(
+        [&c_strOther]
+        {
+            alarm(60);
+            void* pLibrary = dlopen(VESK_LOADER_LOCK_HOLDER, RTLD_NOW | RTLD_LOCAL);
+            link_map* pMap = nullptr;
+            int taken[2];
+            if (!pLibrary || dlinfo(pLibrary, RTLD_DI_LINKMAP, &pMap) != 0 || pipe(taken) != 0)
+                _exit(98);
+            crash::ReadLoadedModulesIfChanged();
+            g_iReportTakenFd = taken[0];
+            SetUnhandledExceptionFilter(ReportThenWaitUntilTaken);
+            // A jump into the library's data, which is not code.
+            g_strayAddress = reinterpret_cast<uintptr_t>(pMap->l_ld);
+            std::thread faulting(CallStrayAddress);
+            const timespec pause{0, 1000000};
+            while (g_reportingThread.load() == 0 || !IsAsleep(g_reportingThread.load()))
+                nanosleep(&pause, nullptr);
+            if (!dlopen(c_strOther.c_str(), RTLD_NOW | RTLD_LOCAL))
+                _exit(97);
+            crash::ReadLoadedModulesIfChanged();
+            dlclose(pLibrary);
+            crash::ReadLoadedModulesIfChanged();
+            const int from = open("ErrorLog.txt", O_RDONLY);
+            const int to = open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            char buffer[4096];
+            for (ssize_t n; (n = read(from, buffer, sizeof(buffer))) > 0;)
+                (void)!write(to, buffer, size_t(n));
+            close(to);
+            (void)!write(taken[1], "t", 1);
+            faulting.join();
+        });
+    EXPECT_EQ(signal, SIGSEGV);
+    const std::string report = testsupport::ReadFile("report.txt");
+    const auto frames = FrameLines(SplitCrLf(report));
+    ASSERT_FALSE(frames.empty()) << report;
+    EXPECT_EQ(frames[0].substr(frames[0].find('\t') + 1), VESK_LOADER_LOCK_HOLDER) << report;
+}
+
 TEST_F(CrashReportTest, AnAbortIsReportedAndEndsTheProcessByItsSignal)
 {
     const auto [signal, reported] = CrashChild([] { abort(); });
@@ -341,14 +403,14 @@ TEST(ModuleTable, ALaterReadingFollowsTheLibrariesOpenedAndClosed)
     ASSERT_EQ(dlinfo(pLibrary, RTLD_DI_LINKMAP, &pMap), 0);
     // Its dynamic section lies in one of its loaded segments.
     const auto address = reinterpret_cast<uintptr_t>(pMap->l_ld);
-    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+    EXPECT_EQ(crash::CHeldModuleTable().FindModuleName(address), nullptr);
     crash::ReadLoadedModulesIfChanged();
-    const char* c_szName = crash::FindModuleName(address);
+    const char* c_szName = crash::CHeldModuleTable().FindModuleName(address);
     ASSERT_NE(c_szName, nullptr);
     EXPECT_STREQ(c_szName, pMap->l_name);
     ASSERT_EQ(dlclose(pLibrary), 0);
     crash::ReadLoadedModulesIfChanged();
-    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+    EXPECT_EQ(crash::CHeldModuleTable().FindModuleName(address), nullptr);
 }
 
 TEST(ExceptionCode, SignalsMapOntoTheExceptionCodes)
