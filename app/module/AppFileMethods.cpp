@@ -31,6 +31,16 @@ CMemoryTextFileLoader* FindTextFile(DWORD dwHandle)
 {
     return python::ResolveScriptHandle<CMemoryTextFileLoader>(dwHandle);
 }
+
+// A name matches a wildcard pattern as the folder searches the scripts were written for matched it: case aside, and
+// a pattern ending in ".*" also takes a name with no dot at all, so "*.*" lists every name.
+bool IsWildcardMatch(const std::string& c_rstrPattern, const std::string& c_rstrName)
+{
+    if (fnmatch(c_rstrPattern.c_str(), c_rstrName.c_str(), FNM_CASEFOLD) == 0)
+        return true;
+    return c_rstrPattern.ends_with(".*") && c_rstrName.find('.') == std::string::npos &&
+           fnmatch(c_rstrPattern.substr(0, c_rstrPattern.size() - 2).c_str(), c_rstrName.c_str(), FNM_CASEFOLD) == 0;
+}
 } // namespace
 
 namespace app_module
@@ -90,7 +100,7 @@ PyObject* appGetFileList(PyObject*, PyObject* poArgs)
     platform::SFolderEntry entry;
     while (walk.Next(&entry))
     {
-        if (fnmatch(strNamePattern.c_str(), entry.name.c_str(), FNM_CASEFOLD) != 0)
+        if (!IsWildcardMatch(strNamePattern, entry.name))
             continue;
         python::PyObjectPtr name(Py_BuildCodePageString(entry.name));
         if (!name || PyList_Append(list.get(), name.get()) != 0)

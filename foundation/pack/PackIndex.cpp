@@ -84,6 +84,13 @@ SPackIndexRead ReadPlainPackIndex(std::span<const BYTE> bytes, bool checkFourCC)
     read.unlistedRecords = (bytes.size() - PACK_INDEX_HEADER_SIZE) / PACK_INDEX_ENTRY_SIZE - read.entries.size();
     for (size_t i = 0; i < read.entries.size(); ++i)
         ReadPackIndexEntry(bytes.data() + PACK_INDEX_HEADER_SIZE + i * PACK_INDEX_ENTRY_SIZE, &read.entries[i]);
+    for (size_t i = read.entries.size(); i < read.entries.size() + read.unlistedRecords; ++i)
+    {
+        SPackIndexEntry unlisted;
+        ReadPackIndexEntry(bytes.data() + PACK_INDEX_HEADER_SIZE + i * PACK_INDEX_ENTRY_SIZE, &unlisted);
+        if (unlisted.filename_crc != 0)
+            read.unlistedNames.emplace_back(unlisted.filename);
+    }
     return read;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 constexpr size_t PACK_FILENAME_SIZE = 161;
@@ -54,6 +55,8 @@ struct SPackIndexRead
     // Whole records that follow the listed ones and are not read: a count short of what the index holds (or what
     // a rewrite that did not shorten the file left behind).
     size_t unlistedRecords = 0;
+    // The names those records hold (free ones aside), for the line that tells why such a file is not found.
+    std::vector<std::string> unlistedNames;
     std::vector<SPackIndexEntry> entries;
 };
 

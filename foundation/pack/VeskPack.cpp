@@ -63,6 +63,7 @@ void CVeskPack::Destroy()
     m_bIsCompressed = false;
     m_bIndexRead = false;
     m_unlistedIndexRecords = 0;
+    m_unlistedNames.clear();
     m_strPackName.clear();
     m_strIndexFileName.clear();
     m_strDataFileName.clear();
@@ -178,6 +179,7 @@ bool CVeskPack::__BuildIndex(CVeskFileDict& rkFileDict, bool bOverwrite)
     m_indexes = std::move(read.entries);
     m_indexCount = read.count;
     m_unlistedIndexRecords = read.unlistedRecords;
+    m_unlistedNames = std::move(read.unlistedNames);
     m_indexMap.reserve(m_indexes.size());
     rkFileDict.Reserve(m_indexes.size());
     for (SPackIndexEntry& entry : m_indexes)
@@ -253,6 +255,11 @@ SPackIndexEntry* CVeskPack::FindIndex(const char* c_szFileName) const
 bool CVeskPack::IsExist(const char* c_szFileName) const
 {
     return FindIndex(c_szFileName) != nullptr;
+}
+
+bool CVeskPack::IsUnlisted(std::string_view normalisedName) const
+{
+    return std::find(m_unlistedNames.begin(), m_unlistedNames.end(), normalisedName) != m_unlistedNames.end();
 }
 
 bool CVeskPack::Get(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     // Whether the index was read; a broken one was told when the pack was opened.
     bool IsIndexRead() const { return m_bIndexRead; }
     size_t GetUnlistedIndexRecords() const { return m_unlistedIndexRecords; }
+    // Whether one of those records holds the name (normalised): the file is there, but the count hides it.
+    bool IsUnlisted(std::string_view normalisedName) const;
     size_t GetFreeIndexCount() const;
 
     static int __GetFreeBlockIndex(DWORD dwSize);
@@ -86,6 +89,7 @@ private:
     bool m_bIndexRead = false;
     int32_t m_indexCount = 0;
     size_t m_unlistedIndexRecords = 0;
+    std::vector<std::string> m_unlistedNames;
     std::vector<SPackIndexEntry> m_indexes;
 
     std::string m_strPackName;

@@ -35,6 +35,14 @@ bool HasParentComponent(std::string_view name)
     return false;
 }
 
+// The words for an index whose count leaves records unread.
+std::string ShortCountText(const CVeskPack& c_rkPack)
+{
+    const int32_t count = c_rkPack.GetIndexCount();
+    return "it lists " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " and holds " +
+           std::to_string(size_t(count) + c_rkPack.GetUnlistedIndexRecords()) + ": the count in its header is short";
+}
+
 // A pack name as start-up or the account server gives it: relative, inside the client folder.
 bool IsSafePackName(std::string_view name)
 {
@@ -78,6 +86,7 @@ bool CVeskPackManager::RegisterPack(const char* c_szName, const char* c_szMountF
     const std::string path = UnderDataRoot(c_szName);
     if (!pPack->Create(m_fileDict, path.c_str(), c_szMountFolder, true, c_pbKey))
         return false;
+    NoteShortIndex(*pPack);
     m_packMap.emplace(c_szName, std::move(pPack));
     return true;
 }
@@ -97,7 +106,14 @@ bool CVeskPackManager::RegisterRootPack(const char* c_szName)
         TraceTerminalError("%s: Pack file does not exist", c_szName);
         return false;
     }
+    NoteShortIndex(m_rootPack);
     return true;
+}
+
+void CVeskPackManager::NoteShortIndex(const CVeskPack& c_rkPack)
+{
+    if (c_rkPack.GetUnlistedIndexRecords() > 0)
+        m_isAnyIndexShort = true;
 }
 
 CVeskPack* CVeskPackManager::FindPack(const char* c_szName)
@@ -108,18 +124,52 @@ CVeskPack* CVeskPackManager::FindPack(const char* c_szName)
 
 std::string CVeskPackManager::DescribeMissingRootFile(const char* c_szFileName) const
 {
-    if (!m_bRootPackOpen || !m_rootPack.IsIndexRead())
+    if (!m_bRootPackOpen || !m_rootPack.IsIndexRead() || FindUnlistingPack(c_szFileName))
         return {};
     std::string text = std::string(c_szFileName) + " is in neither the root pack " + m_rootPack.GetPackName() +
                        " nor the client folder: the index " + m_rootPack.GetIndexFileName() + " does not list it";
-    const size_t unlisted = m_rootPack.GetUnlistedIndexRecords();
-    if (unlisted > 0)
-    {
-        const int32_t count = m_rootPack.GetIndexCount();
-        text += " (it lists " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " and holds " +
-                std::to_string(size_t(count) + unlisted) + ": the count in its header is short)";
-    }
+    if (m_rootPack.GetUnlistedIndexRecords() > 0)
+        text += " (" + ShortCountText(m_rootPack) + ")";
     return text;
+}
+
+const CVeskPack* CVeskPackManager::FindUnlistingPack(const char* c_szFileName) const
+{
+    if (!m_isAnyIndexShort)
+        return nullptr;
+    std::string name;
+    if (ConvertFileName(c_szFileName, name) == 0)
+        return m_bRootPackOpen && m_rootPack.IsUnlisted(name) ? &m_rootPack : nullptr;
+    for (const auto& [c_rName, c_rpPack] : m_packMap)
+        if (c_rpPack->IsUnlisted(name))
+            return c_rpPack.get();
+    return nullptr;
+}
+
+std::string CVeskPackManager::DescribeUnlistedFile(const char* c_szFileName) const
+{
+    const CVeskPack* c_pkPack = FindUnlistingPack(c_szFileName);
+    if (!c_pkPack)
+        return {};
+    return std::string(c_szFileName) + " is not found: the index " + c_pkPack->GetIndexFileName() + " of the pack " +
+           c_pkPack->GetPackName() + " holds it past its count (" + ShortCountText(*c_pkPack) + ")";
+}
+
+// A lookup that finds nothing tells nothing of its own, and its caller cannot know that the file is there, hidden
+// by a count that is short: the terminal hears of it once for each name.
+void CVeskPackManager::TellUnlistedFile(const char* c_szFileName)
+{
+    const std::string text = DescribeUnlistedFile(c_szFileName);
+    if (text.empty())
+        return;
+    std::string name;
+    ConvertFileName(c_szFileName, name);
+    {
+        const std::lock_guard lock(m_toldLock);
+        if (!m_toldUnlisted.insert(std::move(name)).second)
+            return;
+    }
+    TraceTerminalError("%s", text.c_str());
 }
 
 int CVeskPackManager::ConvertFileName(const char* c_szFileName, std::string& rstrFileName)
@@ -130,9 +180,13 @@ int CVeskPackManager::ConvertFileName(const char* c_szFileName, std::string& rst
 
 bool CVeskPackManager::Get(CMappedFile& rMappedFile, const char* c_szFileName, const void** pData)
 {
-    if (m_bTryRelativePath)
-        return GetFromFile(rMappedFile, c_szFileName, pData) || GetFromPack(rMappedFile, c_szFileName, pData);
-    return GetFromPack(rMappedFile, c_szFileName, pData) || GetFromFile(rMappedFile, c_szFileName, pData);
+    const bool isFound =
+        m_bTryRelativePath
+            ? GetFromFile(rMappedFile, c_szFileName, pData) || GetFromPack(rMappedFile, c_szFileName, pData)
+            : GetFromPack(rMappedFile, c_szFileName, pData) || GetFromFile(rMappedFile, c_szFileName, pData);
+    if (!isFound)
+        TellUnlistedFile(c_szFileName);
+    return isFound;
 }
 
 bool CVeskPackManager::MakeDiskPath(const char* c_szFileName, std::string* pstrPath) const
@@ -184,9 +238,11 @@ bool CVeskPackManager::IsFileOnDisk(const char* c_szFileName) const
 
 bool CVeskPackManager::IsExist(const char* c_szFileName)
 {
-    if (m_bTryRelativePath)
-        return IsFileOnDisk(c_szFileName) || IsExistInPack(c_szFileName);
-    return IsExistInPack(c_szFileName) || IsFileOnDisk(c_szFileName);
+    const bool isFound = m_bTryRelativePath ? IsFileOnDisk(c_szFileName) || IsExistInPack(c_szFileName)
+                                            : IsExistInPack(c_szFileName) || IsFileOnDisk(c_szFileName);
+    if (!isFound)
+        TellUnlistedFile(c_szFileName);
+    return isFound;
 }
 
 bool CVeskPackManager::IsExistInPack(const char* c_szFileName)

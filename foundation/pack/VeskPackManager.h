@@ -7,9 +7,11 @@
 #include "foundation/pack/VeskFileDict.h"
 #include "foundation/pack/VeskPack.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 
@@ -50,8 +52,11 @@ public:
     // Why a root-pack name (one without a separator) is found nowhere, for the error line of the caller that needed
     // it, since a lookup that finds nothing tells nothing: the root pack's index does not list it, nor is it in the
     // client folder; an index whose count leaves records unread says so. Empty while no root pack is open or its
-    // index could not be read (told when it was opened).
+    // index could not be read (told when it was opened), and when the lookup told it (below).
     std::string DescribeMissingRootFile(const char* c_szFileName) const;
+    // Why a file is found nowhere when an open pack's index holds it past the count in its header: the pack, its
+    // index and that count. Empty for any other file. Get and IsExist tell it once a name, on the terminal.
+    std::string DescribeUnlistedFile(const char* c_szFileName) const;
 
     const TPackMap& GetPackMap() const { return m_packMap; }
     CVeskPack* FindPack(const char* c_szName);
@@ -62,6 +67,10 @@ public:
 
 private:
     bool IsFileOnDisk(const char* c_szFileName) const;
+    // The pack that holds the name past its index's count, null when none does.
+    const CVeskPack* FindUnlistingPack(const char* c_szFileName) const;
+    void TellUnlistedFile(const char* c_szFileName);
+    void NoteShortIndex(const CVeskPack& c_rkPack);
     std::string UnderDataRoot(std::string_view relative) const;
     SHybridCryptTarget FindHybridCryptTarget(DWORD dwPackHash);
 
@@ -71,6 +80,9 @@ private:
     CVeskPack m_rootPack;
     bool m_bRootPackOpen = false;
     TPackMap m_packMap;
+    std::atomic<bool> m_isAnyIndexShort = false; // a pack's index holds records past its count
+    std::mutex m_toldLock;
+    std::set<std::string, std::less<>> m_toldUnlisted;
     // Held only around a pack read in GetFromPack. Nothing under it comes back here (the pack, its ciphers, the
     // released file contents and the error log reach no manager), so it need not be recursive.
     std::mutex m_lock;

@@ -208,11 +208,16 @@ TEST_F(AppModuleTest, DiskNamesStayInTheClientFolder)
     WriteFile("a.txt", "");
     WriteFile("data/a.txt", "");
     WriteFile("data/b.TXT", "");
+    WriteFile("data/README", "");
     WriteFile("c.py", "");
     EXPECT_EQ(EvalLong("app.IsFileExist('a.txt')"), 1);
     EXPECT_EQ(EvalLong("app.IsFileExist('../a.txt')"), 0);
     EXPECT_EQ(EvalLong("app.IsExistFile('c.py')"), 1);
     EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.txt')))"), "['a.txt', 'b.TXT']");
+    // "*.*" is every name, one without a dot too, and the folder's own two entries; "X.*" takes "X" itself.
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.*')))"), "['.', '..', 'README', 'a.txt', 'b.TXT']");
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/readme.*')))"), "['README']");
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.t*')))"), "['a.txt', 'b.TXT']");
     EXPECT_EQ(EvalText("repr(app.GetFileList('../*'))"), "[]");
     EXPECT_EQ(EvalText("repr(app.GetImageInfo('c.py'))"), "(0, 0, 0)");
 }
@@ -323,17 +328,17 @@ TEST_F(AppWebPageOwnProcess, LibrariesLoadedWithThePageAreNamedInTheCrashReport)
     };
     const link_map* pWithThePage = Open(VESK_TEST_MODULE);
     ASSERT_NE(pWithThePage, nullptr);
-    EXPECT_EQ(crash::FindModuleName(uintptr_t(pWithThePage->l_ld)), nullptr);
+    EXPECT_EQ(crash::CHeldModuleTable().FindModuleName(uintptr_t(pWithThePage->l_ld)), nullptr);
     Run("app.ShowWebPage('http://127.0.0.1/a', (10, 10, 210, 110))");
-    const char* c_szName = crash::FindModuleName(uintptr_t(pWithThePage->l_ld));
+    const char* c_szName = crash::CHeldModuleTable().FindModuleName(uintptr_t(pWithThePage->l_ld));
     ASSERT_NE(c_szName, nullptr);
     EXPECT_STREQ(c_szName, pWithThePage->l_name);
 
     const link_map* pWhileShown = Open(VESK_TEST_MODULE_2);
     ASSERT_NE(pWhileShown, nullptr);
-    EXPECT_EQ(crash::FindModuleName(uintptr_t(pWhileShown->l_ld)), nullptr);
+    EXPECT_EQ(crash::CHeldModuleTable().FindModuleName(uintptr_t(pWhileShown->l_ld)), nullptr);
     m_app->Process();
-    c_szName = crash::FindModuleName(uintptr_t(pWhileShown->l_ld));
+    c_szName = crash::CHeldModuleTable().FindModuleName(uintptr_t(pWhileShown->l_ld));
     ASSERT_NE(c_szName, nullptr);
     EXPECT_STREQ(c_szName, pWhileShown->l_name);
 }
@@ -350,14 +355,14 @@ TEST_F(AppCrashTableOwnProcess, LibrariesOpenedAfterStartUpAreNamedFromTheNextFr
     ASSERT_TRUE(pLibrary && dlinfo(pLibrary, RTLD_DI_LINKMAP, &pMap) == 0) << dlerror();
     const auto address = uintptr_t(pMap->l_ld);
     const std::string strName = pMap->l_name;
-    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+    EXPECT_EQ(crash::CHeldModuleTable().FindModuleName(address), nullptr);
     m_app->Process();
-    const char* c_szName = crash::FindModuleName(address);
+    const char* c_szName = crash::CHeldModuleTable().FindModuleName(address);
     ASSERT_NE(c_szName, nullptr);
     EXPECT_EQ(c_szName, strName);
     ASSERT_EQ(dlclose(pLibrary), 0);
     m_app->Process();
-    EXPECT_EQ(crash::FindModuleName(address), nullptr);
+    EXPECT_EQ(crash::CHeldModuleTable().FindModuleName(address), nullptr);
 }
 
 // An address the page refuses is named in the error log and shows nothing: no page mode, no hole in the frame, the

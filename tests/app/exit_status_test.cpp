@@ -2,6 +2,7 @@
 // naming what failed; a folder without a pack list still starts and ends normally.
 #include "app/application/PythonApplication.h"
 #include "app/startup/Startup.h"
+#include "foundation/lzo/WordIO.h"
 #include "foundation/pack/PackIndex.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/app/DemoLayout.h"
@@ -22,6 +23,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -101,6 +103,25 @@ size_t CountLines(const std::string& c_rText)
     return size_t(std::count(c_rText.begin(), c_rText.end(), '\n'));
 }
 
+// A root pack with a plain index whose count leaves out the last of the files.
+void WriteShortRootPack(const std::vector<std::pair<const char*, std::string>>& c_rFiles)
+{
+    std::filesystem::create_directory("pack");
+    WriteFile("pack/Index", "PACK\n");
+    packmaker::CPackBuilder builder;
+    builder.SetIndexCompressed(false);
+    std::string error;
+    for (const auto& [c_szName, c_rstrText] : c_rFiles)
+        ASSERT_TRUE(
+            builder.AddFile(c_szName, {reinterpret_cast<const BYTE*>(c_rstrText.data()), c_rstrText.size()}, 0, &error))
+            << error;
+    ASSERT_TRUE(builder.Write("pack/root", &error)) << error;
+    std::string index = ReadFile("pack/root.vix");
+    ASSERT_EQ(size_t(index[8]), c_rFiles.size());
+    --index[8];
+    WriteFile("pack/root.vix", index);
+}
+
 // A root pack holding only the main script, stored compressed.
 void WriteRootPack(const std::string& c_rstrScript)
 {
@@ -124,6 +145,7 @@ enum class ELayout
     NoRootPack,
     NoWindow,
     ShortRootPackCount,
+    ShortRootPackCountHidingAModule,
     PackFolderWithoutList,
     Runs,
 };
@@ -134,7 +156,7 @@ void LayOut(ELayout eLayout)
         std::filesystem::create_directory("lib");
     const bool isPacked = eLayout == ELayout::CorruptPackIndex || eLayout == ELayout::CorruptRootPack ||
                           eLayout == ELayout::CutShortRootPack || eLayout == ELayout::NoRootPack ||
-                          eLayout == ELayout::ShortRootPackCount;
+                          eLayout == ELayout::ShortRootPackCount || eLayout == ELayout::ShortRootPackCountHidingAModule;
     if (eLayout != ELayout::NoMainScript && !isPacked)
         WriteFile("system.py", eLayout == ELayout::FailingMainScript ? "raise ValueError('boom')\n"
                                : eLayout == ELayout::NoWindow        ? "import app\napp.Create('x', 800, 600, 1)\n"
@@ -172,25 +194,16 @@ void LayOut(ELayout eLayout)
         break;
     }
     case ELayout::ShortRootPackCount:
-    {
-        // The main script is the last of three entries, and the plain index's count says two.
-        std::filesystem::create_directory("pack");
-        WriteFile("pack/Index", "PACK\n");
-        packmaker::CPackBuilder builder;
-        builder.SetIndexCompressed(false);
-        std::string error;
-        const std::string script = "import dbg\n";
-        for (const char* c_szName : {"first.py", "second.py", "system.py"})
-            ASSERT_TRUE(
-                builder.AddFile(c_szName, {reinterpret_cast<const BYTE*>(script.data()), script.size()}, 0, &error))
-                << error;
-        ASSERT_TRUE(builder.Write("pack/root", &error)) << error;
-        std::string index = ReadFile("pack/root.vix");
-        ASSERT_EQ(index[8], 3);
-        index[8] = 2;
-        WriteFile("pack/root.vix", index);
+        // The main script is the last of three entries, and the index's count says two.
+        WriteShortRootPack(
+            {{"first.py", "import dbg\n"}, {"second.py", "import dbg\n"}, {"system.py", "import dbg\n"}});
         break;
-    }
+    case ELayout::ShortRootPackCountHidingAModule:
+        // The main script imports a module of the pack, as the scripts do, and the count leaves that one out.
+        std::filesystem::copy_file(VESK_SOURCE_ROOT "/data/demo/client/lib/packimport.py", "lib/packimport.py");
+        WriteShortRootPack(
+            {{"system.py", "import packimport\npackimport.install()\nimport ui\n"}, {"ui.py", "import dbg\n"}});
+        break;
     case ELayout::NoRootPack:
         std::filesystem::create_directory("pack");
         WriteFile("pack/Index", "PACK\n");
@@ -258,10 +271,13 @@ TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
         {"a bad entry in the root pack", ELayout::CorruptRootPack, "Pack data file: pack/root.vpk, entry system.py",
          false, "Failed to decompress : system.py"},
         {"no root pack", ELayout::NoRootPack, "pack/root: Pack file does not exist"},
-        // A lookup that finds nothing tells nothing of its own: the script and the pack are named.
+        // A lookup that finds nothing tells nothing of its own: the file, the pack and its count are named.
         {"a root pack index whose count is short", ELayout::ShortRootPackCount,
-         "system.py is in neither the root pack pack/root nor the client folder: the index pack/root.vix does not "
-         "list it (it lists 2 entries and holds 3: the count in its header is short)"},
+         "system.py is not found: the index pack/root.vix of the pack pack/root holds it past its count (it lists 2 "
+         "entries and holds 3: the count in its header is short)"},
+        {"a root pack index whose count leaves out a module", ELayout::ShortRootPackCountHidingAModule,
+         "ui.py is not found: the index pack/root.vix of the pack pack/root holds it past its count (it lists 1 "
+         "entry and holds 2: the count in its header is short)"},
         // The log keeps the decoder's own lines for an index that does not decode.
         {"a corrupt pack index", ELayout::CorruptPackIndex, "Pack index file cannot be decoded: pack/root.vix", false,
          "LZObject: "},
@@ -451,13 +467,15 @@ TEST(ClientExitStatus, AVisitWithoutItsServerTellsItsReasonOnTheTerminal)
     EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
 }
 
-// Where the map's pack is cut: at a byte count, or through the middle of one of its files (found in its index).
+// Where the map's pack is cut: at a byte count, through the middle of one of its files (found in its index), or in
+// its index, whose count then leaves that file out.
 struct SMapPackCut
 {
     const char* c_szName;
     size_t uBytes;         // 0: through the file below
     const char* c_szEntry; // the end of the file's name in the pack
     const char* c_szReason;
+    bool isIndexCountShort = false;
     friend void PrintTo(const SMapPackCut& c_rCut, std::ostream* pOut) { *pOut << c_rCut.c_szName; }
 };
 
@@ -485,6 +503,28 @@ protected:
             platform::InjectMessage(hWnd, WM_CHAR, VK_RETURN, 0);
     }
 
+    // Moves the file to the end of the pack's index and lowers the count by one: the pack holds it, the count hides
+    // it. What the line that tells so says after the file's name; empty when the index has no such file.
+    static std::string HideBehindTheCount(const char* c_szEntry)
+    {
+        const std::string index = ReadFile("pack/demo_field.vix");
+        SPackIndexRead kIndex = ReadPackIndex({reinterpret_cast<const BYTE*>(index.data()), index.size()});
+        const auto it = std::find_if(kIndex.entries.begin(), kIndex.entries.end(),
+                                     [c_szEntry](const auto& c_rEntry)
+                                     { return std::string_view(c_rEntry.filename).ends_with(c_szEntry); });
+        if (kIndex.error != EPackIndexError::None || it == kIndex.entries.end())
+            return {};
+        std::rotate(it, it + 1, kIndex.entries.end());
+        std::vector<BYTE> plain = WritePlainPackIndex(kIndex.entries);
+        const DWORD dwListed = DWORD(kIndex.entries.size() - 1);
+        StoreLE32(&plain[8], dwListed);
+        WriteFile("pack/demo_field.vix", std::string(plain.begin(), plain.end()));
+        return " is not found: the index pack/demo_field.vix of the pack pack/demo_field holds it past its count (it "
+               "lists " +
+               std::to_string(dwListed) + " entries and holds " + std::to_string(dwListed + 1) +
+               ": the count in its header is short)";
+    }
+
     // The byte count that cuts the pack through the middle of the file, 0 when the index has no such file.
     static size_t CutThrough(const char* c_szEntry)
     {
@@ -505,12 +545,24 @@ TEST_P(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingTheMapThePackAndTheR
 {
     const SMapPackCut& c_rCut = GetParam();
     const std::string c_strPack = "pack/demo_field.vpk";
-    const std::string data = ReadFile(c_strPack);
-    ASSERT_GT(data.size(), 1000u);
-    const size_t uCut = c_rCut.c_szEntry ? CutThrough(c_rCut.c_szEntry) : c_rCut.uBytes;
-    ASSERT_GT(uCut, 0u) << c_rCut.c_szEntry << " is not in the pack's index";
-    ASSERT_LT(uCut, data.size());
-    WriteFile(c_strPack, data.substr(0, uCut));
+    std::string strHidden;
+    if (c_rCut.isIndexCountShort)
+    {
+        const std::string c_strWords = HideBehindTheCount(c_rCut.c_szEntry);
+        ASSERT_FALSE(c_strWords.empty()) << c_rCut.c_szEntry << " is not in the pack's index";
+        // The file as the map asks for it, which the reason begins with.
+        const std::string_view c_svReason = c_rCut.c_szReason;
+        strHidden = std::string(c_svReason.substr(0, c_svReason.find(' '))) + c_strWords;
+    }
+    else
+    {
+        const std::string data = ReadFile(c_strPack);
+        ASSERT_GT(data.size(), 1000u);
+        const size_t uCut = c_rCut.c_szEntry ? CutThrough(c_rCut.c_szEntry) : c_rCut.uBytes;
+        ASSERT_GT(uCut, 0u) << c_rCut.c_szEntry << " is not in the pack's index";
+        ASSERT_LT(uCut, data.size());
+        WriteFile(c_strPack, data.substr(0, uCut));
+    }
 
     const std::string strCommandLine = "--headless --play --logo none --frames 4000 --account-port " +
                                        std::to_string(m_server.GetAccountPort()) + " --game-port " +
@@ -518,9 +570,13 @@ TEST_P(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingTheMapThePackAndTheR
     EXPECT_EQ(WinMain(nullptr, nullptr, strCommandLine.c_str(), 1), 1) << Syserr();
     // It went as far as the map: the person logged in and took the character.
     EXPECT_NE(Syserr().find("CMapManager::LoadMap()"), std::string::npos) << Syserr();
-    const std::string c_strLine = "the map demo_field of " + c_strPack + " cannot be loaded: " + c_rCut.c_szReason;
+    // A file the count hides is in no pack as far as the lookup goes: the line before says which pack holds it.
+    const std::string c_strLine = "the map demo_field" + (strHidden.empty() ? " of " + c_strPack : std::string()) +
+                                  " cannot be loaded: " + c_rCut.c_szReason;
     const size_t at = Syserr().find(c_strLine);
     EXPECT_NE(at, std::string::npos) << c_strLine << "\n" << Syserr();
+    if (!strHidden.empty())
+        EXPECT_LT(Syserr().find(strHidden), at) << strHidden << "\n" << Syserr();
     EXPECT_EQ(Syserr().find("cannot be loaded:", at + c_strLine.size()), std::string::npos) << Syserr();
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
@@ -536,6 +592,8 @@ INSTANTIATE_TEST_SUITE_P(
         // What a person met: the settings read without their texture set, and a black world entered.
         SMapPackCut{"Bytes600000", 600000, nullptr, "its texture set textureset\\demo_field.txt cannot be loaded"},
         SMapPackCut{"TextureSet", 0, "textureset/demo_field.txt",
-                    "its texture set textureset\\demo_field.txt cannot be loaded"}),
+                    "its texture set textureset\\demo_field.txt cannot be loaded"},
+        SMapPackCut{"IndexCountShort", 0, "demo_field/mapproperty.txt",
+                    "demo_field\\MapProperty.txt cannot be read as its property file", true}),
     [](const testing::TestParamInfo<SMapPackCut>& c_rInfo) { return std::string(c_rInfo.param.c_szName); });
 } // namespace
