@@ -61,8 +61,8 @@ std::string FormatTraceback(PyObject* poTraceback)
 }
 
 // A script that ends itself (sys.exit) has told its reason already: no traceback. Success is an exit without a
-// status or with 0; another status is named in the log with the file, ahead of the start-up's end; a text is the
-// reason, for the terminal.
+// status or with 0; another status is named in the log (never on the terminal) with the file, ahead of the
+// start-up's end; a text is the reason, for the terminal.
 bool TakeScriptExit(const char* c_szFileName)
 {
     PyObject* poType = nullptr;
@@ -80,7 +80,7 @@ bool TakeScriptExit(const char* c_szFileName)
         const long lStatus = PyLong_AsLong(code.get());
         PyErr_Clear();
         if (lStatus != 0)
-            TraceError("%s ended with status %ld", c_szFileName, lStatus);
+            TraceLogOnly("%s ended with status %ld", c_szFileName, lStatus);
         return lStatus == 0;
     }
     TraceTerminalError("%s", ToText(code.get()).c_str());

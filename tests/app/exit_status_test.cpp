@@ -335,18 +335,28 @@ TEST(ClientExitStatus, AFolderTheClientCannotWriteStillPlays)
 }
 
 // A main script that ends itself with a status other than 0 fails the run without a traceback, and the log names
-// the status ahead of the start-up's end: the script told the terminal what it had to.
+// the status ahead of the start-up's end: the script told the terminal what it had to. Both lines are the log's
+// alone: a folder without a log puts neither on the terminal.
 TEST(ClientExitStatus, AMainScriptEndingWithAStatusNamesItInTheLog)
 {
-    testsupport::TempDir dir;
-    std::filesystem::create_directory("lib");
-    WriteFile("system.py", "import sys\nsys.exit(3)\n");
-    const SRun run = RunClient(dir.Path(), nullptr, {"--headless"});
-    EXPECT_EQ(run.iStatus, 1) << run.Output();
-    const size_t at = run.strLog.find("system.py ended with status 3\r\n");
-    EXPECT_NE(at, std::string::npos) << run.strLog;
-    EXPECT_LT(at, run.strLog.find("RunMain Error")) << run.strLog;
-    EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
+    for (const bool isReadOnly : {false, true})
+    {
+        testsupport::TempDir dir;
+        std::filesystem::create_directory("lib");
+        WriteFile("system.py", "import sys\nsys.exit(3)\n");
+        const SRun run = RunClient(dir.Path(), nullptr, {"--headless"}, isReadOnly);
+        if (run.iStatus == c_iCannotDropRights)
+            GTEST_SKIP() << "cannot run the client as another user";
+        EXPECT_EQ(run.iStatus, 1) << run.Output();
+        EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
+        for (const char* c_szLogged : {"system.py ended with status 3", "RunMain Error"})
+            EXPECT_EQ(run.strTerminal.find(c_szLogged), std::string::npos) << c_szLogged << "\n" << run.strTerminal;
+        if (isReadOnly)
+            continue;
+        const size_t at = run.strLog.find("system.py ended with status 3\r\n");
+        EXPECT_NE(at, std::string::npos) << run.strLog;
+        EXPECT_LT(at, run.strLog.find("RunMain Error")) << run.strLog;
+    }
 }
 
 // A main script whose third frame comes far behind (the loop writes the lag off with a trace in the log).
