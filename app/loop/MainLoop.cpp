@@ -106,8 +106,8 @@ bool CPythonApplication::Process()
         {
             const DWORD dwJump = dwStep ? DWORD(float(dwLate) / float(dwStep) * float(dwStep)) : dwLate;
             s.dwTargetTime += dwJump;
-            // A trace for whoever reads the log: on the terminal it would tell a person nothing.
-            TraceError("FrameSkip \xBA\xB8\xC1\xA4 %d", int(dwJump));
+            // A trace for whoever reads the log: on the terminal it would tell a person nothing, with a log or without.
+            TraceLogOnly("FrameSkip \xBA\xB8\xC1\xA4 %d", int(dwJump));
             m_kTimer.Adjust(dwJump);
         }
     }

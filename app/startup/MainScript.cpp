@@ -190,9 +190,10 @@ bool RunMainScript(CPythonLauncher& rkLauncher, const char* c_szCommandLine)
     TellMissingRootScript("system.py");
     if (!rkLauncher.RunFile("system.py"))
     {
-        // A main script that ended itself with a failure has told the terminal why: the log alone keeps the end.
+        // A main script that ended itself with a failure has told the terminal why: the log alone keeps the end, and
+        // without a log nobody does.
         if (rkLauncher.HasScriptEndedItself())
-            TraceError("RunMain Error");
+            TraceLogOnly("RunMain Error");
         else
             TraceTerminalError("RunMain Error");
         return false;

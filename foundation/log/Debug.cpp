@@ -131,7 +131,7 @@ void TraceError(const char* c_szFormat, ...)
         std::fflush(stderr);
     }
     else
-        platform::WriteTerminal(stderr, logging::MakeStamp().append(text));
+        platform::WriteTerminal(stderr, text);
 
     if (g_isLogFile)
         WriteLog(line.c_str());
@@ -154,7 +154,18 @@ void TellTerminal(const char* c_szFormat, ...)
     va_start(args, c_szFormat);
     const std::string text = Format(c_szFormat, args);
     va_end(args);
-    platform::WriteConsole(logging::MakeStamp().append(EscapeControlBytes(text)).append("\n"));
+    platform::WriteConsole(EscapeControlBytes(text).append("\n"));
+}
+
+void TraceLogOnly(const char* c_szFormat, ...)
+{
+    if (!g_isErrorFile)
+        return;
+    va_list args;
+    va_start(args, c_szFormat);
+    const std::string text = Format(c_szFormat, args);
+    va_end(args);
+    TraceError("%s", text.c_str());
 }
 
 void Tracef(const char* c_szFormat, ...)

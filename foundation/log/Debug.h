@@ -7,12 +7,16 @@
 bool OpenLogFile(bool bUseLogFile = true);
 void SetLogLevel(UINT uLevel);
 
+// Stamped in "syserr.txt"; while standard error is the terminal's, the sentence alone goes there.
 void TraceError(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 // An error the person at the terminal must see: TraceError's line, and the same on the terminal once standard error
 // is "syserr.txt".
 void TraceTerminalError(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 // A line for the terminal alone, where the log keeps only its own lines.
 void TellTerminal(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
+// An error line for whoever reads the log, never for the terminal: TraceError's line once standard error is
+// "syserr.txt", nothing while it is the terminal's (before the file opens, or in a folder where it cannot be made).
+void TraceLogOnly(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 void Tracef(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 void Tracenf(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
 void Trace(const char* c_szText);

@@ -61,8 +61,9 @@ std::string FormatTraceback(PyObject* poTraceback)
 }
 
 // A script that ends itself (sys.exit) has told its reason already: no traceback. Success is an exit without a
-// status or with 0; a text is the reason, for the terminal.
-bool TakeScriptExit()
+// status or with 0; another status is named in the log (never on the terminal) with the file, ahead of the
+// start-up's end; a text is the reason, for the terminal.
+bool TakeScriptExit(const char* c_szFileName)
 {
     PyObject* poType = nullptr;
     PyObject* poValue = nullptr;
@@ -78,7 +79,8 @@ bool TakeScriptExit()
     {
         const long lStatus = PyLong_AsLong(code.get());
         PyErr_Clear();
-        Tracef("the main script ended with status %ld\n", lStatus);
+        if (lStatus != 0)
+            TraceLogOnly("%s ended with status %ld", c_szFileName, lStatus);
         return lStatus == 0;
     }
     TraceTerminalError("%s", ToText(code.get()).c_str());
@@ -228,7 +230,7 @@ bool CPythonLauncher::RunMemoryTextFile(const char* c_szFileName, size_t uFileSi
     isOk = isOk && RunSource(source.get(), fileName.get(), "exec", nullptr);
     m_hasScriptEndedItself = !isOk && PyErr_ExceptionMatches(PyExc_SystemExit);
     if (m_hasScriptEndedItself)
-        return TakeScriptExit();
+        return TakeScriptExit(c_szFileName ? c_szFileName : "");
     if (!isOk)
         ShowPythonError();
     return isOk;

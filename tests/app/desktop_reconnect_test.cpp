@@ -1,7 +1,7 @@
 // A connection lost in the game, on a desktop of its own (Xvfb, no window manager), played with xdotool as a person
-// would: the login screen comes back with the focus on the account field, and it takes letters, BackSpace, Tab and
-// the password as it did the first time, so Enter logs in again with what was typed. Skipped without Xvfb, xdotool,
-// xwininfo or xwd.
+// would: the login screen comes back saying why, with the focus on the account field, and it takes letters,
+// BackSpace, Tab and the password as it did the first time, so Enter logs in again with what was typed. Skipped
+// without Xvfb, xdotool, xwininfo or xwd.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 
@@ -10,6 +10,27 @@ namespace
 using namespace std::chrono_literals;
 
 using DesktopReconnectTest = testsupport::DesktopClientTest;
+
+// The columns of the login panel's status line (below the password field, above the buttons, in a window of 800 x
+// 600) that show its pale yellow text on the dark panel.
+int StatusLineColumns(const testsupport::SPicture& c_rShot)
+{
+    constexpr int c_iLeft = 262, c_iRight = 550, c_iTop = 338, c_iBottom = 358;
+    if (c_rShot.width < c_iRight || c_rShot.height < c_iBottom)
+        return 0;
+    int columns = 0;
+    for (int x = c_iLeft; x < c_iRight; ++x)
+        for (int y = c_iTop; y < c_iBottom; ++y)
+        {
+            const testsupport::SPixel p = c_rShot.At(x, y);
+            if (p.r > 150 && p.g > 150 && p.r - p.b > 30)
+            {
+                ++columns;
+                break;
+            }
+        }
+    return columns;
+}
 
 TEST_F(DesktopReconnectTest, TheLoginScreenTakesTypingAfterTheConnectionWasLostInTheGame)
 {
@@ -21,6 +42,9 @@ TEST_F(DesktopReconnectTest, TheLoginScreenTakesTypingAfterTheConnectionWasLostI
     const size_t focused = CountOutput("demo: focus on the account field");
     m_server->GetGameConnection()->Close();
     ASSERT_TRUE(WaitFor("demo: disconnected: log in again", 240s)) << Output();
+    // The screen says it too, where "No connection" would stand: the fields are filled in for a reason.
+    EXPECT_TRUE(WaitForPicture([](const testsupport::SPicture& c_rShot) { return StatusLineColumns(c_rShot) > 60; }))
+        << "no reason on the login screen";
     ASSERT_TRUE(WaitForMore("demo: focus on the account field", focused)) << Output();
 
     // The account field keeps "vesk": a letter, BackSpace and another letter edit it.

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -347,6 +348,90 @@ TEST(ClientExitStatus, AFolderTheClientCannotWriteStillPlays)
         EXPECT_EQ(run.strTerminal.find(c_szLine, at + 1), std::string::npos) << c_szLine << " told twice";
     }
     EXPECT_EQ(run.strTerminal.find("Traceback"), std::string::npos) << run.strTerminal;
+}
+
+// A main script that ends itself with a status other than 0 fails the run without a traceback, and the log names
+// the status ahead of the start-up's end: the script told the terminal what it had to. Both lines are the log's
+// alone: a folder without a log puts neither on the terminal.
+TEST(ClientExitStatus, AMainScriptEndingWithAStatusNamesItInTheLog)
+{
+    for (const bool isReadOnly : {false, true})
+    {
+        testsupport::TempDir dir;
+        std::filesystem::create_directory("lib");
+        WriteFile("system.py", "import sys\nsys.exit(3)\n");
+        const SRun run = RunClient(dir.Path(), nullptr, {"--headless"}, isReadOnly);
+        if (run.iStatus == c_iCannotDropRights)
+            GTEST_SKIP() << "cannot run the client as another user";
+        EXPECT_EQ(run.iStatus, 1) << run.Output();
+        EXPECT_EQ(run.Output().find("Traceback"), std::string::npos) << run.Output();
+        for (const char* c_szLogged : {"system.py ended with status 3", "RunMain Error"})
+            EXPECT_EQ(run.strTerminal.find(c_szLogged), std::string::npos) << c_szLogged << "\n" << run.strTerminal;
+        if (isReadOnly)
+            continue;
+        const size_t at = run.strLog.find("system.py ended with status 3\r\n");
+        EXPECT_NE(at, std::string::npos) << run.strLog;
+        EXPECT_LT(at, run.strLog.find("RunMain Error")) << run.strLog;
+    }
+}
+
+// A main script whose third frame comes far behind (the loop writes the lag off with a trace in the log).
+constexpr const char* c_szLateFrameScript = R"(import app
+import time
+
+class Game:
+    def __init__(self):
+        self.frames = 0
+    def Update(self, x, y):
+        self.frames += 1
+        if self.frames == 3:
+            time.sleep(0.8)
+        if self.frames == 10:
+            app.Exit()
+    def Render(self):
+        pass
+
+game = Game()
+app.SetMouseHandler(game)
+app.Create("vesk", 800, 600, 1)
+app.Loop()
+)";
+
+// The terminal hears sentences: the log's lines keep their stamps, the terminal's (a bad setting told there, and in
+// a folder the client cannot write, the error lines) come without. A trace for the log's readers (the frame far
+// behind) never reaches the terminal, with the log or without it.
+TEST(ClientExitStatus, TheTerminalHearsSentencesAndTheLogKeepsItsStampsAndTraces)
+{
+    const std::regex c_kStamp(R"(\d{4} \d\d:\d\d:\d{5} :: )");
+    for (const bool isReadOnly : {false, true})
+    {
+        testsupport::TempDir dir;
+        std::filesystem::create_directory("lib");
+        WriteFile("system.py", c_szLateFrameScript);
+        WriteFile("tesra2.cfg", "HEIGHT -5\n");
+        const SRun run = RunClient(dir.Path(), nullptr, {"--headless"}, isReadOnly);
+        if (run.iStatus == c_iCannotDropRights)
+            GTEST_SKIP() << "cannot run the client as another user";
+        EXPECT_EQ(run.iStatus, 0) << run.Output();
+        std::vector<const char*> told{"tesra2.cfg: HEIGHT -5 "};
+        if (isReadOnly)
+            told.insert(told.end(), {"cannot create syserr.txt in this folder: Permission denied; errors go to the "
+                                     "terminal",
+                                     "the configuration was not saved: tesra2.cfg: "});
+        for (const char* c_szLine : told)
+            EXPECT_NE(("\n" + run.strTerminal).find("\n" + std::string(c_szLine)), std::string::npos)
+                << isReadOnly << " " << c_szLine << "\n"
+                << run.strTerminal;
+        EXPECT_FALSE(std::regex_search(run.strTerminal, c_kStamp)) << isReadOnly << "\n" << run.strTerminal;
+        EXPECT_EQ(run.strTerminal.find("FrameSkip"), std::string::npos) << isReadOnly << "\n" << run.strTerminal;
+        if (isReadOnly)
+            continue;
+        for (const char* c_szLine : {"tesra2.cfg: HEIGHT -5 ", "FrameSkip "})
+            EXPECT_TRUE(
+                std::regex_search(run.strLog, std::regex(R"((^|\n)\d{4} \d\d:\d\d:\d{5} :: )" + std::string(c_szLine))))
+                << c_szLine << "\n"
+                << run.strLog;
+    }
 }
 
 // A setting the client cannot use starts it on that setting's default, told in one line on the terminal, and the

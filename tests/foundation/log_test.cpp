@@ -157,10 +157,12 @@ TEST_F(LogTest, AnErrorFileThatCannotBeMadeLeavesStandardErrorWhereItWas)
     close(CaptureStderrInto("terminal.txt"));
     EXPECT_FALSE(OpenLogFile(false));
     TraceError("a later line");
-    // The terminal hears why.
+    // The terminal hears why, and the later error line, each as a sentence: the stamp is the log's. A trace for the
+    // log's readers goes nowhere.
+    TraceLogOnly("a trace");
     EXPECT_EQ(testsupport::ReadFile("terminal.txt"),
-              "0203 10:07:01234 :: cannot create syserr.txt in this folder: Is a directory; errors go to the terminal\n"
-              "0203 10:07:01234 :: a later line\n");
+              "cannot create syserr.txt in this folder: Is a directory; errors go to the terminal\n"
+              "a later line\n");
     EXPECT_TRUE(std::filesystem::is_directory("syserr.txt"));
 }
 
@@ -171,13 +173,15 @@ TEST_F(LogTest, TheTerminalReadsUtf8WhileTheErrorFileKeepsTheCodePagesBytes)
     const char* c_szNoticeUtf8 = "\xEC\x95\x8C\xEB\xA6\xBC";
     close(CaptureStderrInto("terminal.txt"));
     TraceError("%s before the log", c_szNotice949);
-    EXPECT_EQ(testsupport::ReadFile("terminal.txt"),
-              std::string("0203 10:07:01234 :: ") + c_szNoticeUtf8 + " before the log\n");
+    TraceLogOnly("%s trace before the log", c_szNotice949);
+    EXPECT_EQ(testsupport::ReadFile("terminal.txt"), std::string(c_szNoticeUtf8) + " before the log\n");
 
     OpenLogFile(false);
     TraceError("%s in the log", c_szNotice949);
-    EXPECT_EQ(testsupport::ReadFile("syserr.txt"),
-              std::string("0203 10:07:01234 :: ") + c_szNotice949 + " in the log\r\n");
+    TraceLogOnly("%s trace", c_szNotice949);
+    EXPECT_EQ(testsupport::ReadFile("syserr.txt"), std::string("0203 10:07:01234 :: ") + c_szNotice949 +
+                                                       " in the log\r\n0203 10:07:01234 :: " + c_szNotice949 +
+                                                       " trace\r\n");
 
     // Another page, and text no page reads as it stands.
     platform::SetTerminalCodePage(1252);

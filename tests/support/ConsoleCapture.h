@@ -1,6 +1,5 @@
 #pragma once
-// Keeps the lines told on the terminal alone (not through standard error) while the object lives, without their
-// time stamps.
+// Keeps the lines told on the terminal alone (not through standard error) while the object lives, as they are told.
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -22,10 +21,7 @@ public:
                 while (!text.empty())
                 {
                     const size_t end = std::min(text.find('\n'), text.size());
-                    std::string line(text.substr(0, end));
-                    if (const size_t stamp = line.find(" :: "); stamp != std::string::npos)
-                        line.erase(0, stamp + 4);
-                    m_lines.push_back(std::move(line));
+                    m_lines.emplace_back(text.substr(0, end));
                     text.remove_prefix(std::min(end + 1, text.size()));
                 }
             });

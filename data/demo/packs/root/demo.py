@@ -82,6 +82,7 @@ class MainStream:
         trace("disconnected in the %s phase" % self.phase)
         self.select = None
         self.SetPhaseWindow("login", self.login)
+        self.login.TellDisconnected()
         if self.on_disconnect:
             self.on_disconnect()
 

@@ -129,6 +129,10 @@ class LoginWindow(demobase.PhaseWindow):
         for field in self.fields:
             field.Blur()
 
+    def TellDisconnected(self):
+        """Back from a connection that went away: the screen says why its fields stand filled in."""
+        self.status.SetText("Disconnected: log in again")
+
     # The client's calls.
     def OnHandShake(self):
         self.Called("OnHandShake")
