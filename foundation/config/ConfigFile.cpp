@@ -5,6 +5,7 @@
 #include "foundation/log/Debug.h"
 #include "foundation/text/ScanWord.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -246,12 +247,12 @@ void AppendFormat(std::string* pText, const char* c_szFormat, ...)
         pText->append(buf, std::min(size_t(len), sizeof(buf) - 1));
 }
 
-// Text mode on the platform the files come from: CR LF is a line end, and Ctrl-Z ends the file. A CR alone ends a
-// line as well: an old editor's file ends its lines so, and read as one line it would lose every setting but the
-// first when the file is written again at exit.
+// Text mode on the platform the files come from: CR LF is a line end. A CR alone ends a line as well: an old editor's
+// file ends its lines so, and read as one line it would lose every setting but the first when the file is written
+// again at exit. A Ctrl-Z is read past as any other byte that is no setting, not taken for the end: the settings after
+// it would be written back as defaults at exit.
 std::string FromTextMode(std::string_view raw)
 {
-    raw = raw.substr(0, raw.find('\x1A'));
     std::string text;
     text.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
@@ -372,7 +373,8 @@ bool CPythonSystem::LoadConfig()
         return false;
     }
 
-    if (m_Config.bWindowed)
+    // Off screen there is no desktop to fit on and no frame: the size asked for stands.
+    if (m_Config.bWindowed && platform::GetWindowSystem())
     {
         const DWORD dwFullWidth = DWORD(GetSystemMetrics(SM_CXFULLSCREEN));
         const DWORD dwFullHeight = DWORD(GetSystemMetrics(SM_CYFULLSCREEN));

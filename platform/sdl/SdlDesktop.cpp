@@ -11,6 +11,7 @@
 #include "platform/sdl/SdlCursorPictures.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/WindowManagerCheck.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/detail/IconHandle.h"
@@ -120,7 +121,9 @@ public:
         }
         if (flags & SDL_WINDOW_HIDDEN)
             SDL_ShowWindow(pWindow);
-        if (bMinimized && !(flags & SDL_WINDOW_MINIMIZED))
+        // Without a window manager nothing minimises the window, and SDL would take it out of full screen for the
+        // minimise: a piece of the game over black. It stays as it is until the focus brings it back.
+        if (bMinimized && !(flags & SDL_WINDOW_MINIMIZED) && HasWindowManager(pWindow))
             SDL_MinimizeWindow(pWindow);
         else if (!bMinimized && (flags & SDL_WINDOW_MINIMIZED))
             SDL_RestoreWindow(pWindow);
@@ -131,6 +134,7 @@ public:
         SDL_Window* pWindow = Find(hWnd);
         if (!pWindow)
             return;
+        SWindow& window = m_windows.find(hWnd)->second;
         // Full screen, the size is kept for the window it becomes again.
         const int width = std::max(1, int(rcClient.right - rcClient.left));
         const int height = std::max(1, int(rcClient.bottom - rcClient.top));
@@ -141,10 +145,14 @@ public:
         if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN)
             return;
         SDL_Point at{int(rcClient.left), int(rcClient.top)};
-        // A window manager's frame not told yet: the window is placed again once it is.
+        // A window manager's frame not told yet: the window is placed again once it is. Without a window manager
+        // nobody draws a frame: the client area stands where the window was asked to be, not below an empty strip.
         const bool isFitted = FitFrame(pWindow, at);
-        if (const auto it = m_windows.find(hWnd); it != m_windows.end())
-            it->second.clientAsked = isFitted ? std::nullopt : std::optional(at);
+        const bool isFramed = isFitted || HasWindowManager(pWindow);
+        window.clientAsked = isFitted || !isFramed ? std::nullopt : std::optional(at);
+        window.unframed = isFramed ? SDL_Point{} : StandInFrame(hWnd);
+        at.x -= window.unframed.x;
+        at.y -= window.unframed.y;
         SDL_GetWindowPosition(pWindow, &x, &y);
         if (x != at.x || y != at.y)
             SDL_SetWindowPosition(pWindow, at.x, at.y);
@@ -191,6 +199,9 @@ public:
             // One event at a time: the input method's strings of a message stay until it is handled.
             m_messages.clear();
             m_translator.Translate(event, m_messages);
+            for (SMessage& m : m_messages)
+                if (m.message == WM_MOVE)
+                    m.lParam = Framed(m.hWnd, m.lParam);
             const DWORD dwTime = event.common.timestamp + m_dwTimeOffset;
             bool isPosted = false;
             for (const SMessage& m : m_messages)
@@ -235,7 +246,31 @@ private:
         Uint32 id = 0;
         // Where the client area was asked to be before a window manager told the frame it gives the window.
         std::optional<SDL_Point> clientAsked;
+        // The stand-in's frame round the client area, when no window manager draws one: the desktop shows the client
+        // area that much up and left of where the stand-in has it.
+        SDL_Point unframed{};
     };
+
+    // How far the stand-in's client area lies from its window's top left.
+    static SDL_Point StandInFrame(HWND hWnd)
+    {
+        RECT rc{};
+        POINT pt{};
+        if (!GetWindowRect(hWnd, &rc) || !ClientToScreen(hWnd, &pt))
+            return {};
+        return {int(pt.x - rc.left), int(pt.y - rc.top)};
+    }
+
+    // A move the desktop reports (the client area's top left) as the stand-in places the client area.
+    LPARAM Framed(HWND hWnd, LPARAM lParam) const
+    {
+        const auto it = m_windows.find(hWnd);
+        if (it == m_windows.end() || (it->second.unframed.x == 0 && it->second.unframed.y == 0))
+            return lParam;
+        const int x = short(LOWORD(lParam)) + it->second.unframed.x;
+        const int y = short(HIWORD(lParam)) + it->second.unframed.y;
+        return MAKELPARAM(WORD(short(std::clamp(x, -32768, 32767))), WORD(short(std::clamp(y, -32768, 32767))));
+    }
 
     // A window manager tells the frame it gives a window only once the window is shown, and puts that frame where
     // the client area was asked to be: a window sized to fit the screen with its frame would run past the bottom by
@@ -507,6 +542,15 @@ LONG ChangeDisplay(const DEVMODEA* pMode, DWORD)
     const HWND hWnd = GetMainWindow();
     if (!pMode)
     {
+        // The desktop's mode back for another program. Without a window manager no other program's window comes in
+        // front and nothing would minimise the game's: it keeps covering the display, whole, at the desktop's mode.
+        const std::shared_ptr<SDL_Window> window = GetSdlWindow(hWnd);
+        if (window && (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN) && !HasWindowManager(window.get()))
+        {
+            if ((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
+                SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return DISP_CHANGE_SUCCESSFUL;
+        }
         SetFullScreen(hWnd, 0, 0);
         return DISP_CHANGE_SUCCESSFUL;
     }
@@ -608,8 +652,7 @@ bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
         {
             POINT pt{};
             ClientToScreen(hWnd, &pt);
-            SDL_SetWindowSize(pWindow, int(rc.right), int(rc.bottom));
-            SDL_SetWindowPosition(pWindow, int(pt.x), int(pt.y));
+            System()->OnPlaceWindow(hWnd, RECT{pt.x, pt.y, pt.x + rc.right, pt.y + rc.bottom});
         }
         return isDone;
     }

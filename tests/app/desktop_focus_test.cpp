@@ -1,6 +1,7 @@
 // A person's visit on a desktop with and without a window manager, full screen and in a window: another window takes
-// the focus and gives it back, and the game goes on being drawn and taking clicks; closing the window asks whether
-// to leave, and Yes or a second close ends the client with status 0.
+// the focus and gives it back, and the game goes on being drawn and taking clicks (full screen meanwhile, it is
+// minimised under a window manager and stays whole without one); closing the window asks whether to leave, and Yes or
+// a second close ends the client with status 0.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 
@@ -115,6 +116,14 @@ TEST_P(DesktopFocusTest, TheGameIsDrawnAndTakesClicksAgainOnceTheFocusComesBackA
         for (int i = 0; i < 1200 && IsMappedOnScreen(m_window); ++i)
             Pause(100ms);
         EXPECT_FALSE(IsMappedOnScreen(m_window));
+    }
+    else if (c_rCase.isFullScreen)
+    {
+        // Nothing minimises the window without a window manager: the game stays whole over the display until the
+        // focus comes back, not a piece of it over black.
+        ASSERT_TRUE(WaitForInputRead(c_szFocusLost, lost)) << Output();
+        EXPECT_EQ(WindowSize(), std::pair(1024, 768));
+        EXPECT_GT(MeanBrightness(Capture(), 824, 618, 1024, 768), 30.0) << "black beside a piece of the game";
     }
     // Given back as soon as the window can take it (a window manager may still be minimising it).
     for (int i = 0; i < 20; ++i)

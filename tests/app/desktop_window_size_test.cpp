@@ -1,6 +1,8 @@
 // A window configured larger than the desktop holds, on a desktop of its own (Xvfb, 1024 x 768) with and without a
 // window manager: one line on the terminal names the size used, the window with the frame it is given lies on the
-// screen, and the size used is the one written back. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// screen, and the size used is the one written back. Without a window manager nobody draws a frame, and the window
+// stands where it was asked to be (the top left), not below an empty strip. Skipped without Xvfb, xdotool, xwininfo
+// or xwd.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 
@@ -57,7 +59,7 @@ protected:
     }
 };
 
-TEST_P(DesktopWindowSizeTest, AWindowLargerThanTheDesktopIsToldAndItsFrameFitsTheScreen)
+TEST_P(DesktopWindowSizeTest, AWindowLargerThanTheDesktopIsToldStandsWhereAskedAndItsFrameFitsTheScreen)
 {
     if (GetParam().isWindowManager && !StartWindowManager())
         GTEST_SKIP() << "no window manager (openbox)";
@@ -87,6 +89,8 @@ TEST_P(DesktopWindowSizeTest, AWindowLargerThanTheDesktopIsToldAndItsFrameFitsTh
     EXPECT_GE(c_kBox.y, 0);
     EXPECT_LE(c_kBox.x + c_kBox.width, 1024) << c_kBox.x << " + " << c_kBox.width;
     EXPECT_LE(c_kBox.y + c_kBox.height, 768) << c_kBox.y << " + " << c_kBox.height;
+    if (!GetParam().isWindowManager)
+        EXPECT_EQ(std::make_pair(c_kBox.x, c_kBox.y), std::make_pair(0, 0));
 
     CloseWindow();
     EXPECT_EQ(WaitForExit(240s), 0) << Output();

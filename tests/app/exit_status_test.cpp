@@ -468,6 +468,24 @@ TEST(ClientExitStatus, ABadSettingStartsOnItsDefaultAndIsNotWrittenBack)
     }
 }
 
+// Off screen there is no desktop and no frame: a windowed size stands as the person set it, untold. A Ctrl-Z in the
+// middle of the file ends nothing: the settings after it are used, and all of them are written back at the end.
+TEST(ClientExitStatus, OffScreenTheSettingsAPersonSetAreKeptPastACtrlZ)
+{
+    testsupport::TempDir dir;
+    LayOut(ELayout::NoWindow);
+    WriteFile("tesra2.cfg",
+              "WIDTH 1024\r\nHEIGHT 768\r\nWINDOWED 1\r\n\x1A\r\nSHADOW_LEVEL 2\r\nMUSIC_VOLUME 0.250\r\n");
+    const SRun run = RunClient(dir.Path(), nullptr, {});
+    EXPECT_EQ(run.iStatus, 0) << run.Output();
+    EXPECT_EQ(run.strTerminal.find("tesra2.cfg"), std::string::npos) << run.strTerminal;
+    EXPECT_FALSE(std::filesystem::exists("tesra2.cfg.bad"));
+    const std::string c_strWritten = ReadFile("tesra2.cfg");
+    for (const char* c_szLine : {"WIDTH\t\t\t\t\t\t1024\r\nHEIGHT\t\t\t\t\t\t768\r\n", "WINDOWED\t\t\t\t1\r\n",
+                                 "SHADOW_LEVEL\t\t\t2\r\n", "MUSIC_VOLUME\t\t\t\t0.250\r\n"})
+        EXPECT_NE(c_strWritten.find(c_szLine), std::string::npos) << c_szLine << "\n" << c_strWritten;
+}
+
 // A device that starts at no size (here the driver offers no OpenGL 3.3 core context, as on an old driver or a remote
 // X session) says nothing of the person's window size: it stays in the settings file the client writes, and the one
 // line on the terminal names the driver's reason, not the size. The main script ends on it, told once: the end of

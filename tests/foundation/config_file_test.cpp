@@ -1,5 +1,6 @@
 #include "foundation/config/PythonSystem.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
 #include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -20,6 +21,7 @@ protected:
     void TearDown() override
     {
         g_iPreLoadingDelayTime = 20;
+        platform::SetWindowSystem(nullptr);
         platform::ResetWindows();
     }
 
@@ -234,6 +236,26 @@ TEST_F(ConfigFileTest, ACarriageReturnAloneEndsALine)
         EXPECT_NE(written.find(c_szLine), std::string::npos) << c_szLine << "\n" << written;
 }
 
+// A Ctrl-Z ends nothing: it is read past as any other byte that is no setting, on a line of its own or after a value,
+// and the settings below it are read. A file of nothing else is no settings file and is kept aside.
+TEST_F(ConfigFileTest, SettingsAfterACtrlZAreRead)
+{
+    for (const char* c_szMiddle : {"\r\n\x1A\r\n", "\r\n\x1A\x1A\n\x1A\r\n", "\x1A\r\n"})
+    {
+        const std::string c_strText =
+            std::string("GAMMA 1") + c_szMiddle + "WINDOWED 1\r\nSHADOW_LEVEL 2\r\nMUSIC_VOLUME 0.250\r\n";
+        const SConfig c = Read(c_strText);
+        EXPECT_EQ(c.iGamma, 1) << testing::PrintToString(c_strText);
+        EXPECT_TRUE(c.bWindowed) << testing::PrintToString(c_strText);
+        EXPECT_EQ(c.iShadowLevel, 2) << testing::PrintToString(c_strText);
+        EXPECT_EQ(c.fMusicVolume, 0.25f) << testing::PrintToString(c_strText);
+    }
+    testsupport::WriteFile("tesra2.cfg", "\x1A\r\n\x1A");
+    CPythonSystem system;
+    EXPECT_FALSE(std::filesystem::exists("tesra2.cfg"));
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad"), "\x1A\r\n\x1A");
+}
+
 // The client's own file ends in a blank line: what a person appends (echo "WINDOWED 1" >> tesra2.cfg) comes below
 // it, and is read, and written back.
 TEST_F(ConfigFileTest, SettingsBelowABlankLineAreRead)
@@ -351,11 +373,35 @@ TEST_F(ConfigFileTest, EveryWrittenValueSurvivesARoundTrip)
     EXPECT_EQ(g_iPreLoadingDelayTime, 7);
 }
 
-// A window larger than the desktop holds keeps its frame (3 pixels at the sides and below, 26 above) on the screen,
-// and the size used is told in one line; one that fits, or full screen (the display's mode), is left as it is.
+// A desktop that shows nothing: the settings see one is there.
+class CStandInDesktop final : public platform::IWindowSystem
+{
+public:
+    bool OnCreateWindow(HWND, const char*) override { return true; }
+    void OnDestroyWindow(HWND) override {}
+    void OnShowWindow(HWND, bool, bool) override {}
+    void OnPlaceWindow(HWND, const RECT&) override {}
+    void OnSetCursorPos(HWND, POINT) override {}
+    bool Poll(bool) override { return false; }
+    bool DeliversText() const override { return true; }
+};
+
+// On a desktop, a window larger than it holds keeps its frame (3 pixels at the sides and below, 26 above) on the
+// screen, and the size used is told in one line; one that fits, or full screen (the display's mode), is left as it is.
+// Off screen there is no desktop and no frame: any size stands, untold.
 TEST_F(ConfigFileTest, AWindowedSizeIsKeptWithinTheDesktopAndTold)
 {
     platform::SetScreenSize(1280, 720);
+    for (const DWORD c_dwHeight : {1024u, 720u})
+    {
+        testsupport::SyserrCapture capture;
+        testsupport::WriteFile("tesra2.cfg", "WIDTH 1280\nHEIGHT " + std::to_string(c_dwHeight) + "\nWINDOWED 1\n");
+        CPythonSystem system;
+        EXPECT_EQ(system.GetWidth(), 1280u);
+        EXPECT_EQ(system.GetHeight(), c_dwHeight);
+        EXPECT_EQ(capture.Text().find("tesra2.cfg"), std::string::npos) << capture.Text();
+    }
+    platform::SetWindowSystem(std::make_unique<CStandInDesktop>());
     struct
     {
         const char* c_szText;
