@@ -28,7 +28,11 @@ void CPythonApplication::ShowWebPage(const char* c_szURL, const RECT& c_rcWebPag
     }
     m_grpDevice.EnableWebBrowserMode(c_rcWebPage);
     if (!WebBrowser_Show(GetWindowHandle(), c_szURL, c_rcWebPage))
+    {
         TraceError("CREATE_WEBBROWSER_ERROR:%d", errno);
+        // No page will ever draw over the rectangle, and no hide will come to give it back to the game.
+        m_grpDevice.DisableWebBrowserMode();
+    }
     // The first page loads the web view's toolkit, and what it loads: a crash in them names them too.
     crash::ReadLoadedModulesIfChanged();
     SetCursorMode(CURSOR_MODE_HARDWARE);

@@ -5,6 +5,7 @@
 #include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
 #include "platform/web/WebViewModule.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -71,10 +72,29 @@ unsigned long XWindowOf(HWND hParent)
     return static_cast<unsigned long>(info.info.x11.window);
 }
 
+// A point of hParent's client area where it is seen on the desktop: the frame is scaled onto a window of another size
+// (full screen on a larger display, or a size the desktop gave the window), and the page goes where its rectangle is
+// seen, at the size it is seen.
+POINT SeenPoint(HWND hParent, LONG x, LONG y)
+{
+    const std::shared_ptr<SDL_Window> window = sdl::GetSdlWindow(hParent);
+    RECT rcClient{};
+    int w = 0, h = 0;
+    if (window && GetClientRect(hParent, &rcClient))
+        SDL_GetWindowSize(window.get(), &w, &h);
+    const LONG cw = rcClient.right - rcClient.left, ch = rcClient.bottom - rcClient.top;
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0)
+        return {x, y};
+    return {LONG(int64_t(x) * w / cw), LONG(int64_t(y) * h / ch)};
+}
+
 class CDesktopWebBrowser final : public IWebBrowserControl
 {
 public:
-    CDesktopWebBrowser(void* pView, const RECT& c_rc) : m_pView(pView), m_rc(c_rc) { M().views.push_back(pView); }
+    CDesktopWebBrowser(void* pView, HWND hParent, const RECT& c_rc) : m_pView(pView), m_hParent(hParent), m_rc(c_rc)
+    {
+        M().views.push_back(pView);
+    }
     ~CDesktopWebBrowser() override
     {
         std::erase(M().views, m_pView);
@@ -95,10 +115,15 @@ public:
         return stURL;
     }
     RECT GetRect() const override { return m_rc; }
-    void MoveTo(LONG x, LONG y) override { M().pModule->Move(m_pView, int(x), int(y)); }
+    void MoveTo(LONG x, LONG y) override
+    {
+        const POINT c_ptSeen = SeenPoint(m_hParent, x, y);
+        M().pModule->Move(m_pView, int(c_ptSeen.x), int(c_ptSeen.y));
+    }
 
 private:
     void* m_pView;
+    HWND m_hParent;
     RECT m_rc;
 };
 } // namespace
@@ -141,12 +166,17 @@ int EmbedDesktopWebView(HWND hParent, const RECT& c_rcPlace, std::unique_ptr<IWe
     const unsigned long ulParent = XWindowOf(hParent);
     const int iWidth = int(c_rcPlace.right - c_rcPlace.left);
     const int iHeight = int(c_rcPlace.bottom - c_rcPlace.top);
-    if (!ulParent || iWidth <= 0 || iHeight <= 0)
+    const POINT c_ptTopLeft = SeenPoint(hParent, c_rcPlace.left, c_rcPlace.top);
+    const POINT c_ptBottomRight = SeenPoint(hParent, c_rcPlace.right, c_rcPlace.bottom);
+    const int iSeenWidth = int(c_ptBottomRight.x - c_ptTopLeft.x);
+    const int iSeenHeight = int(c_ptBottomRight.y - c_ptTopLeft.y);
+    if (!ulParent || iWidth <= 0 || iHeight <= 0 || iSeenWidth <= 0 || iSeenHeight <= 0)
         return -4;
-    void* pView = M().pModule->Create(ulParent, int(c_rcPlace.left), int(c_rcPlace.top), iWidth, iHeight);
+    void* pView = M().pModule->Create(ulParent, int(c_ptTopLeft.x), int(c_ptTopLeft.y), iSeenWidth, iSeenHeight);
     if (!pView)
         return -3;
-    *ppControl = std::make_unique<CDesktopWebBrowser>(pView, RECT{0, 0, iWidth, iHeight});
+    // The control's own size is the rectangle's, in the client area's terms.
+    *ppControl = std::make_unique<CDesktopWebBrowser>(pView, hParent, RECT{0, 0, iWidth, iHeight});
     return 0;
 }
 

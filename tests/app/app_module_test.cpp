@@ -268,7 +268,7 @@ TEST_F(AppModuleTest, LogoOpenReturnsAfterTheMovie)
     ExpectNone({"app.OnLogoRender()", "app.OnLogoClose()"});
 }
 
-// The failed embedding it injects leaves the device presenting more than once a frame, so it runs on its own.
+// The page's window and the device's page mode are the process's, so it runs on its own.
 class AppWebPageOwnProcess : public AppModuleTest
 {
 protected:
@@ -306,12 +306,18 @@ TEST_F(AppWebPageOwnProcess, ShowMoveHide)
     EXPECT_FALSE(CGraphicDevice::IsWebBrowserMode());
     EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
 
-    // A window that cannot be made: logged, no page, the system cursor all the same.
+    // A window that cannot be made: logged, no page, the system cursor all the same; the frame is presented whole,
+    // with nothing over the rectangle to leave it to.
     platform::FailNextWebBrowserEmbed(-3);
     Run("app.ShowWebPage('http://127.0.0.1/c', (0, 0, 50, 50))");
     EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0);
     EXPECT_NE(ErrorLog().find("CREATE_WEBBROWSER_ERROR:"), std::string::npos);
     EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_HARDWARE);
+    EXPECT_FALSE(CGraphicDevice::IsWebBrowserMode());
+    const auto& c_rkRecorder = platform::d3d::HeadlessMachine().recorder;
+    const size_t presents = c_rkRecorder.Count("Present");
+    m_app->Process();
+    EXPECT_EQ(c_rkRecorder.Count("Present") - presents, 1u);
 }
 
 // The libraries the first page brings (the toolkit's, here one opened just before) join the crash report's table as

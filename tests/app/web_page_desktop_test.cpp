@@ -3,6 +3,8 @@
 // test moves it along step by step and reads the screen back as a capture of the X screen would. Off screen the same
 // script runs through with the creation error logged. Skipped without Xvfb or xdotool.
 #include "tests/app/ClientRun.h"
+#include "tests/app/DemoLayout.h"
+#include "tests/app/DesktopClientFixture.h"
 #include "tests/support/DesktopPrograms.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
@@ -21,7 +23,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,7 @@ using namespace std::chrono_literals;
 using testsupport::CClientRun;
 
 using RGB = std::array<int, 3>;
-constexpr RGB c_kGame{255, 0, 255}, c_kPage{0, 192, 0}, c_kPageKeyed{0, 0, 255};
+constexpr RGB c_kGame{255, 0, 255}, c_kGameRecoloured{0, 255, 255}, c_kPage{0, 192, 0}, c_kPageKeyed{0, 0, 255};
 
 // The client folder: the demo's plain files (no packs, so the plain system.py runs) and the script and page.
 void LayOutWebPageRun()
@@ -49,12 +53,12 @@ void Step(const char* c_szName)
     testsupport::WriteFile(c_szName, "");
 }
 
-// The page served over HTTP on 127.0.0.1, its answer held until the test releases it: a page that has not drawn for
-// as long as the test likes. Pumped in the test's own waits (no thread); every request gets the page.
-class CHeldPage
+// Pages served over HTTP on 127.0.0.1, each answer held until the test releases its path: a page that has not drawn,
+// or a picture that never comes, for as long as the test likes. Pumped in the test's own waits (no thread).
+class CHeldPages
 {
 public:
-    CHeldPage()
+    CHeldPages()
     {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -66,24 +70,24 @@ public:
             return;
         m_port = ntohs(address.sin_port);
     }
-    ~CHeldPage()
+    ~CHeldPages()
     {
         for (const SClient& c_rClient : m_clients)
             close(c_rClient.fd);
         if (m_listen >= 0)
             close(m_listen);
     }
-    CHeldPage(const CHeldPage&) = delete;
-    CHeldPage& operator=(const CHeldPage&) = delete;
+    CHeldPages(const CHeldPages&) = delete;
+    CHeldPages& operator=(const CHeldPages&) = delete;
 
-    std::string URL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/page.html"; }
-    bool IsAsked() const
+    std::string URL(const std::string& c_rPath) const { return "http://127.0.0.1:" + std::to_string(m_port) + c_rPath; }
+    bool IsAsked(const std::string& c_rPath) const
     {
         return std::any_of(m_clients.begin(), m_clients.end(),
-                           [](const SClient& c_rClient)
-                           { return c_rClient.request.find("\r\n\r\n") != std::string::npos; });
+                           [&](const SClient& c_rClient) { return PathOf(c_rClient.request) == c_rPath; }) ||
+               m_answered.contains(c_rPath);
     }
-    void Release(const std::string& c_rPage) { m_strPage = c_rPage; }
+    void Release(const std::string& c_rPath, const std::string& c_rBody) { m_bodies[c_rPath] = c_rBody; }
 
     void Pump()
     {
@@ -95,19 +99,20 @@ public:
             for (ssize_t n; (n = recv(rClient.fd, buf, sizeof(buf), 0)) > 0;)
                 rClient.request.append(buf, size_t(n));
         }
-        if (m_strPage.empty())
-            return;
         std::erase_if(m_clients,
                       [&](const SClient& c_rClient)
                       {
-                          if (c_rClient.request.find("\r\n\r\n") == std::string::npos)
+                          const std::string c_strPath = PathOf(c_rClient.request);
+                          const auto it = m_bodies.find(c_strPath);
+                          if (it == m_bodies.end())
                               return false;
                           const std::string c_strAnswer =
                               "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                              std::to_string(m_strPage.size()) + "\r\n\r\n" + m_strPage;
+                              std::to_string(it->second.size()) + "\r\n\r\n" + it->second;
                           (void)send(c_rClient.fd, c_strAnswer.data(), c_strAnswer.size(), MSG_NOSIGNAL);
                           shutdown(c_rClient.fd, SHUT_WR);
                           close(c_rClient.fd);
+                          m_answered.insert(c_strPath);
                           return true;
                       });
     }
@@ -118,10 +123,21 @@ private:
         int fd;
         std::string request;
     };
+    // The path of a whole request's first line; empty until the request is whole.
+    static std::string PathOf(const std::string& c_rRequest)
+    {
+        if (c_rRequest.find("\r\n\r\n") == std::string::npos)
+            return {};
+        const size_t begin = c_rRequest.find(' ');
+        const size_t end = begin == std::string::npos ? begin : c_rRequest.find(' ', begin + 1);
+        return end == std::string::npos ? std::string() : c_rRequest.substr(begin + 1, end - begin - 1);
+    }
+
     int m_listen = -1;
     uint16_t m_port = 0;
     std::vector<SClient> m_clients;
-    std::string m_strPage;
+    std::map<std::string, std::string> m_bodies;
+    std::set<std::string> m_answered;
 };
 
 class WebPageDesktopTest : public testing::Test
@@ -160,16 +176,46 @@ protected:
         return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
     }
 
-    bool WaitForColour(int x, int y, const RGB& c_rColour)
+    // Waits for a condition, serving the pages meanwhile.
+    bool Until(const std::function<bool()>& c_rfnDone, std::chrono::seconds limit)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         do
         {
-            if (ColourAt(x, y) == c_rColour)
+            m_pages.Pump();
+            if (c_rfnDone())
                 return true;
             std::this_thread::sleep_for(100ms);
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
+    }
+
+    bool WaitForColour(int x, int y, const RGB& c_rColour)
+    {
+        return Until([&] { return ColourAt(x, y) == c_rColour; }, 120s);
+    }
+
+    // The window that has the keyboard.
+    Window FocusWindow()
+    {
+        Window focus = None;
+        int iRevert = 0;
+        XGetInputFocus(m_pX, &focus, &iRevert);
+        return focus;
+    }
+
+    // Whether the keyboard is in a window the game window holds: the page's.
+    bool IsFocusInside(Window game)
+    {
+        const Window focus = FocusWindow();
+        Window root = None, parent = None;
+        Window* pChildren = nullptr;
+        unsigned int uChildren = 0;
+        if (focus == None || focus == PointerRoot || !XQueryTree(m_pX, focus, &root, &parent, &pChildren, &uChildren))
+            return false;
+        if (pChildren)
+            XFree(pChildren);
+        return parent == game;
     }
 
     // The client on the display with the game screen up; its window's id (not the page's: those come and go).
@@ -203,6 +249,7 @@ protected:
 
     std::unique_ptr<testsupport::CVirtualDisplay> m_display;
     testsupport::TempDir m_dir;
+    CHeldPages m_pages;
     Display* m_pX = nullptr;
     std::unique_ptr<CClientRun> m_client;
     int m_iOriginX = 0, m_iOriginY = 0;
@@ -263,39 +310,152 @@ TEST_F(WebPageDesktopTest, PageShowsOverItsRectangleTakesTheKeysMovesAtItsFirstS
 // blank box; once it has drawn it shows there, and the client goes on to a clean end.
 TEST_F(WebPageDesktopTest, APageComesOverTheGameOnceItHasDrawn)
 {
-    CHeldPage page;
-    testsupport::WriteFile("page.url", page.URL());
+    testsupport::WriteFile("page.url", m_pages.URL("/page.html"));
     const std::string window = StartClient({});
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitForColour(400, 300, c_kGame));
 
     Step("show");
-    const auto Until = [&](const std::function<bool()>& c_rfnDone, std::chrono::seconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (; std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms))
-        {
-            page.Pump();
-            if (c_rfnDone())
-                return true;
-        }
-        return false;
-    };
     // The view asked for the page: its window has been made, and stands wherever it stands until the page draws.
-    ASSERT_TRUE(Until([&] { return page.IsAsked(); }, 240s)) << m_client->Output() << m_client->Errors();
+    ASSERT_TRUE(Until([&] { return m_pages.IsAsked("/page.html"); }, 240s)) << m_client->Output() << m_client->Errors();
     ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 30s)) << m_client->Output();
     for (int i = 0; i < 30; ++i)
     {
-        page.Pump();
+        m_pages.Pump();
         ASSERT_EQ(ColourAt(250, 180), c_kGame) << "a box over the game before the page drew (sample " << i << ")";
         std::this_thread::sleep_for(100ms);
     }
 
-    page.Release(testsupport::ReadFile(fs::path(VESK_TEST_DATA) / "app/webpage/page.html"));
+    m_pages.Release("/page.html", testsupport::ReadFile(fs::path(VESK_TEST_DATA) / "app/webpage/page.html"));
     ASSERT_TRUE(Until([&] { return ColourAt(250, 180) == c_kPage; }, 120s)) << m_client->Errors();
     for (auto [x, y] : {std::pair{101, 81}, {398, 278}})
         EXPECT_TRUE(WaitForColour(x, y, c_kPage)) << x << "," << y;
     EXPECT_TRUE(WaitForColour(402, 180, c_kGame));
+
+    for (const char* c_szStep : {"move", "hide", "end"})
+        Step(c_szStep);
+    EXPECT_EQ(m_client->WaitForExit(120s), 0) << m_client->Errors();
+}
+
+// A page whose picture never comes (its server holds it) shows once its document has drawn. It comes while another
+// program has the keyboard and leaves it there; the game window given the keyboard again passes it on to the page.
+TEST_F(WebPageDesktopTest, APageWaitingForAPictureShowsAndTakesTheKeysOnlyThroughTheGameWindow)
+{
+    testsupport::WriteFile("page.url", m_pages.URL("/page.html"));
+    const std::string window = StartClient({{"VESK_INPUT_TRACE", "1"}});
+    ASSERT_FALSE(window.empty());
+    const Window game = Window(std::stoul(window));
+    Xdotool("windowfocus " + window);
+    ASSERT_TRUE(WaitForColour(400, 300, c_kGame));
+    Step("show");
+    ASSERT_TRUE(Until([&] { return m_pages.IsAsked("/page.html"); }, 240s)) << m_client->Output() << m_client->Errors();
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 30s)) << m_client->Output();
+
+    // Another program's window, beside the game's, takes the keyboard while the page loads.
+    const Window other =
+        XCreateSimpleWindow(m_pX, DefaultRootWindow(m_pX), 0, 0, 40, 40, 0, 0, WhitePixel(m_pX, DefaultScreen(m_pX)));
+    XMapRaised(m_pX, other);
+    XSync(m_pX, False);
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(m_pX, other, &attributes) && attributes.map_state == IsViewable;
+        },
+        30s));
+    XSetInputFocus(m_pX, other, RevertToParent, CurrentTime);
+    XSync(m_pX, False);
+
+    std::string strPage = testsupport::ReadFile(fs::path(VESK_TEST_DATA) / "app/webpage/page.html");
+    strPage.insert(strPage.find("</body>"), "<img src=\"/picture.png\" width=\"10\" height=\"10\">");
+    m_pages.Release("/page.html", strPage);
+    ASSERT_TRUE(Until([&] { return ColourAt(250, 180) == c_kPage; }, 120s)) << m_client->Errors();
+    EXPECT_TRUE(m_pages.IsAsked("/picture.png"));
+    EXPECT_TRUE(WaitForColour(398, 278, c_kPage));
+    EXPECT_EQ(FocusWindow(), other) << "the page took the keyboard from another program";
+
+    // Back in the game window, the keys go to the page, not the game.
+    const int iKeyDownsBefore = KeyDowns();
+    Xdotool("windowfocus " + window);
+    ASSERT_TRUE(Until([&] { return IsFocusInside(game); }, 60s)) << "focus on " << FocusWindow();
+    Xdotool("key x");
+    EXPECT_TRUE(WaitForColour(250, 180, c_kPageKeyed));
+    EXPECT_EQ(KeyDowns(), iKeyDownsBefore);
+
+    for (const char* c_szStep : {"move", "hide", "end"})
+        Step(c_szStep);
+    EXPECT_EQ(m_client->WaitForExit(120s), 0) << m_client->Errors();
+    XDestroyWindow(m_pX, other);
+}
+
+// In a full screen that scales the game onto a larger display, the page covers its rectangle as it is seen there, and
+// follows it when moved; the game shows everywhere else, where the unscaled rectangle would be too.
+TEST_F(WebPageDesktopTest, InAFullScreenThatScalesTheGameThePageCoversItsRectangleAsSeen)
+{
+    testsupport::WriteFile("tesra2.cfg", "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t0\n");
+    const std::string window = StartClient({});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(m_pX, Window(std::stoul(window)), &attributes) && attributes.width == 1024 &&
+                   attributes.height == 768;
+        },
+        120s));
+    Window child = 0;
+    XTranslateCoordinates(m_pX, Window(std::stoul(window)), DefaultRootWindow(m_pX), 0, 0, &m_iOriginX, &m_iOriginY,
+                          &child);
+    // The game's 800 x 600 is seen at 1024 x 768.
+    const auto Seen = [](int v) { return v * 1024 / 800; };
+    ASSERT_TRUE(WaitForColour(Seen(400), Seen(300), c_kGame));
+
+    Step("show");
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 1", 240s)) << m_client->Output();
+    ASSERT_TRUE(WaitForColour(Seen(250), Seen(180), c_kPage)) << m_client->Errors();
+    for (auto [x, y] : {std::pair{Seen(100) + 1, Seen(80) + 1},
+                        {Seen(400) - 2, Seen(80) + 1},
+                        {Seen(100) + 1, Seen(280) - 2},
+                        {Seen(400) - 2, Seen(280) - 2}})
+        EXPECT_TRUE(WaitForColour(x, y, c_kPage)) << x << "," << y;
+    for (auto [x, y] : {std::pair{Seen(100) - 3, Seen(180)},
+                        {Seen(400) + 3, Seen(180)},
+                        {Seen(250), Seen(80) - 3},
+                        {Seen(250), Seen(280) + 3},
+                        {105, 85}})
+        EXPECT_TRUE(WaitForColour(x, y, c_kGame)) << x << "," << y;
+
+    // Moved to (300, 250): there, at its first size as seen.
+    Step("move");
+    ASSERT_TRUE(m_client->WaitForOutput("web: moved", 30s));
+    for (auto [x, y] : {std::pair{Seen(300) + 1, Seen(250) + 1}, {Seen(600) - 2, Seen(450) - 2}})
+        EXPECT_TRUE(WaitForColour(x, y, c_kPage)) << x << "," << y;
+    for (auto [x, y] : {std::pair{Seen(250), Seen(180)}, {Seen(300) - 3, Seen(300)}, {Seen(600) + 3, Seen(300)}})
+        EXPECT_TRUE(WaitForColour(x, y, c_kGame)) << x << "," << y;
+
+    for (const char* c_szStep : {"hide", "end"})
+        Step(c_szStep);
+    EXPECT_EQ(m_client->WaitForExit(120s), 0)
+        << m_client->Output() << m_client->Errors() << testsupport::ReadFile("syserr.txt");
+}
+
+// A show that fails (here the toolkit cannot open the display) leaves the rectangle to the game: its frames keep
+// coming there.
+TEST_F(WebPageDesktopTest, AShowThatFailsLeavesTheRectangleToTheGame)
+{
+    const std::string window = StartClient({{"GDK_BACKEND", "wayland"}});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForColour(250, 180, c_kGame));
+    Step("show");
+    ASSERT_TRUE(m_client->WaitForOutput("web: shown 0", 240s)) << m_client->Output() << m_client->Errors();
+    EXPECT_NE(testsupport::ReadFile("syserr.txt").find("web page: the toolkit cannot open the X display"),
+              std::string::npos)
+        << testsupport::ReadFile("syserr.txt");
+
+    testsupport::WriteFile("colour", "");
+    ASSERT_TRUE(WaitForColour(700, 500, c_kGameRecoloured));
+    for (auto [x, y] : {std::pair{250, 180}, {101, 81}, {398, 278}})
+        EXPECT_TRUE(WaitForColour(x, y, c_kGameRecoloured)) << x << "," << y;
 
     for (const char* c_szStep : {"move", "hide", "end"})
         Step(c_szStep);
@@ -362,6 +522,33 @@ INSTANTIATE_TEST_SUITE_P(WithThePageShown, WebPageDesktopLossTest,
                                          SPageLossCase{"ServerEnded", nullptr, "the connection to the display"}),
                          [](const testing::TestParamInfo<SPageLossCase>& c_rInfo)
                          { return std::string(c_rInfo.param.c_szName); });
+
+// The scripted visit in a window, its notice page shown over the login screen, and the display ended as the game
+// phase begins, under its loading picture: the one line, and no report of the game's frames, which never showed.
+using WebPageVisitLossTest = testsupport::DesktopClientTest;
+
+TEST_F(WebPageVisitLossTest, TheDisplayEndedBeforeTheGameShowedReportsNoGameFrames)
+{
+    testsupport::LayOutDemo();
+    ConfigureWindow();
+    m_isErrorCaptured = true;
+    m_server = std::make_unique<testserver::CDemoServer>();
+    m_server->SetChecks({.isSequence = true});
+    ASSERT_TRUE(m_server->Listen());
+    StartClient({"--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",
+                 std::to_string(m_server->GetGamePort())});
+    ASSERT_TRUE(WaitFor("demo: web page shown", 240s)) << Output() << Errors();
+    ASSERT_TRUE(WaitFor("demo: game phase\n", 240s)) << Output() << Errors();
+    m_display->End();
+    EXPECT_EQ(WaitForExit(240s), 1) << Output() << Errors();
+    const std::string c_strErrors = Errors();
+    EXPECT_EQ(std::count(c_strErrors.begin(), c_strErrors.end(), '\n'), 1) << c_strErrors;
+    EXPECT_NE(c_strErrors.find("the connection to the display"), std::string::npos) << c_strErrors;
+    const std::string c_strOutput = Output();
+    if (c_strOutput.find("demo: game shown") == std::string::npos)
+        EXPECT_EQ(c_strOutput.find("demo: game phase:"), std::string::npos) << c_strOutput;
+    EXPECT_EQ(c_strOutput.find(" 0 frames"), std::string::npos) << c_strOutput;
+}
 
 using WebPageOffscreenTest = testing::Test;
 

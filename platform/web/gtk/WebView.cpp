@@ -2,10 +2,15 @@
 // game's window, so it stays over its rectangle wherever the game window goes. Everything runs on the main thread;
 // the program pumps the toolkit's main context from its own message loop.
 //
-// The page's window comes over its rectangle only once the page has drawn: the view's own process starts, loads and
-// lays the page out in its own time (seconds on a busy machine), and until then the window would be a blank box over
-// the game. Meanwhile the window stands mapped outside the game window, where the game window's edges hide it, so
-// the view draws as a shown one does. A page that cannot be shown says why on the error stream.
+// The page's window comes over its rectangle once the page has drawn its document: the view's own process starts,
+// loads and lays the page out in its own time (seconds on a busy machine), and until then the window would be a blank
+// box over the game. Meanwhile the window stands mapped outside the game window, where the game window's edges hide
+// it, so the view draws as a shown one does. What the document still loads (a picture its server holds) is not waited
+// for, and a document that does not draw soon after it came shows as it is. A page that cannot be shown says why on
+// the error stream.
+//
+// The page takes the keyboard as it comes, and whenever the game window is given the focus while it shows; never
+// while another program holds the focus.
 #include "platform/web/WebAddress.h"
 #include "platform/web/WebViewModule.h"
 
@@ -45,9 +50,14 @@ struct SView
     // Where the page stands in the game window, and where it waits until it has drawn.
     int x = 0, y = 0, width = 0;
     bool isDrawn = false;
+    // The bound on the wait for the committed document's first frames; 0 when not running.
+    guint uDrawBound = 0;
     // Ends the view's pending calls when it goes first.
     GCancellable* pCancellable = nullptr;
 };
+
+// How long a committed document may take to draw before its window comes all the same.
+constexpr guint c_uDrawBoundMs = 2000;
 
 void OnWindowDestroyed(GtkWidget*, gpointer pData)
 {
@@ -68,21 +78,90 @@ const char* PageName(const SView& c_rView)
     return c_szURI ? c_szURI : "(no address)";
 }
 
-// Over its rectangle, with the keyboard: the page takes the keys once it shows.
+// Whether xWindow is xAncestor or lies inside it.
+bool IsWithin(Display* pXDisplay, Window xWindow, Window xAncestor)
+{
+    for (int iDepth = 0; xWindow != None && iDepth < 64; ++iDepth)
+    {
+        if (xWindow == xAncestor)
+            return true;
+        Window xRoot = None, xParent = None;
+        Window* pChildren = nullptr;
+        unsigned int uChildren = 0;
+        if (!XQueryTree(pXDisplay, xWindow, &xRoot, &xParent, &pChildren, &uChildren))
+            return false;
+        if (pChildren)
+            XFree(pChildren);
+        if (xParent == xRoot)
+            return xParent == xAncestor;
+        xWindow = xParent;
+    }
+    return false;
+}
+
+// Whether the keys go to the game window now: the focus is on it or inside it, or follows the pointer and the pointer
+// is over it.
+bool IsGameFocused(Display* pXDisplay, Window xGame)
+{
+    Window xFocus = None;
+    int iRevert = 0;
+    XGetInputFocus(pXDisplay, &xFocus, &iRevert);
+    if (xFocus != PointerRoot)
+        return xFocus != None && IsWithin(pXDisplay, xFocus, xGame);
+    Window xRoot = None, xTop = None;
+    int iRootX = 0, iRootY = 0, iX = 0, iY = 0;
+    unsigned int uMask = 0;
+    if (!XQueryPointer(pXDisplay, DefaultRootWindow(pXDisplay), &xRoot, &xTop, &iRootX, &iRootY, &iX, &iY, &uMask))
+        return false;
+    return xTop != None && IsWithin(pXDisplay, xGame, xTop);
+}
+
+void GiveKeyboard(SView& rView)
+{
+    GdkDisplay* pDisplay = gtk_widget_get_display(rView.pWindow);
+    // The game window may be going (or unmapped) meanwhile: then it keeps nothing to give.
+    gdk_x11_display_error_trap_push(pDisplay);
+    XSetInputFocus(GDK_DISPLAY_XDISPLAY(pDisplay), GDK_WINDOW_XID(gtk_widget_get_window(rView.pWindow)), RevertToParent,
+                   CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(pDisplay);
+    gdk_display_flush(pDisplay);
+}
+
+// Over its rectangle; the keyboard comes along only when the game window has it to give.
 void Reveal(SView& rView)
 {
     if (rView.isDrawn || !rView.pWindow)
         return;
     rView.isDrawn = true;
+    if (rView.uDrawBound)
+        g_source_remove(rView.uDrawBound);
+    rView.uDrawBound = 0;
     gtk_window_move(GTK_WINDOW(rView.pWindow), rView.x, rView.y);
-    // The keyboard comes along only when the game window is on the screen to give it.
+    gtk_widget_grab_focus(GTK_WIDGET(rView.pWebView));
     GdkDisplay* pDisplay = gtk_widget_get_display(rView.pWindow);
     gdk_x11_display_error_trap_push(pDisplay);
-    XSetInputFocus(GDK_DISPLAY_XDISPLAY(pDisplay), GDK_WINDOW_XID(gtk_widget_get_window(rView.pWindow)), RevertToParent,
-                   CurrentTime);
+    const bool isGameFocused = IsGameFocused(GDK_DISPLAY_XDISPLAY(pDisplay), rView.xParent);
     gdk_x11_display_error_trap_pop_ignored(pDisplay);
-    gtk_widget_grab_focus(GTK_WIDGET(rView.pWebView));
+    if (isGameFocused)
+        GiveKeyboard(rView);
     gdk_display_flush(pDisplay);
+}
+
+// The game window given the focus from outside (the person came back to it) passes it on to the page it shows. The
+// focus coming back from the page itself, or a window manager's grab, is left alone.
+GdkFilterReturn OnGameWindowEvent(GdkXEvent* pXEvent, GdkEvent*, gpointer pData)
+{
+    const auto* pEvent = static_cast<const XEvent*>(pXEvent);
+    auto* pView = static_cast<SView*>(pData);
+    if (pEvent->xany.window != pView->xParent)
+        return GDK_FILTER_CONTINUE;
+    const XFocusChangeEvent& c_rFocus = pEvent->xfocus;
+    const bool isFromOutside = c_rFocus.detail == NotifyAncestor || c_rFocus.detail == NotifyNonlinear;
+    const bool isPlain = c_rFocus.mode == NotifyNormal || c_rFocus.mode == NotifyWhileGrabbed;
+    if (pEvent->type == FocusIn && isFromOutside && isPlain && pView->isDrawn && pView->pWindow)
+        GiveKeyboard(*pView);
+    // Not the toolkit's window: nothing of it is for the toolkit.
+    return GDK_FILTER_REMOVE;
 }
 
 void OnFramesDrawn(GObject* pSource, GAsyncResult* pResult, gpointer pData)
@@ -100,17 +179,31 @@ void OnFramesDrawn(GObject* pSource, GAsyncResult* pResult, gpointer pData)
         Reveal(*static_cast<SView*>(pData));
 }
 
-// Loaded is not yet drawn: two animation frames of the page later, the first of them has been drawn. Asked in a world
-// of its own, the page's scripts neither see the call nor can stop it.
+gboolean OnDrawBound(gpointer pData)
+{
+    auto* pView = static_cast<SView*>(pData);
+    pView->uDrawBound = 0;
+    Reveal(*pView);
+    return G_SOURCE_REMOVE;
+}
+
+// Committed is not yet drawn: once the document is read (not what it loads besides) and two animation frames later,
+// the first of them has been drawn. Asked in a world of its own, the page's scripts neither see the call nor can stop
+// it. A load that ends without a committed document (the view's own page for a failed one) is asked the same.
 void OnLoadChanged(WebKitWebView* pWebView, WebKitLoadEvent event, gpointer pData)
 {
     auto* pView = static_cast<SView*>(pData);
-    if (event != WEBKIT_LOAD_FINISHED || pView->isDrawn)
+    if ((event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) || pView->isDrawn)
         return;
     static constexpr char c_szWaitForFrames[] =
-        "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))); return true;";
+        "if (document.readyState === 'loading')"
+        "    await new Promise(done => document.addEventListener('DOMContentLoaded', done, {once: true}));"
+        "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));"
+        "return true;";
     webkit_web_view_call_async_javascript_function(pWebView, c_szWaitForFrames, -1, nullptr, "vesk-drawn", nullptr,
                                                    pView->pCancellable, OnFramesDrawn, pView);
+    if (event == WEBKIT_LOAD_COMMITTED && !pView->uDrawBound)
+        pView->uDrawBound = g_timeout_add(c_uDrawBoundMs, OnDrawBound, pView);
 }
 
 // The view shows its own page for a load that failed; the log hears why.
@@ -276,6 +369,11 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
         g_object_unref(pView->pCancellable);
         return nullptr;
     }
+    // The game window's focus is heard on the toolkit's own connection, so the page can take it on.
+    gdk_x11_display_error_trap_push(pDisplay);
+    XSelectInput(pXDisplay, pView->xParent, FocusChangeMask);
+    gdk_x11_display_error_trap_pop_ignored(pDisplay);
+    gdk_window_add_filter(nullptr, OnGameWindowEvent, pView.get());
     gtk_widget_show_all(pView->pWindow);
     return pView.release(); // the program holds it until Destroy
 }
@@ -319,6 +417,9 @@ void Destroy(void* pHandle)
         return;
     // A wait for the page's frames still running ends here, before the view it would reveal.
     g_cancellable_cancel(pView->pCancellable);
+    if (pView->uDrawBound)
+        g_source_remove(pView->uDrawBound);
+    gdk_window_remove_filter(nullptr, OnGameWindowEvent, pView.get());
     if (pView->pWebView)
         g_signal_handlers_disconnect_by_data(pView->pWebView, pView.get());
     if (pView->pWindow && !pView->isDrawn)
@@ -334,6 +435,7 @@ void Destroy(void* pHandle)
     Display* pXDisplay = XDisplayOf(pView->pWindow);
     const Window xWindow = GDK_WINDOW_XID(gtk_widget_get_window(pView->pWindow));
     gdk_x11_display_error_trap_push(pDisplay);
+    XSelectInput(pXDisplay, pView->xParent, NoEventMask);
     Window xFocus = 0;
     int iRevert = 0;
     XGetInputFocus(pXDisplay, &xFocus, &iRevert);

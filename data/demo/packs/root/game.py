@@ -109,6 +109,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         return self.cover is None
 
     def ReportFrames(self):
+        # A game never shown (left under its loading picture) has no frames to tell of.
+        if not self.updated:
+            return
         demobase.say(
             "game phase: %d frames, %d drawn, %d skipped; %s"
             % (self.updated, self.drawn, self.updated - self.drawn, frame_time_summary(self.frame_times))

@@ -1,6 +1,7 @@
 # The web page's desktop run: a magenta game screen and a page over a rectangle of it, shown, moved and hidden, each
 # step once its file appears in the folder (the test makes them one by one; all at once, the steps run back to back).
-# At "end" the page shows again and the client exits with it on the screen.
+# At "end" the page shows again and the client exits with it on the screen. Once "colour" appears the game screen is
+# painted cyan.
 import os
 import sys
 
@@ -48,7 +49,10 @@ class Run:
             self.exit_frame = self.frames + 30
 
     def Render(self):
-        grp.SetColor(grp.GenerateColor(1.0, 0.0, 1.0, 1.0))
+        if os.path.exists("colour"):
+            grp.SetColor(grp.GenerateColor(0.0, 1.0, 1.0, 1.0))
+        else:
+            grp.SetColor(grp.GenerateColor(1.0, 0.0, 1.0, 1.0))
         grp.RenderBar(0, 0, 800, 600)
 
     def ChangeCursor(self, cursor):
