@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,6 +109,10 @@ protected:
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
+        // A failed check shows the client's output; what it wrote to a captured standard error (a sanitizer's
+        // report among it) is shown with it.
+        if (HasFailure() && m_isErrorCaptured)
+            std::cerr << "the client's standard error:\n" << Errors() << '\n';
         m_windowManager.reset();
         m_display.reset();
     }
