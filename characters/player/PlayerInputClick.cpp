@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -30,7 +31,6 @@ enum
     PICK_UP_INTERVAL = 500,      // ms of the running clock
     CLICK_ACTOR_INTERVAL = 1000, // ms of the running clock
     REEL_INTERVAL = 500,         // ms of the frame clock
-    ITEM_PRESS_REACH = 150,
     CLOSE_ITEM_REACH = 300,
     CLOSE_ITEM_REACH_MOUNTED = 500,
     ITEM_ANTIFLAG_DROP = 0x80,
@@ -208,6 +208,7 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
     if (IsOpenPrivateShop())
     {
         m_isSmtMov = 0;
+        m_dwIIDPressed = 0;
         return;
     }
     if (IsEmotionRunning() || pkInstMain->GetActorInstance().IsStun())
@@ -216,13 +217,27 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
     if (eMBS == MBS_PRESS)
     {
         m_isSmtMov = 1;
+        m_dwIIDPressed = 0;
         __OnPressSmart(*pkInstMain, isAuto);
     }
     else if (eMBS == MBS_CLICK)
     {
         m_isSmtMov = 0;
+        // A click on an item ends as it began: the camera follows the walk to the item, so by the release the pointer
+        // may lie over the main character, a monster beside the item or the ground, whose click would drop the walk.
+        const DWORD dwIIDPressed = std::exchange(m_dwIIDPressed, 0);
+        if (dwIIDPressed)
+            return;
         __OnClickSmart(*pkInstMain);
     }
+}
+
+// The held button presses again each frame; one pressed on an item keeps to that item.
+void CPythonPlayer::__OnHoldSmart(CInstanceBase& rkInstMain)
+{
+    if (m_dwIIDPressed)
+        return;
+    __OnPressSmart(rkInstMain, false);
 }
 
 void CPythonPlayer::__OnPressSmart(CInstanceBase& rkInstMain, bool isAuto)
@@ -230,6 +245,7 @@ void CPythonPlayer::__OnPressSmart(CInstanceBase& rkInstMain, bool isAuto)
     DWORD dwPickedItemID = 0;
     if (__GetPickedItemID(&dwPickedItemID))
     {
+        m_dwIIDPressed = dwPickedItemID;
         __OnPressItem(rkInstMain, dwPickedItemID);
         return;
     }
@@ -302,7 +318,7 @@ void CPythonPlayer::__OnPressItem(CInstanceBase& rkInstMain, DWORD dwPickedItemI
     TPixelPosition kPPosMain;
     rkInstMain.GetPixelPosition(&kPPosMain);
     const D3DXVECTOR3 v3Diff = kPPosMain - v3PPosItem;
-    if (D3DXVec3Length(&v3Diff) > float(ITEM_PRESS_REACH))
+    if (D3DXVec3Length(&v3Diff) > c_fItemPressReach)
     {
         __ReserveClickItem(dwPickedItemID);
         return;

@@ -2,11 +2,14 @@
 // auto-attack.
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
+#include "characters/player/PlayerEventHandler.h"
 #include "characters/player/PlayerGroundItems.h"
 #include "characters/player/PlayerPacketSender.h"
 #include "characters/player/PlayerSkillTable.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/timer/Timer.h"
+
+#include <cmath>
 
 namespace
 {
@@ -23,6 +26,11 @@ CInstanceBase* InstanceOf(DWORD dwVID)
 {
     IAbstractCharacterManager* pkManager = IAbstractCharacterManager::InstancePtr();
     return pkManager ? pkManager->GetInstancePtr(dwVID) : nullptr;
+}
+
+float GroundDistance(const D3DXVECTOR3& c_rkA, const D3DXVECTOR3& c_rkB)
+{
+    return std::hypot(c_rkA.x - c_rkB.x, c_rkA.y - c_rkB.y);
 }
 
 float ElapsedSeconds()
@@ -48,6 +56,7 @@ void CPythonPlayer::__ReserveClickItem(DWORD dwIID)
 {
     m_kPendingAction.eType = MODE_CLICK_ITEM;
     m_dwIIDReserved = dwIID;
+    m_isItemWalkStarted = false;
 }
 
 void CPythonPlayer::__ReserveClickActor(DWORD dwActorID)
@@ -86,32 +95,8 @@ void CPythonPlayer::__ProcessInput()
         break;
 
     case MODE_CLICK_ITEM:
-    {
-        IPlayerGroundItems* pkItems = IPlayerGroundItems::InstancePtr();
-        D3DXVECTOR3 v3PPosItem;
-        if (!pkItems || !pkItems->GetGroundItemPosition(m_dwIIDReserved, &v3PPosItem))
-        {
-            __ClearReservedAction();
-            break;
-        }
-
-        TPixelPosition kPPosMain;
-        pkInstMain->GetPixelPosition(&kPPosMain);
-        const D3DXVECTOR3 v3Diff = kPPosMain - v3PPosItem;
-        if (D3DXVec3Length(&v3Diff) >= c_fItemPickUpReach)
-        {
-            pkInstMain->MoveToDestPixelPosition(v3PPosItem);
-            break;
-        }
-
-        if (IPlayerPacketSender* pkSender = IPlayerPacketSender::InstancePtr())
-            pkSender->SendCharacterStatePacket(kPPosMain, pkInstMain->GetRotation(), CInstanceBase::FUNC_WAIT, 0);
-        __ClearReservedAction();
-        SendClickItemPacket(m_dwIIDReserved);
-        if (CInstanceBase* pkInstStill = GetMainCharacterPtr())
-            pkInstStill->StopWalkingAndNotify();
+        __ReserveProcess_ClickItem(*pkInstMain);
         break;
-    }
 
     case MODE_CLICK_ACTOR:
         __ReserveProcess_ClickActor();
@@ -151,13 +136,80 @@ void CPythonPlayer::__ProcessInput()
     // Held buttons and keys repeat their action each frame; a callback above may have removed the main character.
     if (m_isSmtMov)
         if (CInstanceBase* pkInst = GetMainCharacterPtr())
-            __OnPressSmart(*pkInst, false);
+            __OnHoldSmart(*pkInst);
     if (m_isDirMov && GetMainCharacterPtr())
         NEW_MoveToMouseScreenDirection();
     if (m_isDirKey && GetMainCharacterPtr())
         NEW_SetMultiKeyState(m_isLeft != 0, m_isRight != 0, m_isUp != 0, m_isDown != 0);
     if (m_isAtkKey && GetMainCharacterPtr())
         NEW_Attack();
+}
+
+// The walk to a reserved item is started once and left to arrive. Walking there anew each frame restarted it from
+// where the main character stood, so it never arrived: with a frame's step longer than the reach it stepped to and
+// fro over the item for good, reporting the same destination every 300 ms. The reach is measured on the ground: the
+// item's model lies above it by its drop height and the turned centre of its model, at times more than the reach.
+void CPythonPlayer::__ReserveProcess_ClickItem(CInstanceBase& rkInstMain)
+{
+    IPlayerGroundItems* pkItems = IPlayerGroundItems::InstancePtr();
+    D3DXVECTOR3 v3PPosItem;
+    if (!pkItems || !pkItems->GetGroundItemPosition(m_dwIIDReserved, &v3PPosItem))
+    {
+        __ClearReservedAction();
+        return;
+    }
+
+    const TPixelPosition kPPosMain = rkInstMain.GetPixelPositionRef();
+    const float fDistance = GroundDistance(kPPosMain, v3PPosItem);
+    if (fDistance < c_fItemPickUpReach)
+    {
+        __PickUpReservedItem(rkInstMain);
+        return;
+    }
+
+    const bool hasMoved = !m_isItemWalkStarted || kPPosMain != m_kPPosItemWalkLast;
+    m_kPPosItemWalkLast = kPPosMain;
+    if (rkInstMain.IsGoing() && rkInstMain.IsWalking())
+    {
+        // Under way: the item may still be falling, so the walk follows where it lies.
+        if (GroundDistance(rkInstMain.GetDestinationPixelPositionRef(), v3PPosItem) >= c_fItemPickUpReach)
+            rkInstMain.MoveToDestPixelPosition(v3PPosItem);
+        // Held up by someone standing in the way: near enough, it is picked up from there.
+        if (!hasMoved && fDistance <= c_fItemPressReach)
+            __PickUpReservedItem(rkInstMain);
+        return;
+    }
+
+    // The walk is over, a frame's step past the item or short of it: near enough, it is picked up from there.
+    if (fDistance <= c_fItemPressReach)
+    {
+        __PickUpReservedItem(rkInstMain);
+        return;
+    }
+    // A walk that could not leave the spot it set out from is not started over and over.
+    if (m_isItemWalkStarted && kPPosMain == m_kPPosItemWalkStart)
+    {
+        __ClearReservedAction();
+        return;
+    }
+    if (rkInstMain.MoveToDestPixelPosition(v3PPosItem))
+    {
+        m_isItemWalkStarted = true;
+        m_kPPosItemWalkStart = kPPosMain;
+    }
+}
+
+void CPythonPlayer::__PickUpReservedItem(CInstanceBase& rkInstMain)
+{
+    // The place goes to the server as the stop it is, so the stop that ends the walk does not tell it again.
+    CActorInstance::IEventHandler::SEventState kState;
+    rkInstMain.GetPixelPosition(&kState.v3Position);
+    kState.fRot = rkInstMain.GetRotation();
+    CPythonPlayerEventHandler::GetSingleton().OnMoveStop(kState);
+    __ClearReservedAction();
+    SendClickItemPacket(m_dwIIDReserved);
+    if (CInstanceBase* pkInstStill = GetMainCharacterPtr())
+        pkInstStill->StopWalkingAndNotify();
 }
 
 void CPythonPlayer::__ReserveProcess_ClickActor()

@@ -64,6 +64,8 @@ void CPythonPlayer::__ClearAll()
     m_dwSkillSlotIndexReserved = 0;
     m_dwSkillRangeReserved = 0;
     m_kPPosReserved = {0.0f, 0.0f, 0.0f};
+    m_isItemWalkStarted = false;
+    m_dwIIDPressed = 0;
     m_dwcurSkillSlotIndex = -1;
     m_inGuildAreaID = -1;
 

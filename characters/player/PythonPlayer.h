@@ -138,6 +138,9 @@ public:
         MODE_USE_SKILL = 4,
     };
 
+    // A ground item this near is picked up without a walk.
+    static constexpr float c_fItemPressReach = 150.0f;
+
     struct SSkillInstance
     {
         DWORD dwIndex = 0;
@@ -408,6 +411,7 @@ protected:
     void __EndWalking();
     void __OnPressSmart(CInstanceBase& rkInstMain, bool isAuto);
     void __OnClickSmart(CInstanceBase& rkInstMain);
+    void __OnHoldSmart(CInstanceBase& rkInstMain);
     void __OnPressItem(CInstanceBase& rkInstMain, DWORD dwPickedItemID);
     bool __KeepsPendingSkill(CInstanceBase& rkInstMain, DWORD dwPickedActorID);
     void __OnPressActor(CInstanceBase& rkInstMain, DWORD dwPickedActorID, bool isAuto);
@@ -422,6 +426,8 @@ protected:
     void __ReserveClickGround(const D3DXVECTOR3& c_rkPPosPickedGround);
     void __ReserveUseSkill(DWORD dwActorID, DWORD dwSkillSlotIndex, DWORD dwRange);
     void __ReserveProcess_ClickActor();
+    void __ReserveProcess_ClickItem(CInstanceBase& rkInstMain);
+    void __PickUpReservedItem(CInstanceBase& rkInstMain);
     bool __IsUsingChargeSkill();
     void __ChangeTargetToPickedInstance();
     CInstanceBase* __GetTargetActorPtr();
@@ -527,6 +533,13 @@ protected:
     DWORD m_dwSkillSlotIndexReserved = 0;
     DWORD m_dwSkillRangeReserved = 0;
     D3DXVECTOR3 m_kPPosReserved{0.0f, 0.0f, 0.0f};
+    // The walk to the reserved item: where it last set out from (none yet), and where the main character stood the
+    // frame before.
+    bool m_isItemWalkStarted = false;
+    D3DXVECTOR3 m_kPPosItemWalkStart{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_kPPosItemWalkLast{0.0f, 0.0f, 0.0f};
+    // The ground item the held smart button was pressed on (0: none); the press and its release are that item's.
+    DWORD m_dwIIDPressed = 0;
 
     DWORD m_isEmotionRunning = 0;
 

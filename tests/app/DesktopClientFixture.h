@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -261,10 +262,11 @@ protected:
         return true;
     }
 
-    // The demo's server, and the client given its ports for a person to play, up and waiting with its window found.
-    void StartPlaying()
+    // The demo's server (its scenario as given), and the client given its ports for a person to play, up and waiting
+    // with its window found.
+    void StartPlaying(testserver::SDemoScenario kScenario = {})
     {
-        m_server = std::make_unique<testserver::CDemoServer>();
+        m_server = std::make_unique<testserver::CDemoServer>(std::move(kScenario));
         m_server->SetChecks({.isSequence = true});
         ASSERT_TRUE(m_server->Listen());
         StartClient({"--play", "--account-port", std::to_string(m_server->GetAccountPort()), "--game-port",

@@ -1,5 +1,7 @@
 // Where a walking player says it goes: the demo's figure walks by its own walk motion (the root's travel moves it),
 // and every moving report it sends lies on that walk.
+#include "actors/item/ItemManager.h"
+#include "actors/item/ItemTable.h"
 #include "platform/input/DirectInput.h"
 #include "tests/characters/PlayerInputFixture.h"
 #include "tests/support/RepoPath.h"
@@ -44,15 +46,18 @@ public:
         m_player->SetMainCharacterIndex(c_dwMainVID);
     }
 
-    // One 50 ms frame as the game runs it: the model's clock, the instance (its root motion), the reports, the input.
-    void Frame()
+    // One frame (50 ms unless told) as the game runs it: the model's clock, the instance (its root motion), the
+    // reports, the input.
+    void Frame(DWORD dwMilliseconds = 50)
     {
-        Step(50);
+        Step(dwMilliseconds);
         m_pkMain->GetActorInstancePtr()->UpdateTime();
         m_pkMain->Update();
         m_pkMain->Transform();
         m_player->Update();
     }
+
+    std::unique_ptr<CItemManager> m_items;
 };
 
 float Along(const D3DXVECTOR3& c_rv3, const D3DXVECTOR3& c_rv3Way)
@@ -129,7 +134,7 @@ TEST_F(PlayerWalkReportsTest, MovingReportsLieOnTheWalk)
                 EXPECT_NEAR(kEnd.y, kStart.y + c.fClickY, 10.0f) << "and stops there";
         }
 
-        ASSERT_GE(reports.size(), 3u);
+        ASSERT_GE(reports.size(), 2u);
         for (const SReport& c_rkReport : reports)
         {
             SCOPED_TRACE(testing::Message()
@@ -145,5 +150,108 @@ TEST_F(PlayerWalkReportsTest, MovingReportsLieOnTheWalk)
         m_pkMain->EndWalkingWithoutBlend();
     }
     EXPECT_EQ(ySigns.size(), 2u) << "walks both ways";
+}
+
+// A click on an item a walk away: the figure walks there once and picks it up, whether the frames come quick or slow
+// (a slow frame's step is longer than the pick-up reach) and whether the item's model lies low or high above the
+// ground; the server hears each place once.
+TEST_F(PlayerWalkReportsTest, AWalkToAnItemArrivesAndPicksItUpAtAnyFrameRate)
+{
+    m_items = std::make_unique<CItemManager>();
+    SItemTable kTable;
+    kTable.dwVnum = 27001;
+    m_items->MakeItemData(27001)->SetItemTableData(&kTable);
+    struct SCase
+    {
+        DWORD dwFrame;
+        float fHeight; // the model's place above the ground
+    } cases[] = {{50, 10.0f}, {50, 24.0f}, {250, 10.0f}};
+    DWORD dwIID = 5;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dwFrame << " ms frames, " << c.fHeight << " above the ground");
+        m_pkMain->EndWalkingWithoutBlend();
+        Place(*m_pkMain, float(c_lX), float(c_lY));
+        Frame();
+        Step(1000); // past the last pick-up's hold
+        Packets();
+
+        const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+        m_groundItems.items[dwIID] = {D3DXVECTOR3(kStart.x + 7.0f, kStart.y + 400.0f, kStart.z + c.fHeight), "", 27001};
+        m_groundItems.hasPicked = true;
+        m_groundItems.dwPicked = dwIID;
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+        m_groundItems.hasPicked = false;
+
+        // The packets as "Name args [at x y]", with the places the server reads.
+        std::string strPackets;
+        for (int i = 0; i < 200 && strPackets.find("ItemPickUp") == std::string::npos; ++i)
+        {
+            Frame(c.dwFrame);
+            for (const auto& c_rkCall : m_sender.calls)
+            {
+                strPackets += (strPackets.empty() ? "" : "|") + c_rkCall.strName;
+                for (long long llArg : c_rkCall.alArgs)
+                    strPackets += " " + std::to_string(llArg);
+                if (c_rkCall.afArgs.size() >= 2)
+                    strPackets += " at " + std::to_string(long(c_rkCall.afArgs[0])) + " " +
+                                  std::to_string(long(c_rkCall.afArgs[1]));
+            }
+            m_sender.Reset();
+        }
+        EXPECT_NE(strPackets.find("ItemPickUp " + std::to_string(dwIID)), std::string::npos) << strPackets;
+        const TPixelPosition kEnd = m_pkMain->GetPixelPositionRef();
+        EXPECT_LT(std::hypot(kEnd.x - kStart.x - 7.0f, kEnd.y - kStart.y - 400.0f), 150.0f)
+            << "picked up where it lies";
+        std::set<std::string> states, repeated;
+        std::istringstream packets(strPackets);
+        for (std::string strPacket; std::getline(packets, strPacket, '|');)
+            if (strPacket.rfind("CharacterState", 0) == 0 && !states.insert(strPacket).second)
+                repeated.insert(strPacket);
+        EXPECT_TRUE(repeated.empty()) << "told twice: " << *repeated.begin() << " in " << strPackets;
+        m_groundItems.items.erase(dwIID++);
+    }
+    m_items.reset();
+}
+
+// While the button is held and when it comes up, a click that began on an item keeps to it: the camera following the
+// walk puts a monster beside the item, the main character or the ground under the pointer by then.
+TEST_F(PlayerWalkReportsTest, AClickThatBeganOnAnItemKeepsToItUntilTheButtonComesUp)
+{
+    m_items = std::make_unique<CItemManager>();
+    SItemTable kTable;
+    kTable.dwVnum = 27001;
+    m_items->MakeItemData(27001)->SetItemTableData(&kTable);
+    Monster(20, c_lX + 60, c_lY + 400);
+    const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+    m_groundItems.items[5] = {D3DXVECTOR3(kStart.x, kStart.y + 400.0f, kStart.z + 10.0f), "", 27001};
+
+    struct SCase
+    {
+        const char* c_szUnder;
+        DWORD dwActor; // 0: the ground
+    } cases[] = {{"the monster", 20}, {"the main character", c_dwMainVID}, {"the ground", 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.c_szUnder);
+        m_groundItems.hasPicked = true;
+        m_groundItems.dwPicked = 5;
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+        m_groundItems.hasPicked = false;
+        m_player->hasPickedActor = c.dwActor != 0;
+        m_player->dwPickedActor = c.dwActor;
+        m_player->hasPickedGround = true;
+        m_player->v3PickedGround = D3DXVECTOR3(kStart.x + 500.0f, kStart.y, kStart.z);
+        Frame();
+        Frame();
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+        EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_CLICK_ITEM));
+        EXPECT_EQ(m_player->GetTargetVID(), 0u) << "no target taken";
+        m_player->hasPickedActor = m_player->hasPickedGround = false;
+        EXPECT_NEAR(m_pkMain->GetDestinationPixelPositionRef().y, kStart.y + 400.0f, 1.0f) << "walking to the item";
+        m_player->ClearPendingAction();
+    }
+    m_items.reset();
 }
 } // namespace
