@@ -346,7 +346,7 @@ demo-visit) # client folder, build dir: the scripted visit in that folder (a cop
   work=$(cd "$2" && pwd)
   visit_build=$(cd "$3" && pwd)
   export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
-  export VESK_SCREENSHOT_PASSES=1
+  export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
   args=()
   [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)
   demo_visit 120 wait "${args[@]}"
