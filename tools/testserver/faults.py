@@ -10,7 +10,9 @@ Without faults the table below runs. A fault given is one or more words, each
                                     e.g. "tree/leaves.dds" or "quor work/pc/walker/cloth.tga"; it may hold spaces)
   set <setting> <value>             a line of the client's settings (tesra2.cfg)
 and the words of one fault are made together. Prints a line a fault and the verdict; exits 0 when every fault was
-caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read."""
+caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read.
+With --program the build's program is the fault (a few lines of a copy of the tree changed and built): the run on
+the demo data as built must be caught; exits 0 when it is."""
 import fnmatch
 import os
 import re
@@ -40,6 +42,10 @@ TABLE = [
     ("the sky's pictures black", "paint quor work/environment/*.tga 000000ff"),
     ("the house and the crates white", "paint building/*.tga ffffffff"),
     ("the water's pictures white", "paint quor work/special/water/*.dds ffffffff"),
+    # Things missing: drawn nowhere, or nothing drawn where they stand.
+    ("the tree leaves transparent", "paint tree/leaves.dds 00000000"),
+    ("the minimap's disc masked out", "paint quor work/ui/minimap_image_filter.dds 00000000"),
+    ("the sky's pictures flat white", "paint quor work/environment/*.tga ffffffff"),
 ]
 
 
@@ -217,6 +223,19 @@ def catch_line(found):
     return "caught by %s on %s: %s" % (check, ", ".join(shots), first)
 
 
+def program_main(build, visit):
+    """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
+    built must be caught, a picture check naming the problem on a screenshot."""
+    out = ROOT / "build" / "faults"
+    shutil.rmtree(out, ignore_errors=True)
+    found = run(build, [], out / "program", visit)
+    line = catch_line(found) if found else None
+    print("program %s: %s" % (build, line or "MISSED"), flush=True)
+    for check, problem in ([] if line else found or []):
+        print("  not on a picture, %s: %s" % (check, problem), flush=True)
+    return 0 if line else 1
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__.strip(), file=sys.stderr)
@@ -224,6 +243,8 @@ def main(argv):
     build = Path(argv[1]).resolve()
     words = argv[2:]
     visit = "--tour" not in words
+    if "--program" in words:
+        return program_main(build, visit)
     words = [w for w in words if w != "--tour"]
     faults = [(text, text) for text in words] if words else TABLE
     out = ROOT / "build" / "faults"
