@@ -23,10 +23,7 @@ TSceneThings s_kDrawn;   // the last frame drawn whole
 
 void WriteScene(const std::string& c_rstrShotPath)
 {
-    const size_t uDot = c_rstrShotPath.find_last_of('.');
-    const size_t uSlash = c_rstrShotPath.find_last_of('/');
-    const bool bExtension = uDot != std::string::npos && (uSlash == std::string::npos || uDot > uSlash);
-    const std::string strPath = (bExtension ? c_rstrShotPath.substr(0, uDot) : c_rstrShotPath) + ".scene";
+    const std::string strPath = GetBesideScreenShotPath(c_rstrShotPath, ".scene");
     FILE* fp = std::fopen(strPath.c_str(), "w");
     if (!fp)
     {

@@ -9,3 +9,5 @@ using TScreenShotSceneWriter = std::function<void(const std::string& c_rstrShotP
 void SetScreenShotSceneWriter(TScreenShotSceneWriter fnWriter);
 // Called once a screenshot is saved, with its path.
 void WriteScreenShotScene(const std::string& c_rstrShotPath);
+// The path of a record beside a screenshot: the shot's without its extension, then the given one (".passes").
+std::string GetBesideScreenShotPath(const std::string& c_rstrShotPath, const char* c_szExtension);
