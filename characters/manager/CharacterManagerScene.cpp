@@ -14,7 +14,8 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
         SSceneThing kThing;
         kThing.strKind = "character";
         kThing.strName = std::to_string(dwVID) + (pInstance == m_pkInstMain ? " main" : " other");
-        if (ProjectSceneBox(v3Min, v3Max, &kThing))
+        // The model's box, placed where the character stands.
+        if (ProjectSceneBox(v3Min, v3Max, &kThing, pInstance->GetActorInstancePtr()->GetTransform()))
             rThings.push_back(std::move(kThing));
     }
 }

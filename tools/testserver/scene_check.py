@@ -22,13 +22,13 @@ LEAST = {"character": (24, 8), "tree": (24, 12), "object": (16, 16), "water": (1
 OPEN_SHARE = 0.3
 # Of the part nothing covers, the thing's own pass drew this share at least (a figure fills about half of its box, a
 # crown about half of its; what is not drawn at all, nothing).
-SHARE = {"character": 0.15, "tree": 0.12, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
+SHARE = {"character": 0.15, "tree": 0.05, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
          "bubble": 0.1}
 # A figure is textured: of the blocks it drew most of, fewer than half flat (luma within FLAT_SPREAD).
 FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
 # A crown is cut out: the tree's pixels beside pixels of what lies behind it are this share of its pixels at least
 # (leaves drawn as whole squares leave few).
-CUT_SHARE = 0.04
+CUT_SHARE = 0.02
 # The sky is no flat sheet: its pixels' luma spread between their tenth and ninetieth hundredths this much at least.
 SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.

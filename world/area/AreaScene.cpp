@@ -21,7 +21,7 @@ void CArea::ListSceneThings(TSceneThings& rThings) const
         kThing.strName = pProperties && pProperties->Get(m_ObjectDataVector[i].dwCRC, &pProperty) && pProperty
                              ? pProperty->GetFileNamePart()
                              : std::to_string(m_ObjectDataVector[i].dwCRC);
-        if (ProjectSceneBox(v3Min, v3Max, &kThing))
+        if (ProjectSceneBox(v3Min, v3Max, &kThing, pThing->GetTransform()))
             rThings.push_back(std::move(kThing));
     }
 }
