@@ -288,8 +288,9 @@ run)
   # The client writes what its sound output mixed there at its end, once its sounds have played out: the demo's
   # check reads it. A person's play leaves it unset, so their window closes as soon as they leave.
   export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
-  # The client writes which pass drew each pixel beside the screenshot, for the demo check.
-  export VESK_SCREENSHOT_PASSES=1
+  # The client writes beside the screenshot which pass drew each pixel and what the frame held in view, for the demo
+  # check.
+  export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
   demo_visit 120 wait "${args[@]}"
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
@@ -346,7 +347,7 @@ demo-visit) # client folder, build dir: the scripted visit in that folder (a cop
   work=$(cd "$2" && pwd)
   visit_build=$(cd "$3" && pwd)
   export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
-  export VESK_SCREENSHOT_PASSES=1
+  export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
   args=()
   [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)
   demo_visit 120 wait "${args[@]}"

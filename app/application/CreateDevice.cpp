@@ -2,6 +2,7 @@
 #include "app/application/PythonApplication.h"
 #include "app/application/ScriptError.h"
 #include "app/demo/ScreenShotPasses.h"
+#include "app/demo/ScreenShotScene.h"
 #include "foundation/locale/StartupStrings.h"
 #include "foundation/log/Debug.h"
 #include "graphics/base/GraphicBase.h"
@@ -109,5 +110,6 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     if (kResult.isMinLODMode)
         CGrannyLODController::SetMinLODMode(true);
     demo::RecordScreenShotPassesIfAsked(CGraphicBase::GetD3DDevice());
+    demo::RecordScreenShotSceneIfAsked();
     return true;
 }

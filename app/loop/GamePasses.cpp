@@ -1,4 +1,5 @@
 #include "app/application/PythonApplication.h"
+#include "app/demo/ScreenShotScene.h"
 #include "foundation/text/PrintfTabs.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
@@ -184,8 +185,11 @@ void CPythonApplication::RenderGame()
             m_pyBackground.RenderPCBlocker();
             m_pyBackground.EndEnvironment();
         }
-        CFramePassMark kPass(EFramePass::Sky);
-        m_pyBackground.RenderAfterLensFlare();
+        {
+            CFramePassMark kPass(EFramePass::Sky);
+            m_pyBackground.RenderAfterLensFlare();
+        }
+        demo::CaptureWorldScene();
         return;
     }
 
@@ -239,6 +243,7 @@ void CPythonApplication::RenderGame()
     kTimer.End(RENDER_PC_BLOCKER);
     m_pyBackground.RenderAfterLensFlare();
     kTimer.End(RENDER_AFTER_LENS_FLARE);
+    demo::CaptureWorldScene();
 
     if (kTimer.GetTotal() >= c_dwSlowRender)
         WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),

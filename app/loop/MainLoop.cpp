@@ -1,4 +1,5 @@
 #include "app/application/PythonApplication.h"
+#include "app/demo/ScreenShotScene.h"
 #include "foundation/crash/ModuleTable.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonUtils.h"
@@ -180,6 +181,7 @@ bool CPythonApplication::RenderFrame(DWORD* pdwFaces)
         OnUIRender();
         RunScriptRender();
     }
+    demo::CaptureFrameScene();
     CScreen::End();
     CScreen::Show();
 

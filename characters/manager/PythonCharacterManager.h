@@ -10,6 +10,7 @@
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
 #include "foundation/base/Singleton.h"
+#include "graphics/screen/SceneThings.h"
 #include "platform/Types.h"
 #include "world/background/BackgroundCharacterManager.h"
 
@@ -100,6 +101,8 @@ public:
     void Update();
     void Deform();
     void Render();
+    // The bodies in view, for the picture checks beside a screenshot (graphics/screen/SceneThings.h).
+    void ListSceneThings(TSceneThings& rThings);
     void RenderCollision();
     void RenderShadowMainInstance() override;
     void RenderShadowAllInstances() override;

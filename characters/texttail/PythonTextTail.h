@@ -5,6 +5,7 @@
 // HideAllTextTail and ShowAllTextTail (or the single Show calls), UpdateShowingTextTail, ArrangeTextTail, Render.
 #include "foundation/base/Pool.h"
 #include "foundation/base/Singleton.h"
+#include "graphics/screen/SceneThings.h"
 #include "platform/Types.h"
 #include "platform/d3d/D3DX8Math.h"
 
@@ -99,6 +100,8 @@ public:
     void UpdateShowingTextTail();
     void ArrangeTextTail();
     void Render();
+    // The names and chat bubbles Render draws, for the picture checks beside a screenshot.
+    void ListSceneThings(TSceneThings& rThings) const;
 
     // Queries.
     bool GetPosition(DWORD dwVirtualID, float* pfx, float* pfy, float* pfz) const;

@@ -28,6 +28,22 @@ float CPythonMiniMap::PlayerMarkRotation(float fCharacterRotation)
     return WrapDegree(540.0f - fCharacterRotation);
 }
 
+void CPythonMiniMap::ListSceneThings(TSceneThings& rThings) const
+{
+    CPythonBackground* pBackground = CPythonBackground::InstancePtr();
+    CPythonCharacterManager* pManager = CPythonCharacterManager::InstancePtr();
+    if (!pBackground || !pBackground->IsMapReady() || !m_bShow || !pManager || !pManager->GetMainInstancePtr())
+        return;
+    SSceneThing kThing;
+    kThing.strKind = "minimap";
+    kThing.strName = "minimap";
+    kThing.fLeft = m_fScreenX;
+    kThing.fTop = m_fScreenY;
+    kThing.fRight = m_fScreenX + m_fWidth;
+    kThing.fBottom = m_fScreenY + m_fHeight;
+    rThings.push_back(std::move(kThing));
+}
+
 void CPythonMiniMap::Render(float fScreenX, float fScreenY)
 {
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();

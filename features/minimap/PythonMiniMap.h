@@ -14,6 +14,7 @@
 #include "graphics/buffer/GraphicVertexBuffer.h"
 #include "graphics/image/GraphicExpandedImageInstance.h"
 #include "graphics/image/GraphicImageInstance.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/screen/Screen.h"
 #include "platform/d3d/ComPtr.h"
 #include "world/background/BackgroundMiniMap.h"
@@ -138,6 +139,8 @@ public:
     void SetCenterPosition(float fCenterX, float fCenterY);
     void Update(float fCenterX, float fCenterY);
     void Render(float fScreenX, float fScreenY);
+    // The disc where Render draws the map while the game shows it, for the picture checks beside a screenshot.
+    void ListSceneThings(TSceneThings& rThings) const;
     void Show() { m_bShow = true; }
     void Hide() { m_bShow = false; }
     bool isShow() const { return m_bShow; }

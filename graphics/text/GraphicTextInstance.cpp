@@ -619,6 +619,27 @@ void CGraphicTextInstance::__HitTestHyperlinks()
         }
 }
 
+void CGraphicTextInstance::GetScreenBox(float* pfLeft, float* pfTop, float* pfRight, float* pfBottom) const
+{
+    const bool isRightToLeft = IsRightToLeft();
+    const float fWidth = float(m_textWidth);
+    float fStartX = m_x;
+    if (m_hAlign == HORIZONTAL_ALIGN_CENTER)
+        fStartX -= float(m_textWidth / 2);
+    else if ((m_hAlign == HORIZONTAL_ALIGN_RIGHT) != isRightToLeft)
+        fStartX -= fWidth;
+    float fStartY = m_y + 1.0f;
+    if (m_vAlign == VERTICAL_ALIGN_CENTER)
+        fStartY -= float(m_textHeight / 2);
+    else if (m_vAlign == VERTICAL_ALIGN_BOTTOM)
+        fStartY -= float(m_textHeight);
+    const bool isLaidOut = m_isUpdate && m_pText && !m_pText->IsEmpty();
+    *pfLeft = fStartX;
+    *pfTop = fStartY;
+    *pfRight = isLaidOut ? fStartX + fWidth : fStartX;
+    *pfBottom = isLaidOut ? fStartY + float(m_textHeight) : fStartY;
+}
+
 void CGraphicTextInstance::Render(const RECT* pClipRect)
 {
     if (!m_isUpdate || !m_pText || m_pText->IsEmpty() || !CStateManager::InstancePtr())

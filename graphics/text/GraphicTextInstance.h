@@ -85,6 +85,8 @@ public:
     void HideCursor() { m_isCursor = false; }
 
     void GetTextSize(int* piWidth, int* piHeight) const;
+    // Where the laid-out text lies on the screen, its alignments applied; empty before the text is laid out.
+    void GetScreenBox(float* pfLeft, float* pfTop, float* pfRight, float* pfBottom) const;
     WORD GetLineCount() const;
     void GetCharacterPosition(int iIndex, float* pfx, float* pfy) const;
     int PixelPositionToCharacterPosition(int iPixelPosition) const;

@@ -8,7 +8,8 @@ the account login (credentials after the cipher), the character select, the entr
 line and the pick-up, in that order. The screenshot's pixels show the world as the game window lays it out
 (game.py of the demo's root pack): sky above the horizon, a tree or building against it, each character where the
 layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
-shadow by the main character's feet, and the chat line's bright text at the bottom left. The sound output's counts
+shadow by the main character's feet, and the chat line's bright text at the bottom left; each thing the frame held in
+view (the scene beside it, scene_check.py) drawn by its own pass as it should be. The sound output's counts
 of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
 prints that the run passed and exits 0."""
 import glob
@@ -17,6 +18,7 @@ import re
 import sys
 
 import jpeg_blocks
+import scene_check
 import screen_passes
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
@@ -125,21 +127,27 @@ def character_problems(picture, layout, width, height, passes):
     return found
 
 
-def picture_problems(data, width, height, layout, passes):
-    """What the screenshot lacks of the game window's world, where the passes beside it say what drew each block: sky
-    above the horizon (the sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their
-    passes, in their colours), nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble,
-    the main one's shadow) and the chat line."""
+def picture_problems(data, width, height, layout, passes, scene):
+    """What the screenshot lacks of the game window's world (frame_problems)."""
     if passes is None:
         return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
     if (passes.width, passes.height) != (width, height):
         return ["the passes beside it are %dx%d, not %dx%d" % (passes.width, passes.height, width, height)]
-    minimap = (width - 140, 12, width - 12, 140)
-    chat = (0, height - 80, width // 2, height - 30)
     try:
         picture = jpeg_blocks.read(data, lambda bx, by: True)
     except (ValueError, KeyError, IndexError) as error:
         return ["the screenshot cannot be read: %s" % error]
+    return frame_problems(picture, width, height, layout, passes, scene)
+
+
+def frame_problems(picture, width, height, layout, passes, scene):
+    """What the picture lacks of the game window's world, where the passes beside it say what drew each block: each
+    thing the frame held in view drawn by its own pass as it should be (scene_check.py), sky above the horizon (the
+    sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their passes, in their colours),
+    nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble, the
+    main one's shadow) and the chat line."""
+    minimap = (width - 140, 12, width - 12, 140)
+    chat = (0, height - 80, width // 2, height - 30)
     top = bottom = sky_top = sky_bottom = objects = 0
     sky_above = set()  # columns with sky higher up: what stands there stands against the sky
     for by in range(height // 8):
@@ -165,8 +173,8 @@ def picture_problems(data, width, height, layout, passes):
     if objects < 20:
         found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
     # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
-    found += (screen_passes.white_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
-              screen_passes.sky_problems(picture, passes))
+    found += (scene_check.problems(picture, passes, scene) + screen_passes.white_problems(picture, passes) +
+              screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes))
     found += character_problems(picture, layout, width, height, passes)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)
@@ -226,10 +234,12 @@ def problems(folder, record_path, width, height):
             layout = read_layout(os.path.splitext(shot)[0] + ".layout")
             try:
                 passes = screen_passes.beside(shot)
+                scene = scene_check.beside(shot)
             except ValueError as error:
-                found.append("%s: its passes cannot be read: %s" % (shot, error))
+                found.append("%s: its passes or its scene cannot be read: %s" % (shot, error))
                 continue
-            found += ["%s: %s" % (shot, problem) for problem in picture_problems(data, width, height, layout, passes)]
+            found += ["%s: %s" % (shot, problem)
+                      for problem in picture_problems(data, width, height, layout, passes, scene)]
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

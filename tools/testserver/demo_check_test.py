@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The demo's check of the main character's shadow on small pictures made here, pixel by pixel, and of the log's
-lines: what passes and what fails. Run by CTest (demo_check_table); exits 1 when a case goes the wrong way."""
+"""The demo's check of the main character's shadow on small pictures made here, pixel by pixel, of the things its
+frame holds in view (the walk check's pictures, tour_check_test.py), and of the log's lines: what passes and what
+fails. Run by CTest (demo_check_table); exits 1 when a case goes the wrong way."""
 import os
 import sys
 import unittest
@@ -8,6 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_check  # noqa: E402
 import jpeg_blocks  # noqa: E402
+import tour_check_test  # noqa: E402
 
 COLUMNS, ROWS = 60, 50
 FEET = (200, 200)
@@ -68,6 +70,40 @@ class ShadowTest(unittest.TestCase):
             with self.subTest(name):
                 problems = demo_check.shadow_problems(picture(dark, ground), FEET, COLUMNS * 8, ROWS * 8)
                 self.assertEqual(problems == [], found, problems)
+
+
+# The demo's frame with each thing it holds in view missing, and as it should be: (case, frame, a problem or None).
+frame = tour_check_test.scene
+AT_FEET, area = tour_check_test.AT_FEET, tour_check_test.area
+HOUSE = tour_check_test.HOUSE_BLOCKS
+SCENE_CASES = [
+    ("every thing drawn", frame(shadows=[AT_FEET], others=[(36, 32)], listed=[("object", "house.prb", HOUSE, 0.7)]),
+     None),
+    ("the main character not drawn", frame(shadows=[AT_FEET], others=[(36, 32)], hidden={1}),
+     "the main character is not drawn"),
+    ("the house not drawn", frame(shadows=[AT_FEET], listed=[("object", "house.prb", HOUSE, 0.7)], drawn=()),
+     "the object house.prb is not drawn"),
+    ("the minimap's disc masked out",
+     frame(shadows=[AT_FEET], listed=[("minimap", "minimap", area(range(33, 49), range(1, 17)), 0.0)], drawn=()),
+     "the minimap is not drawn"),
+    ("the sky painted flat white", frame(shadows=[AT_FEET], flat=area(range(tour_check_test.COLUMNS), range(10)),
+                                         flat_by="sky", flat_colour=(252, 252, 252)), "the sky is a flat sheet"),
+]
+
+
+class SceneTest(unittest.TestCase):
+    def test_cases(self):
+        for name, (picture, layout, passes, things), expected in SCENE_CASES:
+            with self.subTest(name):
+                # The demo's other checks look for what its own window shows (the chat line, the horizon): only the
+                # things in view are asked for here.
+                found = [problem for problem in demo_check.frame_problems(
+                    picture, picture.width, picture.height, layout, passes, things)
+                    if " is not drawn" in problem or "without texture" in problem or "flat sheet" in problem]
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(any(expected in problem for problem in found), found)
 
 
 class LogTest(unittest.TestCase):

@@ -2,15 +2,17 @@
 """faults.py <build dir> [--tour] [fault ...]: whether the picture checks catch the faults the client can really show. Runs the
 tour (tour.sh, judged by tour_check.py) and the demo's scripted visit (`./build.sh demo-visit`, judged by
 demo_check.py) once on the demo data as the build made it, which must pass, and once per fault, each in a copy of the
-client folder under build/faults/, which some check must fail naming a problem. A client that never got into the
-game catches nothing. With --tour the tour alone runs (CI's cheap proof).
+client folder under build/faults/, which a picture check must fail naming a problem on a screenshot (a log line or
+another check's failure alone is told, and is no catch). A client that never got into the game catches nothing. With --tour the tour alone runs (CI's cheap proof).
 
 Without faults the table below runs. A fault given is one or more words, each
   paint <picture name> <RRGGBBAA>   the picture of the data painted one flat colour (its name as the data names it,
                                     e.g. "tree/leaves.dds" or "quor work/pc/walker/cloth.tga"; it may hold spaces)
   set <setting> <value>             a line of the client's settings (tesra2.cfg)
 and the words of one fault are made together. Prints a line a fault and the verdict; exits 0 when every fault was
-caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read."""
+caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read.
+With --program the build's program is the fault (a few lines of a copy of the tree changed and built): the run on
+the demo data as built must be caught; exits 0 when it is."""
 import fnmatch
 import os
 import re
@@ -40,6 +42,10 @@ TABLE = [
     ("the sky's pictures black", "paint quor work/environment/*.tga 000000ff"),
     ("the house and the crates white", "paint building/*.tga ffffffff"),
     ("the water's pictures white", "paint quor work/special/water/*.dds ffffffff"),
+    # Things missing: drawn nowhere, or nothing drawn where they stand.
+    ("the tree leaves transparent", "paint tree/leaves.dds 00000000"),
+    ("the minimap's disc masked out", "paint quor work/ui/minimap_image_filter.dds 00000000"),
+    ("the sky's pictures flat white", "paint quor work/environment/*.tga ffffffff"),
 ]
 
 
@@ -159,6 +165,10 @@ def started(log_path):
         return False
 
 
+# A problem the checks name on a screenshot's picture (not on its file): "<shot>.jpg: <what it shows>".
+PICTURE_PROBLEM = re.compile(r"\.jpg: (?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
+
+
 def run_tour(build, client, work):
     with open(work.parent / "tour.out", "w") as out:
         subprocess.run([str(ROOT / "tools/testserver/tour.sh"), str(build), str(client), str(work)], stdout=out,
@@ -179,13 +189,12 @@ def run_visit(build, client, work):
     if not list((work / "screenshot").glob("*.jpg")):
         return None
     found = demo_check.problems(str(work), str(work / "server-record.txt"), WIDTH, HEIGHT)
-    # What the screenshot shows first, then the rest.
-    return [("the demo check", p) for p in sorted(found, key=lambda p: ".jpg: " not in p)]
+    return [("the demo check", p) for p in found]
 
 
 def run(build, words, folder, visit=True):
     """[(check, problem)] of the tour and the visit (unless not asked for) on the data with the fault made, the
-    walk's and the screenshots' first; None when the client got into the game in neither."""
+    problems named on a screenshot's picture first; None when the client got into the game in neither."""
     client = make_client(build, words, folder)
     with ThreadPoolExecutor(2) as pool:
         tour = pool.submit(run_tour, build, client, folder / "tour")
@@ -194,8 +203,37 @@ def run(build, words, folder, visit=True):
     if tour is None and visit is None:
         return None
     found = (tour or []) + (visit or [])
-    pictures_first = sorted(found, key=lambda item: item[0] == "the tour check" or ".jpg: " not in item[1])
-    return pictures_first
+    return sorted(found, key=lambda item: not PICTURE_PROBLEM.search(item[1]))
+
+
+def shot_of(problem):
+    """The screenshot's name a picture problem is named on, and the problem without it."""
+    path, _, what = problem.partition(".jpg: ")
+    return os.path.basename(path), what
+
+
+def catch_line(found):
+    """How a fault was caught: by which check, on which screenshots, the first problem named; None when no picture
+    check named a problem on a screenshot."""
+    pictures = [(check, problem) for check, problem in found if PICTURE_PROBLEM.search(problem)]
+    if not pictures:
+        return None
+    check, first = pictures[0]
+    shots = sorted({shot_of(problem)[0] for c, problem in pictures if c == check})
+    return "caught by %s on %s: %s" % (check, ", ".join(shots), first)
+
+
+def program_main(build, visit):
+    """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
+    built must be caught, a picture check naming the problem on a screenshot."""
+    out = ROOT / "build" / "faults"
+    shutil.rmtree(out, ignore_errors=True)
+    found = run(build, [], out / "program", visit)
+    line = catch_line(found) if found else None
+    print("program %s: %s" % (build, line or "MISSED"), flush=True)
+    for check, problem in ([] if line else found or []):
+        print("  not on a picture, %s: %s" % (check, problem), flush=True)
+    return 0 if line else 1
 
 
 def main(argv):
@@ -205,6 +243,8 @@ def main(argv):
     build = Path(argv[1]).resolve()
     words = argv[2:]
     visit = "--tour" not in words
+    if "--program" in words:
+        return program_main(build, visit)
     words = [w for w in words if w != "--tour"]
     faults = [(text, text) for text in words] if words else TABLE
     out = ROOT / "build" / "faults"
@@ -239,13 +279,17 @@ def main(argv):
         except (FaultError, OSError) as error:
             print("faults: %s" % error, file=sys.stderr)
             return 2
-        if found:
+        line = catch_line(found) if found else None
+        if line:
             caught += 1
-            print("fault %s: caught by %s: %s" % ((description,) + found[0]), flush=True)
+            print("fault %s: %s" % (description, line), flush=True)
         else:
             print("fault %s: MISSED" % description, flush=True)
             if found is None:
                 print("  the client did not get into the game: a fault must let it play to be caught", flush=True)
+            # What else failed is told, and is no catch: a picture check must name the fault on a screenshot.
+            for check, problem in found or []:
+                print("  not on a picture, %s: %s" % (check, problem), flush=True)
     print("faults: %d of %d caught; %s" % (caught, len(parsed), verdict))
     return 0 if caught == len(parsed) and clean == [] else 1
 

@@ -14,8 +14,9 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 [ -d "$client" ] || { echo "tour: $client is missing (target demo_data)"; exit 1; }
 cp -R "$client" "$work/client"
-# The client writes which pass drew each pixel beside each screenshot, for the walk check.
-export VESK_SCREENSHOT_PASSES=1
+# The client writes beside each screenshot which pass drew each pixel and what the frame holds in view, for the walk
+# check.
+export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
 # Without a sound card the audio library's output backend only reports that it has none: mix into the null device.
 if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
   export ALSOFT_DRIVERS=null

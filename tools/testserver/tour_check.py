@@ -6,7 +6,8 @@ the client passed every step it began and saved a whole JPEG of the screen for e
 (tour_screen.py). The walk's screenshots, judged by what the passes beside each (screen_passes.py) say drew their
 pixels: the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
 drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
-may be), and the sky's pass sky-coloured. Each missing or failed step
+may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene beside it, scene_check.py)
+drawn by its own pass as it should be. Each missing or failed step
 is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
@@ -15,6 +16,7 @@ import sys
 
 import demo_check
 import jpeg_blocks
+import scene_check
 import screen_passes
 import tour_screen
 
@@ -160,14 +162,16 @@ def shadow_problems(picture, layout, passes):
             "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
 
 
-def walk_frame_problems(picture, layout, passes):
-    """One screenshot of the walk: nothing of the world pure white, the sky sky-coloured, the shadow at the feet."""
+def walk_frame_problems(picture, layout, passes, scene):
+    """One screenshot of the walk: each thing it holds in view drawn as it should be (scene_check.py), nothing of the
+    world pure white, the sky sky-coloured, the shadow at the feet."""
     if passes is None:
         return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
     if (passes.width, passes.height) != (picture.width, picture.height):
         return ["the passes beside it are %dx%d, the picture %dx%d" %
                 (passes.width, passes.height, picture.width, picture.height)]
-    return (screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
+    return (scene_check.problems(picture, passes, scene) +
+            screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
             screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes))
 
@@ -184,10 +188,11 @@ def walk_problems(folder):
             # Every block in detail: its pixels tell a thin white trunk or a flat ground.
             picture = jpeg_blocks.read(data, lambda bx, by: True)
             passes = screen_passes.beside(shot)
+            scene = scene_check.beside(shot)
         except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot or its passes cannot be read: %s" % (shot, error))
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
-        found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout, passes)]
+        found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout, passes, scene)]
     return found
 
 

@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jpeg_blocks  # noqa: E402
+import scene_check  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
 
@@ -17,6 +18,7 @@ SHADOW = (25, 35, 20)
 BODY = (150, 90, 60)
 BAR = (70, 50, 40)
 HOUSE = (180, 150, 120)
+TREE = (40, 90, 30)
 # The main character stands with its feet in block (25, 29), its head 15 rows above.
 MAIN_FEET = (25, 29)
 
@@ -33,22 +35,35 @@ def character(vid, main, feet, height=15):
 
 
 def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colour=None, clouds=(), bar_rows=0,
-          sky=SKY, flat=(), flat_by="trees", house=(), sky_clouds=((30, 45, 1, 3),)):
-    """The picture, its layout and the passes that drew it: sky over grass, the main character and its neighbours
-    (their feet's blocks) each with its body, shadows on the ground as (first column, last column, first row, last row),
-    pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a house's blocks, and a bar of the interface across the top
-    rows. With flat
-    blocks (drawn by the pass flat_by, an even grey) every block's pixels are given, the others textured."""
+          sky=SKY, flat=(), flat_by="trees", house=(), sky_clouds=((30, 45, 1, 3),), flat_colour=(126, 126, 126),
+          drawn=None, listed=(), hidden=(), textured=False):
+    """The picture, its layout, the passes that drew it and what the client listed in view: sky over grass, the main
+    character and its neighbours (their feet's blocks) each with its body, shadows on the ground as (first column,
+    last column, first row, last row), pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a
+    house's blocks, and a bar of the interface across the top rows. With flat blocks (drawn by the pass flat_by, an
+    even colour) or textured every block's pixels are given, the others textured. The scene lists the sky and the
+    characters (those of hidden left undrawn, the grass behind them) and the things of listed as (kind, name,
+    blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default)."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
     boxes, _ = tour_check.character_boxes(layout)
+    things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
+        ("character", "%d %s" % (vid, "main" if layout[vid][0] else "other"),
+         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 0.5) for vid, box in sorted(boxes.items())]
+    things += [(kind, name, (min(b[0] for b in blocks) * 8, min(b[1] for b in blocks) * 8,
+                             max(b[0] for b in blocks) * 8 + 8, max(b[1] for b in blocks) * 8 + 8), depth)
+               for kind, name, blocks, depth in listed]
+    own = {block: scene_check.PASS[kind] for kind, _, blocks, _ in listed
+           for block in (blocks if drawn is None else set(blocks) & set(drawn))}
     colours, kinds = {}, {}
     for by in range(ROWS):
         for bx in range(COLUMNS):
             block, kind = (sky, "sky") if by < sky_rows else (ground(bx, by), "terrain")
             if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in shadows):
                 block = SHADOW
-            if any(tour_check.inside(box, bx, by) for box in boxes.values()):
+            if any(tour_check.inside(box, bx, by) for vid, box in boxes.items() if vid not in hidden):
                 block, kind = BODY, "characters"
+            if (bx, by) in own:
+                block, kind = TREE if own[(bx, by)] == "trees" else HOUSE, own[(bx, by)]
             if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in tuple(clouds) + tuple(sky_clouds)):
                 block, kind = CLOUD, "sky"
             if (bx, by) in white:
@@ -56,18 +71,19 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
             if (bx, by) in house:
                 block, kind = HOUSE, "objects"
             if (bx, by) in flat:
-                block, kind = (126, 126, 126), flat_by
+                block, kind = flat_colour, flat_by
             if by < bar_rows:
                 block, kind = BAR, "interface"
             colours[(bx, by)] = colour or block
             kinds[(bx, by)] = kind
     lumas = {}
-    if flat:
-        lumas = {block: [126.0] * 64 if block in flat else
+    if flat or textured:
+        lumas = {block: [sum(colours[block]) / 3] * 64 if block in flat else
                  [sum(colours[block]) / 3 + (x * 7 + y * 13) % 24 - 12 for y in range(8) for x in range(8)]
                  for block in colours}
     picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas)
-    return picture, layout, screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds)
+    return (picture, layout, screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds),
+            scene_check.things(*things))
 
 
 def area(columns, rows):
@@ -117,7 +133,9 @@ CASES = [
      "pure white"),
     ("a black sky", scene(shadows=[AT_FEET], sky=(0, 0, 0), sky_clouds=()), "the sky is not sky-coloured"),
     ("a sky without its clouds", scene(shadows=[AT_FEET], sky_clouds=()), "the sky shows no clouds"),
-    ("no record of the passes", scene(shadows=[AT_FEET])[:2] + (None,), "no record of the passes"),
+    ("no record of the passes", scene(shadows=[AT_FEET])[:2] + (None,) + scene(shadows=[AT_FEET])[3:],
+     "no record of the passes"),
+    ("no record of what it holds in view", scene(shadows=[AT_FEET])[:3] + (None,), "no record of what it holds"),
     # Pictures painted one colour, lit grey: flat wherever the camera sees them. A trunk without its bark among
     # textured leaves, trees without texture at all, a wall flat near by (which may be).
     ("a trunk drawn without its bark", scene(shadows=[AT_FEET], flat=area(range(40, 43), range(8, 20))),
@@ -131,11 +149,51 @@ CASES = [
 ]
 
 
+# A crown of leaves cut out: every other block of a ring round its middle left open; a house; the water's patch.
+CROWN = area(range(4, 12), range(6, 16)) - {(bx, by) for bx in range(5, 11) for by in range(7, 15) if (bx + by) % 2}
+CROWN_BLOCKS = area(range(4, 12), range(6, 16))
+HOUSE_BLOCKS = area(range(36, 46), range(14, 24))
+WATER_BLOCKS = area(range(2, 16), range(30, 38))
+# Each thing the client lists in view and nothing drew: named, whatever lies behind it.
+CASES += [
+    ("the main character not drawn, the grass behind its box", scene(shadows=[AT_FEET], hidden={1}),
+     "the main character is not drawn"),
+    ("a neighbour not drawn", scene(shadows=[AT_FEET], others=[(36, 32)], hidden={2}), "character 2 is not drawn"),
+    ("a tree in view drawn with its leaves cut out",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=CROWN), None),
+    ("a tree in view not drawn", scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=()),
+     "the tree at 300,400 is not drawn"),
+    ("the house in view not drawn", scene(shadows=[AT_FEET], listed=[("object", "house.prb", HOUSE_BLOCKS, 0.7)],
+                                          drawn=()), "the object house.prb is not drawn"),
+    ("the house drawn", scene(shadows=[AT_FEET], listed=[("object", "house.prb", HOUSE_BLOCKS, 0.7)]), None),
+    ("the water in view not drawn", scene(shadows=[AT_FEET], listed=[("water", "12", WATER_BLOCKS, 0.4)], drawn=()),
+     "the water is not drawn"),
+    ("the water drawn", scene(shadows=[AT_FEET], listed=[("water", "12", WATER_BLOCKS, 0.4)]), None),
+    ("the minimap's disc masked out, the world behind it",
+     scene(shadows=[AT_FEET], listed=[("minimap", "minimap", area(range(33, 49), range(1, 17)), 0.0)], drawn=()),
+     "the minimap is not drawn"),
+    # The tree stands nearer than the main character and hides most of it: the figure is judged through its gaps.
+    ("the main character behind a nearer tree",
+     scene(shadows=[AT_FEET], listed=[("tree", "500,500", area(range(20, 31), range(12, 30)), 0.3)],
+           drawn={(bx, by) for bx in range(20, 31) for by in range(12, 30) if (bx + 2 * by) % 3}), None),
+    ("a figure too far away to judge, not drawn",
+     scene(shadows=[AT_FEET], listed=[("character", "9 other", area(range(40, 41), range(12, 14)), 0.9)], drawn=()),
+     None),
+    ("the sky painted flat white",
+     scene(shadows=[AT_FEET], flat=area(range(COLUMNS), range(10)), flat_by="sky", flat_colour=(252, 252, 252)),
+     "the sky is a flat sheet"),
+    ("the main character painted flat red",
+     scene(shadows=[AT_FEET], flat=MAIN_BODY, flat_by="characters", flat_colour=(200, 30, 30)),
+     "the main character is drawn without texture"),
+    ("the sky with its gradient, every pixel given", scene(shadows=[AT_FEET], textured=True), None),
+]
+
+
 class WalkFrameTest(unittest.TestCase):
     def test_cases(self):
-        for name, (picture, layout, passes), expected in CASES:
+        for name, (picture, layout, passes, things), expected in CASES:
             with self.subTest(name):
-                found = tour_check.walk_frame_problems(picture, layout, passes)
+                found = tour_check.walk_frame_problems(picture, layout, passes, things)
                 if expected is None:
                     self.assertEqual(found, [])
                 else:

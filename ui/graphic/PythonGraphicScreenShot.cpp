@@ -4,6 +4,7 @@
 #include "graphics/jpeg/JpegFile.h"
 #include "ui/graphic/ScreenShotPasses.h"
 #include "ui/graphic/ScreenShotPixels.h"
+#include "ui/graphic/ScreenShotScene.h"
 
 #include <memory>
 #include <new>
@@ -105,5 +106,6 @@ bool CPythonGraphic::SaveScreenShot(const char* c_szFileName)
         return false;
     }
     WriteScreenShotPasses(pDevice, c_szFileName);
+    WriteScreenShotScene(c_szFileName);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "ui/graphic/ScreenShotPasses.h"
+#include "ui/graphic/ScreenShotScene.h"
 
 #include "foundation/log/Debug.h"
 #include "graphics/state/FramePass.h"
@@ -13,10 +14,7 @@ bool WriteScreenShotPasses(IDirect3DDevice8* pDevice, const std::string& c_rstrS
     UINT uWidth = 0, uHeight = 0;
     if (!platform::d3d::ReadDrawTags(pDevice, &tags, &uWidth, &uHeight))
         return false;
-    const size_t uDot = c_rstrShotPath.find_last_of('.');
-    const size_t uSlash = c_rstrShotPath.find_last_of('/');
-    const bool bExtension = uDot != std::string::npos && (uSlash == std::string::npos || uDot > uSlash);
-    const std::string strPath = (bExtension ? c_rstrShotPath.substr(0, uDot) : c_rstrShotPath) + ".passes";
+    const std::string strPath = GetBesideScreenShotPath(c_rstrShotPath, ".passes");
     FILE* fp = std::fopen(strPath.c_str(), "wb");
     if (!fp)
     {

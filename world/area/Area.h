@@ -3,6 +3,7 @@
 // folder, turned into objects of their property's kind, shown by portal ids and, for ambient sounds, played around
 // the listener.
 #include "foundation/base/Pool.h"
+#include "graphics/screen/SceneThings.h"
 #include "platform/Types.h"
 #include "platform/d3d/D3DX8Math.h"
 #include "world/property/PropertyUtils.h"
@@ -114,6 +115,8 @@ public:
     void UpdateAroundAmbience(float fx, float fy, float fz);
     void CollectRenderingObject(std::vector<CGraphicThingInstance*>& rkVct_pkOpaqueThingInst);
     void CollectBlendRenderingObject(std::vector<CGraphicThingInstance*>& rkVct_pkBlendThingInst);
+    // The shown buildings in view, each named by its property's file, for the picture checks beside a screenshot.
+    void ListSceneThings(TSceneThings& rThings) const;
     void Render();
     void RenderDungeon();
     void RenderCollision();

@@ -2,6 +2,7 @@
 // The outdoor map: a rectangle of terrains of 25,600 world units, read from the map folder. This holds what its
 // setting file gives, its texture set and its monster areas.
 #include "foundation/base/Pool.h"
+#include "graphics/screen/SceneThings.h"
 #include "world/map/MapBase.h"
 #include "world/map/MonsterAreaInfo.h"
 #include "world/sky/ScreenFilter.h"
@@ -76,7 +77,8 @@ public:
     bool LoadSetting(const char* c_szFileName);
     // Why the map the last Load entered cannot be played, empty when it can: its settings or their texture set, a
     // terrain of the first block whose files are there but unreadable (or the one under the position, whatever the
-    // reason) or a terrain's heights could not be read. Load itself goes on past each of them, as it does past any missing file.
+    // reason) or a terrain's heights could not be read. Load itself goes on past each of them, as it does past any
+    // missing file.
     const std::string& GetLoadDamage() const { return m_strLoadDamage; }
 
     // Accepted when each is 1 to 256.
@@ -162,6 +164,9 @@ public:
     void LoadWaterTexture();
     void ReleaseWaterTexture();
     void RenderWater();
+    // What the world holds in view (buildings, trees, the water, the sky), for the picture checks beside a
+    // screenshot; the view must be the one the world was drawn with.
+    void ListSceneThings(TSceneThings& rThings) const;
     void DrawPatchWater(long patchnum);
     // The wave bobbing the water starts again (process-wide).
     static void ResetWaveState();

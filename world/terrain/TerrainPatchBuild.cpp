@@ -94,6 +94,14 @@ void CTerrain::BuildTerrainPatch(BYTE byPatchNumX, BYTE byPatchNumY)
         }
 
     pPatch->m_bWaterExist = !water.empty();
+    for (size_t i = 0; i < water.size(); ++i)
+    {
+        const D3DXVECTOR3 v3(water[i].x, water[i].y, water[i].z);
+        if (i == 0)
+            pPatch->m_v3WaterMin = pPatch->m_v3WaterMax = v3;
+        D3DXVec3Minimize(&pPatch->m_v3WaterMin, &pPatch->m_v3WaterMin, &v3);
+        D3DXVec3Maximize(&pPatch->m_v3WaterMax, &pPatch->m_v3WaterMax, &v3);
+    }
     pPatch->m_minZ = fMinZ;
     pPatch->m_maxZ = fMaxZ;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The process's tree models, one per key, each with the instances placed from it, and what all trees share: the
 // tree clock, wind strength, fog range, light.
+#include "graphics/screen/SceneThings.h"
 #include "platform/Types.h"
 #include "world/tree/SpeedTreeWrapper.h"
 
@@ -30,6 +31,9 @@ public:
     void SetWindStrength(float fStrength);
     float GetWindStrength() const { return m_fWindStrength; }
     void SetTime(float fTime);
+
+    // The shown trees in view, each named by its place in the world, for the picture checks beside a screenshot.
+    void ListSceneThings(TSceneThings& rThings);
 
     size_t GetModelCount() const { return m_pMainTreeMap.size(); }
     const float* GetFogVector() const { return m_afFog; }

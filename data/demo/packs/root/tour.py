@@ -1037,9 +1037,11 @@ class TourPlayer(demo.ScriptedPlayer):
             return
         target = "screenshot/%02d_%s%s" % (self.number, name, os.path.splitext(path)[1])
         os.replace(path, target)
-        # The passes that drew it go along, where the client wrote them (VESK_SCREENSHOT_PASSES).
-        if os.path.exists(os.path.splitext(path)[0] + ".passes"):
-            os.replace(os.path.splitext(path)[0] + ".passes", os.path.splitext(target)[0] + ".passes")
+        # The passes that drew it and what it holds in view go along, where the client wrote them
+        # (VESK_SCREENSHOT_PASSES, VESK_SCREENSHOT_SCENE).
+        for kind in (".passes", ".scene"):
+            if os.path.exists(os.path.splitext(path)[0] + kind):
+                os.replace(os.path.splitext(path)[0] + kind, os.path.splitext(target)[0] + kind)
         say("screenshot " + target)
         # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
         with open(os.path.splitext(target)[0] + ".layout", "w") as f:

@@ -1,0 +1,18 @@
+#pragma once
+// For the picture checks of the demo and the tour: with VESK_SCREENSHOT_SCENE=1 each drawn frame keeps what it holds
+// in view, each thing with its box on the screen (graphics/screen/SceneThings.h, listed by the rooms that own the
+// things), and each screenshot gets the last drawn frame's beside it, "<shot>.scene":
+//   VESK scene 1
+//   size <width> <height>
+//   <kind> <name> box <left> <top> <right> <bottom> depth <0 to 1>      one line a thing; a name may hold spaces
+// Without the variable nothing is kept or written.
+
+namespace demo
+{
+void RecordScreenShotSceneIfAsked();
+// At the end of the world's passes, while the view is the world's: the characters' bodies, the buildings, the trees,
+// the water and the sky.
+void CaptureWorldScene();
+// At the end of a drawn frame: the names, chat bubbles and minimap drawn over the world; the frame's record is whole.
+void CaptureFrameScene();
+} // namespace demo

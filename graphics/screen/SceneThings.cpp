@@ -1,0 +1,36 @@
+#include "graphics/screen/SceneThings.h"
+
+#include "graphics/base/GraphicBase.h"
+#include "graphics/screen/Screen.h"
+
+#include <algorithm>
+
+bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
+                     const D3DXMATRIX* c_pmatWorld)
+{
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f, fNearest = 1.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        D3DXVECTOR3 v3Corner(i & 1 ? c_rv3Max.x : c_rv3Min.x, i & 2 ? c_rv3Max.y : c_rv3Min.y,
+                             i & 4 ? c_rv3Max.z : c_rv3Min.z);
+        if (c_pmatWorld)
+            D3DXVec3TransformCoord(&v3Corner, &v3Corner, c_pmatWorld);
+        float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+        CScreen::ProjectPosition(v3Corner.x, v3Corner.y, v3Corner.z, &fx, &fy, &fz);
+        if (!(fz > 0.0f && fz < 1.0f))
+            return false;
+        fLeft = i ? std::min(fLeft, fx) : fx;
+        fRight = i ? std::max(fRight, fx) : fx;
+        fTop = i ? std::min(fTop, fy) : fy;
+        fBottom = i ? std::max(fBottom, fy) : fy;
+        fNearest = std::min(fNearest, fz);
+    }
+    const float fWidth = float(c_rViewport.X + c_rViewport.Width), fHeight = float(c_rViewport.Y + c_rViewport.Height);
+    pThing->fLeft = std::max(fLeft, float(c_rViewport.X));
+    pThing->fTop = std::max(fTop, float(c_rViewport.Y));
+    pThing->fRight = std::min(fRight, fWidth);
+    pThing->fBottom = std::min(fBottom, fHeight);
+    pThing->fDepth = fNearest;
+    return pThing->fLeft < pThing->fRight && pThing->fTop < pThing->fBottom;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What a drawn frame holds in view, each thing with its box on the screen, for the picture checks that read it beside
+// a screenshot (app/demo/ScreenShotScene.h). Each room lists its own things; only the checks ask for the list.
+#include "platform/d3d/D3DX8Math.h"
+
+#include <string>
+#include <vector>
+
+struct SSceneThing
+{
+    std::string strKind; // character, name, bubble, tree, object, water, sky, minimap
+    std::string strName; // which one: a character's vid, an object's file
+    float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f; // pixels of the viewport
+    // The depth buffer's value of its nearest point: 0 at the eye, 1 at the far plane; 0 for the interface.
+    float fDepth = 0.0f;
+};
+using TSceneThings = std::vector<SSceneThing>;
+
+// The screen box of a box (of the world, or of a model placed by its world matrix) with the view the frame was drawn
+// with (CScreen's), cut to the viewport; false when a corner lies behind the eye or past the far plane, or the box
+// misses the viewport.
+bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
+                     const D3DXMATRIX* c_pmatWorld = nullptr);
