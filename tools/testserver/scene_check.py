@@ -17,12 +17,12 @@ OVER = ("interface", "effects")
 # Pixels looked at: every STEP-th each way (enough for shares; a box is judged from this many pixels at least).
 STEP, JUDGED = 2, 60
 # A thing is judged when its box is this tall and wide at least (pixels), and the part nothing covers this share of it.
-LEAST = {"character": (24, 8), "tree": (24, 12), "object": (16, 16), "water": (16, 32), "sky": (24, 64),
+LEAST = {"character": (24, 12), "tree": (24, 24), "object": (16, 16), "water": (16, 32), "sky": (24, 64),
          "minimap": (32, 32), "name": (8, 12), "bubble": (8, 12)}
 OPEN_SHARE = 0.3
 # Of the part nothing covers, the thing's own pass drew this share at least (a figure fills about half of its box, a
 # crown about half of its; what is not drawn at all, nothing).
-SHARE = {"character": 0.15, "tree": 0.05, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
+SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
          "bubble": 0.1}
 # A figure is textured: of the blocks it drew most of, fewer than half flat (luma within FLAT_SPREAD).
 FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
