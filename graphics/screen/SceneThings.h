@@ -17,7 +17,7 @@ struct SSceneThing
 using TSceneThings = std::vector<SSceneThing>;
 
 // The screen box of a box (of the world, or of a model placed by its world matrix) with the view the frame was drawn
-// with (CScreen's), cut to the viewport; false when a corner lies behind the eye or past the far plane, or the box
-// misses the viewport.
+// with (CScreen's), cut to the viewport; false when a corner lies behind the eye or past the far plane, or the box's
+// middle is out of the viewport.
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld = nullptr);

@@ -14,6 +14,9 @@ namespace
 {
 // How far ahead of the eye the horizon is taken: past the far plane, where the sky meets the ground.
 constexpr float c_fHorizonDistance = 1000000.0f;
+// The ground between the eye and the water is looked at this often (world units), this many times at most.
+constexpr float c_fGroundStep = 100.0f;
+constexpr int c_iMostGroundSteps = 256;
 
 // The sky from the top of the viewport down to the horizon straight ahead; false when the horizon is above the view.
 bool ListSky(TSceneThings& rThings)
@@ -44,6 +47,22 @@ bool ListSky(TSceneThings& rThings)
     rThings.push_back(std::move(kThing));
     return true;
 }
+
+// Whether the ground rises between the eye and a point: a lake behind a shore's bank is out of sight.
+bool IsBehindGround(const CMapOutdoor& c_rMap, const D3DXVECTOR3& c_rv3Eye, const D3DXVECTOR3& c_rv3Point)
+{
+    const D3DXVECTOR3 v3Way = c_rv3Point - c_rv3Eye;
+    const float fLength = std::sqrt(v3Way.x * v3Way.x + v3Way.y * v3Way.y);
+    const int iSteps = std::clamp(int(fLength / c_fGroundStep), 1, c_iMostGroundSteps);
+    // The last step is the point's own cell, whose ground lies below its water.
+    for (int i = 1; i < iSteps; ++i)
+    {
+        const D3DXVECTOR3 v3At = c_rv3Eye + v3Way * (float(i) / float(iSteps));
+        if (c_rMap.GetTerrainHeight(v3At.x, v3At.y) > v3At.z)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 void CMapOutdoor::ListSceneThings(TSceneThings& rThings) const
@@ -64,11 +83,34 @@ void CMapOutdoor::ListSceneThings(TSceneThings& rThings) const
         if (lPatch < 0 || size_t(lPatch) >= m_PatchProxies.size() || !m_PatchProxies[size_t(lPatch)].isUsed())
             continue;
         const CTerrainPatch* pPatch = m_PatchProxies[size_t(lPatch)].GetTerrainPatchPtr();
-        D3DXVECTOR3 v3Min, v3Max;
+        if (!pPatch)
+            continue;
+        // The box of the deep cells in sight, not of the patch's water: the water of a lake's far end and of its
+        // shores would put the ground between them in the box, and a bank may hide it all.
         SSceneThing kThing;
+        bool bInView = false;
+        const CCamera* pCamera =
+            CCameraManager::InstancePtr() ? CCameraManager::Instance().GetCurrentCamera() : nullptr;
+        for (const D3DXVECTOR3& c_rv3Cell : pPatch->GetDeepWaterCells())
+        {
+            const D3DXVECTOR3 v3Max(c_rv3Cell.x + float(CTerrainPatch::CELL_SIZE),
+                                    c_rv3Cell.y + float(CTerrainPatch::CELL_SIZE), c_rv3Cell.z);
+            SSceneThing kCell;
+            if (!ProjectSceneBox(c_rv3Cell, v3Max, &kCell) ||
+                (pCamera && IsBehindGround(*this, pCamera->GetEye(), (c_rv3Cell + v3Max) * 0.5f)))
+                continue;
+            if (!bInView)
+                kThing = kCell;
+            kThing.fLeft = std::min(kThing.fLeft, kCell.fLeft);
+            kThing.fTop = std::min(kThing.fTop, kCell.fTop);
+            kThing.fRight = std::max(kThing.fRight, kCell.fRight);
+            kThing.fBottom = std::max(kThing.fBottom, kCell.fBottom);
+            kThing.fDepth = std::min(kThing.fDepth, kCell.fDepth);
+            bInView = true;
+        }
         kThing.strKind = "water";
         kThing.strName = std::to_string(lPatch);
-        if (pPatch && pPatch->GetWaterBox(&v3Min, &v3Max) && ProjectSceneBox(v3Min, v3Max, &kThing))
+        if (bInView)
             rThings.push_back(std::move(kThing));
     }
 }

@@ -31,6 +31,7 @@ void CTerrainPatch::Clear()
     m_pkSTSrcVertices.reset();
     m_minX = m_maxX = m_minY = m_maxY = m_minZ = m_maxZ = 0.0f;
     m_bWaterExist = false;
+    m_kDeepWaterCells.clear();
     m_dwWaterPriCount = 0;
     m_bNeedUpdate = true;
     m_dwVersion = 0;

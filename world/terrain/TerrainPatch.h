@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct HardwareTransformPatch_SSourceVertex
 {
@@ -60,13 +61,9 @@ public:
     bool NeedUpdate() const { return m_bNeedUpdate; }
     void NeedUpdate(bool bNeedUpdate) { m_bNeedUpdate = bNeedUpdate; }
     bool IsWaterExist() const { return m_bWaterExist; }
-    // The box of the patch's water, at its level; false without water.
-    bool GetWaterBox(D3DXVECTOR3* pv3Min, D3DXVECTOR3* pv3Max) const
-    {
-        *pv3Min = m_v3WaterMin;
-        *pv3Max = m_v3WaterMax;
-        return m_bWaterExist;
-    }
+    // The lower corner of each cell the patch's water covers whole, at its level: where the water shows above the
+    // ground (a shore cell's quad lies mostly under the ground it meets).
+    const std::vector<D3DXVECTOR3>& GetDeepWaterCells() const { return m_kDeepWaterCells; }
     DWORD GetWaterFaceCount() const { return m_dwWaterPriCount; }
     CGraphicVertexBuffer* GetWaterVertexBufferPointer() { return &m_WaterVertexBuffer; }
     CGraphicVertexBuffer* HardwareTransformPatch_GetVertexBufferPtr() { return &m_kHT_VB; }
@@ -86,7 +83,7 @@ public:
 protected:
     friend class CTerrain;
 
-    D3DXVECTOR3 m_v3WaterMin{0.0f, 0.0f, 0.0f}, m_v3WaterMax{0.0f, 0.0f, 0.0f};
+    std::vector<D3DXVECTOR3> m_kDeepWaterCells;
     float m_minX = 0.0f, m_maxX = 0.0f, m_minY = 0.0f, m_maxY = 0.0f, m_minZ = 0.0f, m_maxZ = 0.0f;
     bool m_bWaterExist = false;
     DWORD m_dwWaterPriCount = 0;

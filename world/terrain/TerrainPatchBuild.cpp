@@ -85,6 +85,8 @@ void CTerrain::BuildTerrainPatch(BYTE byPatchNumX, BYTE byPatchNumY)
                 continue;
             const float fZw = float(lLevel) * m_fHeightScale;
             const auto Colour = [](DWORD a) { return a << 24 | 0xFFFFFF; };
+            if (a00 && a01 && a10 && a11)
+                pPatch->m_kDeepWaterCells.emplace_back(fX, fY - 200.0f, fZw);
             water.push_back({fX, fY, fZw, Colour(a00)});
             water.push_back({fX, fY - 200.0f, fZw, Colour(a01)});
             water.push_back({fX + 200.0f, fY, fZw, Colour(a10)});
@@ -94,14 +96,6 @@ void CTerrain::BuildTerrainPatch(BYTE byPatchNumX, BYTE byPatchNumY)
         }
 
     pPatch->m_bWaterExist = !water.empty();
-    for (size_t i = 0; i < water.size(); ++i)
-    {
-        const D3DXVECTOR3 v3(water[i].x, water[i].y, water[i].z);
-        if (i == 0)
-            pPatch->m_v3WaterMin = pPatch->m_v3WaterMax = v3;
-        D3DXVec3Minimize(&pPatch->m_v3WaterMin, &pPatch->m_v3WaterMin, &v3);
-        D3DXVec3Maximize(&pPatch->m_v3WaterMax, &pPatch->m_v3WaterMax, &v3);
-    }
     pPatch->m_minZ = fMinZ;
     pPatch->m_maxZ = fMaxZ;
 
