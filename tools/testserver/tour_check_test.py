@@ -3,13 +3,16 @@
 fails. Run by CTest (tour_check_table); exits 1 when a case goes the wrong way."""
 import os
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
+import tour_screen  # noqa: E402
 
 COLUMNS, ROWS = 50, 40
 SKY = (110, 150, 220)
@@ -198,6 +201,51 @@ class WalkFrameTest(unittest.TestCase):
                     self.assertEqual(found, [])
                 else:
                     self.assertTrue(any(expected in problem for problem in found), found)
+
+
+# The damage's digits, drawn adding yellow light as seven bars each, over sand and then over the lake, where the light
+# they add turns white; the target's name below them.
+SAND, LAKE, DIGIT_LIGHT = (225, 210, 165), (150, 190, 230), (255, 220, 0)
+DIGIT_BARS = {"a": (0, 0, 10, 3), "b": (7, 0, 10, 10), "c": (7, 9, 10, 19), "d": (0, 16, 10, 19), "e": (0, 9, 3, 19),
+              "f": (0, 0, 3, 10), "g": (0, 8, 10, 11)}
+
+
+def damage_picture(number, drawn):
+    """A 240 x 192 picture with the digits of number whose places drawn holds at (150 + 16 place, 120), its luma and
+    colour given pixel by pixel (the sand left of x 176, the lake right of it)."""
+    lit = set()
+    for place, digit in enumerate(str(number)):
+        if place in drawn:
+            for bar in tour_screen.SEGMENTS[int(digit)]:
+                x0, y0, x1, y1 = DIGIT_BARS[bar]
+                lit |= {(150 + 16 * place + x, 120 + y) for x in range(x0, x1) for y in range(y0, y1)}
+    width, height = 240, 192
+    colour = {(x, y): tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
+        SAND if x < 176 else LAKE, DIGIT_LIGHT)) for y in range(height) for x in range(width)}
+    luma = {xy: 0.299 * r + 0.587 * g + 0.114 * b for xy, (r, g, b) in colour.items()}
+    blocks = [(bx, by) for by in range(height // 8) for bx in range(width // 8)]
+    pixels = {block: [(block[0] * 8 + i % 8, block[1] * 8 + i // 8) for i in range(64)] for block in blocks}
+    means = {block: tuple(sum(colour[xy][c] for xy in pixels[block]) / 64 for c in range(3)) for block in blocks}
+    planes = [((1, 1), {block: [(colour[xy][2] - luma[xy]) / 1.772 + 128 for xy in pixels[block]] for block in blocks}),
+              ((1, 1), {block: [(colour[xy][0] - luma[xy]) / 1.402 + 128 for xy in pixels[block]] for block in blocks})]
+    return jpeg_blocks.Picture(width, height, means, {block: [luma[xy] for xy in pixels[block]] for block in blocks},
+                               planes)
+
+
+class DamageDigitsTest(unittest.TestCase):
+    def read(self, number, drawn):
+        layout = {"character": [[7, 0, 0, 200, 190, 0, 200, 80, 0, 200, 70, 0, 0]], "damage": [[7, number]]}
+        with tempfile.TemporaryDirectory() as folder:
+            shot = os.path.join(folder, "10_damage.jpg")
+            with open(os.path.join(folder, "10_damage.scene"), "w") as f:
+                f.write("VESK scene 1\nsize 240 192\nname 7 box 170 146 230 158 depth 0\n")
+            with mock.patch.object(tour_screen, "load", return_value=damage_picture(number, drawn)):
+                return tour_screen.damage_problems(shot, layout)
+
+    def test_digits_over_sand_and_water(self):
+        self.assertEqual(self.read(1234, range(4)), [])
+        found = self.read(1234, (0, 1, 2))
+        self.assertTrue(found and "3 glyph(s)" in found[0], found)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ import os
 import re
 
 import jpeg_blocks
+import scene_check
 
 # The bars of a seven-bar digit (tools/demodata draws the damage's digits so): top, upper right, lower right, bottom,
 # lower left, upper left, middle.
@@ -97,6 +98,15 @@ def read_digit(lit, box):
     return None
 
 
+def text_boxes(shot):
+    """The boxes of the names and bubbles the scene record beside the shot lists, widened by their outline; None
+    without a record."""
+    scene = scene_check.beside(shot)
+    if scene is None:
+        return None
+    return [(t.box[0] - 2, t.box[1] - 2, t.box[2] + 2, t.box[3] + 2) for t in scene if t.kind in ("name", "bubble")]
+
+
 def damage_problems(shot, layout):
     """The damage's digits over the target: as many glyphs side by side as the number has digits, apart, and read
     left to right they give the number."""
@@ -112,17 +122,24 @@ def damage_problems(shot, layout):
         picture = load(shot, area, colour=True)
         if isinstance(picture, str):
             return [picture]
+        texts = text_boxes(shot)
         xs = range(max(0, area[0]), min(picture.width, area[2]))
         ys = range(max(0, area[1]), min(picture.height, area[3]))
 
         # The digits are drawn adding light: far brighter than what is around them, and yellow, which tells them from
-        # the white and red of the name they may still touch.
+        # the white and red of the name they may still touch. Over the water or the sky the light they add turns
+        # white: where the scene record tells where the names are, a white pixel outside them is a digit's too.
         def lit(x, y):
             bright = picture.brightness(x, y)
-            if bright is None or bright <= 200 or bright <= luma(picture.block_colour(x, y)) + 25:
+            if bright is None or bright <= 200:
                 return False
+            # A bar of a digit may fill its block: its own light lifts the block's mean.
+            above = bright - luma(picture.block_colour(x, y))
             r, g, b = picture.colour(x, y)
-            return g > 140 and b < min(r, g) - 40
+            if g > 140 and b < min(r, g) - 40:
+                return above > 10
+            return above > 25 and texts is not None and min(r, g) > 235 and not any(
+                left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
         columns = runs([sum(1 for y in ys if lit(x, y)) >= 2 for x in xs])
         glyphs = []
         for first, last in columns:
