@@ -27,7 +27,7 @@ public:
     const std::vector<CParticleInstance*>& GetParticles(DWORD dwFrame) const;
     float GetEmissionRemainder() const { return m_fEmissionCountRemainder; }
     const D3DXVECTOR3& GetRotationAxis() const { return m_v3RotationAxis; }
-    // The corners of every quad a render would draw with the current camera (the picture checks' boxes).
+    // The corners of each live particle's quad facing the current camera (the picture checks' boxes).
     void GetQuadCorners(std::vector<D3DXVECTOR3>* pCorners) const;
 
 protected:

@@ -92,9 +92,9 @@ void CParticleSystemInstance::GetQuadCorners(std::vector<D3DXVECTOR3>* pCorners)
     const SParticleCamera c_kCamera = CurrentCameraAxes();
     for (DWORD i = 0; i < m_ImageInstanceVector.size(); ++i)
         for (const CParticleInstance* pParticle : m_ParticleInstanceListVector[i])
-            for (float fAngle : QuadAngles(m_pParticleProperty->m_byBillboardType))
-            {
-                const std::array<D3DXVECTOR3, 4> av3Corners = pParticle->GetQuadCorners(pmatAttach, c_kCamera, fAngle);
-                pCorners->insert(pCorners->end(), av3Corners.begin(), av3Corners.end());
-            }
+        {
+            // The particle's own quad, unturned: where it shows, whatever turns the render adds.
+            const std::array<D3DXVECTOR3, 4> av3Corners = pParticle->GetQuadCorners(pmatAttach, c_kCamera);
+            pCorners->insert(pCorners->end(), av3Corners.begin(), av3Corners.end());
+        }
 }
