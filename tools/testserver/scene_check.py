@@ -273,10 +273,14 @@ def digit_problems(thing, picture, passes, scene):
         return []
     nearer = [other for other in scene if other is not thing and other.depth < thing.depth and
               other.kind not in ("sky", "water", "digit")]
-    seen = [(x, y) for y in range(max(0, top), min(picture.height, bottom))
-            for x in range(max(0, left), min(picture.width, right))
-            if not covered(thing, x, y, passes.at(x, y), nearer) and picture.brightness(x, y) is not None]
-    if len(seen) < JUDGED or len(seen) < OPEN_SHARE * (bottom - top) * (right - left):
+    # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
+    texts = [other.box for other in scene if other.kind in ("name", "bubble")]
+    everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))
+                  for x in range(max(0, left), min(picture.width, right))]
+    seen = [(x, y) for x, y in everything
+            if not covered(thing, x, y, passes.at(x, y), nearer) and picture.brightness(x, y) is not None and
+            not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+    if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
     values = sorted(picture.brightness(x, y) for x, y in seen)
     ground = values[len(values) // 4]
@@ -286,6 +290,8 @@ def digit_problems(thing, picture, passes, scene):
     if len(lit) < DIGIT_LIT * bars * len(seen):
         return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %
                 ((thing.label(), len(lit), len(seen)) + tuple(thing.box))]
+    if len(seen) < len(everything):
+        return []  # read only whole: a bar under a name reads as none
     # The glyph: the columns and rows with two lit pixels at least (a lone speck is none); a "1" three pixels wide.
     columns = [x for x in {x for x, y in lit} if sum(1 for other in lit if other[0] == x) >= 2]
     rows = [y for y in {y for x, y in lit} if sum(1 for other in lit if other[1] == y) >= 2]
