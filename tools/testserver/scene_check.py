@@ -3,8 +3,9 @@
 the passes that drew its pixels (screen_passes.py): each thing big enough to judge drew a fair share of its box with
 its own pass, where nothing nearer covers it, and what it drew is what it should be: a figure textured, a tree's
 crown cut out against what lies behind it, the water and the sky in their colours (the sky with its gradient, no flat
-sheet), the minimap's disc the map's picture, a name or a bubble its text. problems() names each thing missing or
-wrong; read() and things() give the record, for tests too."""
+sheet), the minimap's disc the map's picture, a name or a bubble its text, a damage digit lit over what lies behind it
+and showing its own digit. problems() names each thing missing or wrong; read() and things() give the record, for
+tests too."""
 import os
 
 import screen_passes
@@ -278,7 +279,8 @@ def digit_problems(thing, picture, passes, scene):
     everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))
                   for x in range(max(0, left), min(picture.width, right))]
     seen = [(x, y) for x, y in everything
-            if not covered(thing, x, y, passes.at(x, y), nearer) and picture.brightness(x, y) is not None and
+            if (passes.at(x, y) == "effects" or not covered(thing, x, y, passes.at(x, y), nearer)) and
+            picture.brightness(x, y) is not None and
             not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
     if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
