@@ -1,5 +1,6 @@
 #include "app/demo/ScreenShotScene.h"
 
+#include "characters/instance/DamageDigitScene.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "features/minimap/PythonMiniMap.h"
@@ -46,6 +47,7 @@ void RecordScreenShotSceneIfAsked()
     const char* c_szAsked = std::getenv("VESK_SCREENSHOT_SCENE");
     s_bAsked = c_szAsked && std::strcmp(c_szAsked, "1") == 0;
     SetScreenShotSceneWriter(s_bAsked ? TScreenShotSceneWriter(WriteScene) : TScreenShotSceneWriter());
+    KeepSceneDamageDigits(s_bAsked);
 }
 
 void CaptureWorldScene()
@@ -55,6 +57,7 @@ void CaptureWorldScene()
     s_kDrawing.clear();
     if (CPythonCharacterManager* pCharacters = CPythonCharacterManager::InstancePtr())
         pCharacters->ListSceneThings(s_kDrawing);
+    ListSceneDamageDigits(s_kDrawing);
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();
     if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
         pMap->ListSceneThings(s_kDrawing);

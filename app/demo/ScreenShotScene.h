@@ -10,8 +10,8 @@
 namespace demo
 {
 void RecordScreenShotSceneIfAsked();
-// At the end of the world's passes, while the view is the world's: the characters' bodies, the buildings, the trees,
-// the water and the sky.
+// At the end of the world's passes, while the view is the world's: the characters' bodies, the damage digits, the
+// buildings, the trees, the water and the sky.
 void CaptureWorldScene();
 // At the end of a drawn frame: the names, chat bubbles and minimap drawn over the world; the frame's record is whole.
 void CaptureFrameScene();

@@ -2,6 +2,7 @@
 // victim's head, facing the camera.
 #include "characters/instance/InstanceBase.h"
 
+#include "characters/instance/DamageDigitScene.h"
 #include "effects/manager/EffectManager.h"
 #include "foundation/config/PythonSystem.h"
 #include "foundation/log/Debug.h"
@@ -124,6 +125,7 @@ void CInstanceBase::__ShowDamageDigits(const SEffectDamage& c_rkDamage)
         dwDamage /= 10;
         pkEffects->ChangeEffectTextures(dwEffectID, {std::string(c_szDamageTextureFolder) + c_szPrefix + szDigit});
         const float fOffset = float(dwIndex * DAMAGE_DIGIT_WIDTH);
-        pkEffects->CreateEffect(dwEffectID, v3Pos - v3Right * fOffset, v3Rot);
+        const DWORD dwEffectIndex = pkEffects->CreateEffect(dwEffectID, v3Pos - v3Right * fOffset, v3Rot);
+        NoteSceneDamageDigit(GetVirtualID(), c_rkDamage.damage, dwIndex, dwEffectIndex);
     }
 }

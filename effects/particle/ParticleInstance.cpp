@@ -85,6 +85,14 @@ bool CParticleInstance::Update(float fElapsedTime, float fAngle, const D3DXVECTO
 
 void CParticleInstance::BuildQuad(const D3DXMATRIX* c_pmatGlobal, const SParticleCamera& c_rCamera, float fExtraAngle)
 {
+    const std::array<D3DXVECTOR3, 4> av3Corners = GetQuadCorners(c_pmatGlobal, c_rCamera, fExtraAngle);
+    for (size_t i = 0; i < av3Corners.size(); ++i)
+        m_ParticleMesh[i].position = av3Corners[i];
+}
+
+std::array<D3DXVECTOR3, 4> CParticleInstance::GetQuadCorners(const D3DXMATRIX* c_pmatGlobal,
+                                                             const SParticleCamera& c_rCamera, float fExtraAngle) const
+{
     const BYTE byBillboardType = m_pParticleProperty ? m_pParticleProperty->m_byBillboardType : 0;
     const bool bStretch = m_pParticleProperty && m_pParticleProperty->m_bStretchFlag;
     const bool bAttach = m_pParticleProperty && m_pParticleProperty->m_bAttachFlag;
@@ -148,8 +156,5 @@ void CParticleInstance::BuildQuad(const D3DXMATRIX* c_pmatGlobal, const SParticl
     D3DXVECTOR3 P = m_v3Position;
     if (c_pmatGlobal && bAttach)
         D3DXVec3TransformCoord(&P, &P, c_pmatGlobal);
-    m_ParticleMesh[0].position = P - v3A - v3B;
-    m_ParticleMesh[1].position = P - v3A + v3B;
-    m_ParticleMesh[2].position = P + v3A - v3B;
-    m_ParticleMesh[3].position = P + v3A + v3B;
+    return {P - v3A - v3B, P - v3A + v3B, P + v3A - v3B, P + v3A + v3B};
 }

@@ -45,6 +45,9 @@ public:
     // The quad's four corners in strip order, turned about the world z axis by the extra angle (radians). With a
     // matrix the quad follows it (attached particles).
     void BuildQuad(const D3DXMATRIX* c_pmatGlobal, const SParticleCamera& c_rCamera, float fExtraAngle = 0.0f);
+    // The corners BuildQuad gives, leaving the mesh alone.
+    std::array<D3DXVECTOR3, 4> GetQuadCorners(const D3DXMATRIX* c_pmatGlobal, const SParticleCamera& c_rCamera,
+                                              float fExtraAngle = 0.0f) const;
     float GetCullingRadius() const { return m_fScaleX * m_fSizeX + m_fScaleY * m_fSizeY; }
 
     // Frees the chain from its header on.

@@ -27,6 +27,8 @@ public:
     const std::vector<CParticleInstance*>& GetParticles(DWORD dwFrame) const;
     float GetEmissionRemainder() const { return m_fEmissionCountRemainder; }
     const D3DXVECTOR3& GetRotationAxis() const { return m_v3RotationAxis; }
+    // The corners of each live particle's quad facing the current camera (the picture checks' boxes).
+    void GetQuadCorners(std::vector<D3DXVECTOR3>* pCorners) const;
 
 protected:
     void OnSetDataPointer(const CEffectElementBase* pElement) override;

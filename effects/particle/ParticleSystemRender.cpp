@@ -83,3 +83,18 @@ void CParticleSystemInstance::OnRender()
         }
     }
 }
+
+void CParticleSystemInstance::GetQuadCorners(std::vector<D3DXVECTOR3>* pCorners) const
+{
+    if (!m_pParticleProperty)
+        return;
+    const D3DXMATRIX* pmatAttach = m_pParticleProperty->m_bAttachFlag ? m_pmatGlobal : nullptr;
+    const SParticleCamera c_kCamera = CurrentCameraAxes();
+    for (DWORD i = 0; i < m_ImageInstanceVector.size(); ++i)
+        for (const CParticleInstance* pParticle : m_ParticleInstanceListVector[i])
+        {
+            // The particle's own quad, unturned: where it shows, whatever turns the render adds.
+            const std::array<D3DXVECTOR3, 4> av3Corners = pParticle->GetQuadCorners(pmatAttach, c_kCamera);
+            pCorners->insert(pCorners->end(), av3Corners.begin(), av3Corners.end());
+        }
+}

@@ -4,27 +4,41 @@
 #include "graphics/screen/Screen.h"
 
 #include <algorithm>
+#include <array>
 
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld)
 {
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
-    float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f, fNearest = 1.0f;
+    std::array<D3DXVECTOR3, 8> av3Corners;
     for (int i = 0; i < 8; ++i)
     {
-        D3DXVECTOR3 v3Corner(i & 1 ? c_rv3Max.x : c_rv3Min.x, i & 2 ? c_rv3Max.y : c_rv3Min.y,
-                             i & 4 ? c_rv3Max.z : c_rv3Min.z);
+        av3Corners[i] = D3DXVECTOR3(i & 1 ? c_rv3Max.x : c_rv3Min.x, i & 2 ? c_rv3Max.y : c_rv3Min.y,
+                                    i & 4 ? c_rv3Max.z : c_rv3Min.z);
         if (c_pmatWorld)
-            D3DXVec3TransformCoord(&v3Corner, &v3Corner, c_pmatWorld);
+            D3DXVec3TransformCoord(&av3Corners[i], &av3Corners[i], c_pmatWorld);
+    }
+    return ProjectScenePoints(av3Corners, pThing);
+}
+
+bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pThing)
+{
+    if (c_kPoints.empty())
+        return false;
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f, fNearest = 1.0f;
+    bool bFirst = true;
+    for (const D3DXVECTOR3& c_rv3Point : c_kPoints)
+    {
         float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-        CScreen::ProjectPosition(v3Corner.x, v3Corner.y, v3Corner.z, &fx, &fy, &fz);
+        CScreen::ProjectPosition(c_rv3Point.x, c_rv3Point.y, c_rv3Point.z, &fx, &fy, &fz);
         if (!(fz > 0.0f && fz < 1.0f))
             return false;
-        fLeft = i ? std::min(fLeft, fx) : fx;
-        fRight = i ? std::max(fRight, fx) : fx;
-        fTop = i ? std::min(fTop, fy) : fy;
-        fBottom = i ? std::max(fBottom, fy) : fy;
+        fLeft = bFirst ? fx : std::min(fLeft, fx);
+        fRight = bFirst ? fx : std::max(fRight, fx);
+        fTop = bFirst ? fy : std::min(fTop, fy);
+        fBottom = bFirst ? fy : std::max(fBottom, fy);
         fNearest = std::min(fNearest, fz);
+        bFirst = false;
     }
     const float fWidth = float(c_rViewport.X + c_rViewport.Width), fHeight = float(c_rViewport.Y + c_rViewport.Height);
     // A thing whose middle is out of view is left out: the part of its box the screen cuts off may hold nothing of

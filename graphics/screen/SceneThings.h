@@ -3,12 +3,13 @@
 // a screenshot (app/demo/ScreenShotScene.h). Each room lists its own things; only the checks ask for the list.
 #include "platform/d3d/D3DX8Math.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
 struct SSceneThing
 {
-    std::string strKind; // character, name, bubble, tree, object, water, sky, minimap
+    std::string strKind; // character, name, bubble, digit, tree, object, water, sky, minimap
     std::string strName; // which one: a character's vid, an object's file
     float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f; // pixels of the viewport
     // The depth buffer's value of its nearest point: 0 at the eye, 1 at the far plane; 0 for the interface.
@@ -21,3 +22,5 @@ using TSceneThings = std::vector<SSceneThing>;
 // middle is out of the viewport.
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld = nullptr);
+// The same for any points of the world: the screen box round them all (a damage digit's quad).
+bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pThing);

@@ -1,4 +1,5 @@
 #include "graphics/camera/CameraManager.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/screen/Screen.h"
 #include "tests/graphics/DeviceFixture.h"
 #include "tests/support/SyserrCapture.h"
@@ -421,3 +422,54 @@ TEST_F(Screen, FrameBracketClearsAndReportsARefusedScene)
     EXPECT_NE(testsupport::ReadFile("log.txt").find("BeginScene FAILED"), std::string::npos);
 }
 } // namespace
+
+// The picture checks' boxes: a box in front of the eye (which looks along +y at the origin from 1000 units away) comes
+// out round the middle of the viewport, cut to it; one reaching behind the eye or past the far plane, or missing the
+// viewport, is left out.
+TEST_F(Screen, SceneBoxesAreProjectedAndCutToTheViewport)
+{
+    CGraphicBase::SetPerspective(40.0f, 800.0f / 600.0f, 100.0f, 20000.0f);
+    CGraphicBase::SetPositionCamera(0, 0, 0, 1000.0f, 0.0f, 0.0f);
+
+    SSceneThing kNear, kFar, kMoved;
+    ASSERT_TRUE(ProjectSceneBox({-50, -50, -50}, {50, 50, 50}, &kNear));
+    EXPECT_LT(kNear.fLeft, 400.0f);
+    EXPECT_GT(kNear.fRight, 400.0f);
+    EXPECT_LT(kNear.fTop, 300.0f);
+    EXPECT_GT(kNear.fBottom, 300.0f);
+    EXPECT_NEAR(kNear.fRight - 400.0f, 400.0f - kNear.fLeft, 0.5f);
+    ASSERT_TRUE(ProjectSceneBox({-50, 1950, -50}, {50, 2050, 50}, &kFar));
+    EXPECT_LT(kFar.fRight - kFar.fLeft, kNear.fRight - kNear.fLeft) << "farther, smaller";
+    EXPECT_GT(kNear.fDepth, 0.0f);
+    EXPECT_LT(kNear.fDepth, kFar.fDepth);
+    EXPECT_LT(kFar.fDepth, 1.0f);
+    // A model's box placed by its world matrix.
+    D3DXMATRIX matMoved;
+    D3DXMatrixTranslation(&matMoved, 0, 2000, 0);
+    ASSERT_TRUE(ProjectSceneBox({-50, -50, -50}, {50, 50, 50}, &kMoved, &matMoved));
+    EXPECT_FLOAT_EQ(kMoved.fLeft, kFar.fLeft);
+    EXPECT_FLOAT_EQ(kMoved.fBottom, kFar.fBottom);
+
+    // Reaching far to both sides and below: cut at the viewport's edges.
+    SSceneThing kCut;
+    ASSERT_TRUE(ProjectSceneBox({-5000, -50, -5000}, {5000, 50, 50}, &kCut));
+    EXPECT_EQ(kCut.fLeft, 0.0f);
+    EXPECT_EQ(kCut.fRight, 800.0f);
+    EXPECT_EQ(kCut.fBottom, 600.0f);
+    EXPECT_LT(kCut.fTop, 300.0f);
+
+    SSceneThing kLeftOut;
+    EXPECT_FALSE(ProjectSceneBox({-50, -1100, -50}, {50, 50, 50}, &kLeftOut)) << "behind the eye";
+    EXPECT_FALSE(ProjectSceneBox({-50, -50, -50}, {50, 30000, 50}, &kLeftOut)) << "past the far plane";
+    EXPECT_FALSE(ProjectSceneBox({5000, -50, -50}, {6000, 50, 50}, &kLeftOut)) << "beside the viewport";
+    EXPECT_FALSE(ProjectScenePoints({}, &kLeftOut)) << "nothing to place";
+
+    // Points: the box round them all, within the box of the box they span.
+    const std::vector<D3DXVECTOR3> kPoints = {{-50, -50, -50}, {50, 50, 50}};
+    SSceneThing kRound;
+    ASSERT_TRUE(ProjectScenePoints(kPoints, &kRound));
+    EXPECT_LE(kNear.fLeft, kRound.fLeft);
+    EXPECT_GE(kNear.fRight, kRound.fRight);
+    EXPECT_LT(kRound.fLeft, 400.0f);
+    EXPECT_GT(kRound.fRight, 400.0f);
+}

@@ -3,22 +3,24 @@
 the passes that drew its pixels (screen_passes.py): each thing big enough to judge drew a fair share of its box with
 its own pass, where nothing nearer covers it, and what it drew is what it should be: a figure textured, a tree's
 crown cut out against what lies behind it, the water and the sky in their colours (the sky with its gradient, no flat
-sheet), the minimap's disc the map's picture, a name or a bubble its text. problems() names each thing missing or
-wrong; read() and things() give the record, for tests too."""
+sheet), the minimap's disc the map's picture, a name or a bubble its text, a damage digit lit over what lies behind it
+and showing its own digit. problems() names each thing missing or wrong; read() and things() give the record, for
+tests too."""
 import os
 
 import screen_passes
+import tour_screen
 
 # The pass that draws each kind of thing.
 PASS = {"character": "characters", "tree": "trees", "object": "objects", "water": "other", "sky": "sky",
-        "minimap": "interface", "name": "interface", "bubble": "interface"}
+        "minimap": "interface", "name": "interface", "bubble": "interface", "digit": "effects"}
 # Drawn over the world: what these passes drew hides whatever lies below it (sparks, a board, the names).
 OVER = ("interface", "effects")
 # Pixels looked at: every STEP-th each way (enough for shares; a box is judged from this many pixels at least).
 STEP, JUDGED = 2, 60
 # A thing is judged when its box is this tall and wide at least (pixels), and the part nothing covers this share of it.
 LEAST = {"character": (24, 12), "tree": (24, 24), "object": (16, 16), "water": (16, 32), "sky": (24, 64),
-         "minimap": (32, 32), "name": (8, 12), "bubble": (8, 12)}
+         "minimap": (32, 32), "name": (8, 12), "bubble": (8, 12), "digit": (16, 8)}
 OPEN_SHARE = 0.3
 # Of the part nothing covers, the thing's own pass drew this share at least (a figure fills about half of its box, a
 # crown about half of its; what is not drawn at all, nothing).
@@ -33,6 +35,10 @@ CUT_SHARE = 0.02
 SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
 DISC_SPREAD, DISC_LIT = 12, 30
+# A damage digit adds light, so the effects pass claims none of its pixels: of the pixels of its box nothing covers,
+# those DIGIT_RISE brighter than its ground (the box's darkest quarter) are DIGIT_LIT of them for each bar of its seven
+# at least; and read as a seven-bar digit (tour_screen.read_digit), they show its own.
+DIGIT_RISE, DIGIT_LIT = 50, 0.012
 # Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
 TEXT_CONTRAST, TEXT_PIXELS = 40, 6
 
@@ -47,6 +53,9 @@ class Thing:
             return "the main character" if role == "main" else "character %s" % vid
         if self.kind in ("name", "bubble"):
             return "the %s of character %s" % ("name" if self.kind == "name" else "chat bubble", self.name)
+        if self.kind == "digit":
+            vid, number, place = (self.name.split() + ["?", "?", "?"])[:3]
+            return "the damage digit %s of %s over character %s" % (digit_of(number, place), number, vid)
         if self.kind in ("sky", "minimap"):
             return "the " + self.kind
         return "the %s %s" % ({"object": "object", "tree": "tree at", "water": "water of patch"}[self.kind],
@@ -211,6 +220,8 @@ def open_pixels(thing, box, picture, passes, scene):
 
 
 def thing_problems(thing, picture, passes, scene):
+    if thing.kind == "digit":
+        return digit_problems(thing, picture, passes, scene)
     box = minimap_share_area(thing) if thing.kind == "minimap" else thing.box
     found = open_pixels(thing, box, picture, passes, scene)
     if found is None:
@@ -245,3 +256,58 @@ def water_problems(waters, picture, passes, scene):
         return ["the water is not drawn: its pass drew %d of the %d pixels looked at in the boxes of %d patches" %
                 (len(own), len(seen), len(waters))]
     return []
+
+
+def digit_of(number, place):
+    """The digit of the number at the place (0 the ones), or "?"."""
+    try:
+        return int(number) // 10 ** int(place) % 10
+    except ValueError:
+        return "?"
+
+
+def digit_problems(thing, picture, passes, scene):
+    """A damage digit lights a fair share of its box for the bars it has, and the lit pixels show it."""
+    left, top, right, bottom = thing.box
+    least_height, least_width = LEAST["digit"]
+    if bottom - top < least_height or right - left < least_width:
+        return []
+    nearer = [other for other in scene if other is not thing and other.depth < thing.depth and
+              other.kind not in ("sky", "water", "digit")]
+    # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
+    texts = [other.box for other in scene if other.kind in ("name", "bubble")]
+    everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))
+                  for x in range(max(0, left), min(picture.width, right))]
+    seen = [(x, y) for x, y in everything
+            if (passes.at(x, y) == "effects" or not covered(thing, x, y, passes.at(x, y), nearer)) and
+            picture.brightness(x, y) is not None and
+            not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+    if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
+        return []
+    values = sorted(picture.brightness(x, y) for x, y in seen)
+    ground = values[len(values) // 4]
+    lit = {(x, y) for x, y in seen if picture.brightness(x, y) > ground + DIGIT_RISE}
+    digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
+    bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
+    if len(lit) < DIGIT_LIT * bars * len(seen):
+        return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %
+                ((thing.label(), len(lit), len(seen)) + tuple(thing.box))]
+    if len(seen) < len(everything):
+        return []  # read only whole: a bar under a name reads as none
+    # The glyph: the columns and rows with two lit pixels at least (a lone speck is none); a "1" three pixels wide.
+    columns = [x for x in {x for x, y in lit} if sum(1 for other in lit if other[0] == x) >= 2]
+    rows = [y for y in {y for x, y in lit} if sum(1 for other in lit if other[1] == y) >= 2]
+    if not columns or not rows:
+        return ["%s shows no digit: %d of the %d pixels looked at lit, apart" % (thing.label(), len(lit), len(seen))]
+    glyph = (min(min(columns), max(columns) - 2), min(rows), max(columns), max(rows))
+    shown = tour_screen.read_digit(lambda x, y: (x, y) in lit, glyph)
+    if shown != digit:
+        return ["%s shows %s: %d of the %d pixels looked at lit, %d %d %d %d" %
+                ((thing.label(), "no digit" if shown is None else "a %d" % shown, len(lit), len(seen)) + glyph)]
+    return []
+
+
+def digits_problems(picture, passes, scene):
+    """The damage digits of the scene alone (a step's screenshot, where the rest is not judged)."""
+    return [problem for thing in scene or [] if thing.kind == "digit"
+            for problem in digit_problems(thing, picture, passes, scene)]

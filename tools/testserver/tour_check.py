@@ -69,6 +69,7 @@ def problems(folder, log_path, record_path, width, height):
             size = demo_check.jpeg_size(f.read())
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
+    found += step_digit_problems(folder)
     found += tour_screen.problems(folder, record)
     return found
 
@@ -193,6 +194,29 @@ def walk_problems(folder):
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
         found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout, passes, scene)]
+    return found
+
+
+def step_digit_problems(folder):
+    """The damage digits each step's screenshot shows (its scene lists them), each lit and showing its digit; the walk's
+    shots judge them with the rest."""
+    found = []
+    walk = set(glob.glob(os.path.join(folder, "screenshot", WALK_SHOTS)))
+    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
+        try:
+            scene = None if shot in walk else scene_check.beside(shot)
+            if not any(thing.kind == "digit" for thing in scene or []):
+                continue
+            passes = screen_passes.beside(shot)
+            with open(shot, "rb") as f:
+                picture = jpeg_blocks.read(f.read(), lambda bx, by: True)
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+            continue
+        if passes is None:
+            found.append("%s: no record of the passes that drew it beside it" % shot)
+            continue
+        found += ["%s: %s" % (shot, problem) for problem in scene_check.digits_problems(picture, passes, scene)]
     return found
 
 

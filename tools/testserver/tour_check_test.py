@@ -192,6 +192,50 @@ CASES += [
 ]
 
 
+def seven_bars(digit, box):
+    """The pixels of a digit's bars in the box (left, top, right, bottom), as the demo's digit pictures draw them."""
+    left, top, right, bottom = box
+    middle, thick = (top + bottom) // 2, 4
+    bars = {"a": (left, top, right, top + thick), "g": (left, middle - thick // 2, right, middle + thick // 2),
+            "d": (left, bottom - thick, right, bottom), "f": (left, top, left + 3, middle),
+            "b": (right - 3, top, right, middle), "e": (left, middle, left + 3, bottom),
+            "c": (right - 3, middle, right, bottom)}
+    return {(x, y) for bar in tour_screen.SEGMENTS[digit] for x0, y0, x1, y1 in [bars[bar]]
+            for x in range(x0, x1) for y in range(y0, y1)}
+
+
+def with_digits(case, number, at, shown=None):
+    """The case's scene with a damage number's digits listed left to right from pixel at (each 24 x 40, its glyph in
+    the middle), lit over the picture as shown says (the number's own digits by default; "" for none drawn)."""
+    picture, layout, passes, things = case
+    shown = str(number) if shown is None else shown
+    for i, digit in enumerate(str(number)):
+        box = (at[0] + 24 * i, at[1], at[0] + 24 * i + 24, at[1] + 40)
+        things.append(scene_check.Thing("digit", "7 %d %d" % (number, len(str(number)) - 1 - i), box, 0.45))
+        if i < len(shown):
+            for x, y in seven_bars(int(shown[i]), (box[0] + 5, box[1] + 5, box[2] - 5, box[3] - 5)):
+                values = picture._luma[(x // 8, y // 8)]
+                values[(y % 8) * 8 + x % 8] = min(255, values[(y % 8) * 8 + x % 8] + 120)
+    return picture, layout, passes, things
+
+
+# The damage digits over a character: each listed one lit over what lies behind it, and showing its own digit.
+CASES += [
+    ("a damage number's digits drawn", with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130)), None),
+    ("a damage number's digits drawn over the sky",
+     with_digits(scene(shadows=[AT_FEET], textured=True), 5678, (40, 10)), None),
+    ("a damage number's digits listed and not drawn",
+     with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown=""),
+     "the damage digit 1 of 1234 over character 7 is not drawn"),
+    ("the last digit of a damage number not drawn",
+     with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown="123"),
+     "the damage digit 4 of 1234 over character 7 is not drawn"),
+    ("a damage number showing other digits",
+     with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown="1284"),
+     "the damage digit 3 of 1234 over character 7 shows a 8"),
+]
+
+
 class WalkFrameTest(unittest.TestCase):
     def test_cases(self):
         for name, (picture, layout, passes, things), expected in CASES:

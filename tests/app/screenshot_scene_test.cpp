@@ -1,0 +1,125 @@
+#include "app/demo/ScreenShotScene.h"
+#include "characters/instance/DamageDigitScene.h"
+#include "tests/effects/EffectFixture.h"
+#include "ui/graphic/ScreenShotScene.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The scene record beside a screenshot, of damage digits shown over the origin (the camera looks at it from 1000
+// units away), without the characters, the world or the interface of a running game.
+class ScreenShotSceneTest : public EffectFixture
+{
+protected:
+    void SetUp() override
+    {
+        EffectFixture::SetUp();
+        // The same eye, placed as the game places it: projecting takes the world transform too.
+        CGraphicBase::SetPositionCamera(0, 0, 0, 1000.0f, 0.0f, 0.0f);
+        WritePicture("fx/digit.tga");
+        WriteData("fx/digit.tse", ParticleScript("digit.tga"));
+        ASSERT_TRUE(m_effects.RegisterEffectWithCRC("fx/digit.tse", &m_dwKey));
+    }
+    void TearDown() override
+    {
+        Ask(false);
+        EffectFixture::TearDown();
+    }
+
+    static void Ask(bool bAsked)
+    {
+        if (bAsked)
+            setenv("VESK_SCREENSHOT_SCENE", "1", 1);
+        else
+            unsetenv("VESK_SCREENSHOT_SCENE");
+        demo::RecordScreenShotSceneIfAsked();
+    }
+    // Digit dwPlace of the damage 1234 over character 7, its particles out.
+    DWORD ShowDigit(DWORD dwPlace)
+    {
+        const DWORD dwIndex = m_effects.CreateEffect(m_dwKey, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 0));
+        NoteSceneDamageDigit(7, 1234, dwPlace, dwIndex);
+        for (int i = 0; i < 2; ++i) // the first update starts its clock
+        {
+            Step(0.5f);
+            m_effects.Update();
+        }
+        return dwIndex;
+    }
+    static void WholeFrame()
+    {
+        demo::CaptureWorldScene();
+        demo::CaptureFrameScene();
+    }
+    // The lines written beside a screenshot saved now; none when nothing is written.
+    std::vector<std::string> Written()
+    {
+        const std::string strShot = (m_dir->Path() / "shot.jpg").string();
+        const std::string strScene = GetBesideScreenShotPath(strShot, ".scene");
+        std::filesystem::remove(strScene);
+        WriteScreenShotScene(strShot);
+        std::vector<std::string> lines;
+        std::ifstream file(strScene);
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    DWORD m_dwKey = 0;
+};
+
+TEST_F(ScreenShotSceneTest, WithoutTheVariableNothingIsKeptOrWritten)
+{
+    Ask(false);
+    ShowDigit(0);
+    WholeFrame();
+    EXPECT_TRUE(Written().empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir->Path() / "shot.scene"));
+
+    // Asked only now: the digit shown before left nothing behind.
+    Ask(true);
+    WholeFrame();
+    EXPECT_EQ(Written(), (std::vector<std::string>{"VESK scene 1", "size 800 600"}));
+}
+
+// The record is the last whole frame's, one line a thing as the picture checks read it (scene_check.py): kind, name,
+// "box" and its pixels, "depth" and the nearest point's depth.
+TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
+{
+    Ask(true);
+    const DWORD dwIndex = ShowDigit(2);
+    WholeFrame();
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "VESK scene 1");
+    EXPECT_EQ(lines[1], "size 800 600");
+    std::istringstream line(lines[2]);
+    std::string kind, vid, damage, place, box, depth;
+    int iLeft = 0, iTop = 0, iRight = 0, iBottom = 0;
+    float fDepth = 0.0f;
+    line >> kind >> vid >> damage >> place >> box >> iLeft >> iTop >> iRight >> iBottom >> depth >> fDepth;
+    ASSERT_FALSE(line.fail()) << lines[2];
+    EXPECT_EQ(kind + " " + vid + " " + damage + " " + place, "digit 7 1234 2");
+    EXPECT_EQ(box + depth, "boxdepth");
+    // Its particle's quad, round the middle of the screen.
+    EXPECT_LT(iLeft, 400);
+    EXPECT_GT(iRight, 400);
+    EXPECT_LT(iTop, 300);
+    EXPECT_GT(iBottom, 300);
+    EXPECT_GT(fDepth, 0.0f);
+    EXPECT_LT(fDepth, 1.0f);
+
+    // The effect ended while a frame is drawn: the shot taken then shows the last whole frame, the digit in it.
+    ASSERT_TRUE(m_effects.DestroyEffectInstance(dwIndex));
+    demo::CaptureWorldScene();
+    EXPECT_EQ(Written(), lines);
+    demo::CaptureFrameScene();
+    EXPECT_EQ(Written().size(), 2u);
+}
+} // namespace
