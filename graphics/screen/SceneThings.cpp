@@ -17,6 +17,17 @@ bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, S
         if (c_pmatWorld)
             D3DXVec3TransformCoord(&av3Corners[i], &av3Corners[i], c_pmatWorld);
     }
+    // A thing whose middle is out of view is left out: the part of its box the screen cuts off may hold nothing of
+    // it (a box's corner beside a round crown), or only its edge.
+    D3DXVECTOR3 v3Middle = (c_rv3Min + c_rv3Max) * 0.5f;
+    if (c_pmatWorld)
+        D3DXVec3TransformCoord(&v3Middle, &v3Middle, c_pmatWorld);
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+    CScreen::ProjectPosition(v3Middle.x, v3Middle.y, v3Middle.z, &fx, &fy, &fz);
+    if (!(fx >= float(c_rViewport.X) && fx < float(c_rViewport.X + c_rViewport.Width) && fy >= float(c_rViewport.Y) &&
+          fy < float(c_rViewport.Y + c_rViewport.Height)))
+        return false;
     return ProjectScenePoints(av3Corners, pThing);
 }
 
@@ -41,15 +52,6 @@ bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pTh
         bFirst = false;
     }
     const float fWidth = float(c_rViewport.X + c_rViewport.Width), fHeight = float(c_rViewport.Y + c_rViewport.Height);
-    // A thing whose middle is out of view is left out: the part of its box the screen cuts off may hold nothing of
-    // it (a box's corner beside a round crown), or only its edge.
-    D3DXVECTOR3 v3Middle = (c_rv3Min + c_rv3Max) * 0.5f;
-    if (c_pmatWorld)
-        D3DXVec3TransformCoord(&v3Middle, &v3Middle, c_pmatWorld);
-    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-    CScreen::ProjectPosition(v3Middle.x, v3Middle.y, v3Middle.z, &fx, &fy, &fz);
-    if (!(fx >= float(c_rViewport.X) && fx < fWidth && fy >= float(c_rViewport.Y) && fy < fHeight))
-        return false;
     pThing->fLeft = std::max(fLeft, float(c_rViewport.X));
     pThing->fTop = std::max(fTop, float(c_rViewport.Y));
     pThing->fRight = std::min(fRight, fWidth);

@@ -424,8 +424,8 @@ TEST_F(Screen, FrameBracketClearsAndReportsARefusedScene)
 } // namespace
 
 // The picture checks' boxes: a box in front of the eye (which looks along +y at the origin from 1000 units away) comes
-// out round the middle of the viewport, cut to it; one reaching behind the eye or past the far plane, or missing the
-// viewport, is left out.
+// out round the middle of the viewport, cut to it; one reaching behind the eye or past the far plane, or whose middle
+// misses the viewport, is left out.
 TEST_F(Screen, SceneBoxesAreProjectedAndCutToTheViewport)
 {
     CGraphicBase::SetPerspective(40.0f, 800.0f / 600.0f, 100.0f, 20000.0f);
@@ -450,18 +450,20 @@ TEST_F(Screen, SceneBoxesAreProjectedAndCutToTheViewport)
     EXPECT_FLOAT_EQ(kMoved.fLeft, kFar.fLeft);
     EXPECT_FLOAT_EQ(kMoved.fBottom, kFar.fBottom);
 
-    // Reaching far to both sides and below: cut at the viewport's edges.
+    // Reaching far to every side: cut at the viewport's edges.
     SSceneThing kCut;
-    ASSERT_TRUE(ProjectSceneBox({-5000, -50, -5000}, {5000, 50, 50}, &kCut));
+    ASSERT_TRUE(ProjectSceneBox({-5000, -50, -5000}, {5000, 50, 5000}, &kCut));
     EXPECT_EQ(kCut.fLeft, 0.0f);
     EXPECT_EQ(kCut.fRight, 800.0f);
+    EXPECT_EQ(kCut.fTop, 0.0f);
     EXPECT_EQ(kCut.fBottom, 600.0f);
-    EXPECT_LT(kCut.fTop, 300.0f);
 
     SSceneThing kLeftOut;
     EXPECT_FALSE(ProjectSceneBox({-50, -1100, -50}, {50, 50, 50}, &kLeftOut)) << "behind the eye";
     EXPECT_FALSE(ProjectSceneBox({-50, -50, -50}, {50, 30000, 50}, &kLeftOut)) << "past the far plane";
     EXPECT_FALSE(ProjectSceneBox({5000, -50, -50}, {6000, 50, 50}, &kLeftOut)) << "beside the viewport";
+    // Its near corner in view, its middle beside it: the part in view may hold nothing of the thing.
+    EXPECT_FALSE(ProjectSceneBox({300, -50, -50}, {2000, 50, 50}, &kLeftOut)) << "its middle beside the viewport";
     EXPECT_FALSE(ProjectScenePoints({}, &kLeftOut)) << "nothing to place";
 
     // Points: the box round them all, within the box of the box they span.
