@@ -3,6 +3,7 @@
 #include "characters/instance/DamageDigitScene.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/texttail/PythonTextTail.h"
+#include "effects/manager/EffectManager.h"
 #include "features/minimap/PythonMiniMap.h"
 #include "foundation/log/Debug.h"
 #include "graphics/base/GraphicBase.h"
@@ -58,6 +59,8 @@ void CaptureWorldScene()
     if (CPythonCharacterManager* pCharacters = CPythonCharacterManager::InstancePtr())
         pCharacters->ListSceneThings(s_kDrawing);
     ListSceneDamageDigits(s_kDrawing);
+    if (const CEffectManager* pEffects = CEffectManager::InstancePtr())
+        pEffects->ListSceneThings(s_kDrawing);
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();
     if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
         pMap->ListSceneThings(s_kDrawing);

@@ -2,6 +2,7 @@
 // The one registry of effects: effect scripts registered once by name and shared, running effects filed under small
 // positive indexes that callers keep as handles, updated and drawn once a frame.
 #include "foundation/base/Singleton.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/screen/Screen.h"
 
 #include <map>
@@ -70,6 +71,9 @@ public:
     size_t GetCacheCount() const { return m_kEftCacheMap.size(); }
     // The instance under the index, or null.
     CEffectInstance* GetInstance(DWORD dwInstanceIndex) const;
+    // Each shown instance's particles as one thing of kind "effect" named by its index, for the picture checks: they
+    // add light over what lies below them.
+    void ListSceneThings(TSceneThings& rThings) const;
 
     // Where the next index search starts (tests).
     static void SetIndexCounter(DWORD dwCounter) { ms_dwIndexCounter = dwCounter; }

@@ -146,6 +146,7 @@ def frame_problems(picture, width, height, layout, passes, scene):
     sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their passes, in their colours),
     nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble, the
     main one's shadow) and the chat line."""
+    scene_check.claim_effects(passes, scene)
     minimap = (width - 140, 12, width - 12, 140)
     chat = (0, height - 80, width // 2, height - 30)
     top = bottom = sky_top = sky_bottom = objects = 0

@@ -13,7 +13,8 @@ import tour_screen
 
 # The pass that draws each kind of thing.
 PASS = {"character": "characters", "tree": "trees", "object": "objects", "water": "other", "sky": "sky",
-        "minimap": "interface", "name": "interface", "bubble": "interface", "digit": "effects"}
+        "minimap": "interface", "name": "interface", "bubble": "interface", "digit": "effects",
+        "effect": "effects"}
 # Drawn over the world: what these passes drew hides whatever lies below it (sparks, a board, the names).
 OVER = ("interface", "effects")
 # Pixels looked at: every STEP-th each way (enough for shares; a box is judged from this many pixels at least).
@@ -181,6 +182,14 @@ def minimap_share_area(thing):
     return (left + inset, top + inset, right - inset, bottom - inset)
 
 
+def claim_effects(passes, scene):
+    """The effects listed claim their boxes in the passes: their light, added over the world, writes no pass of its
+    own, and a glow may turn a figure's or the ground's pixels white. A digit's box stays as drawn: it is judged."""
+    if scene:
+        passes.claim([thing.box for thing in scene if thing.kind == "effect" and
+                      not any(other.kind == "digit" and other.box == thing.box for other in scene)], "effects")
+
+
 def problems(picture, passes, scene):
     """Each thing of the scene big enough to judge drawn by its own pass over a fair share of what nothing covers of
     its box, and drawn as it should be."""
@@ -189,7 +198,7 @@ def problems(picture, passes, scene):
     found = []
     waters = [thing for thing in scene if thing.kind == "water"]
     for thing in scene:
-        if thing.kind == "water":
+        if thing.kind in ("water", "effect"):
             continue
         found += thing_problems(thing, picture, passes, scene)
     if waters:
@@ -273,7 +282,7 @@ def digit_problems(thing, picture, passes, scene):
     if bottom - top < least_height or right - left < least_width:
         return []
     nearer = [other for other in scene if other is not thing and other.depth < thing.depth and
-              other.kind not in ("sky", "water", "digit")]
+              other.kind not in ("sky", "water", "digit", "effect")]
     # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
     texts = [other.box for other in scene if other.kind in ("name", "bubble")]
     everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))

@@ -61,6 +61,22 @@ class Passes:
     def world(self, bx, by):
         return self.block(bx, by) in WORLD
 
+    def claim(self, boxes, name):
+        """The pixels of the boxes (left, top, right, bottom) drawn by the pass name from here on: a draw that only adds
+        light writes no tag, and what lies below it keeps its own."""
+        tag = next((tag for tag, known in self._names.items() if known == name), None)
+        if tag is None:
+            tag = max(self._names, default=-1) + 1
+            self._names[tag] = name
+        tags = bytearray(self._tags)
+        for left, top, right, bottom in boxes:
+            for y in range(max(0, top), min(self.height, bottom)):
+                row = y * self.width
+                tags[row + max(0, left):row + min(self.width, right)] = bytes([tag]) * max(0, min(self.width, right) -
+                                                                                       max(0, left))
+        self._tags = bytes(tags)
+        self._blocks = {}
+
 
 def white_pixel_problems(picture, passes):
     """No more than a few pixels the world's passes drew pure white, among the picture's detailed blocks: a thin

@@ -171,6 +171,7 @@ def walk_frame_problems(picture, layout, passes, scene):
     if (passes.width, passes.height) != (picture.width, picture.height):
         return ["the passes beside it are %dx%d, the picture %dx%d" %
                 (passes.width, passes.height, picture.width, picture.height)]
+    scene_check.claim_effects(passes, scene)
     return (scene_check.problems(picture, passes, scene) +
             screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
             screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +

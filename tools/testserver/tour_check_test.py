@@ -189,6 +189,12 @@ CASES += [
      scene(shadows=[AT_FEET], flat=MAIN_BODY, flat_by="characters", flat_colour=(200, 30, 30)),
      "the main character is drawn without texture"),
     ("the sky with its gradient, every pixel given", scene(shadows=[AT_FEET], textured=True), None),
+    # A glow adds light over the main character: it writes no pass, the figure's keep theirs.
+    ("a white glow over the main character, listed as an effect",
+     scene(shadows=[AT_FEET], white={(25, 20), (26, 20)}, white_by="characters",
+           listed=[("effect", "7", area(range(24, 28), range(19, 22)), 0.4)], drawn=()), None),
+    ("a white glow over the main character, not listed",
+     scene(shadows=[AT_FEET], white={(25, 20), (26, 20)}, white_by="characters"), "of the world pure white"),
 ]
 
 
