@@ -40,6 +40,8 @@ DISC_SPREAD, DISC_LIT = 12, 30
 # those DIGIT_RISE brighter than its ground (the box's darkest quarter) are DIGIT_LIT of them for each bar of its seven
 # at least; and read as a seven-bar digit (tour_screen.read_digit), they show its own.
 DIGIT_RISE, DIGIT_LIT = 50, 0.012
+# Of its lit pixels, this share at least lies in its glyph (the columns and rows that hold its bars).
+DIGIT_INSIDE = 0.8
 # Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
 TEXT_CONTRAST, TEXT_PIXELS = 40, 6
 
@@ -310,10 +312,26 @@ def digit_problems(thing, picture, passes, scene):
         return ["%s shows no digit: %d of the %d pixels looked at lit, apart" % (thing.label(), len(lit), len(seen))]
     glyph = (min(min(columns), max(columns) - 2), min(rows), max(columns), max(rows))
     shown = tour_screen.read_digit(lambda x, y: (x, y) in lit, glyph)
+    # A digit's bars round dark holes, and nothing else lit in its box (a bright edge behind it fills its glyph).
+    inside = sum(1 for x, y in lit if glyph[0] <= x <= glyph[2] and glyph[1] <= y <= glyph[3])
+    if shown not in (None, 1) and holes_lit(lit, glyph) or inside < DIGIT_INSIDE * len(lit):
+        shown = None
     if shown != digit:
         return ["%s shows %s: %d of the %d pixels looked at lit, %d %d %d %d" %
                 ((thing.label(), "no digit" if shown is None else "a %d" % shown, len(lit), len(seen)) + glyph)]
     return []
+
+
+def holes_lit(lit, glyph):
+    """Whether the middles of a seven-bar glyph's two holes are lit, as no digit's are."""
+    left, top, right, bottom = glyph
+    width, height = right - left + 1, bottom - top + 1
+    for y0, y1 in ((0.2, 0.36), (0.64, 0.8)):
+        cells = [(x, y) for x in range(left + int(0.35 * width), left + max(int(0.35 * width) + 1, int(0.65 * width)))
+                 for y in range(top + int(y0 * height), top + max(int(y0 * height) + 1, int(y1 * height)))]
+        if sum(1 for cell in cells if cell in lit) > len(cells) // 2:
+            return True
+    return False
 
 
 def digits_problems(picture, passes, scene):
