@@ -305,9 +305,10 @@ def digit_problems(thing, picture, passes, scene):
                 ((thing.label(), len(lit), len(seen)) + tuple(thing.box))]
     if len(seen) < len(everything):
         return []  # read only whole: a bar under a name reads as none
-    # The glyph: the columns and rows with two lit pixels at least (a lone speck is none); a "1" three pixels wide.
-    columns = [x for x in {x for x, y in lit} if sum(1 for other in lit if other[0] == x) >= 2]
-    rows = [y for y in {y for x, y in lit} if sum(1 for other in lit if other[1] == y) >= 2]
+    # The glyph: the lit pixels its bars join (a speck or a pebble of the ground lies apart); a "1" three pixels wide.
+    bars_lit = largest_patch(lit)
+    columns = [x for x, y in bars_lit if sum(1 for other in bars_lit if other[0] == x) >= 2]
+    rows = [y for x, y in bars_lit if sum(1 for other in bars_lit if other[1] == y) >= 2]
     if not columns or not rows:
         return ["%s shows no digit: %d of the %d pixels looked at lit, apart" % (thing.label(), len(lit), len(seen))]
     glyph = (min(min(columns), max(columns) - 2), min(rows), max(columns), max(rows))
@@ -320,6 +321,23 @@ def digit_problems(thing, picture, passes, scene):
         return ["%s shows %s: %d of the %d pixels looked at lit, %d %d %d %d" %
                 ((thing.label(), "no digit" if shown is None else "a %d" % shown, len(lit), len(seen)) + glyph)]
     return []
+
+
+def largest_patch(pixels):
+    """The largest set of the pixels joined side by side or corner to corner."""
+    left, best = set(pixels), set()
+    while left:
+        patch, todo = set(), [left.pop()]
+        while todo:
+            x, y = todo.pop()
+            patch.add((x, y))
+            for near in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if near in left:
+                    left.remove(near)
+                    todo.append(near)
+        if len(patch) > len(best):
+            best = patch
+    return best
 
 
 def holes_lit(lit, glyph):
