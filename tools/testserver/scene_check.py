@@ -5,6 +5,7 @@ its own pass, where nothing nearer covers it, and what it drew is what it should
 crown cut out against what lies behind it, the water and the sky in their colours (the sky with its gradient, no flat
 sheet), the minimap's disc the map's picture, a name or a bubble its text. problems() names each thing missing or
 wrong; read() and things() give the record, for tests too."""
+import itertools
 import os
 
 import screen_passes
@@ -26,9 +27,11 @@ SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.
          "bubble": 0.1}
 # A figure is textured: of the blocks it drew most of, fewer than half flat (luma within FLAT_SPREAD).
 FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
-# A crown is cut out: the tree's pixels beside pixels of what lies behind it are this share of its pixels at least
-# (leaves drawn as whole squares leave few).
-CUT_SHARE = 0.02
+# A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels
+# and of what lies behind them at most CUT_RUN long between two edges; of the edges this share at least close one
+# (the demo's crowns 0.22 and up; leaves drawn as whole squares give straight edges and long runs, 0.08 at most). A
+# box is judged from so many edges.
+CUT_RUN, CUT_SHARE, CUT_EDGES = 3, 0.13, 60
 # The sky is no flat sheet: its pixels' luma spread between their tenth and ninetieth hundredths this much at least.
 SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
@@ -119,13 +122,52 @@ def figure_problems(thing, picture, passes):
     return []
 
 
-def cut_problems(thing, picture, passes, own):
-    """A crown cut out: its leaves' edges leave the tree's pixels beside others all over its box."""
-    edge = sum(1 for x, y in own if any(0 <= x + dx < picture.width and 0 <= y + dy < picture.height and
-                                        passes.at(x + dx, y + dy) != "trees"
-                                        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))))
-    if len(own) >= JUDGED and edge < CUT_SHARE * len(own):
-        return ["%s shows no cut-out leaves: %d of its %d pixels at an edge" % (thing.label(), edge, len(own))]
+def crown_lines(thing, passes, nearer):
+    """The rows and the columns of the tree's box, a value a pixel: 1 the trees' pass drew it, 0 what lies behind,
+    2 what lies over the tree (the interface, an effect, a nearer thing inside its own box)."""
+    left, top, right, bottom = (max(0, thing.box[0]), max(0, thing.box[1]), min(passes.width, thing.box[2]),
+                                min(passes.height, thing.box[3]))
+    values = bytearray(256)
+    for name in OVER:
+        if passes.tag(name) is not None:
+            values[passes.tag(name)] = 2
+    if passes.tag("trees") is not None:
+        values[passes.tag("trees")] = 1
+    covers = [(other.box, passes.tag(PASS[other.kind])) for other in nearer if PASS[other.kind] != "trees"]
+    rows = []
+    for y in range(top, bottom):
+        tags = passes.row(y, left, right)
+        row = bytearray(tags.translate(values))
+        for (x0, y0, x1, y1), tag in covers:
+            if tag is not None and y0 <= y < y1:
+                for x in range(max(x0, left), min(x1, right)):
+                    if tags[x - left] == tag:
+                        row[x - left] = 2
+        rows.append(bytes(row))
+    return rows + [bytes(column) for column in zip(*rows)]
+
+
+def short_runs(lines):
+    """Of the edges between the tree and what lies behind it along the lines, how many, and how many close a run at
+    most CUT_RUN long that an edge opened."""
+    edges = short = 0
+    for line in lines:
+        opened, start = False, 0
+        for at, (value, run) in enumerate((value, len(list(run))) for value, run in itertools.groupby(line)):
+            closed = value != 2 and start + run < len(line) and line[start + run] != 2
+            edges += closed
+            short += closed and opened and run <= CUT_RUN
+            opened, start = closed, start + run
+    return edges, short
+
+
+def cut_problems(thing, passes, nearer):
+    """A crown cut out: its leaves' edges ragged, short runs of leaves and gaps between them, not the long straight
+    edges of leaves drawn as whole squares."""
+    edges, short = short_runs(crown_lines(thing, passes, nearer))
+    if edges >= CUT_EDGES and short < CUT_SHARE * edges:
+        return ["%s shows no cut-out leaves: %d of the %d edges of its leaves close a run of %d pixels at most" %
+                (thing.label(), short, edges, CUT_RUN)]
     return []
 
 
@@ -188,14 +230,21 @@ def problems(picture, passes, scene):
     return found
 
 
+def nearer_things(thing, scene):
+    """The things that may lie over the thing: those listed nearer (a name, a bubble, the minimap lie over all)."""
+    if thing.kind in ("name", "bubble", "minimap"):
+        return []
+    return [other for other in scene if other is not thing and other.depth < thing.depth and other.kind not in
+            ("sky", "water")]
+
+
 def open_pixels(thing, box, picture, passes, scene):
     """The pixels of the box nothing over the thing covers, and of them those its pass drew; None when too few."""
     height, width = box[3] - box[1], box[2] - box[0]
     least_height, least_width = LEAST[thing.kind]
     if height < least_height or width < least_width:
         return None
-    nearer = [other for other in scene if other is not thing and other.depth < thing.depth and other.kind not in
-              ("sky", "water")] if thing.kind not in ("name", "bubble", "minimap") else []
+    nearer = nearer_things(thing, scene)
     everything = pixels(box, picture.width, picture.height)
     seen, own = [], []
     for x, y in everything:
@@ -222,7 +271,7 @@ def thing_problems(thing, picture, passes, scene):
     if thing.kind == "character":
         return figure_problems(thing, picture, passes)
     if thing.kind == "tree":
-        return cut_problems(thing, picture, passes, own)
+        return cut_problems(thing, passes, nearer_things(thing, scene))
     if thing.kind == "sky":
         return sky_problems(thing, picture, own)
     if thing.kind == "minimap":
