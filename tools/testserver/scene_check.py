@@ -245,9 +245,15 @@ def open_pixels(thing, box, picture, passes, scene):
     if height < least_height or width < least_width:
         return None
     nearer = nearer_things(thing, scene)
+    # Where a figure's box overlaps the box of one standing behind it, that one may have drawn what the characters'
+    # pass drew there: the overlap tells nothing of this one (a figure not drawn before another).
+    behind = [other.box for other in scene if other is not thing and other.kind == thing.kind == "character" and
+              other.depth > thing.depth]
     everything = pixels(box, picture.width, picture.height)
     seen, own = [], []
     for x, y in everything:
+        if any(left <= x < right and top <= y < bottom for left, top, right, bottom in behind):
+            continue
         drawn = passes.at(x, y)
         if drawn == PASS[thing.kind]:
             own.append((x, y))

@@ -42,14 +42,15 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
     last column, first row, last row), pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a
     house's blocks, and a bar of the interface across the top rows. With flat blocks (drawn by the pass flat_by, an
     even colour) or textured every block's pixels are given, the others textured. The scene lists the sky and the
-    characters (those of hidden left undrawn, the grass behind them) and the things of listed as (kind, name,
+    characters (nearer the lower their feet; those of hidden left undrawn, the grass behind them) and the things of listed as (kind, name,
     blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default); in the trees' blocks
     only the pixels leaves(x, y) picks when given, what lies behind showing through the rest."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
     boxes, _ = tour_check.character_boxes(layout)
     things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
         ("character", "%d %s" % (vid, "main" if layout[vid][0] else "other"),
-         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 0.5) for vid, box in sorted(boxes.items())]
+         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 1 - layout[vid][1][1] / 800.0)
+        for vid, box in sorted(boxes.items())]
     things += [(kind, name, (min(b[0] for b in blocks) * 8, min(b[1] for b in blocks) * 8,
                              max(b[0] for b in blocks) * 8 + 8, max(b[1] for b in blocks) * 8 + 8), depth)
                for kind, name, blocks, depth in listed]
@@ -175,6 +176,10 @@ CASES += [
     ("the main character not drawn, the grass behind its box", scene(shadows=[AT_FEET], hidden={1}),
      "the main character is not drawn"),
     ("a neighbour not drawn", scene(shadows=[AT_FEET], others=[(36, 32)], hidden={2}), "character 2 is not drawn"),
+    # The main character stands behind it: what the characters' pass drew in its box is the main character's.
+    ("a neighbour in front of the main character not drawn", scene(shadows=[AT_FEET], others=[(26, 34)], hidden={2}),
+     "character 2 is not drawn"),
+    ("a neighbour in front of the main character", scene(shadows=[AT_FEET], others=[(26, 34)]), None),
     ("a tree in view drawn with its leaves cut out",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], leaves=cut_out), None),
     ("a tree in view drawn with its leaves as whole squares",
