@@ -42,9 +42,9 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
     last column, first row, last row), pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a
     house's blocks, and a bar of the interface across the top rows. With flat blocks (drawn by the pass flat_by, an
     even colour) or textured every block's pixels are given, the others textured. The scene lists the sky and the
-    characters (nearer the lower their feet; those of hidden left undrawn, the grass behind them) and the things of listed as (kind, name,
-    blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default); in the trees' blocks
-    only the pixels leaves(x, y) picks when given, what lies behind showing through the rest."""
+    characters (nearer the lower their feet; those of hidden left undrawn, the grass behind them) and the things of
+    listed as (kind, name, blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default);
+    in the trees' blocks only the pixels leaves(x, y) picks when given, what lies behind showing through the rest."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
     boxes, _ = tour_check.character_boxes(layout)
     things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
