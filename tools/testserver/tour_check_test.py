@@ -185,6 +185,9 @@ CASES += [
     ("a tree in view drawn with its leaves as whole squares",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=CROWN),
      "the tree at 300,400 shows no cut-out leaves"),
+    ("a tree in view drawn as its trunk alone",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=area(range(7, 9), range(6, 16))),
+     "the tree at 300,400 shows no cut-out leaves"),
     # A figure nearer than the tree, standing in front of its crown: the figure's straight sides are no leaves' edges.
     ("a tree cut out behind the main character",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", area(range(18, 32), range(8, 20)), 0.8)],
