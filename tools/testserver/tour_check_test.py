@@ -143,6 +143,8 @@ CASES = [
     ("every block of the ground and the figures white under a blue sky, the shadow at the feet",
      scene(shadows=[AT_FEET], white=area(range(COLUMNS), range(10, ROWS)) - area(range(23, 28), range(29, 31))),
      "pure white"),
+    ("the ground not drawn, the sky behind the feet",
+     scene(sky_rows=ROWS, shadows=[AT_FEET]), "no ground round the main character's feet (204 236)"),
     ("a black sky", scene(shadows=[AT_FEET], sky=(0, 0, 0), sky_clouds=()), "the sky is not sky-coloured"),
     ("a sky without its clouds", scene(shadows=[AT_FEET], sky_clouds=()), "the sky shows no clouds"),
     ("no record of the passes", scene(shadows=[AT_FEET])[:2] + (None,) + scene(shadows=[AT_FEET])[3:],
