@@ -32,6 +32,10 @@ FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
 # (the demo's crowns 0.22 and up; leaves drawn as whole squares give straight edges and long runs, 0.08 at most). A
 # box is judged from so many edges.
 CUT_RUN, CUT_SHARE, CUT_EDGES = 3, 0.13, 60
+# The trees stand on the ground: where their pass drew this many pixels at least, this many of its edges along the
+# rows at least touch the ground's (the demo's shots 91 and up; trees the ground was drawn over, wherever it lies
+# behind them, keep them only against the sky: 14 at most).
+STANDING_PIXELS, STANDING_EDGES = 2000, 40
 # The sky is no flat sheet: its pixels' luma spread between their tenth and ninetieth hundredths this much at least.
 SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
@@ -227,7 +231,27 @@ def problems(picture, passes, scene):
         found += thing_problems(thing, picture, passes, scene)
     if waters:
         found += water_problems(waters, picture, passes, scene)
-    return found
+    return found + standing_problems(passes, scene)
+
+
+def standing_problems(passes, scene):
+    """The trees in view stand on the ground: their trunks and their crowns' lower edges beside the ground, not cut
+    off wherever the ground lies behind them (the ground drawn over them)."""
+    if not any(thing.kind == "tree" for thing in scene):
+        return []
+    marks = bytearray(b"." * 256)
+    for name, mark in (("trees", b"T"), ("terrain", b"G"), ("terrain_shadows", b"G")):
+        if passes.tag(name) is not None:
+            marks[passes.tag(name)] = mark[0]
+    drawn = edges = 0
+    for y in range(passes.height):
+        row = passes.row(y, 0, passes.width).translate(marks)
+        drawn += row.count(b"T")
+        edges += row.count(b"TG") + row.count(b"GT")
+    if drawn >= STANDING_PIXELS and edges < STANDING_EDGES:
+        return ["the trees stand on no ground: %d edges of their %d pixels beside the ground's along the rows" %
+                (edges, drawn)]
+    return []
 
 
 def nearer_things(thing, scene):

@@ -190,6 +190,10 @@ CASES += [
     ("a tree in view drawn as its trunk alone",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=area(range(7, 9), range(6, 16))),
      "the tree at 300,400 shows no cut-out leaves"),
+    # Drawn without the depth test before the ground: the ground covers the trees wherever it lies behind them.
+    ("trees the ground was drawn over",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", area(range(2, 20), range(4, 16)), 0.6)],
+           drawn=area(range(2, 20), range(4, 10)), leaves=cut_out), "the trees stand on no ground"),
     # A figure nearer than the tree, standing in front of its crown: the figure's straight sides are no leaves' edges.
     ("a tree cut out behind the main character",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", area(range(18, 32), range(8, 20)), 0.8)],
