@@ -2,9 +2,9 @@
 ("<shot>.scene", app/demo/ScreenShotScene.h: each thing's kind, name, box on the screen and depth), judged against
 the passes that drew its pixels (screen_passes.py): each thing big enough to judge drew a fair share of its box with
 its own pass, where nothing nearer covers it, and what it drew is what it should be: a figure textured, a tree's
-crown cut out against what lies behind it, the water and the sky in their colours (the sky with its gradient, no flat
-sheet), the minimap's disc the map's picture, a name or a bubble its text. problems() names each thing missing or
-wrong; read() and things() give the record, for tests too."""
+crown cut out against what lies behind it (and the trees standing on the ground), the water and the sky in their
+colours (the sky with its gradient, no flat sheet), the minimap's disc the map's picture, a name or a bubble its text.
+problems() names each thing missing or wrong; read() and things() give the record, for tests too."""
 import itertools
 import os
 
@@ -157,7 +157,8 @@ def short_runs(lines):
     edges = short = 0
     for line in lines:
         opened, start = False, 0
-        for at, (value, run) in enumerate((value, len(list(run))) for value, run in itertools.groupby(line)):
+        for value, group in itertools.groupby(line):
+            run = len(list(group))
             closed = value != 2 and start + run < len(line) and line[start + run] != 2
             edges += closed
             short += closed and opened and run <= CUT_RUN

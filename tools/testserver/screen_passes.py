@@ -39,7 +39,7 @@ class Passes:
         return self._names.get(self._tags[y * self.width + x], "none")
 
     def tag(self, name):
-        """The byte that marks the pixels the pass drew, None when it drew none."""
+        """The byte that marks the pixels the pass drew, None when the record names no such pass."""
         return next((tag for tag, known in self._names.items() if known == name), None)
 
     def row(self, y, left, right):
