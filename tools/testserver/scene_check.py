@@ -2,10 +2,11 @@
 ("<shot>.scene", app/demo/ScreenShotScene.h: each thing's kind, name, box on the screen and depth), judged against
 the passes that drew its pixels (screen_passes.py): each thing big enough to judge drew a fair share of its box with
 its own pass, where nothing nearer covers it, and what it drew is what it should be: a figure textured, a tree's
-crown cut out against what lies behind it, the water and the sky in their colours (the sky with its gradient, no flat
-sheet), the minimap's disc the map's picture, a name or a bubble its text, a damage digit lit over what lies behind it
-and showing its own digit. problems() names each thing missing or wrong; read() and things() give the record, for
-tests too."""
+crown cut out against what lies behind it (and the trees standing on the ground), the water and the sky in their
+colours (the sky with its gradient, no flat sheet), the minimap's disc the map's picture, a name or a bubble its text,
+a damage digit lit over what lies behind it and showing its own digit. problems() names each thing missing or wrong;
+read() and things() give the record, for tests too."""
+import itertools
 import os
 
 import screen_passes
@@ -29,9 +30,15 @@ SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.
          "bubble": 0.1}
 # A figure is textured: of the blocks it drew most of, fewer than half flat (luma within FLAT_SPREAD).
 FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
-# A crown is cut out: the tree's pixels beside pixels of what lies behind it are this share of its pixels at least
-# (leaves drawn as whole squares leave few).
-CUT_SHARE = 0.02
+# A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels
+# and of what lies behind them at most CUT_RUN long between two edges; of the edges this share at least close one
+# (the demo's crowns 0.22 and up; leaves drawn as whole squares give straight edges and long runs, 0.08 at most). A
+# box is judged from so many edges.
+CUT_RUN, CUT_SHARE, CUT_EDGES = 3, 0.13, 60
+# The trees stand on the ground: where their pass drew this many pixels at least, this many of its edges along the
+# rows at least touch the ground's (the demo's shots 91 and up; trees the ground was drawn over, wherever it lies
+# behind them, keep them only against the sky: 14 at most).
+STANDING_PIXELS, STANDING_EDGES = 2000, 40
 # The sky is no flat sheet: its pixels' luma spread between their tenth and ninetieth hundredths this much at least.
 SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
@@ -131,13 +138,53 @@ def figure_problems(thing, picture, passes):
     return []
 
 
-def cut_problems(thing, picture, passes, own):
-    """A crown cut out: its leaves' edges leave the tree's pixels beside others all over its box."""
-    edge = sum(1 for x, y in own if any(0 <= x + dx < picture.width and 0 <= y + dy < picture.height and
-                                        passes.at(x + dx, y + dy) != "trees"
-                                        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))))
-    if len(own) >= JUDGED and edge < CUT_SHARE * len(own):
-        return ["%s shows no cut-out leaves: %d of its %d pixels at an edge" % (thing.label(), edge, len(own))]
+def crown_lines(thing, passes, nearer):
+    """The rows and the columns of the tree's box, a value a pixel: 1 the trees' pass drew it, 0 what lies behind,
+    2 what lies over the tree (the interface, an effect, a nearer thing inside its own box)."""
+    left, top, right, bottom = (max(0, thing.box[0]), max(0, thing.box[1]), min(passes.width, thing.box[2]),
+                                min(passes.height, thing.box[3]))
+    values = bytearray(256)
+    for name in OVER:
+        if passes.tag(name) is not None:
+            values[passes.tag(name)] = 2
+    if passes.tag("trees") is not None:
+        values[passes.tag("trees")] = 1
+    covers = [(other.box, passes.tag(PASS[other.kind])) for other in nearer if PASS[other.kind] != "trees"]
+    rows = []
+    for y in range(top, bottom):
+        tags = passes.row(y, left, right)
+        row = bytearray(tags.translate(values))
+        for (x0, y0, x1, y1), tag in covers:
+            if tag is not None and y0 <= y < y1:
+                for x in range(max(x0, left), min(x1, right)):
+                    if tags[x - left] == tag:
+                        row[x - left] = 2
+        rows.append(bytes(row))
+    return rows + [bytes(column) for column in zip(*rows)]
+
+
+def short_runs(lines):
+    """Of the edges between the tree and what lies behind it along the lines, how many, and how many close a run at
+    most CUT_RUN long that an edge opened."""
+    edges = short = 0
+    for line in lines:
+        opened, start = False, 0
+        for value, group in itertools.groupby(line):
+            run = len(list(group))
+            closed = value != 2 and start + run < len(line) and line[start + run] != 2
+            edges += closed
+            short += closed and opened and run <= CUT_RUN
+            opened, start = closed, start + run
+    return edges, short
+
+
+def cut_problems(thing, passes, nearer):
+    """A crown cut out: its leaves' edges ragged, short runs of leaves and gaps between them, not the long straight
+    edges of leaves drawn as whole squares."""
+    edges, short = short_runs(crown_lines(thing, passes, nearer))
+    if edges >= CUT_EDGES and short < CUT_SHARE * edges:
+        return ["%s shows no cut-out leaves: %d of the %d edges of its leaves close a run of %d pixels at most" %
+                (thing.label(), short, edges, CUT_RUN)]
     return []
 
 
@@ -205,7 +252,35 @@ def problems(picture, passes, scene):
         found += thing_problems(thing, picture, passes, scene)
     if waters:
         found += water_problems(waters, picture, passes, scene)
-    return found
+    return found + standing_problems(passes, scene)
+
+
+def standing_problems(passes, scene):
+    """The trees in view stand on the ground: their trunks and their crowns' lower edges beside the ground, not cut
+    off wherever the ground lies behind them (the ground drawn over them)."""
+    if not any(thing.kind == "tree" for thing in scene):
+        return []
+    marks = bytearray(b"." * 256)
+    for name, mark in (("trees", b"T"), ("terrain", b"G"), ("terrain_shadows", b"G")):
+        if passes.tag(name) is not None:
+            marks[passes.tag(name)] = mark[0]
+    drawn = edges = 0
+    for y in range(passes.height):
+        row = passes.row(y, 0, passes.width).translate(marks)
+        drawn += row.count(b"T")
+        edges += row.count(b"TG") + row.count(b"GT")
+    if drawn >= STANDING_PIXELS and edges < STANDING_EDGES:
+        return ["the trees stand on no ground: %d edges of their %d pixels beside the ground's along the rows" %
+                (edges, drawn)]
+    return []
+
+
+def nearer_things(thing, scene):
+    """The things that may lie over the thing: those listed nearer (a name, a bubble, the minimap lie over all)."""
+    if thing.kind in ("name", "bubble", "minimap"):
+        return []
+    return [other for other in scene if other is not thing and other.depth < thing.depth and other.kind not in
+            ("sky", "water")]
 
 
 def open_pixels(thing, box, picture, passes, scene):
@@ -214,11 +289,16 @@ def open_pixels(thing, box, picture, passes, scene):
     least_height, least_width = LEAST[thing.kind]
     if height < least_height or width < least_width:
         return None
-    nearer = [other for other in scene if other is not thing and other.depth < thing.depth and other.kind not in
-              ("sky", "water")] if thing.kind not in ("name", "bubble", "minimap") else []
+    nearer = nearer_things(thing, scene)
+    # Where a figure's box overlaps the box of one standing behind it, that one may have drawn what the characters'
+    # pass drew there: the overlap tells nothing of this one (a figure not drawn before another).
+    behind = [other.box for other in scene if other is not thing and other.kind == thing.kind == "character" and
+              other.depth > thing.depth]
     everything = pixels(box, picture.width, picture.height)
     seen, own = [], []
     for x, y in everything:
+        if any(left <= x < right and top <= y < bottom for left, top, right, bottom in behind):
+            continue
         drawn = passes.at(x, y)
         if drawn == PASS[thing.kind]:
             own.append((x, y))
@@ -244,7 +324,7 @@ def thing_problems(thing, picture, passes, scene):
     if thing.kind == "character":
         return figure_problems(thing, picture, passes)
     if thing.kind == "tree":
-        return cut_problems(thing, picture, passes, own)
+        return cut_problems(thing, passes, nearer_things(thing, scene))
     if thing.kind == "sky":
         return sky_problems(thing, picture, own)
     if thing.kind == "minimap":

@@ -38,6 +38,14 @@ class Passes:
         """The name of the pass that drew pixel (x, y)."""
         return self._names.get(self._tags[y * self.width + x], "none")
 
+    def tag(self, name):
+        """The byte that marks the pixels the pass drew, None when the record names no such pass."""
+        return next((tag for tag, known in self._names.items() if known == name), None)
+
+    def row(self, y, left, right):
+        """The bytes that mark the pixels of row y from left to right."""
+        return self._tags[y * self.width + left:y * self.width + right]
+
     def block(self, bx, by):
         """The pass that drew most of block (bx, by), at least MOSTLY of it, else "mixed"; "none" off the picture."""
         key = (bx, by)

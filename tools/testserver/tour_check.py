@@ -142,6 +142,9 @@ def shadow_problems(picture, layout, passes):
                 continue
             ground[(bx, by)] = demo_check.block_level(picture, bx, by)
     if len(ground) < 40:
+        if 0 <= feet[0] < picture.width and 0 <= feet[1] < picture.height:
+            return ["no ground round the main character's feet (%d %d): the terrain drew %d blocks of it" %
+                    (feet + (len(ground),))]
         return ["the main character's feet (%d %d) are not on the screen" % feet]
     levels = sorted(ground.values())
     median = levels[len(levels) // 2]

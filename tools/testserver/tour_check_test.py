@@ -39,19 +39,21 @@ def character(vid, main, feet, height=15):
 
 def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colour=None, clouds=(), bar_rows=0,
           sky=SKY, flat=(), flat_by="trees", house=(), sky_clouds=((30, 45, 1, 3),), flat_colour=(126, 126, 126),
-          drawn=None, listed=(), hidden=(), textured=False):
+          drawn=None, listed=(), hidden=(), textured=False, leaves=None):
     """The picture, its layout, the passes that drew it and what the client listed in view: sky over grass, the main
     character and its neighbours (their feet's blocks) each with its body, shadows on the ground as (first column,
     last column, first row, last row), pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a
     house's blocks, and a bar of the interface across the top rows. With flat blocks (drawn by the pass flat_by, an
     even colour) or textured every block's pixels are given, the others textured. The scene lists the sky and the
-    characters (those of hidden left undrawn, the grass behind them) and the things of listed as (kind, name,
-    blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default)."""
+    characters (nearer the lower their feet; those of hidden left undrawn, the grass behind them) and the things of
+    listed as (kind, name, blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default);
+    in the trees' blocks only the pixels leaves(x, y) picks when given, what lies behind showing through the rest."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
     boxes, _ = tour_check.character_boxes(layout)
     things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
         ("character", "%d %s" % (vid, "main" if layout[vid][0] else "other"),
-         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 0.5) for vid, box in sorted(boxes.items())]
+         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 1 - layout[vid][1][1] / 800.0)
+        for vid, box in sorted(boxes.items())]
     things += [(kind, name, (min(b[0] for b in blocks) * 8, min(b[1] for b in blocks) * 8,
                              max(b[0] for b in blocks) * 8 + 8, max(b[1] for b in blocks) * 8 + 8), depth)
                for kind, name, blocks, depth in listed]
@@ -85,8 +87,18 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
                  [sum(colours[block]) / 3 + (x * 7 + y * 13) % 24 - 12 for y in range(8) for x in range(8)]
                  for block in colours}
     picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas)
-    return (picture, layout, screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds),
-            scene_check.things(*things))
+    passes = screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds)
+    if leaves:
+        passes = pixel_passes(passes, lambda x, y: passes.at(x, y) if passes.at(x, y) != "trees" or leaves(x, y) else
+                              "sky" if y < sky_rows * 8 else "terrain")
+    return picture, layout, passes, scene_check.things(*things)
+
+
+def pixel_passes(passes, at):
+    """Passes of the same size naming at(x, y) the pass of each pixel."""
+    names = {}
+    tags = bytes(names.setdefault(at(x, y), len(names)) for y in range(passes.height) for x in range(passes.width))
+    return screen_passes.Passes(passes.width, passes.height, {tag: name for name, tag in names.items()}, tags)
 
 
 def area(columns, rows):
@@ -134,6 +146,8 @@ CASES = [
     ("every block of the ground and the figures white under a blue sky, the shadow at the feet",
      scene(shadows=[AT_FEET], white=area(range(COLUMNS), range(10, ROWS)) - area(range(23, 28), range(29, 31))),
      "pure white"),
+    ("the ground not drawn, the sky behind the feet",
+     scene(sky_rows=ROWS, shadows=[AT_FEET]), "no ground round the main character's feet (204 236)"),
     ("a black sky", scene(shadows=[AT_FEET], sky=(0, 0, 0), sky_clouds=()), "the sky is not sky-coloured"),
     ("a sky without its clouds", scene(shadows=[AT_FEET], sky_clouds=()), "the sky shows no clouds"),
     ("no record of the passes", scene(shadows=[AT_FEET])[:2] + (None,) + scene(shadows=[AT_FEET])[3:],
@@ -152,9 +166,14 @@ CASES = [
 ]
 
 
-# A crown of leaves cut out: every other block of a ring round its middle left open; a house; the water's patch.
+# A crown of leaves drawn as whole squares: every other block of a ring round its middle left open. A crown cut out:
+# leaves' edges, gaps and tips a pixel or two wide all over it. A house; the water's patch.
 CROWN = area(range(4, 12), range(6, 16)) - {(bx, by) for bx in range(5, 11) for by in range(7, 15) if (bx + by) % 2}
 CROWN_BLOCKS = area(range(4, 12), range(6, 16))
+
+
+def cut_out(x, y):
+    return (x * x * 7 + y * 13 + x * y) % 11 >= 4
 HOUSE_BLOCKS = area(range(36, 46), range(14, 24))
 WATER_BLOCKS = area(range(2, 16), range(30, 38))
 # Each thing the client lists in view and nothing drew: named, whatever lies behind it.
@@ -162,8 +181,26 @@ CASES += [
     ("the main character not drawn, the grass behind its box", scene(shadows=[AT_FEET], hidden={1}),
      "the main character is not drawn"),
     ("a neighbour not drawn", scene(shadows=[AT_FEET], others=[(36, 32)], hidden={2}), "character 2 is not drawn"),
+    # The main character stands behind it: what the characters' pass drew in its box is the main character's.
+    ("a neighbour in front of the main character not drawn", scene(shadows=[AT_FEET], others=[(26, 34)], hidden={2}),
+     "character 2 is not drawn"),
+    ("a neighbour in front of the main character", scene(shadows=[AT_FEET], others=[(26, 34)]), None),
     ("a tree in view drawn with its leaves cut out",
-     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=CROWN), None),
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], leaves=cut_out), None),
+    ("a tree in view drawn with its leaves as whole squares",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=CROWN),
+     "the tree at 300,400 shows no cut-out leaves"),
+    ("a tree in view drawn as its trunk alone",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=area(range(7, 9), range(6, 16))),
+     "the tree at 300,400 shows no cut-out leaves"),
+    # Drawn without the depth test before the ground: the ground covers the trees wherever it lies behind them.
+    ("trees the ground was drawn over",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", area(range(2, 20), range(4, 16)), 0.6)],
+           drawn=area(range(2, 20), range(4, 10)), leaves=cut_out), "the trees stand on no ground"),
+    # A figure nearer than the tree, standing in front of its crown: the figure's straight sides are no leaves' edges.
+    ("a tree cut out behind the main character",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", area(range(18, 32), range(8, 20)), 0.8)],
+           drawn=area(range(18, 32), range(8, 20)) - MAIN_BODY, leaves=cut_out), None),
     ("a tree in view not drawn", scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=()),
      "the tree at 300,400 is not drawn"),
     ("the house in view not drawn", scene(shadows=[AT_FEET], listed=[("object", "house.prb", HOUSE_BLOCKS, 0.7)],
@@ -178,7 +215,8 @@ CASES += [
     # The tree stands nearer than the main character and hides most of it: the figure is judged through its gaps.
     ("the main character behind a nearer tree",
      scene(shadows=[AT_FEET], listed=[("tree", "500,500", area(range(20, 31), range(12, 30)), 0.3)],
-           drawn={(bx, by) for bx in range(20, 31) for by in range(12, 30) if (bx + 2 * by) % 3}), None),
+           drawn={(bx, by) for bx in range(20, 31) for by in range(12, 30) if (bx + 2 * by) % 3}, leaves=cut_out),
+     None),
     ("a figure too far away to judge, not drawn",
      scene(shadows=[AT_FEET], listed=[("character", "9 other", area(range(40, 41), range(12, 14)), 0.9)], drawn=()),
      None),
