@@ -7,6 +7,7 @@ sheet), the minimap's disc the map's picture, a name or a bubble its text. probl
 wrong; read() and things() give the record, for tests too."""
 import os
 
+import scene_looks
 import screen_passes
 
 # The pass that draws each kind of thing.
@@ -24,8 +25,6 @@ OPEN_SHARE = 0.3
 # crown about half of its; what is not drawn at all, nothing).
 SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
          "bubble": 0.1}
-# A figure is textured: of the blocks it drew most of, fewer than half flat (luma within FLAT_SPREAD).
-FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
 # A crown is cut out: the tree's pixels beside pixels of what lies behind it are this share of its pixels at least
 # (leaves drawn as whole squares leave few).
 CUT_SHARE = 0.02
@@ -100,23 +99,6 @@ def covered(thing, x, y, drawn, nearer):
         return True
     return any(other.box[0] <= x < other.box[2] and other.box[1] <= y < other.box[3] and PASS[other.kind] == drawn
                for other in nearer)
-
-
-def figure_problems(thing, picture, passes):
-    """A figure textured: the blocks of its box its pass drew three in four of, not half of them or more flat."""
-    left, top, right, bottom = thing.box
-    judged = flat = 0
-    for by in range(max(0, top) // 8, min(picture.height, bottom) // 8):
-        for bx in range(max(0, left) // 8, min(picture.width, right) // 8):
-            own = [picture.brightness(x, y) for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8)
-                   if passes.at(x, y) == "characters"]
-            if len(own) < 48 or None in own:
-                continue
-            judged += 1
-            flat += max(own) - min(own) <= screen_passes.FLAT_SPREAD
-    if judged >= FIGURE_BLOCKS and flat >= FLAT_SHARE * judged:
-        return ["%s is drawn without texture: %d of its %d blocks flat" % (thing.label(), flat, judged)]
-    return []
 
 
 def cut_problems(thing, picture, passes, own):
@@ -220,9 +202,12 @@ def thing_problems(thing, picture, passes, scene):
         return ["%s is not drawn: its pass drew %d of the %d pixels looked at in its box %d %d %d %d" %
                 ((thing.label(), len(own), len(seen)) + tuple(thing.box))]
     if thing.kind == "character":
-        return figure_problems(thing, picture, passes)
+        return scene_looks.figure_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "tree":
-        return cut_problems(thing, picture, passes, own)
+        return cut_problems(thing, picture, passes, own) + scene_looks.shade_problems(thing, picture, passes, scene,
+                                                                                      PASS.get)
+    if thing.kind == "object":
+        return scene_looks.shade_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "sky":
         return sky_problems(thing, picture, own)
     if thing.kind == "minimap":

@@ -1,0 +1,103 @@
+"""How each figure, tree and object of a screenshot's scene looks, judged on its own pixels (scene_check.py lists the
+things and asks whether their passes drew them): a figure textured, not one flat colour however it is lit and
+shaded; a tree and an object neither black nor white, in whole or in part (a bark, the leaves, a wall). A picture
+painted one colour stays one colour when lit: its faces differ in brightness, but inside a face it shows no detail
+and across faces no other hue. So a figure's varied pixels are counted: a pixel brighter or darker than both its
+neighbours two pixels away (a step between two faces is neither), or of another hue than the figure's own. The
+pictures are read with their colour (jpeg_blocks.read(..., colour=True)); without it only the detail is judged."""
+
+# A thing's own pixels lie in its box, drawn by its pass, and in no other box of that pass (a figure behind it shows
+# there, or one before it hides it); judged are those whose neighbours this far each way are its own too (the
+# picture's colour bleeds a little across an edge).
+REACH = 2
+# A pixel is varied when its luma is this much above or below both its neighbours DETAIL_STEP pixels away, across or
+# down; or when its chromaticity (r, g, b over their sum) lies this far from the thing's middle one, summed over r
+# and g, where it is lit enough to tell (r + g + b this much).
+DETAIL, DETAIL_STEP = 6, 2
+HUE, HUE_LIT = 0.15, 60
+HUE_EDGE = 16
+# Judged from this many pixels: a figure textured has this share of them varied at least. The demo's figures show
+# 0.26 and more, a figure painted one colour 0.13 at most.
+FIGURE_JUDGED, FIGURE_VARIED = 400, 0.18
+# A tree or an object: its pixels darker than DARK or lighter than LIGHT (luma), this many at most. The demo's show
+# 4 at most, a bark painted black 134 and more where its trunk shows, a crate painted black 110 and more.
+DARK, LIGHT, SHADE_PIXELS = 8, 247, 40
+
+
+def own_pixels(thing, scene, passes, kind_pass):
+    """Every pixel of the thing's box its pass drew, outside the other boxes of that pass."""
+    left, top, right, bottom = thing.box
+    others = [other.box for other in scene if other is not thing and kind_pass(other.kind) == kind_pass(thing.kind)]
+    drawn = kind_pass(thing.kind)
+    found = set()
+    for y in range(max(0, top), min(passes.height, bottom)):
+        for x in range(max(0, left), min(passes.width, right)):
+            if passes.at(x, y) == drawn and not any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others):
+                found.add((x, y))
+    return found
+
+
+def inner(pixels):
+    """The pixels whose neighbours REACH each way are all of the set."""
+    return [(x, y) for x, y in pixels if all((x + dx, y + dy) in pixels for dx in range(-REACH, REACH + 1)
+                                             for dy in range(-REACH, REACH + 1))]
+
+
+def varied(picture, pixels):
+    """How many of the pixels show detail or another hue than the middle one."""
+    step = DETAIL_STEP
+
+    def detail(x, y):
+        v = picture.brightness(x, y)
+        for a, b in ((picture.brightness(x - step, y), picture.brightness(x + step, y)),
+                     (picture.brightness(x, y - step), picture.brightness(x, y + step))):
+            if None not in (a, b) and (v > max(a, b) + DETAIL or v < min(a, b) - DETAIL):
+                return True
+        return False
+    def smooth(x, y):
+        # Away from a step in brightness: the picture's colour is coarser than its brightness, and an edge's pixels
+        # take some of the hue beyond it.
+        values = [picture.brightness(x + d, y) for d in range(-REACH, REACH + 1)] + [
+            picture.brightness(x, y + d) for d in range(-REACH, REACH + 1)]
+        return None not in values and max(values) - min(values) <= HUE_EDGE
+    hues = {}
+    for x, y in pixels:
+        colour = picture.colour(x, y)
+        if colour and sum(colour) >= HUE_LIT and smooth(x, y):
+            hues[(x, y)] = (colour[0] / sum(colour), colour[1] / sum(colour))
+    middle = (sorted(h[0] for h in hues.values())[len(hues) // 2],
+              sorted(h[1] for h in hues.values())[len(hues) // 2]) if hues else (0, 0)
+    return sum(1 for x, y in pixels if detail(x, y) or (x, y) in hues and
+               abs(hues[(x, y)][0] - middle[0]) + abs(hues[(x, y)][1] - middle[1]) > HUE)
+
+
+def figure_problems(thing, picture, passes, scene, kind_pass):
+    """A figure textured by the characters' pass: enough of its own pixels varied."""
+    judged = [(x, y) for x, y in inner(own_pixels(thing, scene, passes, kind_pass))
+              if picture.brightness(x, y) is not None]
+    if len(judged) < FIGURE_JUDGED:
+        return []
+    count = varied(picture, judged)
+    if count < FIGURE_VARIED * len(judged):
+        return ["%s is drawn without texture, one flat colour: %d of its %d pixels show detail or another hue" %
+                (thing.label(), count, len(judged))]
+    return []
+
+
+def dark_light(picture, pixels):
+    """How many of the pixels are near black, how many near white, and how many are read."""
+    values = [picture.brightness(x, y) for x, y in pixels]
+    values = [v for v in values if v is not None]
+    return sum(1 for v in values if v < DARK), sum(1 for v in values if v > LIGHT), len(values)
+
+
+def shade_problems(thing, picture, passes, scene, kind_pass):
+    """A tree or an object neither black nor white in part: a bark or leaves, a wall or a roof drawn black shows a
+    patch of near-black pixels, where the demo's lit ones show none (a few at most)."""
+    dark, light, count = dark_light(picture, own_pixels(thing, scene, passes, kind_pass))
+    found = []
+    if dark >= SHADE_PIXELS:
+        found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), dark, count))
+    if light >= SHADE_PIXELS:
+        found.append("%s is drawn white in part: %d of its %d pixels near white" % (thing.label(), light, count))
+    return found
