@@ -166,7 +166,7 @@ def problems(picture, passes, scene):
             continue
         found += thing_problems(thing, picture, passes, scene)
     if waters:
-        found += water_problems(waters, picture, passes, scene)
+        found += water_problems(waters, picture, passes, scene) + scene_looks.water_problems(waters, picture, passes)
     return found
 
 

@@ -1,6 +1,6 @@
 """How each figure, tree and object of a screenshot's scene looks, judged on its own pixels (scene_check.py lists the
 things and asks whether their passes drew them): a figure textured, not one flat colour however it is lit and
-shaded; a tree and an object neither black nor white, in whole or in part (a bark, the leaves, a wall). A picture
+shaded; a tree and an object neither black nor flat, in whole or in part (a bark, the leaves, a wall); the water lit. A picture
 painted one colour stays one colour when lit: its faces differ in brightness, but inside a face it shows no detail
 and across faces no other hue. So a figure's varied pixels are counted: a pixel brighter or darker than both its
 neighbours two pixels away (a step between two faces is neither), or of another hue than the figure's own. The
@@ -19,9 +19,16 @@ HUE_EDGE = 16
 # Judged from this many pixels: a figure textured has this share of them varied at least. The demo's figures show
 # 0.26 and more, a figure painted one colour 0.13 at most.
 FIGURE_JUDGED, FIGURE_VARIED = 400, 0.18
-# A tree or an object: its pixels darker than DARK or lighter than LIGHT (luma), this many at most. The demo's show
-# 4 at most, a bark painted black 134 and more where its trunk shows, a crate painted black 110 and more.
-DARK, LIGHT, SHADE_PIXELS = 8, 247, 40
+# A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 4 at most, a bark
+# painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
+# checks': the demo visit's sparks light a few pixels of the house near white.)
+DARK, SHADE_PIXELS = 8, 40
+# A tree or an object judged from this many pixels is flat where this share of them at least is even (luma within
+# EVEN of its neighbours). The demo's trees show 0.02 at most, a crown painted one colour 0.2 and more, a bark 0.11
+# and more where it is wide enough to judge; its house and crates 0.08 at most, a house painted one colour 0.8.
+EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.06, "object": 0.3}
+# The water lit: the middle luma of its pixels this much at least.
+WATER_LIT = 60
 
 
 def own_pixels(thing, scene, passes, kind_pass):
@@ -84,20 +91,49 @@ def figure_problems(thing, picture, passes, scene, kind_pass):
     return []
 
 
-def dark_light(picture, pixels):
-    """How many of the pixels are near black, how many near white, and how many are read."""
+def dark(picture, pixels):
+    """How many of the pixels are near black, and how many are read."""
     values = [picture.brightness(x, y) for x, y in pixels]
     values = [v for v in values if v is not None]
-    return sum(1 for v in values if v < DARK), sum(1 for v in values if v > LIGHT), len(values)
+    return sum(1 for v in values if v < DARK), len(values)
+
+
+def smooth(picture, pixels):
+    """How many of the pixels are even with their neighbours REACH each way, across and down (their luma within
+    EVEN): a picture painted one colour is even all over its faces, leaves and bark and the grain of a wall nowhere
+    much."""
+    count = 0
+    for x, y in pixels:
+        values = [picture.brightness(x + d, y) for d in range(-REACH, REACH + 1)] + [
+            picture.brightness(x, y + d) for d in range(-REACH, REACH + 1)]
+        count += None not in values and max(values) - min(values) <= EVEN
+    return count
 
 
 def shade_problems(thing, picture, passes, scene, kind_pass):
-    """A tree or an object neither black nor white in part: a bark or leaves, a wall or a roof drawn black shows a
-    patch of near-black pixels, where the demo's lit ones show none (a few at most)."""
-    dark, light, count = dark_light(picture, own_pixels(thing, scene, passes, kind_pass))
+    """A tree or an object neither black nor flat, in whole or in part: a bark or leaves, a wall or a roof drawn
+    black shows a patch of near-black pixels, where the demo's lit ones show none (a few at most); drawn one
+    colour, lit, a share of even pixels."""
+    pixels = own_pixels(thing, scene, passes, kind_pass)
+    black, count = dark(picture, pixels)
     found = []
-    if dark >= SHADE_PIXELS:
-        found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), dark, count))
-    if light >= SHADE_PIXELS:
-        found.append("%s is drawn white in part: %d of its %d pixels near white" % (thing.label(), light, count))
+    if black >= SHADE_PIXELS:
+        found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), black, count))
+    judged = [p for p in inner(pixels) if picture.brightness(*p) is not None]
+    even = smooth(picture, judged)
+    if len(judged) >= EVEN_JUDGED and even >= EVEN_SHARE[thing.kind] * len(judged):
+        found.append("%s is drawn flat in part: %d of its %d pixels even with their neighbours" %
+                     (thing.label(), even, len(judged)))
     return found
+
+
+def water_problems(waters, picture, passes):
+    """The water of the patches in view lit: the middle luma of what its pass drew in their boxes (the demo's is
+    about 100 wherever it is seen; its pictures painted black show the ground through at about 33)."""
+    values = sorted(picture.brightness(x, y) for x, y in {
+        (x, y) for thing in waters for y in range(max(0, thing.box[1]), min(passes.height, thing.box[3]))
+        for x in range(max(0, thing.box[0]), min(passes.width, thing.box[2])) if passes.at(x, y) == "other"}
+        if picture.brightness(x, y) is not None)
+    if len(values) >= EVEN_JUDGED and values[len(values) // 2] < WATER_LIT:
+        return ["the water is drawn dark: the middle of its %d pixels' luma %d" % (len(values), values[len(values) // 2])]
+    return []

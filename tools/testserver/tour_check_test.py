@@ -208,6 +208,11 @@ def skin_and_cloth(x, y):
     return (-0.25 * faces(x, y), 0.3 * faces(x, y)) if y < 160 else (0.5 * faces(x, y), -0.25 * faces(x, y))
 
 
+def shaded(x, y):
+    """One colour shaded smoothly: half a step of luma a pixel across, less down."""
+    return 60.0 + 0.5 * x + 0.4 * y
+
+
 TRUNK = area(range(7, 9), range(16, 20))
 CRATE = area(range(36, 40), range(20, 23))
 # Things painted one colour, each judged on its own pixels: a figure of one colour however its faces are lit (no
@@ -225,6 +230,16 @@ LOOKS = [
      scene(shadows=[AT_FEET], listed=[("object", "crate.prb", CRATE, 0.7)], paint={block: (lambda x, y: 2.0)
                                                                                   for block in CRATE}),
      "the object crate.prb is drawn black in part"),
+    # Painted one colour and shaded smoothly across: no block of it flat, its pixels even with their neighbours.
+    ("a crown painted one colour",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=CROWN,
+           paint={block: shaded for block in CROWN}), "the tree at 300,400 is drawn flat in part"),
+    ("the house painted one colour",
+     scene(shadows=[AT_FEET], listed=[("object", "house.prb", HOUSE_BLOCKS, 0.7)],
+           paint={block: shaded for block in HOUSE_BLOCKS}), "the object house.prb is drawn flat in part"),
+    ("the water drawn dark", scene(shadows=[AT_FEET], listed=[("water", "12", WATER_BLOCKS, 0.4)],
+                                   paint={block: (lambda x, y: 30.0 + (x * 7 + y * 13) % 24 / 2) for block in
+                                          WATER_BLOCKS}), "the water is drawn dark"),
 ]
 CASES += LOOKS
 
