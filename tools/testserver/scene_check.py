@@ -166,7 +166,8 @@ def problems(picture, passes, scene):
             continue
         found += thing_problems(thing, picture, passes, scene)
     if waters:
-        found += water_problems(waters, picture, passes, scene) + scene_looks.water_problems(waters, picture, passes)
+        found += water_problems(waters, picture, passes, scene)
+        found += scene_looks.water_problems(waters, picture, passes, PASS.get)
     return found
 
 
@@ -204,8 +205,8 @@ def thing_problems(thing, picture, passes, scene):
     if thing.kind == "character":
         return scene_looks.figure_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "tree":
-        return cut_problems(thing, picture, passes, own) + scene_looks.shade_problems(thing, picture, passes, scene,
-                                                                                      PASS.get)
+        found = cut_problems(thing, picture, passes, own)
+        return found + scene_looks.shade_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "object":
         return scene_looks.shade_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "sky":

@@ -1,10 +1,11 @@
 """How each figure, tree and object of a screenshot's scene looks, judged on its own pixels (scene_check.py lists the
 things and asks whether their passes drew them): a figure textured, not one flat colour however it is lit and
-shaded; a tree and an object neither black nor flat, in whole or in part (a bark, the leaves, a wall); the water lit. A picture
-painted one colour stays one colour when lit: its faces differ in brightness, but inside a face it shows no detail
-and across faces no other hue. So a figure's varied pixels are counted: a pixel brighter or darker than both its
-neighbours two pixels away (a step between two faces is neither), or of another hue than the figure's own. The
-pictures are read with their colour (jpeg_blocks.read(..., colour=True)); without it only the detail is judged."""
+shaded; a tree and an object neither black nor flat, in whole or in part (a bark, the leaves, a wall); the water
+lit. A picture painted one colour stays one colour when lit: its faces differ in brightness, but inside a face it
+shows no detail and across faces no other hue. So a figure's varied pixels are counted: a pixel brighter or darker
+than both its neighbours two pixels away (a step between two faces is neither), or of another hue than the figure's
+own. The pictures are read with their colour (jpeg_blocks.read(..., colour=True)); without it only the detail is
+judged."""
 
 # A thing's own pixels lie in its box, drawn by its pass, and in no other box of that pass (a figure behind it shows
 # there, or one before it hides it); judged are those whose neighbours this far each way are its own too (the
@@ -12,22 +13,24 @@ pictures are read with their colour (jpeg_blocks.read(..., colour=True)); withou
 REACH = 2
 # A pixel is varied when its luma is this much above or below both its neighbours DETAIL_STEP pixels away, across or
 # down; or when its chromaticity (r, g, b over their sum) lies this far from the thing's middle one, summed over r
-# and g, where it is lit enough to tell (r + g + b this much).
+# and g, where it is lit enough to tell (r + g + b this much) and away from a step of brightness (within HUE_EDGE of
+# its neighbours REACH each way).
 DETAIL, DETAIL_STEP = 6, 2
-HUE, HUE_LIT = 0.15, 60
-HUE_EDGE = 16
+HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
 # Judged from this many pixels: a figure textured has this share of them varied at least. The demo's figures show
-# 0.26 and more, a figure painted one colour 0.13 at most.
+# 0.25 and more (437 of them on the walk's and the visit's shots of 13 runs), a figure painted one colour, red or
+# grey, 0.13 at most.
 FIGURE_JUDGED, FIGURE_VARIED = 400, 0.18
-# A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 4 at most, a bark
+# A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
 # painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
 # checks': the demo visit's sparks light a few pixels of the house near white.)
 DARK, SHADE_PIXELS = 8, 40
 # A tree or an object judged from this many pixels is flat where this share of them at least is even (luma within
-# EVEN of its neighbours). The demo's trees show 0.02 at most, a crown painted one colour 0.2 and more, a bark 0.11
-# and more where it is wide enough to judge; its house and crates 0.08 at most, a house painted one colour 0.8.
-EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.06, "object": 0.3}
-# The water lit: the middle luma of its pixels this much at least.
+# EVEN of its neighbours). The demo's trees show 0.065 at most (a far one at the screen's edge), a crown painted one
+# colour 0.18 and more, a bark 0.14 where it is wide enough to judge; its house and crates 0.082 at most, painted one
+# colour 0.3 and more.
+EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.1, "object": 0.2}
+# The water lit: the middle luma of its pixels this much at least (the demo's 98 to 102, painted black 31 to 34).
 WATER_LIT = 60
 
 
@@ -46,8 +49,8 @@ def own_pixels(thing, scene, passes, kind_pass):
 
 def inner(pixels):
     """The pixels whose neighbours REACH each way are all of the set."""
-    return [(x, y) for x, y in pixels if all((x + dx, y + dy) in pixels for dx in range(-REACH, REACH + 1)
-                                             for dy in range(-REACH, REACH + 1))]
+    across = {(x, y) for x, y in pixels if all((x + d, y) in pixels for d in range(-REACH, REACH + 1))}
+    return [(x, y) for x, y in pixels if all((x, y + d) in across for d in range(-REACH, REACH + 1))]
 
 
 def varied(picture, pixels):
@@ -127,13 +130,14 @@ def shade_problems(thing, picture, passes, scene, kind_pass):
     return found
 
 
-def water_problems(waters, picture, passes):
+def water_problems(waters, picture, passes, kind_pass):
     """The water of the patches in view lit: the middle luma of what its pass drew in their boxes (the demo's is
     about 100 wherever it is seen; its pictures painted black show the ground through at about 33)."""
-    values = sorted(picture.brightness(x, y) for x, y in {
-        (x, y) for thing in waters for y in range(max(0, thing.box[1]), min(passes.height, thing.box[3]))
-        for x in range(max(0, thing.box[0]), min(passes.width, thing.box[2])) if passes.at(x, y) == "other"}
-        if picture.brightness(x, y) is not None)
+    drawn = kind_pass("water")
+    pixels = {(x, y) for thing in waters for y in range(max(0, thing.box[1]), min(passes.height, thing.box[3]))
+              for x in range(max(0, thing.box[0]), min(passes.width, thing.box[2])) if passes.at(x, y) == drawn}
+    values = sorted(v for v in (picture.brightness(x, y) for x, y in pixels) if v is not None)
     if len(values) >= EVEN_JUDGED and values[len(values) // 2] < WATER_LIT:
-        return ["the water is drawn dark: the middle of its %d pixels' luma %d" % (len(values), values[len(values) // 2])]
+        middle = values[len(values) // 2]
+        return ["the water is drawn dark: the middle of its %d pixels' luma %d" % (len(values), middle)]
     return []
