@@ -18,17 +18,17 @@ REACH = 2
 DETAIL, DETAIL_STEP = 6, 2
 HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
 # Judged from this many pixels: a figure textured has this share of them varied at least. The demo's figures show
-# 0.25 and more (437 of them on the walk's and the visit's shots of 13 runs), a figure painted one colour, red or
-# grey, 0.13 at most.
-FIGURE_JUDGED, FIGURE_VARIED = 400, 0.18
+# 0.254 and more (929 of them on the walk's and the visit's shots of 28 runs), a figure painted one colour 0.166 at
+# most (the dog grey, its legs' shaded faces thin lines; red 0.126, black 0.013, the others 0.065).
+FIGURE_JUDGED, FIGURE_VARIED = 400, 0.2
 # A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
 # painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
 # checks': the demo visit's sparks light a few pixels of the house near white.)
 DARK, SHADE_PIXELS = 8, 40
 # A tree or an object judged from this many pixels is flat where this share of them at least is even (luma within
-# EVEN of its neighbours). The demo's trees show 0.065 at most (a far one at the screen's edge), a crown painted one
-# colour 0.18 and more, a bark 0.14 where it is wide enough to judge; its house and crates 0.082 at most, painted one
-# colour 0.3 and more.
+# EVEN of its neighbours). The demo's trees show 0.065 at most (400 of them; a far one at the screen's edge), a crown
+# painted one colour 0.18 and more, a bark 0.14 where it is wide enough to judge; its house and crates 0.082 at most,
+# painted one colour 0.3 and more.
 EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.1, "object": 0.2}
 # The water lit: the middle luma of its pixels this much at least (the demo's 98 to 102, painted black 31 to 34).
 WATER_LIT = 60
