@@ -134,7 +134,7 @@ def picture_problems(data, width, height, layout, passes, scene):
     if (passes.width, passes.height) != (width, height):
         return ["the passes beside it are %dx%d, not %dx%d" % (passes.width, passes.height, width, height)]
     try:
-        picture = jpeg_blocks.read(data, lambda bx, by: True)
+        picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
     except (ValueError, KeyError, IndexError) as error:
         return ["the screenshot cannot be read: %s" % error]
     return frame_problems(picture, width, height, layout, passes, scene)

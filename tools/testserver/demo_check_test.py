@@ -88,7 +88,7 @@ SCENE_CASES = [
      "the minimap is not drawn"),
     ("the sky painted flat white", frame(shadows=[AT_FEET], flat=area(range(tour_check_test.COLUMNS), range(10)),
                                          flat_by="sky", flat_colour=(252, 252, 252)), "the sky is a flat sheet"),
-]
+] + tour_check_test.LOOKS
 
 
 class SceneTest(unittest.TestCase):
@@ -99,7 +99,8 @@ class SceneTest(unittest.TestCase):
                 # things in view are asked for here.
                 found = [problem for problem in demo_check.frame_problems(
                     picture, picture.width, picture.height, layout, passes, things)
-                    if " is not drawn" in problem or "without texture" in problem or "flat sheet" in problem]
+                    if " is not drawn" in problem or "without texture" in problem or "flat sheet" in problem
+                    or "drawn black" in problem or "drawn flat" in problem or "drawn dark" in problem]
                 if expected is None:
                     self.assertEqual(found, [])
                 else:

@@ -130,8 +130,13 @@ class _Bits:
 
 def _inverse_dct(coefficients):
     """The 64 pixel values of a block of dequantised coefficients in row-major order."""
-    rows = [[sum(COSINES[x][u] * coefficients[v * 8 + u] for u in range(8)) for x in range(8)] for v in range(8)]
-    return [max(0.0, min(255.0, sum(COSINES[y][v] * rows[v][x] for v in range(8)) / 4 + 128))
+    # Most coefficients of a block are zero: only the others are summed.
+    rows = []
+    for v in range(8):
+        terms = [(u, coefficients[v * 8 + u]) for u in range(8) if coefficients[v * 8 + u]]
+        if terms:
+            rows.append((v, [sum(COSINES[x][u] * c for u, c in terms) for x in range(8)]))
+    return [max(0.0, min(255.0, sum(COSINES[y][v] * row[x] for v, row in rows) / 4 + 128))
             for y in range(8) for x in range(8)]
 
 

@@ -9,6 +9,7 @@ read() and things() give the record, for tests too."""
 import itertools
 import os
 
+import scene_looks
 import screen_passes
 import tour_screen
 
@@ -28,8 +29,6 @@ OPEN_SHARE = 0.3
 # crown about half of its; what is not drawn at all, nothing).
 SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
          "bubble": 0.1}
-# A figure is textured: of the blocks it drew most of, fewer than half flat (luma within FLAT_SPREAD).
-FIGURE_BLOCKS, FLAT_SHARE = 4, 0.5
 # A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels
 # and of what lies behind them at most CUT_RUN long between two edges; of the edges this share at least close one
 # (the demo's crowns 0.22 and up; leaves drawn as whole squares give straight edges and long runs, 0.08 at most). A
@@ -119,23 +118,6 @@ def covered(thing, x, y, drawn, nearer):
         return True
     return any(other.box[0] <= x < other.box[2] and other.box[1] <= y < other.box[3] and PASS[other.kind] == drawn
                for other in nearer)
-
-
-def figure_problems(thing, picture, passes):
-    """A figure textured: the blocks of its box its pass drew three in four of, not half of them or more flat."""
-    left, top, right, bottom = thing.box
-    judged = flat = 0
-    for by in range(max(0, top) // 8, min(picture.height, bottom) // 8):
-        for bx in range(max(0, left) // 8, min(picture.width, right) // 8):
-            own = [picture.brightness(x, y) for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8)
-                   if passes.at(x, y) == "characters"]
-            if len(own) < 48 or None in own:
-                continue
-            judged += 1
-            flat += max(own) - min(own) <= screen_passes.FLAT_SPREAD
-    if judged >= FIGURE_BLOCKS and flat >= FLAT_SHARE * judged:
-        return ["%s is drawn without texture: %d of its %d blocks flat" % (thing.label(), flat, judged)]
-    return []
 
 
 def crown_lines(thing, passes, nearer):
@@ -252,6 +234,7 @@ def problems(picture, passes, scene):
         found += thing_problems(thing, picture, passes, scene)
     if waters:
         found += water_problems(waters, picture, passes, scene)
+        found += scene_looks.water_problems(waters, picture, passes, PASS.get)
     return found + standing_problems(passes, scene)
 
 
@@ -322,9 +305,12 @@ def thing_problems(thing, picture, passes, scene):
         return ["%s is not drawn: its pass drew %d of the %d pixels looked at in its box %d %d %d %d" %
                 ((thing.label(), len(own), len(seen)) + tuple(thing.box))]
     if thing.kind == "character":
-        return figure_problems(thing, picture, passes)
+        return scene_looks.figure_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "tree":
-        return cut_problems(thing, passes, nearer_things(thing, scene))
+        found = cut_problems(thing, passes, nearer_things(thing, scene))
+        return found + scene_looks.shade_problems(thing, picture, passes, scene, PASS.get)
+    if thing.kind == "object":
+        return scene_looks.shade_problems(thing, picture, passes, scene, PASS.get)
     if thing.kind == "sky":
         return sky_problems(thing, picture, own)
     if thing.kind == "minimap":

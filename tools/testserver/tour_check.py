@@ -190,8 +190,9 @@ def walk_problems(folder):
             data = f.read()
         layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
         try:
-            # Every block in detail: its pixels tell a thin white trunk or a flat ground.
-            picture = jpeg_blocks.read(data, lambda bx, by: True)
+            # Every block in detail, with its colour: its pixels tell a thin white trunk, a flat ground or a figure of
+            # one colour.
+            picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
             passes = screen_passes.beside(shot)
             scene = scene_check.beside(shot)
         except (ValueError, KeyError, IndexError) as error:

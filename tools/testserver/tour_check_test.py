@@ -39,7 +39,7 @@ def character(vid, main, feet, height=15):
 
 def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colour=None, clouds=(), bar_rows=0,
           sky=SKY, flat=(), flat_by="trees", house=(), sky_clouds=((30, 45, 1, 3),), flat_colour=(126, 126, 126),
-          drawn=None, listed=(), hidden=(), textured=False, leaves=None):
+          drawn=None, listed=(), hidden=(), textured=False, leaves=None, paint=None, hues=None):
     """The picture, its layout, the passes that drew it and what the client listed in view: sky over grass, the main
     character and its neighbours (their feet's blocks) each with its body, shadows on the ground as (first column,
     last column, first row, last row), pure white blocks drawn by the pass white_by, clouds (beside the sky's own), a
@@ -47,7 +47,9 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
     even colour) or textured every block's pixels are given, the others textured. The scene lists the sky and the
     characters (nearer the lower their feet; those of hidden left undrawn, the grass behind them) and the things of
     listed as (kind, name, blocks, depth), drawn by their pass where drawn gives the blocks (all of them by default);
-    in the trees' blocks only the pixels leaves(x, y) picks when given, what lies behind showing through the rest."""
+    in the trees' blocks only the pixels leaves(x, y) picks when given, what lies behind showing through the rest.
+    paint gives blocks' pixels as {block: luma(x, y)} (the others textured), hues the picture's colour as
+    (cb, cr)(x, y) less 128."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
     boxes, _ = tour_check.character_boxes(layout)
     things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
@@ -82,11 +84,17 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
             colours[(bx, by)] = colour or block
             kinds[(bx, by)] = kind
     lumas = {}
-    if flat or textured:
+    if flat or textured or paint:
         lumas = {block: [sum(colours[block]) / 3] * 64 if block in flat else
                  [sum(colours[block]) / 3 + (x * 7 + y * 13) % 24 - 12 for y in range(8) for x in range(8)]
                  for block in colours}
-    picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas)
+        for (bx, by), luma in (paint or {}).items():
+            lumas[(bx, by)] = [luma(bx * 8 + x, by * 8 + y) for y in range(8) for x in range(8)]
+    chroma = None
+    if hues:
+        chroma = [((1, 1), {(bx, by): [128 + hues(bx * 8 + x, by * 8 + y)[plane] for y in range(8) for x in range(8)]
+                            for bx, by in colours}) for plane in (0, 1)]
+    picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas, chroma)
     passes = screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds)
     if leaves:
         passes = pixel_passes(passes, lambda x, y: passes.at(x, y) if passes.at(x, y) != "trees" or leaves(x, y) else
@@ -278,6 +286,54 @@ CASES += [
      with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown="1284"),
      "the damage digit 3 of 1234 over character 7 shows a 8"),
 ]
+
+
+def faces(x, y):
+    """A figure's box lit unevenly: faces ten pixels wide, a lit one and a shaded one by turns, each shaded smoothly
+    down the figure (no block even)."""
+    return (74.0 if (x // 10) % 2 else 40.0) + 0.8 * (y - 112)
+
+
+def skin_and_cloth(x, y):
+    """The hue of a figure's skin above the row 160, of its blue cloth below, as the picture's colour planes give
+    it: in proportion to the pixel's brightness (a lit colour keeps its hue)."""
+    return (-0.25 * faces(x, y), 0.3 * faces(x, y)) if y < 160 else (0.5 * faces(x, y), -0.25 * faces(x, y))
+
+
+def shaded(x, y):
+    """One colour shaded smoothly: half a step of luma a pixel across, less down."""
+    return 60.0 + 0.5 * x + 0.4 * y
+
+
+TRUNK = area(range(7, 9), range(16, 20))
+CRATE = area(range(36, 40), range(20, 23))
+# Things painted one colour, each judged on its own pixels: a figure of one colour however its faces are lit (no
+# block of it flat), a tree's bark or a crate drawn black (too few blocks for a flat patch).
+LOOKS = [
+    ("the main character painted one colour, its faces lit unevenly",
+     scene(shadows=[AT_FEET], paint={block: faces for block in MAIN_BODY}),
+     "the main character is drawn without texture"),
+    ("the main character's faces lit unevenly, its skin and cloth of two hues",
+     scene(shadows=[AT_FEET], paint={block: faces for block in MAIN_BODY}, hues=skin_and_cloth), None),
+    ("a tree's bark drawn black",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS | TRUNK, 0.6)], drawn=CROWN | TRUNK,
+           paint={block: (lambda x, y: 0.0) for block in TRUNK}), "the tree at 300,400 is drawn black in part"),
+    ("a crate drawn black",
+     scene(shadows=[AT_FEET], listed=[("object", "crate.prb", CRATE, 0.7)], paint={block: (lambda x, y: 2.0)
+                                                                                  for block in CRATE}),
+     "the object crate.prb is drawn black in part"),
+    # Painted one colour and shaded smoothly across: no block of it flat, its pixels even with their neighbours.
+    ("a crown painted one colour",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS, 0.6)], drawn=CROWN,
+           paint={block: shaded for block in CROWN}), "the tree at 300,400 is drawn flat in part"),
+    ("the house painted one colour",
+     scene(shadows=[AT_FEET], listed=[("object", "house.prb", HOUSE_BLOCKS, 0.7)],
+           paint={block: shaded for block in HOUSE_BLOCKS}), "the object house.prb is drawn flat in part"),
+    ("the water drawn dark", scene(shadows=[AT_FEET], listed=[("water", "12", WATER_BLOCKS, 0.4)],
+                                   paint={block: (lambda x, y: 30.0 + (x * 7 + y * 13) % 24 / 2) for block in
+                                          WATER_BLOCKS}), "the water is drawn dark"),
+]
+CASES += LOOKS
 
 
 class WalkFrameTest(unittest.TestCase):

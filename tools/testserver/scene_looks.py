@@ -1,0 +1,143 @@
+"""How each figure, tree and object of a screenshot's scene looks, judged on its own pixels (scene_check.py lists the
+things and asks whether their passes drew them): a figure textured, not one flat colour however it is lit and
+shaded; a tree and an object neither black nor flat, in whole or in part (a bark, the leaves, a wall); the water
+lit. A picture painted one colour stays one colour when lit: its faces differ in brightness, but inside a face it
+shows no detail and across faces no other hue. So a figure's varied pixels are counted: a pixel brighter or darker
+than both its neighbours two pixels away (a step between two faces is neither), or of another hue than the figure's
+own. The pictures are read with their colour (jpeg_blocks.read(..., colour=True)); without it only the detail is
+judged."""
+
+# A thing's own pixels lie in its box, drawn by its pass, and in no other box of that pass (a figure behind it shows
+# there, or one before it hides it); judged are those whose neighbours this far each way are its own too (the
+# picture's colour bleeds a little across an edge).
+REACH = 2
+# A pixel is varied when its luma is this much above or below both its neighbours DETAIL_STEP pixels away, across or
+# down; or when its chromaticity (r, g, b over their sum) lies this far from the thing's middle one, summed over r
+# and g, where it is lit enough to tell (r + g + b this much) and away from a step of brightness (within HUE_EDGE of
+# its neighbours REACH each way).
+DETAIL, DETAIL_STEP = 6, 2
+HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
+# Judged from this many pixels: a figure textured has this share of them varied at least. The demo's figures show
+# 0.254 and more (929 of them on the walk's and the visit's shots of 28 runs), a figure painted one colour 0.166 at
+# most (the dog grey, its legs' shaded faces thin lines; red 0.126, black 0.013, the others 0.065).
+FIGURE_JUDGED, FIGURE_VARIED = 400, 0.2
+# A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
+# painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
+# checks': the demo visit's sparks light a few pixels of the house near white.)
+DARK, SHADE_PIXELS = 8, 40
+# A tree or an object judged from this many pixels is flat where this share of them at least is even (luma within
+# EVEN of its neighbours). The demo's trees show 0.065 at most (400 of them; a far one at the screen's edge), a crown
+# painted one colour 0.18 and more, a bark 0.14 where it is wide enough to judge; its house and crates 0.082 at most,
+# painted one colour 0.3 and more.
+EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.1, "object": 0.2}
+# The water lit: the middle luma of its pixels this much at least (the demo's 98 to 102, painted black 31 to 34).
+WATER_LIT = 60
+
+
+def own_pixels(thing, scene, passes, kind_pass):
+    """Every pixel of the thing's box its pass drew, outside the other boxes of that pass."""
+    left, top, right, bottom = thing.box
+    others = [other.box for other in scene if other is not thing and kind_pass(other.kind) == kind_pass(thing.kind)]
+    drawn = kind_pass(thing.kind)
+    found = set()
+    for y in range(max(0, top), min(passes.height, bottom)):
+        for x in range(max(0, left), min(passes.width, right)):
+            if passes.at(x, y) == drawn and not any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others):
+                found.add((x, y))
+    return found
+
+
+def inner(pixels):
+    """The pixels whose neighbours REACH each way are all of the set."""
+    across = {(x, y) for x, y in pixels if all((x + d, y) in pixels for d in range(-REACH, REACH + 1))}
+    return [(x, y) for x, y in pixels if all((x, y + d) in across for d in range(-REACH, REACH + 1))]
+
+
+def varied(picture, pixels):
+    """How many of the pixels show detail or another hue than the middle one."""
+    step = DETAIL_STEP
+
+    def detail(x, y):
+        v = picture.brightness(x, y)
+        for a, b in ((picture.brightness(x - step, y), picture.brightness(x + step, y)),
+                     (picture.brightness(x, y - step), picture.brightness(x, y + step))):
+            if None not in (a, b) and (v > max(a, b) + DETAIL or v < min(a, b) - DETAIL):
+                return True
+        return False
+    def smooth(x, y):
+        # Away from a step in brightness: the picture's colour is coarser than its brightness, and an edge's pixels
+        # take some of the hue beyond it.
+        values = [picture.brightness(x + d, y) for d in range(-REACH, REACH + 1)] + [
+            picture.brightness(x, y + d) for d in range(-REACH, REACH + 1)]
+        return None not in values and max(values) - min(values) <= HUE_EDGE
+    hues = {}
+    for x, y in pixels:
+        colour = picture.colour(x, y)
+        if colour and sum(colour) >= HUE_LIT and smooth(x, y):
+            hues[(x, y)] = (colour[0] / sum(colour), colour[1] / sum(colour))
+    middle = (sorted(h[0] for h in hues.values())[len(hues) // 2],
+              sorted(h[1] for h in hues.values())[len(hues) // 2]) if hues else (0, 0)
+    return sum(1 for x, y in pixels if detail(x, y) or (x, y) in hues and
+               abs(hues[(x, y)][0] - middle[0]) + abs(hues[(x, y)][1] - middle[1]) > HUE)
+
+
+def figure_problems(thing, picture, passes, scene, kind_pass):
+    """A figure textured by the characters' pass: enough of its own pixels varied."""
+    judged = [(x, y) for x, y in inner(own_pixels(thing, scene, passes, kind_pass))
+              if picture.brightness(x, y) is not None]
+    if len(judged) < FIGURE_JUDGED:
+        return []
+    count = varied(picture, judged)
+    if count < FIGURE_VARIED * len(judged):
+        return ["%s is drawn without texture, one flat colour: %d of its %d pixels show detail or another hue" %
+                (thing.label(), count, len(judged))]
+    return []
+
+
+def dark(picture, pixels):
+    """How many of the pixels are near black, and how many are read."""
+    values = [picture.brightness(x, y) for x, y in pixels]
+    values = [v for v in values if v is not None]
+    return sum(1 for v in values if v < DARK), len(values)
+
+
+def smooth(picture, pixels):
+    """How many of the pixels are even with their neighbours REACH each way, across and down (their luma within
+    EVEN): a picture painted one colour is even all over its faces, leaves and bark and the grain of a wall nowhere
+    much."""
+    count = 0
+    for x, y in pixels:
+        values = [picture.brightness(x + d, y) for d in range(-REACH, REACH + 1)] + [
+            picture.brightness(x, y + d) for d in range(-REACH, REACH + 1)]
+        count += None not in values and max(values) - min(values) <= EVEN
+    return count
+
+
+def shade_problems(thing, picture, passes, scene, kind_pass):
+    """A tree or an object neither black nor flat, in whole or in part: a bark or leaves, a wall or a roof drawn
+    black shows a patch of near-black pixels, where the demo's lit ones show none (a few at most); drawn one
+    colour, lit, a share of even pixels."""
+    pixels = own_pixels(thing, scene, passes, kind_pass)
+    black, count = dark(picture, pixels)
+    found = []
+    if black >= SHADE_PIXELS:
+        found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), black, count))
+    judged = [p for p in inner(pixels) if picture.brightness(*p) is not None]
+    even = smooth(picture, judged)
+    if len(judged) >= EVEN_JUDGED and even >= EVEN_SHARE[thing.kind] * len(judged):
+        found.append("%s is drawn flat in part: %d of its %d pixels even with their neighbours" %
+                     (thing.label(), even, len(judged)))
+    return found
+
+
+def water_problems(waters, picture, passes, kind_pass):
+    """The water of the patches in view lit: the middle luma of what its pass drew in their boxes (the demo's is
+    about 100 wherever it is seen; its pictures painted black show the ground through at about 33)."""
+    drawn = kind_pass("water")
+    pixels = {(x, y) for thing in waters for y in range(max(0, thing.box[1]), min(passes.height, thing.box[3]))
+              for x in range(max(0, thing.box[0]), min(passes.width, thing.box[2])) if passes.at(x, y) == drawn}
+    values = sorted(v for v in (picture.brightness(x, y) for x, y in pixels) if v is not None)
+    if len(values) >= EVEN_JUDGED and values[len(values) // 2] < WATER_LIT:
+        middle = values[len(values) // 2]
+        return ["the water is drawn dark: the middle of its %d pixels' luma %d" % (len(values), middle)]
+    return []
