@@ -82,10 +82,13 @@ TEST_F(ScreenShotSceneTest, WithoutTheVariableNothingIsKeptOrWritten)
     EXPECT_TRUE(Written().empty());
     EXPECT_FALSE(std::filesystem::exists(m_dir->Path() / "shot.scene"));
 
-    // Asked only now: the digit shown before left nothing behind.
+    // Asked only now: the digit shown before left nothing behind; its effect is still shown, and listed as one.
     Ask(true);
     WholeFrame();
-    EXPECT_EQ(Written(), (std::vector<std::string>{"VESK scene 1", "size 800 600"}));
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "size 800 600");
+    EXPECT_EQ(lines[2].rfind("effect ", 0), 0u) << lines[2];
 }
 
 // The record is the last whole frame's, one line a thing as the picture checks read it (scene_check.py): kind, name,
@@ -96,7 +99,7 @@ TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
     const DWORD dwIndex = ShowDigit(2);
     WholeFrame();
     const std::vector<std::string> lines = Written();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "VESK scene 1");
     EXPECT_EQ(lines[1], "size 800 600");
     std::istringstream line(lines[2]);
@@ -114,6 +117,8 @@ TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
     EXPECT_GT(iBottom, 300);
     EXPECT_GT(fDepth, 0.0f);
     EXPECT_LT(fDepth, 1.0f);
+    // Its effect as a whole, which adds light there: the same quad.
+    EXPECT_EQ(lines[3], "effect " + std::to_string(dwIndex) + lines[2].substr(lines[2].find(" box ")));
 
     // The effect ended while a frame is drawn: the shot taken then shows the last whole frame, the digit in it.
     ASSERT_TRUE(m_effects.DestroyEffectInstance(dwIndex));

@@ -110,6 +110,9 @@ TEST_F(LensFlareTest, SunBehindTheCameraOrFlareOffDrawsNothing)
     m_flare.ApplyOcclusion();
     m_flare.DrawAfterFlare();
     EXPECT_EQ(Recorder().Count("DrawPrimitiveUP") + Recorder().Count("DrawPrimitive"), 0u);
+    TSceneThings kNone;
+    m_flare.ListSceneThings(kNone);
+    EXPECT_TRUE(kNone.empty());
 
     CLensFlare off;
     const float c_afColor[3] = {1, 1, 1};
@@ -156,6 +159,21 @@ TEST_F(LensFlareTest, SpritesLieOnTheLineThroughTheCentreInScaledColours)
     // Element 7 is (1, 0.6, 0.3, 0.4) x B, rounded.
     auto channel = [&](float f) { return DWORD(f * c_fBrightness * 255.0f + 0.5f); };
     EXPECT_EQ(v.diffuse, channel(0.4f) << 24 | channel(1.0f) << 16 | channel(0.6f) << 8 | channel(0.3f));
+    // The picture checks' record: an effect a sprite, round where it was drawn, cut to the screen.
+    TSceneThings kThings;
+    m_flare.ListSceneThings(kThings);
+    ASSERT_EQ(kThings.size(), c_sprites.size());
+    for (size_t i = 0; i < kThings.size(); ++i)
+    {
+        EXPECT_EQ(kThings[i].strKind, "effect");
+        const D3DXVECTOR2 v2Drawn = Centre(c_sprites[i]);
+        EXPECT_LT(kThings[i].fLeft, v2Drawn.x);
+        EXPECT_GT(kThings[i].fRight, v2Drawn.x);
+        EXPECT_LT(kThings[i].fTop, v2Drawn.y);
+        EXPECT_GT(kThings[i].fBottom, v2Drawn.y);
+    }
+    EXPECT_FLOAT_EQ(kThings[7].fLeft, 800.0f - fx - 250.0f);
+    EXPECT_FLOAT_EQ(kThings[7].fRight, 800.0f);
 
     // A brightness above 1 clamps each channel: element 4 is (0.3, 0.5, 1, 0.6) x 3.
     Settle(3.0f);

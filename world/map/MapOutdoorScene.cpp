@@ -69,6 +69,7 @@ void CMapOutdoor::ListSceneThings(TSceneThings& rThings) const
 {
     if (IsVisiblePart(PART_SKY))
         ListSky(rThings);
+    m_LensFlare.ListSceneThings(rThings);
     if (IsVisiblePart(PART_OBJECT))
         for (const CArea* pArea : m_pArea)
             if (pArea)

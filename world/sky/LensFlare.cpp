@@ -97,20 +97,25 @@ void CFlare::Init(const std::string& c_rFolder)
     }
 }
 
+D3DXVECTOR2 CFlare::GetSpriteCentre(const SFlareElement& c_rElement, int iWidth, int iHeight, int iSunX, int iSunY)
+{
+    const float fSunX = float(iSunX), fSunY = float(iSunY);
+    const float fdx = fSunX - float(iWidth) / 2.0f;
+    const float fdy = fSunY - float(iHeight) / 2.0f;
+    return D3DXVECTOR2(fSunX - (c_rElement.m_fPosition + 1.0f) * fdx, fSunY - (c_rElement.m_fPosition + 1.0f) * fdy);
+}
+
 void CFlare::Draw(float fBrightness, int iWidth, int iHeight, int iSunX, int iSunY) const
 {
     // The sprites add up.
     STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     SetSpriteStages(D3DTOP_MODULATE);
 
-    const float fSunX = float(iSunX), fSunY = float(iSunY);
-    const float fdx = fSunX - float(iWidth) / 2.0f;
-    const float fdy = fSunY - float(iHeight) / 2.0f;
     for (const auto& c_rpElement : m_Elements)
     {
         const SFlareElement& c_rElement = *c_rpElement;
-        const float fcx = fSunX - (c_rElement.m_fPosition + 1.0f) * fdx;
-        const float fcy = fSunY - (c_rElement.m_fPosition + 1.0f) * fdy;
+        const D3DXVECTOR2 v2Centre = GetSpriteCentre(c_rElement, iWidth, iHeight, iSunX, iSunY);
+        const float fcx = v2Centre.x, fcy = v2Centre.y;
         const float hs = c_rElement.m_fHalfSize;
         DWORD dwColor = 0;
         for (int i = 0; i < 4; ++i)
@@ -304,4 +309,27 @@ void CLensFlare::DrawAfterFlare()
     STATEMANAGER.RestoreRenderState(D3DRS_ALPHABLENDENABLE);
     STATEMANAGER.RestoreTransform(D3DTS_VIEW);
     STATEMANAGER.RestoreTransform(D3DTS_PROJECTION);
+}
+
+void CLensFlare::ListSceneThings(TSceneThings& rThings) const
+{
+    if (!m_bEnabled || !m_bDrawFlare || m_fBeforeBright == 0.0f)
+        return;
+    float fWidth = 0.0f, fHeight = 0.0f;
+    ScreenSize(&fWidth, &fHeight);
+    const int iSunX = SaturateToInt(m_afSunPos[0]), iSunY = SaturateToInt(m_afSunPos[1]);
+    for (const auto& c_rpElement : m_cFlare.GetElements())
+    {
+        const D3DXVECTOR2 v2Centre = CFlare::GetSpriteCentre(*c_rpElement, int(fWidth), int(fHeight), iSunX, iSunY);
+        const float fHalf = c_rpElement->m_fHalfSize;
+        SSceneThing kThing;
+        kThing.strKind = "effect";
+        kThing.strName = "flare";
+        kThing.fLeft = std::max(v2Centre.x - fHalf, 0.0f);
+        kThing.fTop = std::max(v2Centre.y - fHalf, 0.0f);
+        kThing.fRight = std::min(v2Centre.x + fHalf, fWidth);
+        kThing.fBottom = std::min(v2Centre.y + fHalf, fHeight);
+        if (kThing.fLeft < kThing.fRight && kThing.fTop < kThing.fBottom)
+            rThings.push_back(std::move(kThing));
+    }
 }

@@ -2,6 +2,7 @@
 // The sun on the screen: a main flare sprite where the sun projects, a chain of coloured sprites along the line from
 // the sun through the screen centre, and a whitening of the screen that grows as the sun nears the centre.
 #include "graphics/image/GraphicImageInstance.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/screen/Screen.h"
 
 #include <array>
@@ -26,6 +27,8 @@ public:
     void Init(const std::string& c_rFolder);
     // The sprites for brightness B around the sun's pixel position on a W x H screen.
     void Draw(float fBrightness, int iWidth, int iHeight, int iSunX, int iSunY) const;
+    // The centre of the element's sprite for the sun at that pixel of a W x H screen.
+    static D3DXVECTOR2 GetSpriteCentre(const SFlareElement& c_rElement, int iWidth, int iHeight, int iSunX, int iSunY);
     const std::vector<std::unique_ptr<SFlareElement>>& GetElements() const { return m_Elements; }
 
 private:
@@ -61,6 +64,9 @@ public:
     void DrawBeforeFlare();
     // The screen whitening and the flare sprites.
     void DrawAfterFlare();
+    // The sprites DrawAfterFlare drew this frame, each a thing of kind "effect" for the picture checks: they add light
+    // over whatever lies below them.
+    void ListSceneThings(TSceneThings& rThings) const;
 
     bool IsSunInFront() const { return m_bDrawFlare != 0; }
     float GetBrightness() const { return m_fBeforeBright; }
