@@ -100,7 +100,8 @@ class SceneTest(unittest.TestCase):
                 found = [problem for problem in demo_check.frame_problems(
                     picture, picture.width, picture.height, layout, passes, things)
                     if " is not drawn" in problem or "without texture" in problem or "flat sheet" in problem
-                    or "drawn black" in problem or "drawn flat" in problem or "drawn dark" in problem]
+                    or "drawn black" in problem or "drawn flat" in problem or "drawn dark" in problem
+                    or "pale bark" in problem]
                 if expected is None:
                     self.assertEqual(found, [])
                 else:

@@ -46,6 +46,8 @@ TABLE = [
     ("the tree leaves transparent", "paint tree/leaves.dds 00000000"),
     ("the minimap's disc masked out", "paint quor work/ui/minimap_image_filter.dds 00000000"),
     ("the sky's pictures flat white", "paint quor work/environment/*.tga ffffffff"),
+    ("the main character's pictures transparent", "paint quor work/pc/walker/*.tga 00000000"),
+    ("the house and the crates transparent", "paint building/*.tga 00000000"),
     # Things painted one colour, lit: caught on each shot where the thing is big enough to judge on its own.
     ("the main character's pictures red", "paint quor work/pc/walker/*.tga ff0000ff"),
     ("the wild dog's picture grey", "paint quor work/monster/wild_dog/*.tga 808080ff"),

@@ -30,6 +30,10 @@ DARK, SHADE_PIXELS = 8, 40
 # painted one colour 0.18 and more, a bark 0.14 where it is wide enough to judge; its house and crates 0.082 at most,
 # painted one colour 0.3 and more.
 EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.1, "object": 0.2}
+# A tree's trunk (its pixels in the lowest TRUNK_ROWS of its box, so many at least) no paler than this (middle luma):
+# the demo's bark shows 32 to 48 there, painted white 125 and more (lit, in its shade), where a thin trunk is too
+# narrow for a flat patch.
+TRUNK_ROWS, TRUNK_JUDGED, TRUNK_PALE = 0.3, 30, 90
 # The water lit: the middle luma of its pixels this much at least (the demo's 98 to 102, painted black 31 to 34).
 WATER_LIT = 60
 
@@ -122,12 +126,24 @@ def shade_problems(thing, picture, passes, scene, kind_pass):
     found = []
     if black >= SHADE_PIXELS:
         found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), black, count))
+    if thing.kind == "tree":
+        found += trunk_problems(thing, picture, pixels)
     judged = [p for p in inner(pixels) if picture.brightness(*p) is not None]
     even = smooth(picture, judged)
     if len(judged) >= EVEN_JUDGED and even >= EVEN_SHARE[thing.kind] * len(judged):
         found.append("%s is drawn flat in part: %d of its %d pixels even with their neighbours" %
                      (thing.label(), even, len(judged)))
     return found
+
+
+def trunk_problems(thing, picture, pixels):
+    """A tree's bark dark as the demo's is, not pale: a bark drawn white or grey lights its trunk."""
+    left, top, right, bottom = thing.box
+    low = bottom - (bottom - top) * TRUNK_ROWS
+    values = sorted(v for v in (picture.brightness(x, y) for x, y in pixels if y >= low) if v is not None)
+    if len(values) >= TRUNK_JUDGED and values[len(values) // 2] > TRUNK_PALE:
+        return ["%s shows a pale bark: its trunk's middle luma %d" % (thing.label(), values[len(values) // 2])]
+    return []
 
 
 def water_problems(waters, picture, passes, kind_pass):

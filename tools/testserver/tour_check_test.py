@@ -318,6 +318,10 @@ LOOKS = [
     ("a tree's bark drawn black",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS | TRUNK, 0.6)], drawn=CROWN | TRUNK,
            paint={block: (lambda x, y: 0.0) for block in TRUNK}), "the tree at 300,400 is drawn black in part"),
+    ("a tree's bark drawn white",
+     scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS | TRUNK, 0.6)], drawn=CROWN | TRUNK,
+           paint={block: (lambda x, y: 200.0 + (x * 7 + y * 13) % 24) for block in TRUNK}),
+     "the tree at 300,400 shows a pale bark"),
     ("a crate drawn black",
      scene(shadows=[AT_FEET], listed=[("object", "crate.prb", CRATE, 0.7)], paint={block: (lambda x, y: 2.0)
                                                                                   for block in CRATE}),
