@@ -101,7 +101,7 @@ class SceneTest(unittest.TestCase):
                     picture, picture.width, picture.height, layout, passes, things)
                     if " is not drawn" in problem or "without texture" in problem or "flat sheet" in problem
                     or "drawn black" in problem or "drawn flat" in problem or "drawn dark" in problem
-                    or "pale bark" in problem]
+                    or "pale bark" in problem or "drawn pale" in problem]
                 if expected is None:
                     self.assertEqual(found, [])
                 else:

@@ -34,8 +34,9 @@ EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.1, "object": 0.2}
 # the demo's bark shows 32 to 48 there, painted white 125 and more (lit, in its shade), where a thin trunk is too
 # narrow for a flat patch.
 TRUNK_ROWS, TRUNK_JUDGED, TRUNK_PALE = 0.3, 30, 90
-# The water lit: the middle luma of its pixels this much at least (the demo's 98 to 102, painted black 31 to 34).
-WATER_LIT = 60
+# The water lit, and no paler than the sky it mirrors: the middle luma of its pixels between these (the demo's 98 to
+# 102; painted black 31 to 34, white 225 to 235).
+WATER_LIT, WATER_PALE = 60, 170
 
 
 def own_pixels(thing, scene, passes, kind_pass):
@@ -147,13 +148,17 @@ def trunk_problems(thing, picture, pixels):
 
 
 def water_problems(waters, picture, passes, kind_pass):
-    """The water of the patches in view lit: the middle luma of what its pass drew in their boxes (the demo's is
-    about 100 wherever it is seen; its pictures painted black show the ground through at about 33)."""
+    """The water of the patches in view lit, not pale: the middle luma of what its pass drew in their boxes (the demo's
+    is about 100 wherever it is seen; its pictures painted black show the ground through at about 33, white about
+    230)."""
     drawn = kind_pass("water")
     pixels = {(x, y) for thing in waters for y in range(max(0, thing.box[1]), min(passes.height, thing.box[3]))
               for x in range(max(0, thing.box[0]), min(passes.width, thing.box[2])) if passes.at(x, y) == drawn}
     values = sorted(v for v in (picture.brightness(x, y) for x, y in pixels) if v is not None)
-    if len(values) >= EVEN_JUDGED and values[len(values) // 2] < WATER_LIT:
-        middle = values[len(values) // 2]
-        return ["the water is drawn dark: the middle of its %d pixels' luma %d" % (len(values), middle)]
+    if len(values) < EVEN_JUDGED:
+        return []
+    middle = values[len(values) // 2]
+    if middle < WATER_LIT or middle > WATER_PALE:
+        return ["the water is drawn %s: the middle of its %d pixels' luma %d" %
+                ("dark" if middle < WATER_LIT else "pale", len(values), middle)]
     return []

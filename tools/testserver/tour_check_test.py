@@ -336,6 +336,9 @@ LOOKS = [
     ("the water drawn dark", scene(shadows=[AT_FEET], listed=[("water", "12", WATER_BLOCKS, 0.4)],
                                    paint={block: (lambda x, y: 30.0 + (x * 7 + y * 13) % 24 / 2) for block in
                                           WATER_BLOCKS}), "the water is drawn dark"),
+    ("the water drawn white", scene(shadows=[AT_FEET], listed=[("water", "12", WATER_BLOCKS, 0.4)],
+                                    paint={block: (lambda x, y: 225.0 + (x * 7 + y * 13) % 24 / 2) for block in
+                                           WATER_BLOCKS}), "the water is drawn pale"),
 ]
 CASES += LOOKS
 
