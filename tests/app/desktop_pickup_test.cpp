@@ -20,6 +20,8 @@ using testsupport::SPicture;
 using testsupport::SPixel;
 
 constexpr uint8_t c_byPickUpHeader = 15;
+// The input trace's right button pressed (WM_RBUTTONDOWN).
+constexpr const char* c_szInputRightDown = "input: 0204 ";
 constexpr uint32_t c_dwPotion = 27001;
 constexpr uint16_t c_wWildDog = 101;
 
@@ -217,33 +219,38 @@ protected:
     }
 
     // The right button dragged across the window turns the camera: the world round the player moves on the window.
+    // The button stays down until the picture shows the turn: a frame that reads the release together with the moves
+    // before it turns nothing, so on a busy machine the drag goes on a step at a time.
     void TurnCamera()
     {
         const SPicture c_kBefore = Capture();
+        const auto Turned = [&](const SPicture& c_rShot)
+        {
+            int changed = 0;
+            for (int y = 150; y < 540; y += 20)
+                for (int x = 20; x < 780; x += 20)
+                {
+                    const SPixel a = c_rShot.At(x, y), b = c_kBefore.At(x, y);
+                    changed += std::abs(a.r + a.g + a.b - b.r - b.g - b.b) > 60;
+                }
+            return changed > 200;
+        };
         const size_t moves = CountOutput(testsupport::c_szInputMouseMove);
         Xdotool("mousemove --window " + m_window + " 300 250");
         ASSERT_TRUE(WaitForInputRead(testsupport::c_szInputMouseMove, moves)) << Output();
+        const size_t presses = CountOutput(c_szInputRightDown);
         Xdotool("mousedown 3");
-        for (int step = 1; step <= 2; ++step)
+        ASSERT_TRUE(WaitForInputRead(c_szInputRightDown, presses)) << Output();
+        bool isTurned = false;
+        for (int step = 1; step <= 8 && !isTurned; ++step)
         {
             const size_t stepped = CountOutput(testsupport::c_szInputMouseMove);
             Xdotool("mousemove --window " + m_window + " " + std::to_string(300 + 40 * step) + " 250");
             ASSERT_TRUE(WaitForInputRead(testsupport::c_szInputMouseMove, stepped)) << Output();
+            isTurned = step >= 2 && WaitForPicture(Turned, 20s);
         }
         Xdotool("mouseup 3");
-        ASSERT_TRUE(WaitForPicture(
-            [&](const SPicture& c_rShot)
-            {
-                int changed = 0;
-                for (int y = 150; y < 540; y += 20)
-                    for (int x = 20; x < 780; x += 20)
-                    {
-                        const SPixel a = c_rShot.At(x, y), b = c_kBefore.At(x, y);
-                        changed += std::abs(a.r + a.g + a.b - b.r - b.g - b.b) > 60;
-                    }
-                return changed > 200;
-            }))
-            << "the camera did not turn";
+        ASSERT_TRUE(isTurned) << "the camera did not turn";
     }
 
     std::set<uint32_t> m_dropped;
