@@ -2,7 +2,6 @@
 
 #include "effects/instance/EffectInstance.h"
 #include "effects/manager/EffectManager.h"
-#include "effects/particle/ParticleSystemInstance.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +36,6 @@ void NoteSceneDamageDigit(DWORD dwVID, DWORD dwDamage, DWORD dwPlace, DWORD dwEf
 void ListSceneDamageDigits(TSceneThings& rThings)
 {
     const CEffectManager* pEffects = CEffectManager::InstancePtr();
-    std::vector<D3DXVECTOR3> kCorners;
     std::erase_if(s_kShown,
                   [&](const SShownDigit& c_rDigit)
                   {
@@ -48,14 +46,11 @@ void ListSceneDamageDigits(TSceneThings& rThings)
                       if (!pEffect->IsShow())
                           return false;
                       // The digit is the effect's particle; its ring or glow is not.
-                      kCorners.clear();
-                      for (const CParticleSystemInstance* pSystem : pEffect->GetParticleSystems())
-                          pSystem->GetQuadCorners(&kCorners);
                       SSceneThing kThing;
                       kThing.strKind = "digit";
                       kThing.strName = std::to_string(c_rDigit.dwVID) + " " + std::to_string(c_rDigit.dwDamage) + " " +
                                        std::to_string(c_rDigit.dwPlace);
-                      if (ProjectScenePoints(kCorners, &kThing))
+                      if (pEffect->ProjectParticles(&kThing))
                           rThings.push_back(std::move(kThing));
                       return false;
                   });

@@ -210,3 +210,12 @@ void CEffectInstance::OnRender()
     r.RestoreRenderState(D3DRS_CULLMODE);
     r.RestoreRenderState(D3DRS_ZWRITEENABLE);
 }
+
+bool CEffectInstance::ProjectParticles(SSceneThing* pThing) const
+{
+    std::vector<D3DXVECTOR3> kCorners;
+    for (const CParticleSystemInstance* pSystem : m_ParticleInstanceVector)
+        if (pSystem)
+            pSystem->GetQuadCorners(&kCorners);
+    return ProjectScenePoints(kCorners, pThing);
+}

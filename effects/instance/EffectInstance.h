@@ -3,6 +3,7 @@
 // advances them with the frame clock, draws them under the effect render states, plays the effect's sounds on their
 // frames and tells whether anything of it still lives.
 #include "graphics/object/GraphicObjectInstance.h"
+#include "graphics/screen/SceneThings.h"
 #include "sound/data/SoundScript.h"
 
 #include <vector>
@@ -42,6 +43,8 @@ public:
     const std::vector<CParticleSystemInstance*>& GetParticleSystems() const { return m_ParticleInstanceVector; }
     const std::vector<CEffectMeshInstance*>& GetMeshes() const { return m_MeshInstanceVector; }
     const std::vector<CLightInstance*>& GetLights() const { return m_LightInstanceVector; }
+    // The screen box round every live particle's quad, for the picture checks; false when none is in view.
+    bool ProjectParticles(SSceneThing* pThing) const;
 
     DWORD GetType() const override { return ID; }
     bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override;
