@@ -64,6 +64,9 @@ void CPhysicsObject::Push(const D3DXVECTOR3& c_rv3Start, float fForce)
         if (IsStopped(m_v3Velocity))
             break;
     }
+    // The step limit ends a strong slide where it is, as friction ends a weaker one: a velocity left over kept the
+    // actor pushing for good (it could not walk, and later hits synced it a whole push offset away).
+    m_v3Velocity = m_v3Direction = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 
     SetPushTarget(v3Offset, c_fPushDuration);
     if (!m_pActorInstance)

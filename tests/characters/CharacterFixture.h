@@ -159,6 +159,31 @@ public:
         ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("battle/race.tsm"));
     }
 
+    // The race's normal attack: a swing whose weapon lies along +x of the model from 0 to 400 units for its whole
+    // second, a damaging blow of the external force.
+    void AddSwing(DWORD dwRace, float fExternalForce = 0.0f)
+    {
+        m_races->SelectRace(dwRace);
+        CRaceData* pRace = m_races->GetSelectedRaceData();
+        ASSERT_NE(pRace, nullptr);
+        modelmaker::SModelFile file;
+        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
+        file.animations.push_back({"a", 1.0f, false, {{"root", {}, {}}}});
+        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
+        const std::string name = "battle/swing" + std::to_string(dwRace);
+        Write(name + ".gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+        WriteText(name + ".tsa", "MotionFileName \"" + name +
+                                     ".gr2\"\nMotionDuration 1.0\n"
+                                     "Group AttackingData\n{\nAttackingType 1\nHittingType 2\nStiffenTime 0\n"
+                                     "InvisibleTime 0.5\nExternalForce " +
+                                     std::to_string(fExternalForce) +
+                                     "\nHitDataCount 1\nGroup HitData0\n{\n"
+                                     "AttackingStartTime 0\nAttackingEndTime 1\nHitPosition 0.5 0 0 0 400 0 0\n}\n}\n");
+        ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK, (name + ".tsa").c_str()),
+                  nullptr);
+        pRace->RegisterNormalAttack(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK);
+    }
+
     // A record of the type and race at the pixel position.
     static CInstanceBase::SCreateData Record(BYTE bType, DWORD dwRace, DWORD dwVID, LONG lx = 12800, LONG ly = 12800)
     {

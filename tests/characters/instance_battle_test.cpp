@@ -57,25 +57,6 @@ public:
         CharacterFixture::TearDown();
     }
 
-    // The body race swings a weapon lying along +x of the model from 0 to 400 units at motion time 0.5.
-    void AddSwing()
-    {
-        m_races->SelectRace(c_dwBodyRace);
-        CRaceData* pRace = m_races->GetSelectedRaceData();
-        modelmaker::SModelFile file;
-        file.skeletons.push_back({"s", {{"root", -1, {0, 0, 0}, {0, 0, 0, 1}}}});
-        file.animations.push_back({"a", 1.0f, false, {{"root", {}, {}}}});
-        const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(file);
-        Write("battle/swing.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
-        WriteText("battle/swing.tsa",
-                  "MotionFileName \"battle/swing.gr2\"\nMotionDuration 1.0\n"
-                  "Group AttackingData\n{\nAttackingType 1\nHittingType 2\nStiffenTime 0\n"
-                  "InvisibleTime 0.5\nExternalForce 0\nHitDataCount 1\nGroup HitData0\n{\n"
-                  "AttackingStartTime 0\nAttackingEndTime 1\nHitPosition 0.5 0 0 0 400 0 0\n}\n}\n");
-        ASSERT_NE(pRace->RegisterMotionData(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK, "battle/swing.tsa"), nullptr);
-        pRace->RegisterNormalAttack(MOTION_MODE_GENERAL, MOTION_NORMAL_ATTACK);
-    }
-
     // An instance at the pixel offset from the origin; its spheres are placed where it stands.
     CInstanceBase& Make(BYTE bType, DWORD dwVID, float fdx = 0.0f, float fdy = 0.0f, DWORD dwRace = c_dwBodyRace)
     {
@@ -427,7 +408,7 @@ public:
 
 TEST_F(InstanceBattleTest, AttackingInstanceHitsWhomItMayAttackOutsideSafeAreas)
 {
-    AddSwing();
+    AddSwing(c_dwBodyRace);
     LoadMapWithSafeArea();
     CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
     CInstanceBase& rkNear = Make(c_bEnemy, 5, 100.0f, 0.0f);
@@ -466,7 +447,7 @@ TEST_F(InstanceBattleTest, AttackingInstanceHitsWhomItMayAttackOutsideSafeAreas)
 
 TEST_F(InstanceBattleTest, AttackInputIsRefusedToTheDyingAndTheKnockedDown)
 {
-    AddSwing();
+    AddSwing(c_dwBodyRace);
     CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
     CInstanceBase& rkTarget = Make(c_bEnemy, 2, 100.0f, 0.0f);
     EXPECT_TRUE(rkAttacker.InputAttackToInstance(rkTarget));
