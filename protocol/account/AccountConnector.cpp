@@ -340,6 +340,8 @@ bool CAccountConnector::__AuthState_RecvAuthSuccess()
     if (CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr())
     {
         pStream->SetLoginKey(dwLoginKey);
+        // A connect that fails here is told from the game stream's next step, once this connection is closed: a
+        // login window that logged in again from the word inside this step had its new connection closed with it.
         pStream->ConnectToHost(m_strAddr.c_str(), m_iPort, CONNECT_LIMIT_SECONDS);
     }
     Disconnect();

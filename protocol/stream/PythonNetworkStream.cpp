@@ -314,12 +314,27 @@ void CPythonNetworkStream::SetMarkServer(const char* c_szAddr, UINT uPort)
     m_kMarkServerAddress.Set(c_szAddr, int(uPort));
 }
 
+// Told from the next step, never inside the call whose connect failed (a name that does not resolve, no socket): a
+// login window that connected again at once from the word ran each retry inside the last, and a word told inside the
+// account connection's step let the window log in again there, a connection that step closed at once.
 void CPythonNetworkStream::OnConnectFailure()
 {
-    if (m_isDirectEnterMode)
-        CallHandler("SetLoginPhase");
-    else
-        CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnConnectFailure");
+    m_abConnectFailuresToTell.push_back(m_isDirectEnterMode);
+}
+
+// What failed before this step's telling began: a connect a told window makes that fails again is told next step.
+void CPythonNetworkStream::Process()
+{
+    CNetworkStream::Process();
+    std::vector<bool> abFailures;
+    abFailures.swap(m_abConnectFailuresToTell);
+    for (const bool isDirectEnter : abFailures)
+    {
+        if (isDirectEnter)
+            CallHandler("SetLoginPhase");
+        else
+            CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnConnectFailure");
+    }
 }
 
 void CPythonNetworkStream::OnRemoteDisconnect()

@@ -117,6 +117,9 @@ public:
     void DirectEnter(DWORD dwSlot);
     bool IsDirectEnterMode() const { return m_isDirectEnterMode; }
 
+    // The connection's poll, then what the scripts are still to hear of connects that failed.
+    void Process();
+
     // Script objects
     void SetPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd);
     void ClearPhaseWindow(UINT ePhaseWnd, PyObject* poPhaseWnd);
@@ -480,6 +483,8 @@ private:
     bool m_isEnableChatInsultFilter = false;
     bool m_bComboSkillFlag = false;
     bool m_isDirectEnterMode = false;
+    // Connects that failed and are still to be told, each as whether it was a direct enter's.
+    std::vector<bool> m_abConnectFailuresToTell;
     int m_iBettingGuildWarMoney = 0;
     int m_iBettingGuildWarObserverCount = 0;
 

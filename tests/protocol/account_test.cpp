@@ -318,6 +318,12 @@ protected:
         stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOAD, Object("load"));
         stream->SetPacketSequenceMode(true);
     }
+    // A test's failed check leaves no fault armed for the next.
+    void TearDown() override
+    {
+        platform::sockettest::Reset();
+        AccountTest::TearDown();
+    }
     void Pump()
     {
         connector->Process();
@@ -618,6 +624,66 @@ TEST_F(LoginEndToEndTest, AConnectThatFailsInTheCallIsToldFromTheNextFrame)
         EXPECT_EQ(game.GetConnectionCount(), i + 1);
         platform::sockettest::Reset();
     }
+}
+
+TEST_F(LoginEndToEndTest, ALoginRetriedFromTheGameConnectionsFailurePlaysThrough)
+{
+    // The login window hears from the game stream too that its connect failed, and logs in again from there.
+    UseRetryingHandler();
+    stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOGIN, Object("retrying"));
+    platform::sockettest::SetOffline(true);
+    // The login accepted in a frame's step, and accepted as the server's close is taken in (the answer waits behind
+    // a pack key until the close has come).
+    testserver::SAccountScenario kClosedAfterAnswer;
+    kClosedAfterAnswer.beforeAnswer = PackKeyPacket();
+    kClosedAfterAnswer.isClosedAfterAnswer = true;
+    const testserver::SAccountScenario scenarios[] = {{}, kClosedAfterAnswer};
+    for (size_t i = 0; i < std::size(scenarios); ++i)
+    {
+        SCOPED_TRACE(i);
+        ClearCalls();
+        stream->Disconnect();
+        const size_t c_uFirst = account.GetConnectionCount();
+        account.SetOnAccept([kAccount = scenarios[i]](CServerConnection& rkConn)
+                            { testserver::PlayAccountLogin(rkConn, kAccount); });
+        connector->SetLoginInfo("user", "pw");
+        stream->SetLoginInfo("user", "pw");
+        // The game server's name does not resolve; the retry names the test server.
+        ASSERT_TRUE(connector->Connect("no.such.host.invalid", game.GetPort(), "127.0.0.1", account.GetPort()));
+        ASSERT_TRUE(PumpUntilSelect()) << Calls();
+        ASSERT_EQ(account.GetConnectionCount(), c_uFirst + 2);
+        EXPECT_EQ(account.GetConnection(c_uFirst + 1).Count(111), 1);
+        EXPECT_EQ(game.GetConnectionCount(), i + 1);
+        EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure'), " + std::string(c_szLoginPlayedThrough) + "]");
+    }
+}
+
+TEST_F(LoginEndToEndTest, AGameConnectThatFailsInTheCallIsToldFromTheNextFrame)
+{
+    // A login window that connects again at once each time it hears a connect failed, a few times.
+    UseRetryingHandler();
+    Exec(("class Reconnecting(Retrying):\n"
+          "    depths = []\n"
+          "    def Retry(self):\n"
+          "        if len(self.depths) < 5:\n"
+          "            net.ConnectTCP('no.such.host.invalid', " +
+          std::to_string(game.GetPort()) +
+          ")\n"
+          "reconnecting = Reconnecting('login')\n")
+             .c_str());
+    stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_LOGIN, Object("reconnecting"));
+    platform::sockettest::SetOffline(true);
+    Exec("reconnecting.Retry()");
+    EXPECT_EQ(Calls(), "[]");
+    // One word a frame, each from the frame itself.
+    for (int i = 1; i <= 5; ++i)
+    {
+        Pump();
+        EXPECT_EQ(EvalLong("len(reconnecting.depths)"), i);
+    }
+    Pump();
+    EXPECT_EQ(EvalLong("len(reconnecting.depths)"), 5);
+    EXPECT_EQ(EvalLong("len(set(reconnecting.depths))"), 1) << EvalText("repr(reconnecting.depths)");
 }
 
 TEST_F(LoginEndToEndTest, OnlyTheFirstAnswerToALoginCounts)
