@@ -5,6 +5,8 @@
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 
+#include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -45,32 +47,41 @@ protected:
         ASSERT_TRUE(WaitForInputRead(testsupport::c_szInputMouseMove, moves)) << Output();
     }
 
-    // The move to a point of the frame and the click there in one burst; the walk it starts as the server heard it:
-    // where it set out and where it stopped.
+    static std::optional<SPlace> MovePlace(const std::string& c_rLine)
+    {
+        const size_t at = c_rLine.find(" at ");
+        if (c_rLine.rfind("move: function ", 0) != 0 || at == std::string::npos)
+            return std::nullopt;
+        SPlace place;
+        std::istringstream(c_rLine.substr(at + 4)) >> place.x >> place.y;
+        return place;
+    }
+
+    // The move to a point of the frame and the click there in one burst. The walk it makes as the server heard it:
+    // from where the figure stood to the first stop a walk's length away (a report of the walk may stop and go on
+    // where it set out).
     std::pair<SPlace, SPlace> ClickInOneBurst(int x, int y)
     {
+        SPlace from{10000, 10000};
+        for (const std::string& c_rLine : m_server->GetRecord())
+            from = MovePlace(c_rLine).value_or(from);
         const size_t first = m_server->GetRecord().size();
-        const size_t walks = CountRecord("move: function 1"), stops = CountRecord("move: function 0");
         Xdotool("mousemove " + OnScreen(x, y) + " click 1");
-        EXPECT_TRUE(WaitForMoreRecord("move: function 1", walks)) << "no walk";
-        EXPECT_TRUE(WaitForMoreRecord("move: function 0", stops, 240s)) << "no stop";
-        const std::vector<std::string> c_kRecord = m_server->GetRecord();
-        std::optional<SPlace> from, to;
-        for (size_t i = first; i < c_kRecord.size() && !to; ++i)
+        const auto end = std::chrono::steady_clock::now() + 240s;
+        while (std::chrono::steady_clock::now() < end)
         {
-            const std::string& c_rLine = c_kRecord[i];
-            const size_t at = c_rLine.find(" at ");
-            if (c_rLine.rfind("move: function ", 0) != 0 || at == std::string::npos)
-                continue;
-            SPlace place;
-            std::istringstream(c_rLine.substr(at + 4)) >> place.x >> place.y;
-            if (!from && c_rLine.rfind("move: function 1", 0) == 0)
-                from = place;
-            else if (from && c_rLine.rfind("move: function 0", 0) == 0)
-                to = place;
+            const std::vector<std::string> c_kRecord = m_server->GetRecord();
+            for (size_t i = first; i < c_kRecord.size(); ++i)
+            {
+                const std::optional<SPlace> c_kPlace = MovePlace(c_kRecord[i]);
+                if (c_kPlace && c_kRecord[i].rfind("move: function 0", 0) == 0 &&
+                    std::hypot(c_kPlace->x - from.x, c_kPlace->y - from.y) >= 150.0)
+                    return {from, *c_kPlace};
+            }
+            Pause(50ms);
         }
-        EXPECT_TRUE(from && to) << "no walk and stop recorded";
-        return {from.value_or(SPlace{}), to.value_or(SPlace{})};
+        ADD_FAILURE() << "no walk that stopped away from " << from.x << " " << from.y;
+        return {from, from};
     }
 };
 
@@ -82,14 +93,14 @@ TEST_F(DesktopClickTest, AClickWithThePointersMoveInAScaledFullScreenWalksWhereI
     ASSERT_NO_FATAL_FAILURE(LogInAndEnterGame());
     ASSERT_TRUE(WaitForWindowSize({c_iScreenWidth, c_iScreenHeight})) << OnDisplay("xwininfo -id " + m_window);
 
-    // From a rest above the figure to the lower right, then at once to the lower left: each walk goes towards the
-    // camera (down the map, the camera looking north) and to the side clicked.
+    // From a rest above the figure to the lower right; once there, straight on to the lower left (the last frames saw
+    // the pointer at the lower right). Each walk goes towards the camera (the demo's camera looks up the map: the
+    // server's y grows towards it) and to the side clicked.
     ASSERT_NO_FATAL_FAILURE(Rest(400, 280));
     for (const int c_iSide : {1, -1})
     {
         SCOPED_TRACE(c_iSide > 0 ? "the lower right" : "the lower left");
         const auto [from, to] = ClickInOneBurst(400 + c_iSide * 180, 460);
-        std::printf("walk %d %d -> %d %d\n", from.x, from.y, to.x, to.y);
         EXPECT_GT((to.x - from.x) * c_iSide, 100)
             << "from " << from.x << " " << from.y << " to " << to.x << " " << to.y;
         EXPECT_GT(to.y - from.y, 100) << "from " << from.x << " " << from.y << " to " << to.x << " " << to.y;
