@@ -253,6 +253,9 @@ public:
     // Input
     LRESULT WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam, LPARAM lParam) override;
     void OnMouseMove(int x, int y);
+    // The world under a point of the window picked now (the picking ray, the character and the item there), for a
+    // button that acts on it before the next frame aims the ray.
+    void PickAt(int x, int y);
     void OnMouseLeftButtonDown(int x, int y);
     void OnMouseLeftButtonUp(int x, int y);
     void OnMouseLeftButtonDoubleClick(int x, int y);

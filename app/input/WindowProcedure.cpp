@@ -100,6 +100,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         // A mouse-move step at the press's own position, besides the frame's: the press acts on what lies under it,
         // and the pointer may have moved since the frame polled it.
         OnMouseMove(x, y);
+        PickAt(x, y);
         SetCapture();
         const DWORD dwNow = GetRunningMSec();
         const bool isPaired = m_dwLButtonDownTime != 0 && dwNow - m_dwLButtonDownTime < c_dwDoubleClickTime &&
@@ -124,12 +125,14 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         if (hWnd == GetCapture())
         {
             ReleaseCapture();
+            PickAt(x, y);
             OnMouseLeftButtonUp(x, y);
         }
         return 0;
 
     case WM_RBUTTONDOWN:
         OnMouseMove(x, y);
+        PickAt(x, y);
         SetCapture();
         OnMouseRightButtonDown(x, y);
         return 0;
@@ -138,12 +141,14 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         if (hWnd == GetCapture())
         {
             ReleaseCapture();
+            PickAt(x, y);
             OnMouseRightButtonUp(x, y);
         }
         return 0;
 
     case WM_MBUTTONDOWN:
         OnMouseMove(x, y);
+        PickAt(x, y);
         SetCapture();
         OnMouseMiddleButtonDown(x, y);
         break;
@@ -152,6 +157,7 @@ LRESULT CPythonApplication::WindowProcedure(HWND hWnd, UINT uiMsg, WPARAM wParam
         if (hWnd == GetCapture())
         {
             ReleaseCapture();
+            PickAt(x, y);
             OnMouseMiddleButtonUp(x, y);
         }
         break;

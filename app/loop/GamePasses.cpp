@@ -263,3 +263,15 @@ void CPythonApplication::WritePassTimes(TFilePtr& rFile, const char* c_szFileNam
         PrintfTabs(rFile.get(), 0, "%s %d\n", c_aszSteps[i], int(c_adwTimes[i]));
     std::fflush(rFile.get());
 }
+
+// The frame aims the picking ray only as it draws and picks by it as it updates: a move and a press read together
+// (one burst, or a slow frame) would act where the last frame saw the pointer. A button aims it at its own point.
+void CPythonApplication::PickAt(int x, int y)
+{
+    m_pyGraphic.PushState();
+    CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), c_fNearClip, GetFarClip());
+    m_pyGraphic.SetCursorPosition(x, y);
+    m_pyGraphic.PopState();
+    m_kChrMgr.UpdatePickOnRay();
+    m_pyItem.Pick({x, y});
+}

@@ -84,6 +84,12 @@ void CPythonCharacterManager::__UpdatePick()
     }
 }
 
+void CPythonCharacterManager::UpdatePickOnRay()
+{
+    CCallScope kScope(*this);
+    __UpdatePick();
+}
+
 DWORD CPythonCharacterManager::PickAll()
 {
     CCallScope kScope(*this);

@@ -99,6 +99,8 @@ public:
 
     // Per frame.
     void Update();
+    // The instance under the picking ray chosen again, as the update chooses it: a press aims the ray at its own point.
+    void UpdatePickOnRay();
     void Deform();
     void Render();
     // The bodies in view, for the picture checks beside a screenshot (graphics/screen/SceneThings.h).

@@ -332,7 +332,11 @@ void CPythonItem::Update(const POINT& c_rkPtMouse)
         pGroundItemInstance->ThingInstance.Transform();
         pGroundItemInstance->ThingInstance.Deform();
     }
+    Pick(c_rkPtMouse);
+}
 
+void CPythonItem::Pick(const POINT& c_rkPtMouse)
+{
     m_dwPickedItemID = c_dwNoPick;
     float u = 0.0f, v = 0.0f, t = 0.0f;
     for (auto& [dwVirtualID, pGroundItemInstance] : m_GroundItemInstanceMap)

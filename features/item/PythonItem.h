@@ -91,6 +91,8 @@ public:
 
     // Steps the drops, then picks under the cursor (screen pixels): a model under the ray before a label.
     void Update(const POINT& c_rkPtMouse);
+    // Only the pick of the update, for a press that aimed the picking ray at its own point.
+    void Pick(const POINT& c_rkPtMouse);
     void Render();
 
     void SetUseSoundFileName(DWORD eItemType, const std::string& c_rstFileName);

@@ -1,8 +1,10 @@
 #include "app/webpage/WebBrowser.h"
 #include "graphics/camera/CameraManager.h"
+#include "graphics/screen/Screen.h"
 #include "platform/sdl/SdlDesktop.h"
 #include "tests/app/ApplicationFixture.h"
 #include "tests/ui/WindowFixture.h"
+#include "ui/graphic/PythonGraphic.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -145,6 +147,50 @@ TEST_F(InputTest, APressInTheFrameOfAMoveActsWhereThePointerWentNotWhereTheFrame
         SDL_PushEvent(&e);
         Pump();
         EXPECT_EQ(Take(c.c_szEvents), c.c_szExpected) << "button " << int(c.button);
+    }
+}
+
+TEST_F(InputTest, AButtonActsOnTheWorldWhereItIsPressedNotWhereTheLastFrameAimed)
+{
+    // The picking ray a frame aims with the pointer resting at a point, as the game window draws it.
+    const auto FrameRay = [&](int x, int y)
+    {
+        m_app->OnMouseMove(x, y);
+        m_app->RenderGame();
+        CPythonGraphic::Instance().PopState();
+        CPythonGraphic::Instance().SetInterfaceRenderState();
+        D3DXVECTOR3 v3Origin, v3Direction;
+        CScreen::GetPickingRay(&v3Origin, &v3Direction);
+        return v3Direction;
+    };
+    const auto Distance = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+    {
+        const D3DXVECTOR3 v3Between = a - b;
+        return D3DXVec3Length(&v3Between);
+    };
+    const D3DXVECTOR3 c_v3LowerRight = FrameRay(600, 450), c_v3LowerLeft = FrameRay(200, 450);
+    ASSERT_GT(Distance(c_v3LowerRight, c_v3LowerLeft), 0.1f);
+    const auto ExpectRay = [&](const D3DXVECTOR3& c_rv3Expected, const char* c_szWhen)
+    {
+        D3DXVECTOR3 v3Origin, v3Direction;
+        CScreen::GetPickingRay(&v3Origin, &v3Direction);
+        EXPECT_LT(Distance(v3Direction, c_rv3Expected), 1e-4f) << c_szWhen;
+    };
+    for (const auto& [c_uDown, c_uUp] :
+         {std::pair{WM_LBUTTONDOWN, WM_LBUTTONUP}, std::pair{WM_RBUTTONDOWN, WM_RBUTTONUP},
+          std::pair{WM_MBUTTONDOWN, WM_MBUTTONUP}})
+    {
+        SCOPED_TRACE(c_uDown);
+        // The last frame aimed at the window's top left; the press comes at the lower right, the release at the
+        // lower left, before another frame.
+        FrameRay(100, 100);
+        m_dwNow += 1000;
+        Post(c_uDown, 0, 600, 450);
+        Pump();
+        ExpectRay(c_v3LowerRight, "pressed");
+        Post(c_uUp, 0, 200, 450);
+        Pump();
+        ExpectRay(c_v3LowerLeft, "released");
     }
 }
 
