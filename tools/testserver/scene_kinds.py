@@ -1,0 +1,325 @@
+"""How the figures, what they hold and the minimap's arrow look on a screenshot, from what the scene beside it records
+of each (scene_check.py reads it: a character's race, its feet, its head bone and its body's box; a held weapon's box;
+the minimap arrow's box and the way the character faces), judged on the passes that drew the pixels and on the pixels:
+a figure's head up at its head bone's end and drawn there, its clothes in the colour of its race's own pictures (the
+demo's pictures.txt says which), what it holds drawn, the arrow drawn at the disc's middle pointing the character's way.
+Across shots: a walking figure's pose changes between shots a moment apart, and the world moves under a character who
+walks. problems() judges one shot, pose_problems() and move_problems() the tour's shots taken for them."""
+import colorsys
+import glob
+import os
+import re
+import shlex
+
+import jpeg_blocks
+import scene_check
+import scene_looks
+import screen_passes
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEMO_DATA = os.path.join(ROOT, "data", "demo")
+
+# A figure's head is judged where its body's box is this tall at least (pixels): its head bone above its feet by this
+# share of that height at least (the demo's walkers show 0.7 and more, the dog 0.3 and more; upside down, below
+# them), and drawn: of the pixels within HEAD_REACH of the height round the point that nothing over the figure covers
+# (HEAD_JUDGED at least), its pass drew this share.
+HEAD_LEAST, HEAD_UP, HEAD_REACH, HEAD_JUDGED, HEAD_DRAWN = 30, 0.1, 0.1, 12, 0.25
+# A figure's colour: the hue most of its coloured pixels (chroma this much at least, lit) share, in bins this wide,
+# lies this near (degrees) the main colour of its race's pictures (its clothes; the dog's fur); judged from this many
+# coloured pixels.
+HUE_CHROMA, HUE_BIN, HUE_NEAR, HUE_JUDGED = 30, 10, 45, 120
+# A held weapon: where this many pixels of its box lie outside its holder's body and nothing covers them, its pass
+# drew this many of them at least (the demo's rod about ... ; not drawn, none).
+WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
+# The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow;
+# pointing the way: its lit pixels' mean lies toward its broad end, against the way, by this much (pixels) at least.
+ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 8, 0.25
+# Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
+# by this share of the pixels of both at least somewhere among them (legs apart against legs together: 0.3 and more;
+# one stance, gliding, ... at most).
+POSE_CHANGE, POSE_JUDGED = 0.15, 150
+# Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
+# many pixels elsewhere on the screen between some two shots, their median (each leg about 60; never walking, 0).
+MOVE_PIXELS = 12
+
+
+def more(thing):
+    """{key: [values]} of what the record says after the thing's depth: words after each key, numbers as ints."""
+    found, key = {}, None
+    for word in getattr(thing, "more", ()):
+        if re.fullmatch(r"-?\d+", word):
+            if key is not None:
+                found[key].append(int(word))
+        else:
+            key = word
+            found[key] = []
+    return found
+
+
+def point(thing, key, count=2):
+    values = more(thing).get(key)
+    return tuple(values) if values and len(values) == count else None
+
+
+def race_palettes(data=DEMO_DATA):
+    """{race number: (folder, [(r, g, b) of the main picture's colours])} from the demo's data: the race list of the
+    loading script, races.txt's folders and the pictures pictures.txt paints there (the largest cloth first)."""
+    try:
+        with open(os.path.join(data, "packs", "root", "introloading.py")) as f:
+            races = re.findall(r"\((\d+), \"#?(?:d:/quor work/)?([^\"]+?)/?\"\)", f.read())
+        with open(os.path.join(data, "races.txt")) as f:
+            folders = [line.split()[1] for line in f if line.strip() and not line.startswith("#")]
+        with open(os.path.join(data, "pictures.txt")) as f:
+            cloths = [shlex.split(line) for line in f if line.startswith("cloth ")]
+    except OSError:
+        return {}
+    palettes = {}
+    for number, name in races:
+        folder = next((known for known in folders if known == name or known.endswith("/" + name)), None)
+        if folder is None:
+            continue
+        pictures = []
+        for words in cloths:
+            if os.path.dirname(words[2]) == "quor work/" + folder:
+                pictures.append((int(words[3]), [tuple(bytes.fromhex(c[:6])) for c in words[4:6]]))
+        if pictures:
+            size, colours = max(pictures, key=lambda picture: picture[0])
+            palettes[int(number)] = (folder, colours)
+    return palettes
+
+
+def hue(colour):
+    """The colour's hue in degrees and its chroma (max less min channel)."""
+    r, g, b = colour
+    h, _, _ = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
+    return h * 360.0, max(colour) - min(colour)
+
+
+def hue_apart(a, b):
+    return abs((a - b + 180.0) % 360.0 - 180.0)
+
+
+def main_hue(picture, pixels):
+    """The hue most of the coloured pixels share (the middle of the fullest run of three bins), and how many pixels
+    are coloured; None for the hue when too few are."""
+    bins = [0] * (360 // HUE_BIN)
+    count = 0
+    for x, y in pixels:
+        colour = picture.colour(x, y)
+        if colour is None or max(colour) < 40:
+            continue
+        h, chroma = hue(colour)
+        if chroma < HUE_CHROMA:
+            continue
+        bins[int(h) // HUE_BIN % len(bins)] += 1
+        count += 1
+    if count < HUE_JUDGED:
+        return None, count
+    best = max(range(len(bins)), key=lambda i: bins[i - 1] + bins[i] + bins[(i + 1) % len(bins)])
+    return best * HUE_BIN + HUE_BIN / 2, count
+
+
+def covered_by(thing, scene, x, y, kind_pass):
+    """Whether a thing listed nearer than the thing, of a pass other than its own or a figure before it, holds the
+    pixel in its box."""
+    return any(other is not thing and other.depth < thing.depth and other.kind not in ("sky", "water", "weapon") and
+               other.box[0] <= x < other.box[2] and other.box[1] <= y < other.box[3] for other in scene)
+
+
+def head_problems(thing, passes, scene, kind_pass):
+    """A figure's head bone up above its feet on the screen, and its pass drew round it."""
+    head, feet, body = point(thing, "head"), point(thing, "feet"), point(thing, "body", 4)
+    if not head or not feet or not body:
+        return []
+    height = body[3] - body[1]
+    if height < HEAD_LEAST or not all(0 <= p[0] < passes.width and 0 <= p[1] < passes.height for p in (head, feet)):
+        return []
+    if feet[1] - head[1] < HEAD_UP * height:
+        return ["%s stands on its head: its head bone at %d %d, its feet at %d %d" % ((thing.label(),) + head + feet)]
+    reach = max(3, int(HEAD_REACH * height))
+    own = kind_pass(thing.kind)
+    seen = drawn = 0
+    for y in range(max(0, head[1] - reach), min(passes.height, head[1] + reach + 1)):
+        for x in range(max(0, head[0] - reach), min(passes.width, head[0] + reach + 1)):
+            name = passes.at(x, y)
+            if name in ("interface", "effects") or name != own and covered_by(thing, scene, x, y, kind_pass):
+                continue
+            seen += 1
+            drawn += name == own
+    if seen >= HEAD_JUDGED and drawn < HEAD_DRAWN * seen:
+        return ["%s has no head at its head bone %d %d: its pass drew %d of the %d pixels round it" %
+                ((thing.label(),) + head + (drawn, seen))]
+    return []
+
+
+def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
+    """A figure in its race's own colours: the hue most of its coloured pixels share near its clothes' (or fur's)."""
+    race = point(thing, "race", 1)
+    if race is None or race[0] not in palettes or picture is None:
+        return []
+    folder, colours = palettes[race[0]]
+    pixels = [p for p in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
+              if picture.colour(*p) is not None]
+    shown, count = main_hue(picture, pixels)
+    if shown is None:
+        return []
+    expected = hue(colours[0])[0]
+    if hue_apart(shown, expected) > HUE_NEAR:
+        return ["%s is not in its own colours: most of its %d coloured pixels of hue %d, its pictures' (%s) %d" %
+                (thing.label(), count, shown, folder, expected)]
+    return []
+
+
+def weapon_problems(thing, passes, scene, kind_pass):
+    """What a figure holds drawn: its pass drew some of the weapon's box beyond its holder's body."""
+    holder = next((other for other in scene if other.kind == "character" and other.name.split()[:1] ==
+                   thing.name.split()[:1]), None)
+    body = point(holder, "body", 4) if holder else None
+    if body is None:
+        return []
+    own = kind_pass(thing.kind)
+    seen = drawn = 0
+    left, top, right, bottom = thing.box
+    for y in range(max(0, top), min(passes.height, bottom)):
+        for x in range(max(0, left), min(passes.width, right)):
+            if body[0] <= x < body[2] and body[1] <= y < body[3]:
+                continue
+            name = passes.at(x, y)
+            if name in ("interface", "effects") or name != own and covered_by(holder, scene, x, y, kind_pass):
+                continue
+            seen += 1
+            drawn += name == own
+    if seen >= WEAPON_JUDGED and drawn < WEAPON_DRAWN:
+        return ["what character %s holds is not drawn: its pass drew %d of the %d pixels of its box %d %d %d %d "
+                "beyond the body" % ((thing.name, drawn, seen) + tuple(thing.box))]
+    return []
+
+
+def arrow_pixels(picture, box):
+    """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue."""
+    found = []
+    for y in range(max(0, box[1]), min(picture.height, box[3])):
+        for x in range(max(0, box[0]), min(picture.width, box[2])):
+            colour = picture.colour(x, y)
+            if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70:
+                found.append((x, y))
+    return found
+
+
+def arrow_problems(thing, picture, scene):
+    """The minimap's arrow at the disc's middle, drawn, pointing the way the character faces."""
+    disc = next((other for other in scene if other.kind == "minimap"), None)
+    if disc is None or picture is None:
+        return []
+    middle = ((thing.box[0] + thing.box[2]) / 2, (thing.box[1] + thing.box[3]) / 2)
+    disc_middle = ((disc.box[0] + disc.box[2]) / 2, (disc.box[1] + disc.box[3]) / 2)
+    if max(abs(middle[0] - disc_middle[0]), abs(middle[1] - disc_middle[1])) > ARROW_MIDDLE:
+        return ["the minimap's arrow lies off the disc's middle: at %d %d, the middle %d %d" %
+                (middle + disc_middle)]
+    lit = arrow_pixels(picture, thing.box)
+    if len(lit) < ARROW_PIXELS:
+        return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d" %
+                ((len(lit),) + tuple(thing.box))]
+    way = point(thing, "way")
+    if way and any(way):
+        length = (way[0] ** 2 + way[1] ** 2) ** 0.5
+        mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5, sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
+        along = (mean[0] * way[0] + mean[1] * way[1]) / length
+        if along > -ARROW_BACK:
+            return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
+                    (way + (along,))]
+    return []
+
+
+def problems(picture, passes, scene, kind_pass, palettes=None):
+    """What the shot shows wrong of its figures, what they hold and the minimap's arrow; picture may be None (the
+    colours and the arrow are then not judged)."""
+    if scene is None or passes is None:
+        return []
+    if palettes is None:
+        palettes = race_palettes()
+    found = []
+    for thing in scene:
+        if thing.kind == "character":
+            found += head_problems(thing, passes, scene, kind_pass)
+            found += colour_problems(thing, picture, passes, scene, kind_pass, palettes)
+        elif thing.kind == "weapon":
+            found += weapon_problems(thing, passes, scene, kind_pass)
+        elif thing.kind == "arrow":
+            found += arrow_problems(thing, picture, scene)
+    return found
+
+
+def outline(thing, scene, passes, kind_pass):
+    """The pixels the figure's pass drew in its box, placed by its feet; None without its feet."""
+    feet = point(thing, "feet")
+    if feet is None:
+        return None
+    return {(x - feet[0], y - feet[1]) for x, y in scene_looks.own_pixels(thing, scene, passes, kind_pass)}
+
+
+def pose_problems(shots, kind_pass):
+    """[(shot, scene, passes)] of a walking main character a moment apart: its outline differs between some two."""
+    outlines = []
+    for shot, scene, passes in shots:
+        main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
+        shape = outline(main, scene, passes, kind_pass) if main and passes else None
+        if shape is not None and len(shape) >= POSE_JUDGED:
+            outlines.append((shot, shape))
+    if len(outlines) < 2:
+        return []
+    changes = [len(a ^ b) / len(a | b) for i, (_, a) in enumerate(outlines) for _, b in outlines[i + 1:]]
+    if max(changes) < POSE_CHANGE:
+        return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most "
+                "between the %d shots a moment apart" % (outlines[-1][0], max(changes), len(outlines))]
+    return []
+
+
+def move_problems(shots):
+    """[(shot, scene)] of a walk: the trees and objects in view lie elsewhere on the screen between some two shots."""
+    shifts = []
+    for (_, a), (shot, b) in zip(shots, shots[1:]):
+        before = {(t.kind, t.name): t.box for t in a or [] if t.kind in ("tree", "object")}
+        moved = sorted(abs(t.box[0] + t.box[2] - before[(t.kind, t.name)][0] - before[(t.kind, t.name)][2]) / 2 +
+                       abs(t.box[3] - before[(t.kind, t.name)][3])
+                       for t in b or [] if (t.kind, t.name) in before)
+        if moved:
+            shifts.append((moved[len(moved) // 2], shot))
+    if len(shifts) and max(shifts)[0] < MOVE_PIXELS:
+        return ["%s: the main character does not walk: the things in view moved %d pixels at most between the %d "
+                "shots of its walk" % (shifts[-1][1], max(shifts)[0], len(shots))]
+    return []
+
+
+def shot_problems(shot, kind_pass):
+    """One shot judged by problems(), its picture read where its figures and the minimap's arrow are."""
+    scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
+    boxes = [thing.box for thing in scene or [] if thing.kind in ("character", "arrow")]
+    if not boxes or passes is None:
+        return []
+    with open(shot, "rb") as f:
+        picture = jpeg_blocks.read(f.read(), lambda bx, by: any(
+            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
+            for left, top, right, bottom in boxes), colour=True)
+    return problems(picture, passes, scene, kind_pass)
+
+
+def folder_problems(folder, judged=()):
+    """The tour's shots: each not among those judged already (with problems(), by the walk check) judged by
+    shot_problems(); the stride shots' poses and the walk's shots' moves. Problems named "<shot>: <what>"."""
+    shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
+    found = []
+    for shot in shots:
+        if shot in judged:
+            continue
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, scene_check.PASS.get)]
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+    try:
+        strides = [(shot, scene_check.beside(shot), screen_passes.beside(shot))
+                   for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
+        walks = [(shot, scene_check.beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
+    except ValueError as error:
+        return found + ["the walk's shots' passes or scenes cannot be read: %s" % error]
+    return found + pose_problems(strides, scene_check.PASS.get) + move_problems(walks)
