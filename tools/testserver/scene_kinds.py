@@ -34,6 +34,10 @@ WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
 # The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow;
 # pointing the way: its lit pixels' mean lies toward its broad end, against the way, by this much (pixels) at least.
 ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 8, 0.25
+# The minimap's disc: its pixels within this share of its radius and beyond DISC_MIDDLE pixels of its middle (the arrow
+# and the camera's square), those within DISC_MARK of its middle luma (no mark), spread this much between their tenth
+# and ninetieth hundredths (the demo's map ... and more; painted one colour, ... at most).
+DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 6
 # Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
 # by this share of the pixels of both at least somewhere among them (legs apart against legs together: 0.3 and more;
 # one stance, gliding, ... at most).
@@ -231,6 +235,30 @@ def arrow_problems(thing, picture, scene):
     return []
 
 
+def disc_problems(thing, picture):
+    """The minimap's disc shows its map's picture, not one colour: away from its middle (the arrow, the camera's
+    square) and its marks (pixels far from the disc's middle luma), its pixels' luma spread."""
+    if picture is None:
+        return []
+    left, top, right, bottom = thing.box
+    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
+    values = []
+    for y in range(max(0, top), min(picture.height, bottom)):
+        for x in range(max(0, left), min(picture.width, right)):
+            apart = ((x + 0.5 - middle[0]) ** 2 + (y + 0.5 - middle[1]) ** 2) ** 0.5
+            if DISC_MIDDLE < apart < radius and picture.brightness(x, y) is not None:
+                values.append(picture.brightness(x, y))
+    if len(values) < 400:
+        return []
+    values.sort()
+    centre = values[len(values) // 2]
+    kept = [v for v in values if abs(v - centre) <= DISC_MARK]
+    spread = kept[len(kept) * 9 // 10] - kept[len(kept) // 10]
+    if spread < DISC_SPREAD:
+        return ["the minimap's disc shows no map, one colour: its pixels' luma within %d beside its marks" % spread]
+    return []
+
+
 def problems(picture, passes, scene, kind_pass, palettes=None):
     """What the shot shows wrong of its figures, what they hold and the minimap's arrow; picture may be None (the
     colours and the arrow are then not judged)."""
@@ -247,6 +275,8 @@ def problems(picture, passes, scene, kind_pass, palettes=None):
             found += weapon_problems(thing, passes, scene, kind_pass)
         elif thing.kind == "arrow":
             found += arrow_problems(thing, picture, scene)
+        elif thing.kind == "minimap":
+            found += disc_problems(thing, picture)
     return found
 
 
@@ -294,7 +324,7 @@ def move_problems(shots):
 def shot_problems(shot, kind_pass):
     """One shot judged by problems(), its picture read where its figures and the minimap's arrow are."""
     scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
-    boxes = [thing.box for thing in scene or [] if thing.kind in ("character", "arrow")]
+    boxes = [thing.box for thing in scene or [] if thing.kind in ("character", "arrow", "minimap")]
     if not boxes or passes is None:
         return []
     with open(shot, "rb") as f:

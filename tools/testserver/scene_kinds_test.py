@@ -108,11 +108,14 @@ class FigureTest(unittest.TestCase):
         self.assertTrue(any("holds is not drawn" in problem for problem in found), found)
 
 
-def arrow(way_x, way_y, lit):
-    """The minimap's disc and its arrow in a 12-pixel box at its middle, the pixels lit its yellow."""
-    lines = [("minimap", "minimap", (20, 20, 100, 100), 0.0, []),
+def arrow(way_x, way_y, lit, flat=False):
+    """The minimap's disc showing its map (ground of a few shades, or one colour with a mark on it) and its arrow in a
+    12-pixel box at its middle, the pixels lit its yellow."""
+    lines = [("minimap", "minimap", (0, 0, 120, 120), 0.0, []),
              ("arrow", "minimap", (54, 54, 66, 66), 0.0, ["way", str(way_x), str(way_y)])]
-    colours = {p: MAP for p in rect(20, 20, 100, 100)}
+    colours = {(x, y): MAP if flat else tuple(c + (x * 7 + y * 13) % 24 for c in MAP) for x, y in rect(0, 0, 120, 120)}
+    if flat:
+        colours.update({p: (255, 255, 255) for p in rect(30, 30, 38, 38)})
     colours.update({p: YELLOW for p in lit})
     return lines, colours
 
@@ -121,7 +124,7 @@ def arrow(way_x, way_y, lit):
 UP = {(x, y) for y in range(55, 65) for x in range(54, 66) if abs(x + 0.5 - 60) <= (y - 54.5) * 0.45}
 
 
-class ArrowTest(unittest.TestCase):
+class MinimapTest(unittest.TestCase):
     def test_cases(self):
         cases = [
             ("pointing up, the way up", 0, -100, UP, None),
@@ -129,11 +132,12 @@ class ArrowTest(unittest.TestCase):
             ("pointing up, the way down", 0, 100, UP, "does not point"),
             ("pointing down, the way down", 0, 100, {(x, 119 - y) for x, y in UP}, None),
             ("not drawn", 0, -100, set(), "arrow is not drawn"),
+            ("the map one colour, a mark on it", 0, -100, UP, "disc shows no map"),
         ]
         for name, way_x, way_y, lit, expected in cases:
             with self.subTest(name):
-                lines, colours = arrow(way_x, way_y, lit)
-                found = judge(lines, (), colours, over=rect(20, 20, 100, 100))
+                lines, colours = arrow(way_x, way_y, lit, flat="one colour" in name)
+                found = judge(lines, (), colours, over=rect(0, 0, 120, 120))
                 if expected:
                     self.assertTrue(any(expected in problem for problem in found), found)
                 else:
