@@ -41,7 +41,7 @@ DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 6
 # Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
 # by this share of the pixels of both at least somewhere among them (legs apart against legs together: 0.3 and more;
 # one stance, gliding, ... at most).
-POSE_CHANGE, POSE_JUDGED = 0.15, 150
+POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.08, 150, 1
 # Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
 # many pixels elsewhere on the screen between some two shots, their median (each leg about 60; never walking, 0).
 MOVE_PIXELS = 12
@@ -288,6 +288,15 @@ def outline(thing, scene, passes, kind_pass):
     return {(x - feet[0], y - feet[1]) for x, y in scene_looks.own_pixels(thing, scene, passes, kind_pass)}
 
 
+def outline_change(a, b):
+    """The share of two outlines' pixels with none of the other within POSE_NEAR pixels each way: a stance shifted by
+    a pixel or drawn a pixel wider is the same stance."""
+    def near(pixels):
+        return {(x + dx, y + dy) for x, y in pixels for dx in range(-POSE_NEAR, POSE_NEAR + 1)
+                for dy in range(-POSE_NEAR, POSE_NEAR + 1)}
+    return (len(a - near(b)) + len(b - near(a))) / (len(a) + len(b))
+
+
 def pose_problems(shots, kind_pass):
     """[(shot, scene, passes)] of a walking main character a moment apart: its outline differs between some two."""
     outlines = []
@@ -298,23 +307,25 @@ def pose_problems(shots, kind_pass):
             outlines.append((shot, shape))
     if len(outlines) < 2:
         return []
-    changes = [len(a ^ b) / len(a | b) for i, (_, a) in enumerate(outlines) for _, b in outlines[i + 1:]]
+    changes = [outline_change(a, b) for i, (_, a) in enumerate(outlines) for _, b in outlines[i + 1:]]
     if max(changes) < POSE_CHANGE:
         return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most "
                 "between the %d shots a moment apart" % (outlines[-1][0], max(changes), len(outlines))]
     return []
 
 
+def shift(a, b):
+    """How far the trees and objects of scene a lie elsewhere in scene b (pixels, their median: their middles across,
+    their feet down), None without one in both."""
+    before = {(t.kind, t.name): t.box for t in a or [] if t.kind in ("tree", "object")}
+    moved = sorted(abs(t.box[0] + t.box[2] - before[(t.kind, t.name)][0] - before[(t.kind, t.name)][2]) / 2 +
+                   abs(t.box[3] - before[(t.kind, t.name)][3]) for t in b or [] if (t.kind, t.name) in before)
+    return moved[len(moved) // 2] if moved else None
+
+
 def move_problems(shots):
     """[(shot, scene)] of a walk: the trees and objects in view lie elsewhere on the screen between some two shots."""
-    shifts = []
-    for (_, a), (shot, b) in zip(shots, shots[1:]):
-        before = {(t.kind, t.name): t.box for t in a or [] if t.kind in ("tree", "object")}
-        moved = sorted(abs(t.box[0] + t.box[2] - before[(t.kind, t.name)][0] - before[(t.kind, t.name)][2]) / 2 +
-                       abs(t.box[3] - before[(t.kind, t.name)][3])
-                       for t in b or [] if (t.kind, t.name) in before)
-        if moved:
-            shifts.append((moved[len(moved) // 2], shot))
+    shifts = [(shift(a, b), shot) for (_, a), (shot, b) in zip(shots, shots[1:]) if shift(a, b) is not None]
     if len(shifts) and max(shifts)[0] < MOVE_PIXELS:
         return ["%s: the main character does not walk: the things in view moved %d pixels at most between the %d "
                 "shots of its walk" % (shifts[-1][1], max(shifts)[0], len(shots))]
