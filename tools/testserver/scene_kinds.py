@@ -23,7 +23,7 @@ DEMO_DATA = os.path.join(ROOT, "data", "demo")
 # share of that height at least (the demo's walkers show 0.7 and more, the dog 0.3 and more; upside down, below
 # them), and drawn: of the pixels within HEAD_REACH of the height round the point that nothing over the figure covers
 # (HEAD_JUDGED at least), its pass drew this share.
-HEAD_LEAST, HEAD_UP, HEAD_REACH, HEAD_JUDGED, HEAD_DRAWN = 30, 0.1, 0.1, 12, 0.25
+HEAD_LEAST, HEAD_UP, HEAD_REACH, HEAD_JUDGED, HEAD_DRAWN = 30, 0.05, 0.1, 12, 0.25
 # A figure's colour: the hue most of its coloured pixels (chroma this much at least, lit) share, in bins this wide,
 # lies this near (degrees) the main colour of its race's pictures (its clothes; the dog's fur); judged from this many
 # coloured pixels.
