@@ -24,26 +24,30 @@ DEMO_DATA = os.path.join(ROOT, "data", "demo")
 # them), and drawn: of the pixels within HEAD_REACH of the height round the point that nothing over the figure covers
 # (HEAD_JUDGED at least), its pass drew this share.
 HEAD_LEAST, HEAD_UP, HEAD_REACH, HEAD_JUDGED, HEAD_DRAWN = 30, 0.05, 0.1, 12, 0.25
-# A figure's colour: the hue most of its coloured pixels (chroma this much at least, lit) share, in bins this wide,
-# lies this near (degrees) the main colour of its race's pictures (its clothes; the dog's fur); judged from this many
-# coloured pixels.
-HUE_CHROMA, HUE_BIN, HUE_NEAR, HUE_JUDGED = 30, 10, 45, 120
+# A figure's colour: of its coloured pixels (chroma this much at least, lit; judged from so many), those whose hue
+# lies this near (degrees) the main colour of its race's pictures (its clothes; the dog's fur) are this share at least.
+# The demo's figures show 0.03 and more (the main character seen from behind: its cap and belt), most 0.3 and more;
+# the main character in the rival's clothes 0.00, with red and blue swapped the dog and the rival 0.00.
+HUE_CHROMA, HUE_NEAR, HUE_JUDGED, HUE_SHARE = 30, 20, 300, 0.01
 # A held weapon: where this many pixels of its box lie outside its holder's body and nothing covers them, its pass
-# drew this many of them at least (the demo's rod about ... ; not drawn, none).
+# drew this many of them at least (the demo's rod 140 of 4300 on the fishing step's shot; not drawn, none).
 WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
-# The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow;
-# pointing the way: its lit pixels' mean lies toward its broad end, against the way, by this much (pixels) at least.
-ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 8, 0.25
+# The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow
+# (the demo's 26 and more, not drawn 4 at most); pointing the way: its lit pixels' mean lies against the way, toward its
+# broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
+# between -1.0 and 0.3 along it.
+ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
 # The minimap's disc: its pixels within this share of its radius and beyond DISC_MIDDLE pixels of its middle (the arrow
 # and the camera's square), those within DISC_MARK of its middle luma (no mark), spread this much between their tenth
-# and ninetieth hundredths (the demo's map ... and more; painted one colour, ... at most).
-DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 6
+# and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's noise, a few).
+DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
 # Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
-# by this share of the pixels of both at least somewhere among them (legs apart against legs together: 0.3 and more;
-# one stance, gliding, ... at most).
-POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.08, 150, 1
+# by this share of the pixels of both at least somewhere among them (the demo's walk 0.085; one stance, gliding, 0.001
+# at most; walking on the spot 0.021).
+POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.04, 150, 1
 # Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
-# many pixels elsewhere on the screen between some two shots, their median (each leg about 60; never walking, 0).
+# many pixels elsewhere on the screen between some two shots, their median (the demo's walk 246 at most between two
+# legs; walking on the spot, 0 between legs of one way).
 MOVE_PIXELS = 12
 
 
@@ -103,24 +107,14 @@ def hue_apart(a, b):
     return abs((a - b + 180.0) % 360.0 - 180.0)
 
 
-def main_hue(picture, pixels):
-    """The hue most of the coloured pixels share (the middle of the fullest run of three bins), and how many pixels
-    are coloured; None for the hue when too few are."""
-    bins = [0] * (360 // HUE_BIN)
-    count = 0
-    for x, y in pixels:
-        colour = picture.colour(x, y)
-        if colour is None or max(colour) < 40:
-            continue
-        h, chroma = hue(colour)
-        if chroma < HUE_CHROMA:
-            continue
-        bins[int(h) // HUE_BIN % len(bins)] += 1
-        count += 1
-    if count < HUE_JUDGED:
-        return None, count
-    best = max(range(len(bins)), key=lambda i: bins[i - 1] + bins[i] + bins[(i + 1) % len(bins)])
-    return best * HUE_BIN + HUE_BIN / 2, count
+def colour_share(picture, pixels, expected):
+    """Of the coloured pixels (chroma HUE_CHROMA at least, lit), the share whose hue lies within HUE_NEAR of the
+    expected one, and how many are coloured."""
+    hues = [hue(colour)[0] for colour in (picture.colour(x, y) for x, y in pixels)
+            if colour is not None and max(colour) >= 40 and hue(colour)[1] >= HUE_CHROMA]
+    if not hues:
+        return 0.0, 0
+    return sum(1 for h in hues if hue_apart(h, expected) <= HUE_NEAR) / len(hues), len(hues)
 
 
 def covered_by(thing, scene, x, y, kind_pass):
@@ -157,20 +151,18 @@ def head_problems(thing, passes, scene, kind_pass):
 
 
 def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
-    """A figure in its race's own colours: the hue most of its coloured pixels share near its clothes' (or fur's)."""
+    """A figure in its race's own colours: some share of its coloured pixels near its clothes' hue (or its fur's)."""
     race = point(thing, "race", 1)
     if race is None or race[0] not in palettes or picture is None:
         return []
     folder, colours = palettes[race[0]]
     pixels = [p for p in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
               if picture.colour(*p) is not None]
-    shown, count = main_hue(picture, pixels)
-    if shown is None:
-        return []
     expected = hue(colours[0])[0]
-    if hue_apart(shown, expected) > HUE_NEAR:
-        return ["%s is not in its own colours: most of its %d coloured pixels of hue %d, its pictures' (%s) %d" %
-                (thing.label(), count, shown, folder, expected)]
+    share, count = colour_share(picture, pixels, expected)
+    if count >= HUE_JUDGED and share < HUE_SHARE:
+        return ["%s is not in its own colours: %d of its %d coloured pixels near the hue of its pictures' (%s) %d" %
+                (thing.label(), round(share * count), count, folder, expected)]
     return []
 
 
@@ -229,7 +221,7 @@ def arrow_problems(thing, picture, scene):
         length = (way[0] ** 2 + way[1] ** 2) ** 0.5
         mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5, sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
         along = (mean[0] * way[0] + mean[1] * way[1]) / length
-        if along > -ARROW_BACK:
+        if along > ARROW_BACK:
             return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
                     (way + (along,))]
     return []
@@ -304,10 +296,13 @@ def pose_problems(shots, kind_pass):
         main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
         shape = outline(main, scene, passes, kind_pass) if main and passes else None
         if shape is not None and len(shape) >= POSE_JUDGED:
-            outlines.append((shot, shape))
-    if len(outlines) < 2:
+            outlines.append((shot, shape, passes.frame()))
+    # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
+    # passes differ are compared.
+    changes = [outline_change(a, b) for i, (_, a, tags) in enumerate(outlines) for _, b, other in outlines[i + 1:]
+               if tags != other]
+    if not changes:
         return []
-    changes = [outline_change(a, b) for i, (_, a) in enumerate(outlines) for _, b in outlines[i + 1:]]
     if max(changes) < POSE_CHANGE:
         return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most "
                 "between the %d shots a moment apart" % (outlines[-1][0], max(changes), len(outlines))]

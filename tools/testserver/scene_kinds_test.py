@@ -128,7 +128,7 @@ class MinimapTest(unittest.TestCase):
     def test_cases(self):
         cases = [
             ("pointing up, the way up", 0, -100, UP, None),
-            ("pointing up, the way right", 100, 0, UP, "does not point"),
+            ("pointing up, the way right: only an arrow turned about is judged", 100, 0, UP, None),
             ("pointing up, the way down", 0, 100, UP, "does not point"),
             ("pointing down, the way down", 0, 100, {(x, 119 - y) for x, y in UP}, None),
             ("not drawn", 0, -100, set(), "arrow is not drawn"),
@@ -149,10 +149,14 @@ class MomentsTest(unittest.TestCase):
         apart = rect(55, 40, 65, 80) | {(60 - i // 2 + d, 80 + i) for i in range(20) for d in range(3)} | {
             (60 + i // 2 + d, 80 + i) for i in range(20) for d in range(3)}
         together = rect(55, 40, 65, 80) | rect(57, 80, 63, 100)
-        shot = lambda drawn: ("shot", scene_check.things(figure()), passes(drawn))
-        self.assertEqual(scene_kinds.pose_problems([shot(apart), shot(together)], scene_check.PASS.get), [])
-        found = scene_kinds.pose_problems([shot(together), shot(together), shot(together)], scene_check.PASS.get)
+        # Each shot a frame of its own (a pixel of the interface elsewhere), unless it says it is the same.
+        shot = lambda drawn, frame=0: ("shot", scene_check.things(figure()), passes(drawn, {(frame, 0)}))
+        self.assertEqual(scene_kinds.pose_problems([shot(apart), shot(together, 1)], scene_check.PASS.get), [])
+        found = scene_kinds.pose_problems([shot(together), shot(together, 1), shot(together, 2)],
+                                          scene_check.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
+        # One frame saved twice (none drawn between the shots) tells nothing.
+        self.assertEqual(scene_kinds.pose_problems([shot(together), shot(together)], scene_check.PASS.get), [])
         # The figure placed by its feet: walked along, the same outline elsewhere is the same stance.
         moved = ("shot", scene_check.things(figure("race 0 feet 70 100", box=(60, 40, 80, 100))),
                  passes({(x + 10, y) for x, y in together}))
