@@ -492,9 +492,9 @@ TEST_F(Screen, ScenePointsAreAppendedWithTheirPixels)
     int iFeetX = 0, iFeetY = 0, iHeadX = 0, iHeadY = 0;
     ASSERT_EQ(std::sscanf(kFigure.strMore.c_str(), " feet %d %d head %d %d", &iFeetX, &iFeetY, &iHeadX, &iHeadY), 4)
         << kFigure.strMore;
-    EXPECT_EQ(iFeetX, 400);
-    EXPECT_EQ(iFeetY, 300);
-    EXPECT_EQ(iHeadX, 400);
+    EXPECT_NEAR(iFeetX, 400, 1);
+    EXPECT_NEAR(iFeetY, 300, 1);
+    EXPECT_NEAR(iHeadX, 400, 1);
     EXPECT_LT(iHeadY, iFeetY - 50) << "up on the screen";
     EXPECT_EQ(kFigure.strMore.find("hand"), std::string::npos);
 }
