@@ -35,9 +35,9 @@ void WriteScene(const std::string& c_rstrShotPath)
     const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
     std::fprintf(fp, "VESK scene 1\nsize %u %u\n", unsigned(c_rViewport.Width), unsigned(c_rViewport.Height));
     for (const SSceneThing& c_rThing : s_kDrawn)
-        std::fprintf(fp, "%s %s box %d %d %d %d depth %.5f\n", c_rThing.strKind.c_str(), c_rThing.strName.c_str(),
+        std::fprintf(fp, "%s %s box %d %d %d %d depth %.5f%s\n", c_rThing.strKind.c_str(), c_rThing.strName.c_str(),
                      int(c_rThing.fLeft), int(c_rThing.fTop), int(c_rThing.fRight), int(c_rThing.fBottom),
-                     double(c_rThing.fDepth));
+                     double(c_rThing.fDepth), c_rThing.strMore.c_str());
     if (std::fclose(fp) != 0)
         TraceError("Cannot write the screenshot's scene: %s", strPath.c_str());
 }

@@ -1,5 +1,40 @@
-// The bodies of the characters in view, each named by its vid and whether it is the main character.
+// The bodies of the characters in view, each named by its vid and whether it is the main character, with its race,
+// where its feet and its head are and the box of its body alone; and what each holds in its hand.
 #include "characters/manager/PythonCharacterManager.h"
+
+#include <string>
+
+namespace
+{
+// The bone the demo's models carry their head on (data/demo/races).
+constexpr const char* c_szHeadBone = "head";
+
+// The head bone's point in the world, as the body's pose puts it where the character stands.
+bool GetHeadPoint(CActorInstance& rActor, D3DXVECTOR3* pv3Head)
+{
+    int iBone = 0;
+    const D3DXMATRIX* pBone = nullptr;
+    if (!rActor.FindBoneIndex(CActorInstance::PART_BODY, c_szHeadBone, &iBone) ||
+        !rActor.GetBoneMatrix(CActorInstance::PART_BODY, iBone, &pBone) || !pBone)
+        return false;
+    const D3DXVECTOR3 v3Local(pBone->_41, pBone->_42, pBone->_43);
+    D3DXVec3TransformCoord(pv3Head, &v3Local, rActor.GetTransform());
+    return true;
+}
+
+void ListHeldWeapon(DWORD dwVID, CActorInstance& rActor, TSceneThings& rThings)
+{
+    D3DXVECTOR3 v3Min, v3Max;
+    if (!rActor.GetModelInstanceBoundBox(CActorInstance::PART_WEAPON, &v3Min, &v3Max) || v3Min.x > v3Max.x)
+        return;
+    SSceneThing kThing;
+    kThing.strKind = "weapon";
+    kThing.strName = std::to_string(dwVID);
+    // The part's box lies in the body's model space: placed where the character stands.
+    if (ProjectSceneBox(v3Min, v3Max, &kThing, rActor.GetTransform()))
+        rThings.push_back(std::move(kThing));
+}
+} // namespace
 
 void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
 {
@@ -11,11 +46,25 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
         pInstance->GetBoundBox(&v3Min, &v3Max);
         if (v3Min.x > v3Max.x)
             continue;
+        CActorInstance& rActor = *pInstance->GetActorInstancePtr();
         SSceneThing kThing;
         kThing.strKind = "character";
         kThing.strName = std::to_string(dwVID) + (pInstance == m_pkInstMain ? " main" : " other");
         // The model's box, placed where the character stands.
-        if (ProjectSceneBox(v3Min, v3Max, &kThing, pInstance->GetActorInstancePtr()->GetTransform()))
-            rThings.push_back(std::move(kThing));
+        if (!ProjectSceneBox(v3Min, v3Max, &kThing, rActor.GetTransform()))
+            continue;
+        kThing.strMore = " race " + std::to_string(pInstance->GetRace());
+        const D3DXMATRIX& c_rmatPlace = *rActor.GetTransform();
+        AddScenePoint("feet", D3DXVECTOR3(c_rmatPlace._41, c_rmatPlace._42, c_rmatPlace._43), &kThing);
+        if (D3DXVECTOR3 v3Head; GetHeadPoint(rActor, &v3Head))
+            AddScenePoint("head", v3Head, &kThing);
+        // The body's own box, without what it holds.
+        SSceneThing kBody;
+        if (rActor.GetModelInstanceBoundBox(CActorInstance::PART_BODY, &v3Min, &v3Max) && v3Min.x <= v3Max.x &&
+            ProjectSceneBox(v3Min, v3Max, &kBody, rActor.GetTransform()))
+            kThing.strMore += " body " + std::to_string(int(kBody.fLeft)) + " " + std::to_string(int(kBody.fTop)) +
+                              " " + std::to_string(int(kBody.fRight)) + " " + std::to_string(int(kBody.fBottom));
+        rThings.push_back(std::move(kThing));
+        ListHeldWeapon(dwVID, rActor, rThings);
     }
 }

@@ -10,6 +10,7 @@
 #include "world/background/PythonBackground.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -42,6 +43,28 @@ void CPythonMiniMap::ListSceneThings(TSceneThings& rThings) const
     kThing.fRight = m_fScreenX + m_fWidth;
     kThing.fBottom = m_fScreenY + m_fHeight;
     rThings.push_back(std::move(kThing));
+    if (!m_PlayerMark.IsEmpty())
+        rThings.push_back(PlayerMarkSceneThing(*pManager->GetMainInstancePtr()));
+}
+
+SSceneThing CPythonMiniMap::PlayerMarkSceneThing(CInstanceBase& rMainInstance) const
+{
+    SSceneThing kThing;
+    kThing.strKind = "arrow";
+    kThing.strName = "minimap";
+    kThing.fLeft = (m_fWidth - float(m_PlayerMark.GetWidth())) * 0.5f + m_fScreenX;
+    kThing.fTop = (m_fHeight - float(m_PlayerMark.GetHeight())) * 0.5f + m_fScreenY;
+    kThing.fRight = kThing.fLeft + float(m_PlayerMark.GetWidth());
+    kThing.fBottom = kThing.fTop + float(m_PlayerMark.GetHeight());
+    // The way the character faces, as the minimap shows the world (east right, the pixel positions' y down): a
+    // model faces its -y axis, which its world matrix turns; the world's y is the pixel positions' turned over.
+    const D3DXMATRIX& c_rmatPlace = *rMainInstance.GetActorInstancePtr()->GetTransform();
+    const float fx = -c_rmatPlace._21, fy = c_rmatPlace._22;
+    const float fLength = std::sqrt(fx * fx + fy * fy);
+    if (fLength > 0.0f && std::isfinite(fLength))
+        kThing.strMore = " way " + std::to_string(int(std::lround(100.0f * fx / fLength))) + " " +
+                         std::to_string(int(std::lround(100.0f * fy / fLength)));
+    return kThing;
 }
 
 void CPythonMiniMap::Render(float fScreenX, float fScreenY)

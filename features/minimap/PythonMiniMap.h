@@ -140,7 +140,10 @@ public:
     void Update(float fCenterX, float fCenterY);
     void Render(float fScreenX, float fScreenY);
     // The disc where Render draws the map while the game shows it, for the picture checks beside a screenshot.
+    // With the disc, the player's arrow at its middle and the way the character faces ("arrow minimap ... way <x> <y>",
+    // a hundredth of the way a step, the screen's y down).
     void ListSceneThings(TSceneThings& rThings) const;
+    SSceneThing PlayerMarkSceneThing(CInstanceBase& rMainInstance) const;
     void Show() { m_bShow = true; }
     void Hide() { m_bShow = false; }
     bool isShow() const { return m_bShow; }

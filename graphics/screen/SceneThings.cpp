@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld)
@@ -58,4 +60,16 @@ bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pTh
     pThing->fBottom = std::min(fBottom, fHeight);
     pThing->fDepth = fNearest;
     return pThing->fLeft < pThing->fRight && pThing->fTop < pThing->fBottom;
+}
+
+bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing)
+{
+    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+    CScreen::ProjectPosition(c_rv3Point.x, c_rv3Point.y, c_rv3Point.z, &fx, &fy, &fz);
+    if (!(fz > 0.0f && fz < 1.0f) || !std::isfinite(fx) || !std::isfinite(fy))
+        return false;
+    char szPoint[64];
+    std::snprintf(szPoint, sizeof(szPoint), " %s %d %d", c_szKey, int(std::lround(fx)), int(std::lround(fy)));
+    pThing->strMore += szPoint;
+    return true;
 }

@@ -14,6 +14,8 @@ struct SSceneThing
     float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f; // pixels of the viewport
     // The depth buffer's value of its nearest point: 0 at the eye, 1 at the far plane; 0 for the interface.
     float fDepth = 0.0f;
+    // More of the thing, written after its depth: " <key> <words>" each (a figure's head and feet on the screen).
+    std::string strMore;
 };
 using TSceneThings = std::vector<SSceneThing>;
 
@@ -24,3 +26,6 @@ bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, S
                      const D3DXMATRIX* c_pmatWorld = nullptr);
 // The same for any points of the world: the screen box round them all (a damage digit's quad).
 bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pThing);
+// A point of the world appended to the thing's more as " <key> <x> <y>" in pixels of the viewport (it may lie beyond
+// the viewport's edges); false, and nothing appended, when it lies behind the eye or past the far plane.
+bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing);

@@ -5,6 +5,8 @@
 #include "tests/support/SyserrCapture.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using platform::d3d::SD3DCall;
@@ -474,4 +476,25 @@ TEST_F(Screen, SceneBoxesAreProjectedAndCutToTheViewport)
     EXPECT_GE(kNear.fRight, kRound.fRight);
     EXPECT_LT(kRound.fLeft, 400.0f);
     EXPECT_GT(kRound.fRight, 400.0f);
+}
+
+// A figure's points for the picture checks: its head above its feet comes out higher on the screen, each appended as
+// its key and its pixel; a point behind the eye appends nothing.
+TEST_F(Screen, ScenePointsAreAppendedWithTheirPixels)
+{
+    CGraphicBase::SetPerspective(40.0f, 800.0f / 600.0f, 100.0f, 20000.0f);
+    CGraphicBase::SetPositionCamera(0, 0, 0, 1000.0f, 0.0f, 0.0f);
+
+    SSceneThing kFigure;
+    ASSERT_TRUE(AddScenePoint("feet", {0, 0, 0}, &kFigure));
+    ASSERT_TRUE(AddScenePoint("head", {0, 0, 180}, &kFigure));
+    EXPECT_FALSE(AddScenePoint("hand", {0, -1100, 0}, &kFigure)) << "behind the eye";
+    int iFeetX = 0, iFeetY = 0, iHeadX = 0, iHeadY = 0;
+    ASSERT_EQ(std::sscanf(kFigure.strMore.c_str(), " feet %d %d head %d %d", &iFeetX, &iFeetY, &iHeadX, &iHeadY), 4)
+        << kFigure.strMore;
+    EXPECT_NEAR(iFeetX, 400, 1);
+    EXPECT_NEAR(iFeetY, 300, 1);
+    EXPECT_NEAR(iHeadX, 400, 1);
+    EXPECT_LT(iHeadY, iFeetY - 50) << "up on the screen";
+    EXPECT_EQ(kFigure.strMore.find("hand"), std::string::npos);
 }

@@ -19,6 +19,7 @@ import sys
 
 import jpeg_blocks
 import scene_check
+import scene_kinds
 import screen_passes
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
@@ -175,7 +176,8 @@ def frame_problems(picture, width, height, layout, passes, scene):
         found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
     # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
     found += (scene_check.problems(picture, passes, scene) + screen_passes.white_problems(picture, passes) +
-              screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes))
+              screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
+              scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
     found += character_problems(picture, layout, width, height, passes)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)
@@ -218,6 +220,20 @@ def log_problems(folder, who="demo check"):
     return found
 
 
+def start_problems(folder, shot, scene):
+    """The world moved under the walk: between the shot saved where it started and the last, the things in view lie
+    elsewhere on the screen."""
+    starts = sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg")))
+    if not starts:
+        return ["%s: no shot of where the walk started beside it (screenshot/start/)" % shot]
+    try:
+        first = scene_check.beside(starts[0])
+    except ValueError as error:
+        return ["%s: its scene cannot be read: %s" % (starts[0], error)]
+    # Named on the last shot: "<shot>: the main character does not walk ...".
+    return scene_kinds.move_problems([(starts[0], first), (shot, scene)])
+
+
 def problems(folder, record_path, width, height):
     found = log_problems(folder)
     found += sound_problems(os.path.join(folder, "mixed-sounds.txt"))
@@ -241,6 +257,7 @@ def problems(folder, record_path, width, height):
                 continue
             found += ["%s: %s" % (shot, problem)
                       for problem in picture_problems(data, width, height, layout, passes, scene)]
+            found += start_problems(folder, shot, scene)
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

@@ -52,6 +52,9 @@ TABLE = [
     ("the main character's pictures red", "paint quor work/pc/walker/*.tga ff0000ff"),
     ("the wild dog's picture grey", "paint quor work/monster/wild_dog/*.tga 808080ff"),
     ("the bark black", "paint tree/bark.dds 000000ff"),
+    # Things in colours not their own: caught where the thing's own pixels show another hue than its pictures'.
+    ("the main character's clothes in the rival's red", "paint quor work/pc/walker/cloth.tga a02828ff"),
+    ("the minimap's map pictures one flat green", "paint demo_field/*/minimap.dds 40a040ff"),
 ]
 
 

@@ -16,7 +16,9 @@ import tour_screen
 # The pass that draws each kind of thing.
 PASS = {"character": "characters", "tree": "trees", "object": "objects", "water": "other", "sky": "sky",
         "minimap": "interface", "name": "interface", "bubble": "interface", "digit": "effects",
-        "effect": "effects"}
+        "effect": "effects", "weapon": "characters", "arrow": "interface"}
+# Judged by scene_kinds.py alone: what a figure holds, the minimap's arrow.
+KINDS_ELSEWHERE = ("weapon", "arrow")
 # Drawn over the world: what these passes drew hides whatever lies below it (sparks, a board, the names).
 OVER = ("interface", "effects")
 # Pixels looked at: every STEP-th each way (enough for shares; a box is judged from this many pixels at least).
@@ -53,8 +55,9 @@ TEXT_CONTRAST, TEXT_PIXELS = 40, 6
 
 
 class Thing:
-    def __init__(self, kind, name, box, depth):
+    def __init__(self, kind, name, box, depth, more=()):
         self.kind, self.name, self.box, self.depth = kind, name, box, depth
+        self.more = tuple(more)  # the record's words after the depth (scene_kinds.more reads them)
 
     def label(self):
         if self.kind == "character":
@@ -67,6 +70,8 @@ class Thing:
             return "the damage digit %s of %s over character %s" % (digit_of(number, place), number, vid)
         if self.kind in ("sky", "minimap"):
             return "the " + self.kind
+        if self.kind in KINDS_ELSEWHERE:
+            return "the %s of %s" % (self.kind, self.name)
         return "the %s %s" % ({"object": "object", "tree": "tree at", "water": "water of patch"}[self.kind],
                               self.name)
 
@@ -92,7 +97,7 @@ def read(path):
             raise ValueError("%s: a broken line %s" % (path, " ".join(words)))
         if words[0] not in PASS or len(box) != 4:
             raise ValueError("%s: a broken line %s" % (path, " ".join(words)))
-        found.append(Thing(words[0], " ".join(words[1:at]), box, depth))
+        found.append(Thing(words[0], " ".join(words[1:at]), box, depth, words[at + 7:] if words[at + 5:at + 6] == ["depth"] else ()))
     return found
 
 
@@ -101,7 +106,7 @@ def beside(shot):
 
 
 def things(*lines):
-    """Things from (kind, name, (left, top, right, bottom), depth) tuples, for tests."""
+    """Things from (kind, name, (left, top, right, bottom), depth[, more words]) tuples, for tests."""
     return [Thing(*line) for line in lines]
 
 
@@ -229,7 +234,7 @@ def problems(picture, passes, scene):
     found = []
     waters = [thing for thing in scene if thing.kind == "water"]
     for thing in scene:
-        if thing.kind in ("water", "effect"):
+        if thing.kind in ("water", "effect") + KINDS_ELSEWHERE:
             continue
         found += thing_problems(thing, picture, passes, scene)
     if waters:
@@ -263,7 +268,7 @@ def nearer_things(thing, scene):
     if thing.kind in ("name", "bubble", "minimap"):
         return []
     return [other for other in scene if other is not thing and other.depth < thing.depth and other.kind not in
-            ("sky", "water")]
+            ("sky", "water") + KINDS_ELSEWHERE]
 
 
 def open_pixels(thing, box, picture, passes, scene):

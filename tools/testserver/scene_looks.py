@@ -42,7 +42,9 @@ WATER_LIT, WATER_PALE = 60, 170
 def own_pixels(thing, scene, passes, kind_pass):
     """Every pixel of the thing's box its pass drew, outside the other boxes of that pass."""
     left, top, right, bottom = thing.box
-    others = [other.box for other in scene if other is not thing and kind_pass(other.kind) == kind_pass(thing.kind)]
+    # What a figure holds is drawn with it, inside its box: no other figure.
+    others = [other.box for other in scene if other is not thing and other.kind != "weapon" and
+              kind_pass(other.kind) == kind_pass(thing.kind)]
     drawn = kind_pass(thing.kind)
     found = set()
     for y in range(max(0, top), min(passes.height, bottom)):

@@ -38,6 +38,10 @@ class Passes:
         """The name of the pass that drew pixel (x, y)."""
         return self._names.get(self._tags[y * self.width + x], "none")
 
+    def frame(self):
+        """The tags of every pixel: equal for two shots of one drawn frame."""
+        return self._tags
+
     def tag(self, name):
         """The byte that marks the pixels the pass drew, None when the record names no such pass."""
         return next((tag for tag, known in self._names.items() if known == name), None)

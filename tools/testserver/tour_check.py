@@ -17,6 +17,7 @@ import sys
 import demo_check
 import jpeg_blocks
 import scene_check
+import scene_kinds
 import screen_passes
 import tour_screen
 
@@ -70,6 +71,9 @@ def problems(folder, log_path, record_path, width, height):
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
     found += step_digit_problems(folder)
+    # How the figures, what they hold and the minimap's arrow look on every shot (the walk's judged with the rest);
+    # the pose changing while the main character walks, the world moving under it.
+    found += scene_kinds.folder_problems(folder, set(glob.glob(os.path.join(folder, "screenshot", WALK_SHOTS))))
     found += tour_screen.problems(folder, record)
     return found
 
@@ -178,7 +182,8 @@ def walk_frame_problems(picture, layout, passes, scene):
     return (scene_check.problems(picture, passes, scene) +
             screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
             screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
-            shadow_problems(picture, layout, passes))
+            shadow_problems(picture, layout, passes) +
+            scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
 
 
 def walk_problems(folder):

@@ -1,6 +1,7 @@
 """The demo. With "--account-port A --game-port G" on the command line it is a scripted player against the test
-server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the game, walks for two seconds, says a
-line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
+server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the game, saves a screenshot of where it
+starts (screenshot/start/), walks for two seconds, says a line, picks up the item dropped beside it, saves a
+screenshot and exits; a connection lost on the way brings it back
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
 one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window is closed, in
@@ -34,6 +35,7 @@ DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "walk-in-the-park"
 SERVER_ADDRESS = "127.0.0.1"
 WALK_SECONDS = 2.0
+START_SHOT_FOLDER = "screenshot/start/"
 # Towards the camera: the screenshot frames the others and the sky around where this walk ends.
 WALK_KEY = app.DIK_DOWN
 CHAT_LINE = "Hello from the demo"
@@ -44,14 +46,14 @@ PICK_INTERVAL = 0.5
 RECONNECT_SECONDS = 1.0
 
 
-def save_screenshot():
+def save_screenshot(folder="screenshot/"):
     """The screenshot's path, or None when it could not be saved (one error line says why)."""
     try:
-        os.makedirs("screenshot", exist_ok=True)
+        os.makedirs(folder, exist_ok=True)
     except OSError as error:
         dbg.TraceError("demo: screenshot not saved: %s" % error)
         return None
-    saved, path = grp.SaveScreenShotToPath("screenshot/")
+    saved, path = grp.SaveScreenShotToPath(folder)
     say("screenshot " + (path if saved else "failed"))
     return path if saved else None
 
@@ -184,6 +186,8 @@ class ScriptedPlayer:
         if x == 0.0 and y == 0.0:
             return
         self.start = (x, y)
+        # Where the walk starts, for the check that the world moved under the walk ("screenshot/start/").
+        save_screenshot(START_SHOT_FOLDER)
         player.SetSingleDIKKeyState(WALK_KEY, True)
         self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
 

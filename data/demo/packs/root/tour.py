@@ -319,8 +319,13 @@ class WalkStep(Step):
     LEGS = tuple((key, 1.25) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
                                          app.DIK_DOWN, app.DIK_LEFT, app.DIK_UP, app.DIK_RIGHT))
 
+    # On the leg walked across the view, shots "NN_stride<n>" a moment apart while walking: the figure's legs swing
+    # between them (a walk cycle is a second; a quarter of it parts legs apart from legs together).
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES = 1, 0.4, 0.25, 3
+
     def Begin(self):
         self.leg = 0
+        self.strides = 0
         self.walking = True
         self.start = player.GetMainCharacterPosition()
         # Where the steps after this one expect the main character: put back at the end.
@@ -334,7 +339,12 @@ class WalkStep(Step):
     def Check(self):
         if self.leg < len(self.LEGS):
             key, seconds = self.LEGS[self.leg]
-            if self.walking and app.GetTime() - self.since >= seconds:
+            walked = app.GetTime() - self.since
+            if (self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES and
+                    walked >= self.STRIDE_FROM + self.STRIDE_APART * self.strides):
+                self.strides += 1
+                self.tour.SaveShot("stride%d" % self.strides)
+            elif self.walking and walked >= seconds and (self.leg != self.STRIDE_LEG or self.strides == self.STRIDES):
                 player.SetSingleDIKKeyState(key, False)
                 self.walking = False
                 self.since = app.GetTime()

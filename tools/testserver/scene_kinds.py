@@ -1,0 +1,361 @@
+"""How the figures, what they hold and the minimap's arrow look on a screenshot, from what the scene beside it records
+of each (scene_check.py reads it: a character's race, its feet, its head bone and its body's box; a held weapon's box;
+the minimap arrow's box and the way the character faces), judged on the passes that drew the pixels and on the pixels:
+a figure's head up at its head bone's end and drawn there, its clothes in the colour of its race's own pictures (the
+demo's pictures.txt says which), what it holds drawn, the arrow drawn at the disc's middle pointing the character's way.
+Across shots: a walking figure's pose changes between shots a moment apart, and the world moves under a character who
+walks. problems() judges one shot, pose_problems() and move_problems() the tour's shots taken for them."""
+import colorsys
+import glob
+import os
+import re
+import shlex
+
+import jpeg_blocks
+import scene_check
+import scene_looks
+import screen_passes
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEMO_DATA = os.path.join(ROOT, "data", "demo")
+
+# A figure's head is judged where its body's box is this tall at least (pixels): its head bone above its feet by this
+# share of that height at least (the demo's walkers show 0.7 and more, the dog 0.3 and more; upside down, below
+# them), and drawn: of the pixels within HEAD_REACH of the height round the point that nothing over the figure covers
+# (HEAD_JUDGED at least), its pass drew this share.
+HEAD_LEAST, HEAD_UP, HEAD_REACH, HEAD_JUDGED, HEAD_DRAWN = 30, 0.05, 0.1, 12, 0.25
+# A figure's colour: of its coloured pixels (chroma this much at least, lit; judged from so many), those whose hue
+# lies this near (degrees) the main colour of its race's pictures (its clothes; the dog's fur) are this share at least.
+# The demo's figures show 0.03 and more (the main character seen from behind: its cap and belt), most 0.3 and more;
+# the main character in the rival's clothes 0.00, with red and blue swapped the dog and the rival 0.00.
+HUE_CHROMA, HUE_NEAR, HUE_JUDGED, HUE_SHARE = 30, 20, 300, 0.01
+# A held weapon: where this many pixels of its box lie outside its holder's body and nothing covers them, its pass
+# drew this many of them at least (the demo's rod 140 of 4300 on the fishing step's shot; not drawn, none).
+WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
+# The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow
+# (the demo's 26 and more, not drawn 4 at most); pointing the way: its lit pixels' mean lies against the way, toward its
+# broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
+# between -1.0 and 0.3 along it.
+ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
+# The minimap's disc: its pixels within this share of its radius and beyond DISC_MIDDLE pixels of its middle (the arrow
+# and the camera's square), those within DISC_MARK of its middle luma (no mark), spread this much between their tenth
+# and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's noise, a few).
+DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
+# Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
+# by this share of the pixels of both at least somewhere among them (the demo's walk 0.085; one stance, gliding, 0.001
+# at most; walking on the spot 0.021).
+POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.04, 150, 1
+# Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
+# many pixels elsewhere on the screen between some two shots, their median (the demo's walk 246 at most between two
+# legs; walking on the spot, 0 between legs of one way).
+MOVE_PIXELS = 12
+
+
+def more(thing):
+    """{key: [values]} of what the record says after the thing's depth: words after each key, numbers as ints."""
+    found, key = {}, None
+    for word in getattr(thing, "more", ()):
+        if re.fullmatch(r"-?\d+", word):
+            if key is not None:
+                found[key].append(int(word))
+        else:
+            key = word
+            found[key] = []
+    return found
+
+
+def point(thing, key, count=2):
+    values = more(thing).get(key)
+    return tuple(values) if values and len(values) == count else None
+
+
+def race_palettes(data=DEMO_DATA):
+    """{race number: (folder, [(r, g, b) of the main picture's colours])} from the demo's data: the race list of the
+    loading script, races.txt's folders and the pictures pictures.txt paints there (the largest cloth first)."""
+    try:
+        with open(os.path.join(data, "packs", "root", "introloading.py")) as f:
+            races = re.findall(r"\((\d+), \"#?(?:d:/quor work/)?([^\"]+?)/?\"\)", f.read())
+        with open(os.path.join(data, "races.txt")) as f:
+            folders = [line.split()[1] for line in f if line.strip() and not line.startswith("#")]
+        with open(os.path.join(data, "pictures.txt")) as f:
+            cloths = [shlex.split(line) for line in f if line.startswith("cloth ")]
+    except OSError:
+        return {}
+    palettes = {}
+    for number, name in races:
+        folder = next((known for known in folders if known == name or known.endswith("/" + name)), None)
+        if folder is None:
+            continue
+        pictures = []
+        for words in cloths:
+            if os.path.dirname(words[2]) == "quor work/" + folder:
+                pictures.append((int(words[3]), [tuple(bytes.fromhex(c[:6])) for c in words[4:6]]))
+        if pictures:
+            size, colours = max(pictures, key=lambda picture: picture[0])
+            palettes[int(number)] = (folder, colours)
+    return palettes
+
+
+def hue(colour):
+    """The colour's hue in degrees and its chroma (max less min channel)."""
+    r, g, b = colour
+    h, _, _ = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
+    return h * 360.0, max(colour) - min(colour)
+
+
+def hue_apart(a, b):
+    return abs((a - b + 180.0) % 360.0 - 180.0)
+
+
+def colour_share(picture, pixels, expected):
+    """Of the coloured pixels (chroma HUE_CHROMA at least, lit), the share whose hue lies within HUE_NEAR of the
+    expected one, and how many are coloured."""
+    hues = [hue(colour)[0] for colour in (picture.colour(x, y) for x, y in pixels)
+            if colour is not None and max(colour) >= 40 and hue(colour)[1] >= HUE_CHROMA]
+    if not hues:
+        return 0.0, 0
+    return sum(1 for h in hues if hue_apart(h, expected) <= HUE_NEAR) / len(hues), len(hues)
+
+
+def covered_by(thing, scene, x, y, kind_pass):
+    """Whether a thing listed nearer than the thing, of a pass other than its own or a figure before it, holds the
+    pixel in its box."""
+    return any(other is not thing and other.depth < thing.depth and other.kind not in ("sky", "water", "weapon") and
+               other.box[0] <= x < other.box[2] and other.box[1] <= y < other.box[3] for other in scene)
+
+
+def head_problems(thing, passes, scene, kind_pass):
+    """A figure's head bone up above its feet on the screen, and its pass drew round it."""
+    head, feet, body = point(thing, "head"), point(thing, "feet"), point(thing, "body", 4)
+    if not head or not feet or not body:
+        return []
+    height = body[3] - body[1]
+    if height < HEAD_LEAST or not all(0 <= p[0] < passes.width and 0 <= p[1] < passes.height for p in (head, feet)):
+        return []
+    if feet[1] - head[1] < HEAD_UP * height:
+        return ["%s stands on its head: its head bone at %d %d, its feet at %d %d" % ((thing.label(),) + head + feet)]
+    reach = max(3, int(HEAD_REACH * height))
+    own = kind_pass(thing.kind)
+    seen = drawn = 0
+    for y in range(max(0, head[1] - reach), min(passes.height, head[1] + reach + 1)):
+        for x in range(max(0, head[0] - reach), min(passes.width, head[0] + reach + 1)):
+            name = passes.at(x, y)
+            if name in ("interface", "effects") or name != own and covered_by(thing, scene, x, y, kind_pass):
+                continue
+            seen += 1
+            drawn += name == own
+    if seen >= HEAD_JUDGED and drawn < HEAD_DRAWN * seen:
+        return ["%s has no head at its head bone %d %d: its pass drew %d of the %d pixels round it" %
+                ((thing.label(),) + head + (drawn, seen))]
+    return []
+
+
+def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
+    """A figure in its race's own colours: some share of its coloured pixels near its clothes' hue (or its fur's)."""
+    race = point(thing, "race", 1)
+    if race is None or race[0] not in palettes or picture is None:
+        return []
+    folder, colours = palettes[race[0]]
+    pixels = [p for p in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
+              if picture.colour(*p) is not None]
+    expected = hue(colours[0])[0]
+    share, count = colour_share(picture, pixels, expected)
+    if count >= HUE_JUDGED and share < HUE_SHARE:
+        return ["%s is not in its own colours: %d of its %d coloured pixels near the hue of its pictures' (%s) %d" %
+                (thing.label(), round(share * count), count, folder, expected)]
+    return []
+
+
+def weapon_problems(thing, passes, scene, kind_pass):
+    """What a figure holds drawn: its pass drew some of the weapon's box beyond its holder's body."""
+    holder = next((other for other in scene if other.kind == "character" and other.name.split()[:1] ==
+                   thing.name.split()[:1]), None)
+    body = point(holder, "body", 4) if holder else None
+    if body is None:
+        return []
+    own = kind_pass(thing.kind)
+    seen = drawn = 0
+    left, top, right, bottom = thing.box
+    for y in range(max(0, top), min(passes.height, bottom)):
+        for x in range(max(0, left), min(passes.width, right)):
+            if body[0] <= x < body[2] and body[1] <= y < body[3]:
+                continue
+            name = passes.at(x, y)
+            if name in ("interface", "effects") or name != own and covered_by(holder, scene, x, y, kind_pass):
+                continue
+            seen += 1
+            drawn += name == own
+    if seen >= WEAPON_JUDGED and drawn < WEAPON_DRAWN:
+        return ["what character %s holds is not drawn: its pass drew %d of the %d pixels of its box %d %d %d %d "
+                "beyond the body" % ((thing.name, drawn, seen) + tuple(thing.box))]
+    return []
+
+
+def arrow_pixels(picture, box):
+    """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue."""
+    found = []
+    for y in range(max(0, box[1]), min(picture.height, box[3])):
+        for x in range(max(0, box[0]), min(picture.width, box[2])):
+            colour = picture.colour(x, y)
+            if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70:
+                found.append((x, y))
+    return found
+
+
+def arrow_problems(thing, picture, scene):
+    """The minimap's arrow at the disc's middle, drawn, pointing the way the character faces."""
+    disc = next((other for other in scene if other.kind == "minimap"), None)
+    if disc is None or picture is None:
+        return []
+    middle = ((thing.box[0] + thing.box[2]) / 2, (thing.box[1] + thing.box[3]) / 2)
+    disc_middle = ((disc.box[0] + disc.box[2]) / 2, (disc.box[1] + disc.box[3]) / 2)
+    if max(abs(middle[0] - disc_middle[0]), abs(middle[1] - disc_middle[1])) > ARROW_MIDDLE:
+        return ["the minimap's arrow lies off the disc's middle: at %d %d, the middle %d %d" %
+                (middle + disc_middle)]
+    lit = arrow_pixels(picture, thing.box)
+    if len(lit) < ARROW_PIXELS:
+        return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d" %
+                ((len(lit),) + tuple(thing.box))]
+    way = point(thing, "way")
+    if way and any(way):
+        length = (way[0] ** 2 + way[1] ** 2) ** 0.5
+        mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5, sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
+        along = (mean[0] * way[0] + mean[1] * way[1]) / length
+        if along > ARROW_BACK:
+            return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
+                    (way + (along,))]
+    return []
+
+
+def disc_problems(thing, picture):
+    """The minimap's disc shows its map's picture, not one colour: away from its middle (the arrow, the camera's
+    square) and its marks (pixels far from the disc's middle luma), its pixels' luma spread."""
+    if picture is None:
+        return []
+    left, top, right, bottom = thing.box
+    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
+    values = []
+    for y in range(max(0, top), min(picture.height, bottom)):
+        for x in range(max(0, left), min(picture.width, right)):
+            apart = ((x + 0.5 - middle[0]) ** 2 + (y + 0.5 - middle[1]) ** 2) ** 0.5
+            if DISC_MIDDLE < apart < radius and picture.brightness(x, y) is not None:
+                values.append(picture.brightness(x, y))
+    if len(values) < 400:
+        return []
+    values.sort()
+    centre = values[len(values) // 2]
+    kept = [v for v in values if abs(v - centre) <= DISC_MARK]
+    spread = kept[len(kept) * 9 // 10] - kept[len(kept) // 10]
+    if spread < DISC_SPREAD:
+        return ["the minimap's disc shows no map, one colour: its pixels' luma within %d beside its marks" % spread]
+    return []
+
+
+def problems(picture, passes, scene, kind_pass, palettes=None):
+    """What the shot shows wrong of its figures, what they hold and the minimap's arrow; picture may be None (the
+    colours and the arrow are then not judged)."""
+    if scene is None or passes is None:
+        return []
+    if palettes is None:
+        palettes = race_palettes()
+    found = []
+    for thing in scene:
+        if thing.kind == "character":
+            found += head_problems(thing, passes, scene, kind_pass)
+            found += colour_problems(thing, picture, passes, scene, kind_pass, palettes)
+        elif thing.kind == "weapon":
+            found += weapon_problems(thing, passes, scene, kind_pass)
+        elif thing.kind == "arrow":
+            found += arrow_problems(thing, picture, scene)
+        elif thing.kind == "minimap":
+            found += disc_problems(thing, picture)
+    return found
+
+
+def outline(thing, scene, passes, kind_pass):
+    """The pixels the figure's pass drew in its box, placed by its feet; None without its feet."""
+    feet = point(thing, "feet")
+    if feet is None:
+        return None
+    return {(x - feet[0], y - feet[1]) for x, y in scene_looks.own_pixels(thing, scene, passes, kind_pass)}
+
+
+def outline_change(a, b):
+    """The share of two outlines' pixels with none of the other within POSE_NEAR pixels each way: a stance shifted by
+    a pixel or drawn a pixel wider is the same stance."""
+    def near(pixels):
+        return {(x + dx, y + dy) for x, y in pixels for dx in range(-POSE_NEAR, POSE_NEAR + 1)
+                for dy in range(-POSE_NEAR, POSE_NEAR + 1)}
+    return (len(a - near(b)) + len(b - near(a))) / (len(a) + len(b))
+
+
+def pose_problems(shots, kind_pass):
+    """[(shot, scene, passes)] of a walking main character a moment apart: its outline differs between some two."""
+    outlines = []
+    for shot, scene, passes in shots:
+        main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
+        shape = outline(main, scene, passes, kind_pass) if main and passes else None
+        if shape is not None and len(shape) >= POSE_JUDGED:
+            outlines.append((shot, shape, passes.frame()))
+    # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
+    # passes differ are compared.
+    changes = [outline_change(a, b) for i, (_, a, tags) in enumerate(outlines) for _, b, other in outlines[i + 1:]
+               if tags != other]
+    if not changes:
+        return []
+    if max(changes) < POSE_CHANGE:
+        return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most "
+                "between the %d shots a moment apart" % (outlines[-1][0], max(changes), len(outlines))]
+    return []
+
+
+def shift(a, b):
+    """How far the trees and objects of scene a lie elsewhere in scene b (pixels, their median: their middles across,
+    their feet down), None without one in both."""
+    before = {(t.kind, t.name): t.box for t in a or [] if t.kind in ("tree", "object")}
+    moved = sorted(abs(t.box[0] + t.box[2] - before[(t.kind, t.name)][0] - before[(t.kind, t.name)][2]) / 2 +
+                   abs(t.box[3] - before[(t.kind, t.name)][3]) for t in b or [] if (t.kind, t.name) in before)
+    return moved[len(moved) // 2] if moved else None
+
+
+def move_problems(shots):
+    """[(shot, scene)] of a walk: the trees and objects in view lie elsewhere on the screen between some two shots."""
+    shifts = [(shift(a, b), shot) for (_, a), (shot, b) in zip(shots, shots[1:]) if shift(a, b) is not None]
+    if len(shifts) and max(shifts)[0] < MOVE_PIXELS:
+        return ["%s: the main character does not walk: the things in view moved %d pixels at most between the %d "
+                "shots of its walk" % (shifts[-1][1], max(shifts)[0], len(shots))]
+    return []
+
+
+def shot_problems(shot, kind_pass):
+    """One shot judged by problems(), its picture read where its figures and the minimap's arrow are."""
+    scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
+    boxes = [thing.box for thing in scene or [] if thing.kind in ("character", "arrow", "minimap")]
+    if not boxes or passes is None:
+        return []
+    with open(shot, "rb") as f:
+        picture = jpeg_blocks.read(f.read(), lambda bx, by: any(
+            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
+            for left, top, right, bottom in boxes), colour=True)
+    return problems(picture, passes, scene, kind_pass)
+
+
+def folder_problems(folder, judged=()):
+    """The tour's shots: each not among those judged already (with problems(), by the walk check) judged by
+    shot_problems(); the stride shots' poses and the walk's shots' moves. Problems named "<shot>: <what>"."""
+    shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
+    found = []
+    for shot in shots:
+        if shot in judged:
+            continue
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, scene_check.PASS.get)]
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+    try:
+        strides = [(shot, scene_check.beside(shot), screen_passes.beside(shot))
+                   for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
+        walks = [(shot, scene_check.beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
+    except ValueError as error:
+        return found + ["the walk's shots' passes or scenes cannot be read: %s" % error]
+    return found + pose_problems(strides, scene_check.PASS.get) + move_problems(walks)
