@@ -75,6 +75,34 @@ TEST_F(PlayerInputTest, PressOnTheMainCharacterFallsToTheGroundAndReleaseClicksI
     EXPECT_TRUE(m_pkMain->IsGoing());
 }
 
+// A walk with the button held whose pointer crosses an item and comes back onto the ground: the item has the press of
+// that frame only, the walk goes on to the ground under the pointer, and the release clicks that ground.
+TEST_F(PlayerInputTest, AHeldWalkThatCrossesAnItemKeepsToTheGroundUnderThePointer)
+{
+    AddItemKind(27001, 0);
+    DropItem(5, 27001, "", c_lX + 400.0f, c_lY + 300.0f);
+    PickGround(c_lX + 600.0f, c_lY);
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+    m_player->__ProcessInput();
+
+    m_groundItems.hasPicked = true;
+    m_groundItems.dwPicked = 5;
+    m_player->__ProcessInput();
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_CLICK_ITEM)) << "the item under the pointer";
+
+    m_groundItems.hasPicked = false;
+    PickGround(c_lX + 700.0f, c_lY - 100.0f);
+    for (int i = 0; i < 3; ++i)
+        m_player->__ProcessInput();
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_NONE));
+    EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().x, c_lX + 700.0f);
+    EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().y, c_lY - 100.0f);
+
+    PickGround(c_lX + 800.0f, c_lY);
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+    EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().x, c_lX + 800.0f) << "the release clicks the ground";
+}
+
 TEST_F(PlayerInputTest, GroundClickNeedsTheMinimumDistance)
 {
     struct SCase
