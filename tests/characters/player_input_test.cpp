@@ -103,6 +103,39 @@ TEST_F(PlayerInputTest, AHeldWalkThatCrossesAnItemKeepsToTheGroundUnderThePointe
     EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().x, c_lX + 800.0f) << "the release clicks the ground";
 }
 
+// Every stop goes to the server: the same stop again in the same millisecond, and the stop of a new main character
+// where the last one stopped, facing the same way (a character chosen again, or the same one after a reconnection).
+TEST_F(PlayerInputTest, EveryStopIsSentTheSameOneAgainAndANewMainCharactersToo)
+{
+    // A release over nothing stops the main character where it stands.
+    const auto StopByARelease = [this] { m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK); };
+    m_pkMain->EndWalkingWithoutBlend();
+    Packets();
+    StopByARelease();
+    StopByARelease();
+    const std::string c_strStop = "CharacterState 0 0";
+    EXPECT_EQ(Packets(), c_strStop + "|" + c_strStop);
+
+    constexpr DWORD c_dwNewVID = 7;
+    m_others.push_back(std::move(m_pkMain));
+    m_pkMain = Make(c_dwNewVID, CInstanceBase::INSTANCE_TYPE_PLAYER, c_dwPlayerRace, c_lX, c_lY);
+    ASSERT_TRUE(m_pkMain);
+    ASSERT_EQ(m_pkMain->GetPixelPositionRef(), m_others.back()->GetPixelPositionRef());
+    m_characters.SetMainInstance(c_dwNewVID);
+    m_player->SetMainCharacterIndex(c_dwNewVID);
+    Step(1000);
+    StopByARelease();
+    EXPECT_EQ(Packets(), c_strStop);
+
+    // Walking: the key's release stops the walk, and a release over nothing in the same millisecond stops it again.
+    m_player->SetSingleDIKKeyState(DIK_UP, true);
+    Step(50);
+    m_player->SetSingleDIKKeyState(DIK_UP, false);
+    Packets();
+    StopByARelease();
+    EXPECT_EQ(Packets(), c_strStop);
+}
+
 TEST_F(PlayerInputTest, GroundClickNeedsTheMinimumDistance)
 {
     struct SCase
