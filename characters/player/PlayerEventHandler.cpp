@@ -50,24 +50,13 @@ void CPythonPlayerEventHandler::Reset()
     m_isWaitingNotifyArmed = false;
     m_isMovingNotifyArmed = false;
     m_v3PrevWaitingState = {0.0f, 0.0f, 0.0f};
-    m_hasLastState = false;
     m_kNormalBowAttack_FlyEventHandler_AutoClear.Set(this, nullptr, nullptr);
 }
 
 void CPythonPlayerEventHandler::__SendCharacterState(const SEventState& c_rkState, UINT eFunc, UINT uArg)
 {
-    m_hasLastState = true;
-    m_eLastFunc = eFunc;
-    m_uLastArg = uArg;
-    m_kLastState = c_rkState;
     if (IPlayerPacketSender* pSender = Sender())
         pSender->SendCharacterStatePacket(c_rkState.v3Position, c_rkState.fRot, eFunc, uArg);
-}
-
-bool CPythonPlayerEventHandler::__IsLastState(const SEventState& c_rkState, UINT eFunc) const
-{
-    return m_hasLastState && m_eLastFunc == eFunc && m_uLastArg == 0 &&
-           m_kLastState.v3Position == c_rkState.v3Position && m_kLastState.fRot == c_rkState.fRot;
 }
 
 void CPythonPlayerEventHandler::OnInitPosition(const SEventState& c_rkState)
@@ -88,8 +77,7 @@ void CPythonPlayerEventHandler::OnWaitingUpdate(const SEventState& c_rkState)
     if (std::sqrt(fdx * fdx + fdy * fdy) < 1.0f)
         return;
     m_v3PrevWaitingState = c_rkState.v3Position;
-    if (!__IsLastState(c_rkState, FUNC_WAIT))
-        __SendCharacterState(c_rkState, FUNC_WAIT, 0);
+    __SendCharacterState(c_rkState, FUNC_WAIT, 0);
 }
 
 void CPythonPlayerEventHandler::OnMovingUpdate(const SEventState& c_rkState)
@@ -99,10 +87,9 @@ void CPythonPlayerEventHandler::OnMovingUpdate(const SEventState& c_rkState)
         return;
     m_dwNextMovingNotifyTime = dwNow + MOVING_UPDATE_DELAY;
     m_isMovingNotifyArmed = true;
-    // A walk reports its destination: the same one again tells the server nothing, and a walk of some seconds left
-    // a row of identical moves at one place in its record.
-    if (!__IsLastState(c_rkState, FUNC_MOVE))
-        __SendCharacterState(c_rkState, FUNC_MOVE, 0);
+    // Sent even when it repeats the last one: each report keeps the server moving the figure along its walk, and a
+    // walk the server pushed aside would otherwise stand where it was pushed until its stop.
+    __SendCharacterState(c_rkState, FUNC_MOVE, 0);
 }
 
 void CPythonPlayerEventHandler::OnMoveStart(const SEventState& c_rkState)
@@ -117,9 +104,7 @@ void CPythonPlayerEventHandler::OnMoveStart(const SEventState& c_rkState)
 
 void CPythonPlayerEventHandler::OnMoveStop(const SEventState& c_rkState)
 {
-    // A stop is told once: ending a walk reports it from the motion and from the caller.
-    if (!__IsLastState(c_rkState, FUNC_WAIT))
-        __SendCharacterState(c_rkState, FUNC_WAIT, 0);
+    __SendCharacterState(c_rkState, FUNC_WAIT, 0);
 }
 
 void CPythonPlayerEventHandler::OnWarp(const SEventState& c_rkState)

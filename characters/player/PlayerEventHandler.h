@@ -95,8 +95,6 @@ public:
 
 private:
     void __SendCharacterState(const SEventState& c_rkState, UINT eFunc, UINT uArg);
-    // Whether the last state sent was this function at this place and rotation.
-    bool __IsLastState(const SEventState& c_rkState, UINT eFunc) const;
 
     std::vector<SSyncPositionElement> m_kVct_kSyncPosition;
     DWORD m_dwNextWaitingNotifyTime = 0;
@@ -105,11 +103,6 @@ private:
     bool m_isWaitingNotifyArmed = false;
     bool m_isMovingNotifyArmed = false;
     D3DXVECTOR3 m_v3PrevWaitingState{0.0f, 0.0f, 0.0f};
-    // The last state sent (none after a reset).
-    bool m_hasLastState = false;
-    UINT m_eLastFunc = 0;
-    UINT m_uLastArg = 0;
-    SEventState m_kLastState{};
 
     CNormalBowAttack_FlyEventHandler_AutoClear m_kNormalBowAttack_FlyEventHandler_AutoClear;
 };

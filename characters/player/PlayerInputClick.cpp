@@ -217,8 +217,7 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
     if (eMBS == MBS_PRESS)
     {
         m_isSmtMov = 1;
-        m_dwIIDPressed = 0;
-        __OnPressSmart(*pkInstMain, isAuto);
+        m_dwIIDPressed = __OnPressSmart(*pkInstMain, isAuto);
     }
     else if (eMBS == MBS_CLICK)
     {
@@ -232,7 +231,8 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
     }
 }
 
-// The held button presses again each frame; one pressed on an item keeps to that item.
+// The held button presses again each frame on what lies under the pointer now; one pressed on an item keeps to that
+// item. An item the held pointer crosses is pressed for that frame only: the walk goes on to the ground after it.
 void CPythonPlayer::__OnHoldSmart(CInstanceBase& rkInstMain)
 {
     if (m_dwIIDPressed)
@@ -240,31 +240,31 @@ void CPythonPlayer::__OnHoldSmart(CInstanceBase& rkInstMain)
     __OnPressSmart(rkInstMain, false);
 }
 
-void CPythonPlayer::__OnPressSmart(CInstanceBase& rkInstMain, bool isAuto)
+DWORD CPythonPlayer::__OnPressSmart(CInstanceBase& rkInstMain, bool isAuto)
 {
     DWORD dwPickedItemID = 0;
     if (__GetPickedItemID(&dwPickedItemID))
     {
-        m_dwIIDPressed = dwPickedItemID;
         __OnPressItem(rkInstMain, dwPickedItemID);
-        return;
+        return dwPickedItemID;
     }
 
     DWORD dwPickedActorID = 0;
     if (__GetPickedActorID(&dwPickedActorID) && dwPickedActorID != GetMainCharacterIndex())
     {
         __OnPressActor(rkInstMain, dwPickedActorID, isAuto);
-        return;
+        return 0;
     }
 
     D3DXVECTOR3 v3PickedGround;
     if (__GetPickedGroundPosition(&v3PickedGround))
     {
         __OnPressGround(rkInstMain, v3PickedGround);
-        return;
+        return 0;
     }
 
     __OnPressScreen(rkInstMain);
+    return 0;
 }
 
 void CPythonPlayer::__OnClickSmart(CInstanceBase& rkInstMain)

@@ -2,7 +2,6 @@
 // auto-attack.
 #include "characters/AbstractCharacterManager.h"
 #include "characters/instance/InstanceBase.h"
-#include "characters/player/PlayerEventHandler.h"
 #include "characters/player/PlayerGroundItems.h"
 #include "characters/player/PlayerPacketSender.h"
 #include "characters/player/PlayerSkillTable.h"
@@ -201,11 +200,9 @@ void CPythonPlayer::__ReserveProcess_ClickItem(CInstanceBase& rkInstMain)
 
 void CPythonPlayer::__PickUpReservedItem(CInstanceBase& rkInstMain)
 {
-    // The place goes to the server as the stop it is, so the stop that ends the walk does not tell it again.
-    CActorInstance::IEventHandler::SEventState kState;
-    rkInstMain.GetPixelPosition(&kState.v3Position);
-    kState.fRot = rkInstMain.GetRotation();
-    CPythonPlayerEventHandler::GetSingleton().OnMoveStop(kState);
+    if (IPlayerPacketSender* pkSender = IPlayerPacketSender::InstancePtr())
+        pkSender->SendCharacterStatePacket(rkInstMain.GetPixelPositionRef(), rkInstMain.GetRotation(),
+                                           CInstanceBase::FUNC_WAIT, 0);
     __ClearReservedAction();
     SendClickItemPacket(m_dwIIDReserved);
     if (CInstanceBase* pkInstStill = GetMainCharacterPtr())

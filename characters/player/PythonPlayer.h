@@ -409,7 +409,8 @@ protected:
     void NEW_GetMouseDirRotation(float fScrX, float fScrY, float* pfDirRot);
     bool __MoveInDirection(float fDirRot);
     void __EndWalking();
-    void __OnPressSmart(CInstanceBase& rkInstMain, bool isAuto);
+    // The ground item pressed (0: none).
+    DWORD __OnPressSmart(CInstanceBase& rkInstMain, bool isAuto);
     void __OnClickSmart(CInstanceBase& rkInstMain);
     void __OnHoldSmart(CInstanceBase& rkInstMain);
     void __OnPressItem(CInstanceBase& rkInstMain, DWORD dwPickedItemID);

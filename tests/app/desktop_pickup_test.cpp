@@ -1,12 +1,14 @@
 // An item on the ground picked up with one click, on a desktop of its own (Xvfb, no window manager), as a person
 // clicks: the button held for the frames a hand holds it. Items fall a walk away from the player, each with a Wild
 // Dog beside it; a click on the item's model and one on its name, before and after the camera is turned, each walk to
-// the item and pick it up, and the server hears each place once. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// the item and pick it up, and the server hears of the walk no more often than every 300 ms. Skipped without Xvfb,
+// xdotool, xwininfo or xwd.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 #include "tools/testserver/GamePackets.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -185,36 +187,40 @@ protected:
     }
 
     // A person's click: the pointer rests there for a frame, the button goes down and comes up once the walk has
-    // begun (the frames a hand holds it); then the pick-up. The server's record of the click, from the press on.
-    std::vector<std::string> ClickAndPickUp(int x, int y, uint32_t dwVID)
+    // begun (the frames a hand holds it); then the pick-up. The server's record of the click, from the press on, and
+    // the time it took.
+    std::pair<std::vector<std::string>, std::chrono::milliseconds> ClickAndPickUp(int x, int y, uint32_t dwVID)
     {
         const size_t moves = CountOutput(testsupport::c_szInputMouseMove);
         Xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y));
         EXPECT_TRUE(WaitForInputRead(testsupport::c_szInputMouseMove, moves)) << Output();
         const size_t c_uFirst = m_server->GetRecord().size();
         const size_t c_uWalks = CountRecord("move: function 1");
+        const auto c_kPress = std::chrono::steady_clock::now();
         Xdotool("mousedown 1");
         EXPECT_TRUE(WaitForMoreRecord("move: function 1", c_uWalks + 1, 60s)) << "no walk to the item";
         Xdotool("mouseup 1");
         EXPECT_TRUE(WaitFor("pick up: " + std::to_string(dwVID), 20s)) << "not picked up";
+        const auto c_kTaken =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - c_kPress);
         const std::vector<std::string>& c_rRecord = m_server->GetRecord();
-        return {c_rRecord.begin() + long(c_uFirst), c_rRecord.end()};
+        return {{c_rRecord.begin() + long(c_uFirst), c_rRecord.end()}, c_kTaken};
     }
 
-    // One walk: set out, report where it goes, stop, pick the item up; no place told twice.
-    static void ExpectOneWalk(const std::vector<std::string>& c_rClick, uint32_t dwVID)
+    // One walk: set out, report its move every 300 ms at most (a walk started over would report each start at once),
+    // stop, pick the item up once.
+    static void ExpectOneWalk(const std::pair<std::vector<std::string>, std::chrono::milliseconds>& c_rkClick,
+                              uint32_t dwVID)
     {
+        const auto& [c_rClick, c_kTaken] = c_rkClick;
         std::string strClick;
         for (const std::string& c_rLine : c_rClick)
             strClick += c_rLine + "\n";
         EXPECT_EQ(std::count(c_rClick.begin(), c_rClick.end(), "pick up: " + std::to_string(dwVID)), 1) << strClick;
-        std::set<std::string> moves;
-        for (const std::string& c_rLine : c_rClick)
-            if (c_rLine.rfind("move: ", 0) == 0)
-                EXPECT_TRUE(moves.insert(c_rLine).second) << "told twice: " << c_rLine << "\n" << strClick;
         EXPECT_LE(std::count_if(c_rClick.begin(), c_rClick.end(),
                                 [](const std::string& c_rLine) { return c_rLine.rfind("move: function 1", 0) == 0; }),
-                  2)
+                  c_kTaken.count() / 300 + 1)
+            << "in " << c_kTaken.count() << " ms:\n"
             << strClick;
     }
 

@@ -99,32 +99,12 @@ TEST_F(PlayerEventHandlerTest, MovingUpdatesWait300MillisecondsAfterTheStart)
 TEST_F(PlayerEventHandlerTest, StopWarpAttackAndSkillAreNeverThrottled)
 {
     m_handler.OnMoveStop(State(1.0f));
-    m_handler.OnMoveStop(State(2.0f));
+    m_handler.OnMoveStop(State(1.0f)); // the same stop in the same millisecond
     m_handler.OnWarp(State(1.0f));
     m_handler.OnAttackStart(State(1.0f), 0x12345);
     m_handler.OnAttackStart(State(1.0f), 7);
     m_handler.OnSkillStart(State(1.0f), 5, 0xabcdef);
     EXPECT_EQ(States(), (TStates{{0, 0}, {0, 0}, {0, 0}, {3, 0x2345}, {3, 7}, {0x85, 0xabcdef}}));
-}
-
-// A walk's report of where it goes, or a stop, that the server was told last is not told again: a walk of some seconds
-// to one place reports it once.
-TEST_F(PlayerEventHandlerTest, AMoveOrStopAlreadyToldIsNotToldAgain)
-{
-    m_handler.OnMoveStart(State(0.0f));
-    for (int i = 0; i < 3; ++i)
-    {
-        Advance(300);
-        m_handler.OnMovingUpdate(State(50.0f));
-    }
-    Advance(300);
-    m_handler.OnMovingUpdate(State(50.0f, 0.0f, 90.0f)); // turned
-    m_handler.OnMoveStop(State(50.0f));
-    m_handler.OnMoveStop(State(50.0f));
-    Advance(300);
-    m_handler.OnWaitingUpdate(State(50.0f));
-    m_handler.OnMoveStart(State(50.0f));
-    EXPECT_EQ(States(), (TStates{{1, 0}, {1, 0}, {1, 0}, {0, 0}, {1, 0}}));
 }
 
 TEST_F(PlayerEventHandlerTest, ThrottlesHoldAcrossTheClockWrapAndNeverHoldBeforeTheyFire)

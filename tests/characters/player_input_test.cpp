@@ -75,6 +75,67 @@ TEST_F(PlayerInputTest, PressOnTheMainCharacterFallsToTheGroundAndReleaseClicksI
     EXPECT_TRUE(m_pkMain->IsGoing());
 }
 
+// A walk with the button held whose pointer crosses an item and comes back onto the ground: the item has the press of
+// that frame only, the walk goes on to the ground under the pointer, and the release clicks that ground.
+TEST_F(PlayerInputTest, AHeldWalkThatCrossesAnItemKeepsToTheGroundUnderThePointer)
+{
+    AddItemKind(27001, 0);
+    DropItem(5, 27001, "", c_lX + 400.0f, c_lY + 300.0f);
+    PickGround(c_lX + 600.0f, c_lY);
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+    m_player->__ProcessInput();
+
+    m_groundItems.hasPicked = true;
+    m_groundItems.dwPicked = 5;
+    m_player->__ProcessInput();
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_CLICK_ITEM)) << "the item under the pointer";
+
+    m_groundItems.hasPicked = false;
+    PickGround(c_lX + 700.0f, c_lY - 100.0f);
+    for (int i = 0; i < 3; ++i)
+        m_player->__ProcessInput();
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_NONE));
+    EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().x, c_lX + 700.0f);
+    EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().y, c_lY - 100.0f);
+
+    PickGround(c_lX + 800.0f, c_lY);
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+    EXPECT_FLOAT_EQ(m_pkMain->GetDestinationPixelPositionRef().x, c_lX + 800.0f) << "the release clicks the ground";
+}
+
+// Every stop goes to the server: the same stop again in the same millisecond, and the stop of a new main character
+// where the last one stopped, facing the same way (a character chosen again, or the same one after a reconnection).
+TEST_F(PlayerInputTest, EveryStopIsSentTheSameOneAgainAndANewMainCharactersToo)
+{
+    // A release over nothing stops the main character where it stands.
+    const auto StopByARelease = [this] { m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK); };
+    m_pkMain->EndWalkingWithoutBlend();
+    Packets();
+    StopByARelease();
+    StopByARelease();
+    const std::string c_strStop = "CharacterState 0 0";
+    EXPECT_EQ(Packets(), c_strStop + "|" + c_strStop);
+
+    constexpr DWORD c_dwNewVID = 7;
+    m_others.push_back(std::move(m_pkMain));
+    m_pkMain = Make(c_dwNewVID, CInstanceBase::INSTANCE_TYPE_PLAYER, c_dwPlayerRace, c_lX, c_lY);
+    ASSERT_TRUE(m_pkMain);
+    ASSERT_EQ(m_pkMain->GetPixelPositionRef(), m_others.back()->GetPixelPositionRef());
+    m_characters.SetMainInstance(c_dwNewVID);
+    m_player->SetMainCharacterIndex(c_dwNewVID);
+    Step(1000);
+    StopByARelease();
+    EXPECT_EQ(Packets(), c_strStop);
+
+    // Walking: the key's release stops the walk, and a release over nothing in the same millisecond stops it again.
+    m_player->SetSingleDIKKeyState(DIK_UP, true);
+    Step(50);
+    m_player->SetSingleDIKKeyState(DIK_UP, false);
+    Packets();
+    StopByARelease();
+    EXPECT_EQ(Packets(), c_strStop);
+}
+
 TEST_F(PlayerInputTest, GroundClickNeedsTheMinimumDistance)
 {
     struct SCase

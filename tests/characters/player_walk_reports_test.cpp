@@ -134,7 +134,7 @@ TEST_F(PlayerWalkReportsTest, MovingReportsLieOnTheWalk)
                 EXPECT_NEAR(kEnd.y, kStart.y + c.fClickY, 10.0f) << "and stops there";
         }
 
-        ASSERT_GE(reports.size(), 2u);
+        ASSERT_GE(reports.size(), 3u);
         for (const SReport& c_rkReport : reports)
         {
             SCOPED_TRACE(testing::Message()
@@ -152,9 +152,50 @@ TEST_F(PlayerWalkReportsTest, MovingReportsLieOnTheWalk)
     EXPECT_EQ(ySigns.size(), 2u) << "walks both ways";
 }
 
+// A walk the server pushes aside on its way (the sync a monster's hit sends, as the network layer applies it) goes on
+// reporting its move every 300 ms once the push is over, each repeating the walk's destination, so the server moves
+// the figure on from where it put it.
+TEST_F(PlayerWalkReportsTest, AWalkTheServerSyncsReportsItsMoveEvery300Milliseconds)
+{
+    const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+    m_player->hasPickedGround = true;
+    m_player->v3PickedGround = D3DXVECTOR3(kStart.x, kStart.y + 900.0f, kStart.z);
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_PRESS);
+    m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+    m_player->hasPickedGround = false;
+    for (int i = 0; i < 10; ++i)
+        Frame();
+
+    const TPixelPosition kPushedFrom = m_pkMain->GetPixelPositionRef();
+    m_pkMain->SyncPixelPosition(long(kPushedFrom.x + 100.0f), long(kPushedFrom.y));
+    // The push takes its second; the walk tells nothing while it is pushed.
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_GT(m_pkMain->GetPixelPositionRef().x, kPushedFrom.x + 90.0f) << "pushed aside";
+    m_sender.Reset();
+    std::vector<DWORD> times;
+    for (DWORD dwTime = 0; dwTime < 2000; dwTime += 50)
+    {
+        Frame();
+        for (const auto& c_rkCall : m_sender.calls)
+            if (c_rkCall.strName == "CharacterState")
+            {
+                EXPECT_EQ(c_rkCall.alArgs[0], 1) << "at " << dwTime << " ms";
+                EXPECT_FLOAT_EQ(c_rkCall.afArgs[1], kStart.y + 900.0f) << "the walk's destination";
+                times.push_back(dwTime);
+            }
+        m_sender.Reset();
+    }
+    ASSERT_TRUE(m_pkMain->IsWalking()) << "still on its way";
+    ASSERT_GE(times.size(), 6u);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_EQ(times[i] - times[i - 1], 300u) << i;
+}
+
 // A click on an item a walk away: the figure walks there once and picks it up, whether the frames come quick or slow
 // (a slow frame's step is longer than the pick-up reach) and whether the item's model lies low or high above the
-// ground; the server hears each place once.
+// ground. The walk reports its move every 300 ms as it goes, and no more often: a walk started over on the way would
+// report each start at once.
 TEST_F(PlayerWalkReportsTest, AWalkToAnItemArrivesAndPicksItUpAtAnyFrameRate)
 {
     m_items = std::make_unique<CItemManager>();
@@ -186,8 +227,10 @@ TEST_F(PlayerWalkReportsTest, AWalkToAnItemArrivesAndPicksItUpAtAnyFrameRate)
 
         // The packets as "Name args [at x y]", with the places the server reads.
         std::string strPackets;
+        DWORD dwElapsed = 0;
         for (int i = 0; i < 200 && strPackets.find("ItemPickUp") == std::string::npos; ++i)
         {
+            dwElapsed += c.dwFrame;
             Frame(c.dwFrame);
             for (const auto& c_rkCall : m_sender.calls)
             {
@@ -204,12 +247,13 @@ TEST_F(PlayerWalkReportsTest, AWalkToAnItemArrivesAndPicksItUpAtAnyFrameRate)
         const TPixelPosition kEnd = m_pkMain->GetPixelPositionRef();
         EXPECT_LT(std::hypot(kEnd.x - kStart.x - 7.0f, kEnd.y - kStart.y - 400.0f), 150.0f)
             << "picked up where it lies";
-        std::set<std::string> states, repeated;
+        size_t uMoves = 0;
         std::istringstream packets(strPackets);
         for (std::string strPacket; std::getline(packets, strPacket, '|');)
-            if (strPacket.rfind("CharacterState", 0) == 0 && !states.insert(strPacket).second)
-                repeated.insert(strPacket);
-        EXPECT_TRUE(repeated.empty()) << "told twice: " << *repeated.begin() << " in " << strPackets;
+            uMoves += strPacket.rfind("CharacterState 1 ", 0) == 0;
+        // The start, then one each 300 ms on the frame that reaches it.
+        EXPECT_LE(uMoves, dwElapsed / 300 + 1) << "in " << dwElapsed << " ms: " << strPackets;
+        EXPECT_GE(uMoves + 1, dwElapsed / (300 + c.dwFrame)) << "in " << dwElapsed << " ms: " << strPackets;
         m_groundItems.items.erase(dwIID++);
     }
     m_items.reset();

@@ -105,7 +105,7 @@ public:
     {
         ASSERT_TRUE(m_stream->ConnectToHost("127.0.0.1", m_server.GetPort()));
         ASSERT_TRUE(PumpUntil([this] { return m_stream->GetPhaseName() == "Select"; }));
-        m_pkConn = &m_server.GetConnection(0);
+        m_pkConn = &m_server.GetConnection(m_server.GetConnectionCount() - 1);
         ASSERT_TRUE(m_stream->SendSelectCharacterPacket(0));
         ASSERT_TRUE(PumpUntil([this] { return m_pkConn->Count(253) == 1; }));
         ASSERT_TRUE(m_stream->SendEnterGamePacket());
@@ -117,6 +117,17 @@ public:
             Frame();
         TakeCalls();
         m_strRefreshes.clear();
+    }
+
+    // The character state packets the server framed from index on, as "function at client time".
+    std::vector<std::pair<int, uint32_t>> StatesFrom(size_t index) const
+    {
+        std::vector<std::pair<int, uint32_t>> states;
+        const auto& c_rkReceived = m_pkConn->GetReceived();
+        for (size_t i = index; i < c_rkReceived.size(); ++i)
+            if (c_rkReceived[i].header == 7)
+                states.emplace_back(c_rkReceived[i].bytes[1], U32(c_rkReceived[i].bytes, 12));
+        return states;
     }
 
     // The server's packet leaves at the next pump.
@@ -382,6 +393,31 @@ TEST_F(GameLoopbackTest, TheMainCharacterWalksAttacksAndUsesASkillAndTheServerSe
     ASSERT_EQ(moveTimes.size(), 4u);
     for (size_t i = 1; i < moveTimes.size(); ++i)
         EXPECT_EQ(moveTimes[i] - moveTimes[i - 1], 300u) << i;
+    ExpectAllSequenced();
+}
+
+// After a reconnection the main character stands where it stood and stops as it stopped: the new connection hears
+// the stop all the same.
+TEST_F(GameLoopbackTest, AStopAfterAReconnectionReachesTheNewConnection)
+{
+    // A release over nothing stops the main character where it stands: the functions of the states it sends.
+    const auto Stop = [this]
+    {
+        const size_t c_uFrom = m_pkConn->GetReceived().size();
+        m_player->SetMouseState(CPythonPlayer::MBT_LEFT, CPythonPlayer::MBS_CLICK);
+        EXPECT_TRUE(Sync());
+        std::vector<int> functions;
+        for (const auto& [iFunction, dwTime] : StatesFrom(c_uFrom))
+            functions.push_back(iFunction);
+        return functions;
+    };
+    EXPECT_EQ(Stop(), std::vector<int>{0});
+
+    m_stream->DisconnectFromScript();
+    m_stream->SetLoginInfo("user", "password");
+    ASSERT_NO_FATAL_FAILURE(EnterGame());
+    ASSERT_EQ(m_server.GetConnectionCount(), 2u);
+    EXPECT_EQ(Stop(), std::vector<int>{0});
     ExpectAllSequenced();
 }
 
