@@ -52,6 +52,9 @@ TABLE = [
     ("the main character's pictures red", "paint quor work/pc/walker/*.tga ff0000ff"),
     ("the wild dog's picture grey", "paint quor work/monster/wild_dog/*.tga 808080ff"),
     ("the bark black", "paint tree/bark.dds 000000ff"),
+    # The toolkit's windows: the login's and the select's background, the login's fields and buttons.
+    ("the login's background picture black", "paint ui/background.tga 000000ff"),
+    ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),
 ]
 
 

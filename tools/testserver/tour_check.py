@@ -7,8 +7,9 @@ the client passed every step it began and saved a whole JPEG of the screen for e
 pixels: the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
 drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
 may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene beside it, scene_check.py)
-drawn by its own pass as it should be. Each missing or failed step
-is named. Prints what is wrong and exits 1, or exits 0."""
+drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the interface and looking like
+their pictures and colours, the login screen's and the character select's shots there, the select's character standing
+(ui_check.py). Each missing or failed step is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
@@ -19,6 +20,7 @@ import jpeg_blocks
 import scene_check
 import screen_passes
 import tour_screen
+import ui_check
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
 
@@ -71,6 +73,7 @@ def problems(folder, log_path, record_path, width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
     found += step_digit_problems(folder)
     found += tour_screen.problems(folder, record)
+    found += ui_check.problems(folder)
     return found
 
 

@@ -94,13 +94,14 @@ class Board(ui.Bar):
 
     LINE_STEP = 18
     MARGIN = 14
+    COLOUR = (10, 20, 40, 200)
 
     def __init__(self, title, x, y, width, lines):
         ui.Bar.__init__(self)
         self.x, self.y, self.width, self.height = x, y, width, 34 + lines * self.LINE_STEP
         self.SetPosition(x, y)
         self.SetSize(self.width, self.height)
-        self.SetColor(rgba(10, 20, 40, 200))
+        self.SetColor(rgba(*self.COLOUR))
         self.title = demobase.text_line(ui, self, 10, 8, title, (1.0, 0.85, 0.4))
         self.lines = [demobase.text_line(ui, self, self.MARGIN, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0))
                       for i in range(lines)]
@@ -120,14 +121,16 @@ class Board(ui.Bar):
             self.SetSize(self.width, self.height)
 
     def Layout(self):
-        """The board and each of its texts on the screen: "board x y w h", then "text x y w h" a text."""
+        """The board and each of its texts on the screen: "board x y w h", the window it is, then "text x y w h" a
+        text."""
         texts = [("board", self.x, self.y, self.width, self.height)]
         for line, (x, y) in zip([self.title] + self.lines,
                                 [(10, 8)] + [(self.MARGIN, 30 + i * self.LINE_STEP) for i in range(len(self.lines))]):
             width, height = line.GetTextSize()
             if width:
                 texts.append(("text", self.x + x, self.y + y, width, height))
-        return ["%s %d %d %d %d\n" % text for text in texts]
+        window = demobase.window_line((self.x, self.y, self.width, self.height), "colour %02x%02x%02x%02x" % self.COLOUR)
+        return ["%s %d %d %d %d\n" % texts[0], window] + ["%s %d %d %d %d\n" % text for text in texts[1:]]
 
 
 class Dialogue:
@@ -303,6 +306,10 @@ class SelectStep(Step):
         self.board.SetLines(["created in slot 1: " + TOUR_CHARACTER, "slot 1 deleted again",
                              "slot 0: " + net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)])
         return True
+
+    def Layout(self):
+        # The select window under the board.
+        return self.tour.stream.window.Layout() + Step.Layout(self)
 
     def End(self):
         net.ClearPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
@@ -954,10 +961,26 @@ class TourPlayer(demo.ScriptedPlayer):
 
     def Connect(self):
         self.login.FillIn(ACCOUNT, PASSWORD)
+        if not self.login_shot:
+            self.Next(self.ShootLogin, "the login screen filled in")
+            return
         self.stream.PrepareSelect()
         net.SetLoginInfo(ACCOUNT, PASSWORD)
         net.ConnectToAccountServer(demo.SERVER_ADDRESS, self.game_port, demo.SERVER_ADDRESS, self.account_port)
         self.Next(self.PickSlot, "logging in as " + ACCOUNT)
+
+    login_shot = False
+    # Frames the login screen is drawn filled in before its screenshot.
+    LOGIN_FRAMES = 5
+
+    def ShootLogin(self):
+        """The login screen's screenshot, "00_login", once it has been drawn filled in; then the login."""
+        self.login_frames = getattr(self, "login_frames", 0) + 1
+        if self.login_frames < self.LOGIN_FRAMES or self.Waited() < 0.3:
+            return
+        self.SaveShot("login", self.login.Layout())
+        self.login_shot = True
+        self.Connect()
 
     def PickSlot(self):
         if self.stream.phase != "select" or self.Waited() < 0.3:
@@ -1029,7 +1052,7 @@ class TourPlayer(demo.ScriptedPlayer):
         x, y, z = player.GetMainCharacterPosition()
         return x != 0.0 or y != 0.0
 
-    def SaveShot(self, name):
+    def SaveShot(self, name, layout=None):
         os.makedirs("screenshot", exist_ok=True)
         saved, path = grp.SaveScreenShotToPath("screenshot/")
         if not saved:
@@ -1045,7 +1068,9 @@ class TourPlayer(demo.ScriptedPlayer):
         say("screenshot " + target)
         # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
         with open(os.path.splitext(target)[0] + ".layout", "w") as f:
-            f.writelines(game.last_layout + (self.current.Layout() if self.current else []))
+            if layout is None:
+                layout = game.last_layout + (self.current.Layout() if self.current else [])
+            f.writelines(layout)
 
     def FailStep(self, why):
         dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))
