@@ -226,7 +226,7 @@ def shot_problems(shot, pictures, select=False):
         scene = scene_check.beside(shot)
         with open(shot, "rb") as f:
             data = f.read()
-        boxes = [w.box for w in stack] + [t.box for t in scene or [] if t.kind == "character"]
+        boxes = [w.box for w in stack] + [t.box for t in scene or [] if select and t.kind == "character"]
         picture = jpeg_blocks.read(data, lambda bx, by: any(
             l <= bx * 8 + 7 and bx * 8 < r and t <= by * 8 + 7 and by * 8 < b for l, t, r, b in boxes), colour=True)
     except (ValueError, KeyError, IndexError, OSError) as error:
@@ -237,7 +237,10 @@ def shot_problems(shot, pictures, select=False):
         return ["the passes beside it are %dx%d, the picture %dx%d" %
                 (passes.width, passes.height, picture.width, picture.height)]
     found = [] if stack else ["its layout lists no window"]
-    found += window_problems(picture, passes, layout, scene, pictures)
+    try:
+        found += window_problems(picture, passes, layout, scene, pictures)
+    except (ValueError, OSError) as error:
+        return found + ["a picture its windows name cannot be read: %s" % error]
     if select:
         found += figure_problems(picture, passes, scene)
     return found

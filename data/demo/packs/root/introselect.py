@@ -55,6 +55,8 @@ class FigureView(ui.Window):
         chr.Update()
 
     def OnRender(self):
+        # No map lights it here: the toolkit's own lights.
+        grp.SetOmniLight()
         app.RenderGame()
         grp.PopState()
         grp.SetInterfaceRenderState()
