@@ -1,6 +1,7 @@
 """The toolkit's windows as the screenshots show them, and the screens a person sees before the game. The layout beside
 a shot lists the windows drawn, bottom to top ("window <x> <y> <w> <h> picture <name>" for a picture stretched over
-the box, "window <x> <y> <w> <h> colour <RRGGBBAA>" for a bar of one colour) and their texts ("text <x> <y> <w> <h>").
+the box, "window <x> <y> <w> <h> colour <RRGGBBAA>" for a bar of one colour) and their texts ("text <x> <y> <w> <h>"
+for a board's, "label ..." for the others).
 Each window is judged on the pixels it shows itself (away from its edges, its texts and the windows over it): the
 interface's pass drew most of them, and they look like the window: the colour its picture (read from the demo's data)
 or its bar gives there, blended over what lies below as far as that is known (another window, or the world: any
@@ -57,7 +58,9 @@ def windows(layout):
         x, y, width, height = words[:4]
         look = " ".join(map(str, words[5:]))
         if words[4] == "colour":
-            if len(look) != 8:
+            # A colour of digits alone was read as a number.
+            look = look.zfill(8)
+            if len(look) != 8 or any(c not in "0123456789abcdefABCDEF" for c in look):
                 raise ValueError("a broken window colour: %s" % look)
             look = tuple(bytes.fromhex(look))
         found.append(Window((x, y, x + width, y + height), words[4], look))
@@ -149,7 +152,7 @@ def window_problems(picture, passes, layout, scene, pictures):
     missing = sorted({w.look for w in stack if w.kind == "picture" and pictures.get(w.look) is None})
     if missing:
         return ["the layout names pictures the demo's data lacks: %s" % ", ".join(missing)]
-    texts = [(x, y, x + w, y + h) for x, y, w, h in layout.get("text", [])]
+    texts = [(x, y, x + w, y + h) for x, y, w, h in layout.get("text", []) + layout.get("label", [])]
     # What the scene lists drawn by its own pass inside its box lies over the windows (the figure on the select).
     things = [(thing.box, scene_check.PASS[thing.kind]) for thing in scene or [] if thing.kind == "character"]
 

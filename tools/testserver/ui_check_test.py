@@ -75,7 +75,7 @@ BUTTON = (24, 34, 72, 52)
 TEXT = (16, 12, 60, 22)
 LOGIN = {"window": [[0, 0, WIDTH, HEIGHT, "picture", "ui/background.tga"], [8, 8, 80, 52, "colour", "000000aa"],
                     [24, 34, 48, 18, "picture", "ui/button_up.tga"]],
-         "text": [[16, 12, 44, 10]]}
+         "label": [[16, 12, 44, 10]]}
 
 
 def login(background=True, bar=True, button_shown=True, text=True, drawn="interface"):
@@ -143,6 +143,13 @@ class WindowsTest(unittest.TestCase):
         found = ui_check.window_problems(shot[0], shot[1], {"window": [[0, 0, 8, 8, "picture", "ui/none.tga"]]}, [],
                                          PICTURES)
         self.assertEqual(found, ["the layout names pictures the demo's data lacks: ui/none.tga"])
+
+    def test_screens_before_the_game(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, "screenshot"))
+            self.assertEqual(ui_check.problems(folder, PICTURES), [
+                "no screenshot of the login screen (00_login.jpg)",
+                "no screenshot of the character select (*_select.jpg)"])
 
     def test_targa(self):
         # Stored bottom row first: read back top first.

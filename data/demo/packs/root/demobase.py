@@ -148,13 +148,14 @@ def window_line(box, look):
 
 
 def text_lines(lines):
-    """Each shown text line with text for the layout beside a screenshot: "text <x> <y> <w> <h>"."""
+    """Each shown text line with text for the layout beside a screenshot: "label <x> <y> <w> <h>" (a board's own
+    texts are "text" lines)."""
     found = []
     for line in lines:
         width, height = line.GetTextSize()
         if width and line.IsShownOnScreen():
             x, y = wndMgr.GetWindowGlobalPosition(line.hWnd)
-            found.append("text %d %d %d %d\n" % (x, y, width, height))
+            found.append("label %d %d %d %d\n" % (x, y, width, height))
     return found
 
 
