@@ -55,8 +55,9 @@ class FigureView(ui.Window):
         chr.Update()
 
     def OnRender(self):
-        # No map lights it here: the toolkit's own lights.
+        # No map lights it here: the toolkit's own lights. The background drawn before it leaves its depth.
         grp.SetOmniLight()
+        grp.ClearDepthBuffer()
         app.RenderGame()
         grp.PopState()
         grp.SetInterfaceRenderState()
