@@ -253,9 +253,11 @@ class Step:
         self.tour = tour
         self.stage = 0
         self.board = None
+        self.board_frame = 0
 
     def ShowBoard(self, title, lines, x=20, y=20, width=300):
         """The step's outcome in a small window of the toolkit."""
+        self.board_frame = self.tour.DrawnFrames()
         self.board = Board(title, x, y, width, len(lines))
         self.board.SetLines(lines)
 
@@ -266,6 +268,10 @@ class Step:
     def Layout(self):
         """Lines for the layout beside the step's screenshot: where its board and texts are."""
         return self.board.Layout() if self.board else []
+
+    def BoardDrawn(self):
+        """Whether a frame drawn since the board showed is on the screen: a screenshot before it lacks the board."""
+        return self.board is None or self.tour.DrawnFrames() > self.board_frame
 
     def Ready(self):
         """Whether the step may begin."""
@@ -290,6 +296,7 @@ class SelectStep(Step):
         self.tour.create_window = CreateWindow()
         net.SetPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
         net.SendCreateCharacterPacket(1, TOUR_CHARACTER, 0, 0, 4, 4, 4, 4)
+        self.board_frame = self.tour.DrawnFrames()
         self.board = Board("Character select", 20, 20, 300, 3)
 
     def Check(self):
@@ -383,6 +390,7 @@ class ShopStep(Step):
         if self.stage == 0:
             if not called("game.StartShop") or shop.GetItemID(0) != POTION:
                 return None
+            self.board_frame = self.tour.DrawnFrames()
             self.board = Board("General Store", 20, 20, 300, 4)
             self.ShowItems()
             self.gold = player.GetElk()
@@ -719,7 +727,7 @@ class SkillStep(Step):
             self.Next()
         elif self.stage == 1 and count >= self.flying:
             # A few frames into its flight: the board drawn, the bolt on its way.
-            if app.GetTime() - self.shown_at >= FLIGHT_SHOT_SECONDS:
+            if app.GetTime() - self.shown_at >= FLIGHT_SHOT_SECONDS and self.BoardDrawn():
                 self.tour.SaveShot(self.name)
                 self.shot = True
                 self.Next()
@@ -804,7 +812,7 @@ class FishingStep(Step):
             self.ShowBoard("Fishing", y=480, lines=["the line is cast: a bite", ""])
             self.bite_at = app.GetTime()
             self.Next()
-        elif self.stage == 2 and app.GetTime() - self.bite_at >= SETTLE_SECONDS:
+        elif self.stage == 2 and app.GetTime() - self.bite_at >= SETTLE_SECONDS and self.BoardDrawn():
             self.tour.SaveShot(self.name)
             self.shot = True
             player.ClickSkillSlot(FISHING_SLOT)
@@ -962,6 +970,7 @@ class TourPlayer(demo.ScriptedPlayer):
     def Connect(self):
         self.login.FillIn(ACCOUNT, PASSWORD)
         if not self.login_shot:
+            self.login_frame = self.DrawnFrames()
             self.Next(self.ShootLogin, "the login screen filled in")
             return
         self.stream.PrepareSelect()
@@ -970,13 +979,10 @@ class TourPlayer(demo.ScriptedPlayer):
         self.Next(self.PickSlot, "logging in as " + ACCOUNT)
 
     login_shot = False
-    # Frames the login screen is drawn filled in before its screenshot.
-    LOGIN_FRAMES = 5
 
     def ShootLogin(self):
         """The login screen's screenshot, "00_login", once it has been drawn filled in; then the login."""
-        self.login_frames = getattr(self, "login_frames", 0) + 1
-        if self.login_frames < self.LOGIN_FRAMES or self.Waited() < 0.3:
+        if self.DrawnFrames() <= self.login_frame or self.Waited() < 0.3:
             return
         self.SaveShot("login", self.login.Layout())
         self.login_shot = True
@@ -1032,7 +1038,7 @@ class TourPlayer(demo.ScriptedPlayer):
             return
         # A step that took its own screenshot has nothing more to show.
         if not step.shot:
-            if app.GetTime() - self.settled_at < SETTLE_SECONDS:
+            if app.GetTime() - self.settled_at < SETTLE_SECONDS or not step.BoardDrawn():
                 return
             self.SaveShot(step.name)
         if hasattr(step, "End"):
@@ -1043,6 +1049,11 @@ class TourPlayer(demo.ScriptedPlayer):
         self.number += 1
 
     picked = False
+
+    def DrawnFrames(self):
+        return self.runner.drawn if self.runner else 0
+
+    runner = None
 
     def InGame(self):
         if self.stream.phase != "game" or not self.stream.window.IsShowingGame():
@@ -1100,6 +1111,7 @@ def main():
     tour = TourPlayer(stream, login, account_port, game_port, mark_port)
     stream.tour = tour
     runner = demo.Demo(tour)
+    tour.runner = runner
     app.SetMouseHandler(runner)
     say("tour started")
     app.Loop()
@@ -1108,4 +1120,5 @@ def main():
     net.SetAccountConnectorHandler(None)
     stream.window = stream.login = stream.tour = None
     tour.steps = []
+    tour.runner = None
     del login
