@@ -7,8 +7,9 @@ the client passed every step it began and saved a whole JPEG of the screen for e
 pixels: the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
 drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
 may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene beside it, scene_check.py)
-drawn by its own pass as it should be. Each missing or failed step
-is named. Prints what is wrong and exits 1, or exits 0."""
+drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the interface and looking like
+their pictures and colours, the login screen's and the character select's shots there, the select's character standing
+(ui_check.py). Each missing or failed step is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
@@ -20,6 +21,7 @@ import scene_check
 import scene_kinds
 import screen_passes
 import tour_screen
+import ui_check
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
 
@@ -75,6 +77,7 @@ def problems(folder, log_path, record_path, width, height):
     # the pose changing while the main character walks, the world moving under it.
     found += scene_kinds.folder_problems(folder, set(glob.glob(os.path.join(folder, "screenshot", WALK_SHOTS))))
     found += tour_screen.problems(folder, record)
+    found += ui_check.problems(folder)
     return found
 
 

@@ -284,6 +284,7 @@ class Demo:
 
     def __init__(self, scripted):
         self.frames = 0
+        self.drawn = 0
         self.scripted = scripted
         self.last = demobase.command_line_number("frames", 1)
         self.shot_frame = min(SHOT_FRAME, self.last) if self.last else SHOT_FRAME
@@ -305,7 +306,8 @@ class Demo:
             demobase.exit_loop()
 
     def Render(self):
-        pass
+        # Frames drawn: a screenshot shows what was there when the last of them was drawn.
+        self.drawn += 1
 
     def ChangeCursor(self, cursor):
         pass

@@ -7,6 +7,7 @@ import __main__
 import app
 import grp
 import systemSetting
+import wndMgr
 
 # Full screen switches the display to the size the scripts create the window at: the demo's own.
 FULL_SCREEN_SIZE = (800, 600)
@@ -138,6 +139,29 @@ def text_line(ui, parent, x, y, text, color):
     line.SetText(text)
     line.Show()
     return line
+
+
+def window_line(box, look):
+    """A window of the toolkit for the layout beside a screenshot: "window <x> <y> <w> <h> picture <name>" for a
+    picture stretched over the box, "window <x> <y> <w> <h> colour <RRGGBBAA>" for a bar of one colour."""
+    return "window %d %d %d %d %s\n" % (tuple(box) + (look,))
+
+
+def text_lines(lines):
+    """Each shown text line with text for the layout beside a screenshot: "label <x> <y> <w> <h>" (a board's own
+    texts are "text" lines)."""
+    found = []
+    for line in lines:
+        width, height = line.GetTextSize()
+        if width and line.IsShownOnScreen():
+            x, y = wndMgr.GetWindowGlobalPosition(line.hWnd)
+            found.append("label %d %d %d %d\n" % (x, y, width, height))
+    return found
+
+
+def window_box(window):
+    """(x, y, width, height) of a window on the screen."""
+    return wndMgr.GetWindowRect(window.hWnd)
 
 
 def loading_picture(ui):

@@ -129,6 +129,15 @@ class LoginWindow(demobase.PhaseWindow):
         for field in self.fields:
             field.Blur()
 
+    def Layout(self):
+        """Its windows bottom to top, then its texts, for the layout beside a screenshot of it."""
+        lines = [demobase.window_line((0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), "picture ui/background.tga"),
+                 demobase.window_line(demobase.window_box(self.panel), "colour 000000aa")]
+        lines += [demobase.window_line(demobase.window_box(field), "picture ui/field.tga") for field in self.fields]
+        lines += [demobase.window_line(demobase.window_box(button), "picture ui/button_up.tga")
+                  for button in self.buttons]
+        return lines + demobase.text_lines(self.texts + [self.status] + [field.line for field in self.fields])
+
     def TellDisconnected(self):
         """Back from a connection that went away: the screen says why its fields stand filled in."""
         self.status.SetText("Disconnected: log in again")

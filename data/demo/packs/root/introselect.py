@@ -1,10 +1,66 @@
-"""The character select window: the account's slot 0 on a panel. It is the client's select window from the login
-on, so the slots the login brings reach it; it shows once the select phase begins."""
+"""The character select window: the account's slot 0 standing over the background, its name on a panel below. It is
+the client's select window from the login on, so the slots the login brings reach it; it shows once the select
+phase begins."""
+import app
+import chr
+import chrmgr
+import grp
 import net
 
 import demobase
 import ui
 from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba
+
+# The slot's character: its own VID, gone before the game's characters come, where it stands and the camera on it.
+FIGURE_VID = 1
+FIGURE_CAMERA = (900.0, 5.0, 0.0, 90.0)
+PANEL_WIDTH, PANEL_HEIGHT = 300, 100
+
+
+class FigureView(ui.Window):
+    """The slot's character drawn over the background, waiting in its place."""
+
+    def __init__(self):
+        ui.Window.__init__(self, "UI_BOTTOM")
+        self.SetPosition(0, 0)
+        self.SetSize(SCREEN_WIDTH, SCREEN_HEIGHT)
+        self.race = None
+
+    def ShowFigure(self, race):
+        if race == self.race and chr.HasInstance(FIGURE_VID):
+            return
+        self.HideFigure()
+        # The races' folders are the loading's; the character select needs the slot's before.
+        import introloading
+        for number, name in introloading.RACES:
+            chrmgr.RegisterRaceName(number, name)
+        chr.CreateInstance(FIGURE_VID, {"x": 0, "y": 0})
+        chr.SelectInstance(FIGURE_VID)
+        chr.SetRace(race)
+        chr.SetArmor(0)
+        chr.Refresh()
+        chr.SetLoopMotion(chr.MOTION_WAIT)
+        self.race = race
+        self.Show()
+
+    def HideFigure(self):
+        if chr.HasInstance(FIGURE_VID):
+            chr.DeleteInstance(FIGURE_VID)
+        self.race = None
+        self.Hide()
+
+    def OnUpdate(self):
+        app.SetCamera(*FIGURE_CAMERA)
+        app.SetCenterPosition(0.0, 0.0, 0.0)
+        chr.Update()
+
+    def OnRender(self):
+        # No map lights it here: the toolkit's own lights. The background drawn before it leaves its depth.
+        grp.SetOmniLight()
+        grp.ClearDepthBuffer()
+        app.RenderGame()
+        grp.PopState()
+        grp.SetInterfaceRenderState()
 
 
 class SelectWindow(demobase.PhaseWindow):
@@ -14,10 +70,11 @@ class SelectWindow(demobase.PhaseWindow):
         self.background = ui.ExpandedImageBox("UI_BOTTOM")
         self.background.LoadImage("ui/background.tga")
         self.background.SetScale(SCREEN_WIDTH / 128.0, SCREEN_HEIGHT / 96.0)
+        self.figure = FigureView()
 
         self.panel = ui.Bar()
-        self.panel.SetPosition((SCREEN_WIDTH - 300) // 2, (SCREEN_HEIGHT - 160) // 2)
-        self.panel.SetSize(300, 120)
+        self.panel.SetPosition((SCREEN_WIDTH - PANEL_WIDTH) // 2, SCREEN_HEIGHT - PANEL_HEIGHT - 30)
+        self.panel.SetSize(PANEL_WIDTH, PANEL_HEIGHT)
         self.panel.SetColor(rgba(0, 0, 0, 170))
         self.title = demobase.text_line(ui, self.panel, 20, 15, "Select a character", (1.0, 0.85, 0.5))
         self.slot = demobase.text_line(ui, self.panel, 20, 55, "", (1.0, 1.0, 1.0))
@@ -31,6 +88,7 @@ class SelectWindow(demobase.PhaseWindow):
         self.ShowSlot()
 
     def Close(self):
+        self.figure.HideFigure()
         net.ClearPhaseWindow(net.PHASE_WINDOW_SELECT, self)
 
     def Refresh(self):
@@ -41,6 +99,17 @@ class SelectWindow(demobase.PhaseWindow):
         name = net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)
         level = net.GetAccountCharacterSlotDataInteger(0, net.ACCOUNT_CHARACTER_SLOT_LEVEL)
         self.slot.SetText("Slot 0: %s, level %d" % (name, level) if name else "Slot 0: empty")
+        if name:
+            self.figure.ShowFigure(net.GetAccountCharacterSlotDataInteger(0, net.ACCOUNT_CHARACTER_SLOT_RACE))
+        else:
+            self.figure.HideFigure()
 
     def SlotName(self):
         return net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)
+
+    def Layout(self):
+        """Its windows bottom to top, then its texts, for the layout beside a screenshot of it; the character is in
+        the scene beside it."""
+        return [demobase.window_line((0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), "picture ui/background.tga"),
+                demobase.window_line(demobase.window_box(self.panel), "colour 000000aa")] + demobase.text_lines(
+            [self.title, self.slot])

@@ -94,13 +94,14 @@ class Board(ui.Bar):
 
     LINE_STEP = 18
     MARGIN = 14
+    COLOUR = (10, 20, 40, 200)
 
     def __init__(self, title, x, y, width, lines):
         ui.Bar.__init__(self)
         self.x, self.y, self.width, self.height = x, y, width, 34 + lines * self.LINE_STEP
         self.SetPosition(x, y)
         self.SetSize(self.width, self.height)
-        self.SetColor(rgba(10, 20, 40, 200))
+        self.SetColor(rgba(*self.COLOUR))
         self.title = demobase.text_line(ui, self, 10, 8, title, (1.0, 0.85, 0.4))
         self.lines = [demobase.text_line(ui, self, self.MARGIN, 30 + i * self.LINE_STEP, "", (1.0, 1.0, 1.0))
                       for i in range(lines)]
@@ -120,14 +121,16 @@ class Board(ui.Bar):
             self.SetSize(self.width, self.height)
 
     def Layout(self):
-        """The board and each of its texts on the screen: "board x y w h", then "text x y w h" a text."""
+        """The board and each of its texts on the screen: "board x y w h", the window it is, then "text x y w h" a
+        text."""
         texts = [("board", self.x, self.y, self.width, self.height)]
         for line, (x, y) in zip([self.title] + self.lines,
                                 [(10, 8)] + [(self.MARGIN, 30 + i * self.LINE_STEP) for i in range(len(self.lines))]):
             width, height = line.GetTextSize()
             if width:
                 texts.append(("text", self.x + x, self.y + y, width, height))
-        return ["%s %d %d %d %d\n" % text for text in texts]
+        window = demobase.window_line((self.x, self.y, self.width, self.height), "colour %02x%02x%02x%02x" % self.COLOUR)
+        return ["%s %d %d %d %d\n" % texts[0], window] + ["%s %d %d %d %d\n" % text for text in texts[1:]]
 
 
 class Dialogue:
@@ -250,9 +253,11 @@ class Step:
         self.tour = tour
         self.stage = 0
         self.board = None
+        self.board_frame = 0
 
     def ShowBoard(self, title, lines, x=20, y=20, width=300):
         """The step's outcome in a small window of the toolkit."""
+        self.board_frame = self.tour.DrawnFrames()
         self.board = Board(title, x, y, width, len(lines))
         self.board.SetLines(lines)
 
@@ -263,6 +268,10 @@ class Step:
     def Layout(self):
         """Lines for the layout beside the step's screenshot: where its board and texts are."""
         return self.board.Layout() if self.board else []
+
+    def BoardDrawn(self):
+        """Whether a frame drawn since the board showed is on the screen: a screenshot before it lacks the board."""
+        return self.board is None or self.tour.DrawnFrames() > self.board_frame
 
     def Ready(self):
         """Whether the step may begin."""
@@ -287,6 +296,7 @@ class SelectStep(Step):
         self.tour.create_window = CreateWindow()
         net.SetPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
         net.SendCreateCharacterPacket(1, TOUR_CHARACTER, 0, 0, 4, 4, 4, 4)
+        self.board_frame = self.tour.DrawnFrames()
         self.board = Board("Character select", 20, 20, 300, 3)
 
     def Check(self):
@@ -303,6 +313,10 @@ class SelectStep(Step):
         self.board.SetLines(["created in slot 1: " + TOUR_CHARACTER, "slot 1 deleted again",
                              "slot 0: " + net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)])
         return True
+
+    def Layout(self):
+        # The select window under the board.
+        return self.tour.stream.window.Layout() + Step.Layout(self)
 
     def End(self):
         net.ClearPhaseWindow(net.PHASE_WINDOW_CREATE, self.tour.create_window)
@@ -386,6 +400,7 @@ class ShopStep(Step):
         if self.stage == 0:
             if not called("game.StartShop") or shop.GetItemID(0) != POTION:
                 return None
+            self.board_frame = self.tour.DrawnFrames()
             self.board = Board("General Store", 20, 20, 300, 4)
             self.ShowItems()
             self.gold = player.GetElk()
@@ -722,7 +737,7 @@ class SkillStep(Step):
             self.Next()
         elif self.stage == 1 and count >= self.flying:
             # A few frames into its flight: the board drawn, the bolt on its way.
-            if app.GetTime() - self.shown_at >= FLIGHT_SHOT_SECONDS:
+            if app.GetTime() - self.shown_at >= FLIGHT_SHOT_SECONDS and self.BoardDrawn():
                 self.tour.SaveShot(self.name)
                 self.shot = True
                 self.Next()
@@ -807,7 +822,7 @@ class FishingStep(Step):
             self.ShowBoard("Fishing", y=480, lines=["the line is cast: a bite", ""])
             self.bite_at = app.GetTime()
             self.Next()
-        elif self.stage == 2 and app.GetTime() - self.bite_at >= SETTLE_SECONDS:
+        elif self.stage == 2 and app.GetTime() - self.bite_at >= SETTLE_SECONDS and self.BoardDrawn():
             self.tour.SaveShot(self.name)
             self.shot = True
             player.ClickSkillSlot(FISHING_SLOT)
@@ -964,10 +979,24 @@ class TourPlayer(demo.ScriptedPlayer):
 
     def Connect(self):
         self.login.FillIn(ACCOUNT, PASSWORD)
+        if not self.login_shot:
+            self.login_frame = self.DrawnFrames()
+            self.Next(self.ShootLogin, "the login screen filled in")
+            return
         self.stream.PrepareSelect()
         net.SetLoginInfo(ACCOUNT, PASSWORD)
         net.ConnectToAccountServer(demo.SERVER_ADDRESS, self.game_port, demo.SERVER_ADDRESS, self.account_port)
         self.Next(self.PickSlot, "logging in as " + ACCOUNT)
+
+    login_shot = False
+
+    def ShootLogin(self):
+        """The login screen's screenshot, "00_login", once it has been drawn filled in; then the login."""
+        if self.DrawnFrames() <= self.login_frame or self.Waited() < 0.3:
+            return
+        self.SaveShot("login", self.login.Layout())
+        self.login_shot = True
+        self.Connect()
 
     def PickSlot(self):
         if self.stream.phase != "select" or self.Waited() < 0.3:
@@ -1019,7 +1048,7 @@ class TourPlayer(demo.ScriptedPlayer):
             return
         # A step that took its own screenshot has nothing more to show.
         if not step.shot:
-            if app.GetTime() - self.settled_at < SETTLE_SECONDS:
+            if app.GetTime() - self.settled_at < SETTLE_SECONDS or not step.BoardDrawn():
                 return
             self.SaveShot(step.name)
         if hasattr(step, "End"):
@@ -1031,6 +1060,11 @@ class TourPlayer(demo.ScriptedPlayer):
 
     picked = False
 
+    def DrawnFrames(self):
+        return self.runner.drawn if self.runner else 0
+
+    runner = None
+
     def InGame(self):
         if self.stream.phase != "game" or not self.stream.window.IsShowingGame():
             return False
@@ -1039,7 +1073,7 @@ class TourPlayer(demo.ScriptedPlayer):
         x, y, z = player.GetMainCharacterPosition()
         return x != 0.0 or y != 0.0
 
-    def SaveShot(self, name):
+    def SaveShot(self, name, layout=None):
         os.makedirs("screenshot", exist_ok=True)
         saved, path = grp.SaveScreenShotToPath("screenshot/")
         if not saved:
@@ -1055,7 +1089,9 @@ class TourPlayer(demo.ScriptedPlayer):
         say("screenshot " + target)
         # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
         with open(os.path.splitext(target)[0] + ".layout", "w") as f:
-            f.writelines(game.last_layout + (self.current.Layout() if self.current else []))
+            if layout is None:
+                layout = game.last_layout + (self.current.Layout() if self.current else [])
+            f.writelines(layout)
 
     def FailStep(self, why):
         dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))
@@ -1085,6 +1121,7 @@ def main():
     tour = TourPlayer(stream, login, account_port, game_port, mark_port)
     stream.tour = tour
     runner = demo.Demo(tour)
+    tour.runner = runner
     app.SetMouseHandler(runner)
     say("tour started")
     app.Loop()
@@ -1093,4 +1130,5 @@ def main():
     net.SetAccountConnectorHandler(None)
     stream.window = stream.login = stream.tour = None
     tour.steps = []
+    tour.runner = None
     del login

@@ -1,0 +1,266 @@
+"""The toolkit's windows as the screenshots show them, and the screens a person sees before the game. The layout beside
+a shot lists the windows drawn, bottom to top ("window <x> <y> <w> <h> picture <name>" for a picture stretched over
+the box, "window <x> <y> <w> <h> colour <RRGGBBAA>" for a bar of one colour) and their texts ("text <x> <y> <w> <h>"
+for a board's, "label ..." for the others).
+Each window is judged on the pixels it shows itself (away from its edges, its texts and the windows over it): the
+interface's pass drew most of them, and they look like the window: the colour its picture (read from the demo's data)
+or its bar gives there, blended over what lies below as far as that is known (another window, or the world: any
+colour). The login screen ("00_login") and the character select (the select step's shot) must be there with their
+windows, and on the select the slot's character stands drawn, textured. problems() names what is wrong."""
+import glob
+import os
+import struct
+
+import jpeg_blocks
+import scene_check
+import scene_looks
+import screen_passes
+import tour_screen
+
+# The demo's data, where the pictures the windows name are.
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "demo", "packs")
+LOGIN_SHOT, SELECT_SHOT = "00_login.jpg", "*_select.jpg"
+# Pixels looked at: every STEP-th each way; a window is judged from this many at least.
+STEP, JUDGED = 2, 40
+# A window's own pixels lie this far inside its box and outside the boxes of those over it and of its texts (the
+# sampled edges of a stretched picture, a focus frame, a text's outline blur into what lies beside them).
+EDGE, TEXT_MARGIN = 3, 2
+# Of a window's own pixels the interface's pass drew this share at least (a window drawn: all; not drawn, what lies
+# behind it, the world's passes: none).
+DRAWN_SHARE = 0.6
+# A pixel looks like the window when each channel lies within LOOK_TOLERANCE of what the window gives there (a
+# range, over the world). Of its own pixels this share at least look like it. Measured on the tour's shots: the
+# windows of clean runs show 0.97 and up; a login background painted black 0.0, a bar not drawn over the login's
+# background 0.0, a button drawn transparent 0.0.
+LOOK_TOLERANCE, LOOK_SHARE = 40, 0.75
+# The character on the select: its pass drew this share of its box at least (a figure fills about a third of it),
+# and it stands: its pixels at least STANDING times as tall as wide.
+FIGURE_SHARE, STANDING = 0.15, 1.3
+
+
+class Window:
+    def __init__(self, box, kind, look):
+        # box: left, top, right, bottom; kind "picture" (look: its name) or "colour" (look: (r, g, b, a)).
+        self.box, self.kind, self.look = box, kind, look
+
+    def label(self):
+        left, top, right, bottom = self.box
+        what = "the window of %s" % self.look if self.kind == "picture" else "the bar %02x%02x%02x%02x" % self.look
+        return "%s at %d %d, %dx%d" % (what, left, top, right - left, bottom - top)
+
+
+def windows(layout):
+    """The windows of a layout (tour_screen.read_layout), bottom to top; a ValueError names a broken line."""
+    found = []
+    for words in layout.get("window", []):
+        if len(words) < 6 or not all(isinstance(w, int) for w in words[:4]) or words[4] not in ("picture", "colour"):
+            raise ValueError("a broken window line: %s" % " ".join(map(str, words)))
+        x, y, width, height = words[:4]
+        look = " ".join(map(str, words[5:]))
+        if words[4] == "colour":
+            # A colour of digits alone was read as a number.
+            look = look.zfill(8)
+            if len(look) != 8 or any(c not in "0123456789abcdefABCDEF" for c in look):
+                raise ValueError("a broken window colour: %s" % look)
+            look = tuple(bytes.fromhex(look))
+        found.append(Window((x, y, x + width, y + height), words[4], look))
+    return found
+
+
+def read_tga(path):
+    """(width, height, [(r, g, b, a)] rows top first) of an uncompressed 24- or 32-bit TGA; a ValueError names what
+    is wrong."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 18 or data[2] != 2 or data[16] not in (24, 32):
+        raise ValueError("%s is no uncompressed true-colour TGA" % path)
+    width, height = struct.unpack_from("<2H", data, 12)
+    size = data[16] // 8
+    at = 18 + data[0]
+    if len(data) < at + width * height * size:
+        raise ValueError("%s is cut short" % path)
+    rows = []
+    for row in range(height):
+        start = at + row * width * size
+        rows.append([(data[i + 2], data[i + 1], data[i], data[i + 3] if size == 4 else 255)
+                     for i in range(start, start + width * size, size)])
+    if not data[17] & 0x20:
+        rows.reverse()  # stored bottom row first
+    return width, height, [pixel for row in rows for pixel in row]
+
+
+class Pictures:
+    """The demo's pictures by the name the scripts load them under, read once."""
+
+    def __init__(self, folder=DATA):
+        self.folder = folder
+        self.read = {}
+
+    def get(self, name):
+        if name not in self.read:
+            paths = glob.glob(os.path.join(glob.escape(self.folder), "*", name))
+            self.read[name] = read_tga(paths[0]) if paths else None
+        return self.read[name]
+
+
+def blend(colour, below):
+    """A colour (r, g, b, a) laid over a range of colours below ([lo], [hi] a channel each): the range it gives."""
+    share = colour[3] / 255.0
+    lo, hi = below
+    return ([share * colour[i] + (1 - share) * lo[i] for i in range(3)],
+            [share * colour[i] + (1 - share) * hi[i] for i in range(3)])
+
+
+def expected(stack, pictures, x, y):
+    """The range of colours the windows of the stack (bottom to top) give pixel (x, y): the world below any colour."""
+    below = ([0.0] * 3, [255.0] * 3)
+    for window in stack:
+        left, top, right, bottom = window.box
+        if not (left <= x < right and top <= y < bottom):
+            continue
+        if window.kind == "colour":
+            below = blend(window.look, below)
+            continue
+        width, height, pixels = pictures.get(window.look)
+        px = min(width - 1, (x - left) * width // max(1, right - left))
+        py = min(height - 1, (y - top) * height // max(1, bottom - top))
+        below = blend(pixels[py * width + px], below)
+    return below
+
+
+def own_pixels(index, stack, texts, covers, width, height):
+    """The pixels window stack[index] shows itself: inside its box by EDGE, outside the boxes of the windows over it
+    and of the texts (grown by EDGE and TEXT_MARGIN) and of what covers (pixel -> bool)."""
+    left, top, right, bottom = stack[index].box
+    over = [w.box for w in stack[index + 1:]]
+    found = []
+    for y in range(max(0, top + EDGE), min(height, bottom - EDGE), STEP):
+        for x in range(max(0, left + EDGE), min(width, right - EDGE), STEP):
+            if any(l - EDGE <= x < r + EDGE and t - EDGE <= y < b + EDGE for l, t, r, b in over):
+                continue
+            if any(l - TEXT_MARGIN <= x < r + TEXT_MARGIN and t - TEXT_MARGIN <= y < b + TEXT_MARGIN
+                   for l, t, r, b in texts):
+                continue
+            if not covers(x, y):
+                found.append((x, y))
+    return found
+
+
+def window_problems(picture, passes, layout, scene, pictures):
+    """Each window of the layout drawn by the interface over most of what it shows itself, and looking like it."""
+    stack = windows(layout)
+    missing = sorted({w.look for w in stack if w.kind == "picture" and pictures.get(w.look) is None})
+    if missing:
+        return ["the layout names pictures the demo's data lacks: %s" % ", ".join(missing)]
+    texts = [(x, y, x + w, y + h) for x, y, w, h in layout.get("text", []) + layout.get("label", [])]
+    # What the scene lists drawn by its own pass inside its box lies over the windows (the figure on the select).
+    things = [(thing.box, scene_check.PASS[thing.kind]) for thing in scene or [] if thing.kind == "character"]
+
+    def covers(x, y):
+        drawn = passes.at(x, y)
+        return any(b[0] <= x < b[2] and b[1] <= y < b[3] and drawn == kind for b, kind in things)
+
+    found = []
+    for index, window in enumerate(stack):
+        own = own_pixels(index, stack, texts, covers, picture.width, picture.height)
+        if len(own) < JUDGED:
+            continue
+        drawn = sum(1 for x, y in own if passes.at(x, y) == "interface")
+        if drawn < DRAWN_SHARE * len(own):
+            found.append("%s is not drawn: the interface drew %d of the %d pixels looked at" %
+                         (window.label(), drawn, len(own)))
+            continue
+        alike, total = 0, [0.0, 0.0, 0.0]
+        for x, y in own:
+            colour = picture.colour(x, y)
+            lo, hi = expected(stack[:index + 1], pictures, x, y)
+            alike += all(lo[i] - LOOK_TOLERANCE <= colour[i] <= hi[i] + LOOK_TOLERANCE for i in range(3))
+            total = [total[i] + colour[i] for i in range(3)]
+        if alike < LOOK_SHARE * len(own):
+            mean = tuple(int(t / len(own)) for t in total)
+            found.append("%s does not look like it: %d of the %d pixels looked at in its colours (their mean %d %d %d)"
+                         % ((window.label(), alike, len(own)) + mean))
+    return found
+
+
+def figure_problems(picture, passes, scene):
+    """The slot's character on the select: listed, drawn by the characters' pass over a fair share of its box,
+    standing (taller than wide) and textured."""
+    figures = [thing for thing in scene or [] if thing.kind == "character"]
+    if not figures:
+        return ["no character stands on the character select: the scene beside it lists none"]
+    found = []
+    for thing in figures:
+        left, top, right, bottom = (max(0, thing.box[0]), max(0, thing.box[1]), min(picture.width, thing.box[2]),
+                                    min(picture.height, thing.box[3]))
+        tag = passes.tag("characters")
+        xs, ys, area = [], [], 0
+        for y in range(top, bottom):
+            row = passes.row(y, left, right)
+            area += len(row)
+            if tag is None:
+                continue
+            columns = [x for x, t in enumerate(row) if t == tag]
+            if columns:
+                xs += [columns[0], columns[-1]]
+                ys.append(y)
+        drawn = 0 if tag is None else sum(passes.row(y, left, right).count(tag) for y in range(top, bottom))
+        label = "the character on the select"
+        if not area or drawn < FIGURE_SHARE * area:
+            found.append("%s is not drawn: its pass drew %d of the %d pixels of its box %d %d %d %d" %
+                         ((label, drawn, area) + tuple(thing.box)))
+            continue
+        wide, tall = max(xs) - min(xs) + 1, ys[-1] - ys[0] + 1
+        if tall < STANDING * wide:
+            found.append("%s does not stand: its pixels %d wide and %d tall" % (label, wide, tall))
+        found += [problem.replace(thing.label(), label)
+                  for problem in scene_looks.figure_problems(thing, picture, passes, scene, scene_check.PASS.get)]
+    return found
+
+
+def shot_problems(shot, pictures, select=False):
+    """What one screenshot shows wrong of its windows, and on the select of its character."""
+    layout = tour_screen.read_layout(os.path.splitext(shot)[0] + ".layout")
+    if not layout.get("window") and not select:
+        return []
+    try:
+        stack = windows(layout)
+        passes = screen_passes.beside(shot)
+        scene = scene_check.beside(shot)
+        with open(shot, "rb") as f:
+            data = f.read()
+        boxes = [w.box for w in stack] + [t.box for t in scene or [] if select and t.kind == "character"]
+        picture = jpeg_blocks.read(data, lambda bx, by: any(
+            l <= bx * 8 + 7 and bx * 8 < r and t <= by * 8 + 7 and by * 8 < b for l, t, r, b in boxes), colour=True)
+    except (ValueError, KeyError, IndexError, OSError) as error:
+        return ["the screenshot, its layout, its passes or its scene cannot be read: %s" % error]
+    if passes is None:
+        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
+    if (passes.width, passes.height) != (picture.width, picture.height):
+        return ["the passes beside it are %dx%d, the picture %dx%d" %
+                (passes.width, passes.height, picture.width, picture.height)]
+    found = [] if stack else ["its layout lists no window"]
+    try:
+        found += window_problems(picture, passes, layout, scene, pictures)
+    except (ValueError, OSError) as error:
+        return found + ["a picture its windows name cannot be read: %s" % error]
+    if select:
+        found += figure_problems(picture, passes, scene)
+    return found
+
+
+def problems(folder, pictures=None):
+    """The windows of every screenshot of the folder, the login screen's and the character select's shots there,
+    each problem named with its screenshot."""
+    pictures = pictures or Pictures()
+    shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
+    login = os.path.join(folder, "screenshot", LOGIN_SHOT)
+    select = sorted(glob.glob(os.path.join(folder, "screenshot", SELECT_SHOT)))
+    found = []
+    if login not in shots:
+        found.append("no screenshot of the login screen (%s)" % LOGIN_SHOT)
+    if not select:
+        found.append("no screenshot of the character select (%s)" % SELECT_SHOT)
+    for shot in shots:
+        found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, pictures, shot in select)]
+    return found

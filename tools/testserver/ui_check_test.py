@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The checks of the toolkit's windows and of the character select on small pictures made here, pixel by pixel: what
+passes and what fails. Run by CTest (ui_check_table); exits 1 when a case goes the wrong way."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import jpeg_blocks  # noqa: E402
+import scene_check  # noqa: E402
+import screen_passes  # noqa: E402
+import ui_check  # noqa: E402
+
+WIDTH, HEIGHT = 96, 64
+GRASS, SKY = (70, 120, 50), (120, 160, 220)
+BAR = (0, 0, 0, 170)
+BOARD = (10, 20, 40, 200)
+
+
+def gradient(width, height):
+    """A background picture: dark red to blue, top to bottom, with a faint grain."""
+    return width, height, [(60 - y * 2 + x % 3, 20, 40 + y * 4, 255) for y in range(height) for x in range(width)]
+
+
+def button(width, height):
+    """A button picture: a light rim round a blue face."""
+    return width, height, [(120, 200, 230, 255) if x in (0, width - 1) or y in (0, height - 1) else
+                           (30, 70, 120, 255) for y in range(height) for x in range(width)]
+
+
+class Pictures:
+    def __init__(self, **named):
+        self.named = named
+
+    def get(self, name):
+        return self.named.get(name)
+
+
+PICTURES = Pictures(**{"ui/background.tga": gradient(16, 12), "ui/button_up.tga": button(24, 8)})
+
+
+def picture(colour_at):
+    """A picture whose pixel (x, y) is colour_at(x, y), read as jpeg_blocks gives it."""
+    colour = {(x, y): colour_at(x, y) for y in range(HEIGHT) for x in range(WIDTH)}
+    luma = {xy: 0.299 * r + 0.587 * g + 0.114 * b for xy, (r, g, b) in colour.items()}
+    blocks = [(bx, by) for by in range(HEIGHT // 8) for bx in range(WIDTH // 8)]
+    pixels = {block: [(block[0] * 8 + i % 8, block[1] * 8 + i // 8) for i in range(64)] for block in blocks}
+    means = {block: tuple(sum(colour[xy][c] for xy in pixels[block]) / 64 for c in range(3)) for block in blocks}
+    planes = [((1, 1), {block: [(colour[xy][2] - luma[xy]) / 1.772 + 128 for xy in pixels[block]] for block in blocks}),
+              ((1, 1), {block: [(colour[xy][0] - luma[xy]) / 1.402 + 128 for xy in pixels[block]] for block in blocks})]
+    return jpeg_blocks.Picture(WIDTH, HEIGHT, means, {block: [luma[xy] for xy in pixels[block]] for block in blocks},
+                               planes)
+
+
+def passes(pass_at):
+    names = {}
+    tags = bytes(names.setdefault(pass_at(x, y), len(names)) for y in range(HEIGHT) for x in range(WIDTH))
+    return screen_passes.Passes(WIDTH, HEIGHT, {tag: name for name, tag in names.items()}, tags)
+
+
+def inside(box, x, y):
+    left, top, right, bottom = box
+    return left <= x < right and top <= y < bottom
+
+
+def over(colour, below):
+    share = colour[3] / 255.0
+    return tuple(int(share * colour[i] + (1 - share) * below[i]) for i in range(3))
+
+
+# The login's stack: the background over the whole picture, a bar, a button on the bar, a text on the bar.
+PANEL = (8, 8, 88, 60)
+BUTTON = (24, 34, 72, 52)
+TEXT = (16, 12, 60, 22)
+LOGIN = {"window": [[0, 0, WIDTH, HEIGHT, "picture", "ui/background.tga"], [8, 8, 80, 52, "colour", "000000aa"],
+                    [24, 34, 48, 18, "picture", "ui/button_up.tga"]],
+         "label": [[16, 12, 44, 10]]}
+
+
+def login(background=True, bar=True, button_shown=True, text=True, drawn="interface"):
+    """The login's picture as the client draws it, with the parts asked for left out."""
+    def colour_at(x, y):
+        width, height, pixels = PICTURES.get("ui/background.tga")
+        colour = pixels[(y * height // HEIGHT) * width + x * width // WIDTH][:3] if background else (0, 0, 0)
+        if bar and inside(PANEL, x, y):
+            colour = over(BAR, colour)
+        if button_shown and inside(BUTTON, x, y):
+            bw, bh, bp = PICTURES.get("ui/button_up.tga")
+            colour = bp[(y - BUTTON[1]) * bh // 18 * bw + (x - BUTTON[0]) * bw // 48][:3]
+        if text and inside(TEXT, x, y) and (x + y) % 3 == 0:
+            colour = (255, 255, 255)
+        return colour
+    return picture(colour_at), passes(lambda x, y: drawn)
+
+
+def world(board=True, drawn=True):
+    """A game shot: sky over grass, a board at the top left with a text in it."""
+    box = (8, 8, 56, 40)
+
+    def colour_at(x, y):
+        colour = SKY if y < 24 else GRASS
+        if board and inside(box, x, y):
+            colour = over(BOARD, colour)
+        return colour
+    layout = {"window": [[8, 8, 48, 32, "colour", "0a1428c8"]]}
+    pass_at = lambda x, y: "interface" if drawn and inside(box, x, y) else "sky" if y < 24 else "terrain"
+    return picture(colour_at), passes(pass_at), layout
+
+
+class WindowsTest(unittest.TestCase):
+    def check(self, shot, layout):
+        return ui_check.window_problems(shot[0], shot[1], layout, [], PICTURES)
+
+    def test_login(self):
+        cases = [
+            ("drawn as it is", login(), None),
+            ("the background painted black", login(background=False), "the window of ui/background.tga at 0 0"),
+            ("the bar not drawn", login(bar=False), "the bar 000000aa at 8 8, 80x52 does not look like it"),
+            ("the button transparent", login(button_shown=False), "the window of ui/button_up.tga at 24 34"),
+            ("nothing of the interface", login(drawn="none"), "is not drawn: the interface drew 0"),
+        ]
+        for name, shot, expected in cases:
+            with self.subTest(name):
+                found = self.check(shot, LOGIN)
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(any(expected in problem for problem in found), found)
+
+    def test_board_over_the_world(self):
+        for name, (pic, drawn_by, layout), expected in [
+                ("drawn", world(), None),
+                ("the world drawn where it is", world(board=False, drawn=False), "is not drawn"),
+                # Tagged but not showing: a bar drawn fully transparent.
+                ("transparent", world(board=False), "does not look like it")]:
+            with self.subTest(name):
+                found = ui_check.window_problems(pic, drawn_by, layout, [], PICTURES)
+                self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
+
+    def test_picture_missing_from_the_data(self):
+        shot = login()
+        found = ui_check.window_problems(shot[0], shot[1], {"window": [[0, 0, 8, 8, "picture", "ui/none.tga"]]}, [],
+                                         PICTURES)
+        self.assertEqual(found, ["the layout names pictures the demo's data lacks: ui/none.tga"])
+
+    def test_screens_before_the_game(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, "screenshot"))
+            self.assertEqual(ui_check.problems(folder, PICTURES), [
+                "no screenshot of the login screen (00_login.jpg)",
+                "no screenshot of the character select (*_select.jpg)"])
+
+    def test_targa(self):
+        # Stored bottom row first: read back top first.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "p.tga")
+            with open(path, "wb") as f:
+                f.write(bytes([0, 0, 2] + [0] * 9 + [1, 0, 2, 0, 32, 8]) + bytes([1, 2, 3, 4, 5, 6, 7, 8]))
+            self.assertEqual(ui_check.read_tga(path), (1, 2, [(7, 6, 5, 8), (3, 2, 1, 4)]))
+            with open(path, "wb") as f:
+                f.write(bytes([0, 0, 10] + [0] * 15))
+            self.assertRaises(ValueError, ui_check.read_tga, path)
+
+
+FIGURE_BOX = (30, 2, 66, 62)
+
+
+def select(figure="standing", listed=True):
+    """The select: the background, and a figure in front of it, standing (a body 16 wide, 56 tall, checked cloth),
+    lying (48 wide, 16 tall), flat (one colour) or not drawn."""
+    body = (40, 4, 56, 60) if figure != "lying" else (24, 40, 72, 56)
+
+    def on_body(x, y):
+        return figure != "none" and inside(body, x, y)
+
+    def colour_at(x, y):
+        if on_body(x, y):
+            return (150, 90, 60) if figure == "flat" or (x // 2 + y // 2) % 2 else (60, 40, 110)
+        return (20, 24, 70)
+    things = scene_check.things(("character", "1 other", FIGURE_BOX, 0.5)) if listed else []
+    return picture(colour_at), passes(lambda x, y: "characters" if on_body(x, y) else "interface"), things
+
+
+class FigureTest(unittest.TestCase):
+    def test_the_character_on_the_select(self):
+        for name, shot, expected in [
+                ("standing, textured", select(), None),
+                ("not listed", select(listed=False), "no character stands on the character select"),
+                ("not drawn", select(figure="none"), "the character on the select is not drawn"),
+                ("lying", select(figure="lying"), "the character on the select does not stand"),
+                ("one flat colour", select(figure="flat"), "the character on the select is drawn without texture")]:
+            with self.subTest(name):
+                found = ui_check.figure_problems(*shot)
+                self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
+
+
+if __name__ == "__main__":
+    unittest.main()
