@@ -7,7 +7,8 @@ the client passed every step it began and saved a whole JPEG of the screen for e
 pixels: the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
 drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
 may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene beside it, scene_check.py)
-drawn by its own pass as it should be. Each missing or failed step
+drawn by its own pass as it should be. The texts of every screenshot read as their strings in their font
+(text_check.py). Each missing or failed step
 is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
@@ -18,6 +19,7 @@ import demo_check
 import jpeg_blocks
 import scene_check
 import screen_passes
+import text_check
 import tour_screen
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
@@ -70,6 +72,7 @@ def problems(folder, log_path, record_path, width, height):
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
     found += step_digit_problems(folder)
+    found += shots_text_problems(folder)
     found += tour_screen.problems(folder, record)
     return found
 
@@ -222,6 +225,17 @@ def step_digit_problems(folder):
             found.append("%s: no record of the passes that drew it beside it" % shot)
             continue
         found += ["%s: %s" % (shot, problem) for problem in scene_check.digits_problems(picture, passes, scene)]
+    return found
+
+
+def shots_text_problems(folder):
+    """The texts of every screenshot read as their strings (text_check.py)."""
+    found = []
+    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
     return found
 
 
