@@ -98,9 +98,12 @@ def beside(shot):
 
 
 def hidden(thing, texts, covers):
-    """The boxes drawn after the text: a window or another text there may hide it."""
-    return [box for order, box in covers if order > thing.order] + [
+    """The boxes drawn after the text that reach near it: a window or another text there may hide it."""
+    left, top, right, bottom = thing.box()
+    reach = MARGIN + SHIFT + 1
+    return [box for box in [box for order, box in covers if order > thing.order] + [
         other.box() for other in texts if other.order > thing.order]
+        if box[0] < right + reach and box[2] > left - reach and box[1] < bottom + reach and box[3] > top - reach]
 
 
 def correlation(pairs):
