@@ -78,8 +78,8 @@ bool VisibleText(const std::string& c_rstrValue, bool isSecret, std::u16string* 
 void OnText(const CGraphicTextInstance& c_rText, float fStartX, float fStartY, const RECT* pClipRect)
 {
     const CGraphicText* pFont = c_rText.GetTextPointer();
-    // A clipped text (a scrolled board) shows only part of its lines.
-    if (pClipRect || !pFont)
+    // A clipped text (a scrolled board) shows only part of its lines, and a faint one (fading out) hardly any light.
+    if (pClipRect || !pFont || (c_rText.GetColor() >> 24) < 0x80)
         return;
     SDrawnText kText;
     if (!VisibleText(c_rText.GetValueStringReference(), c_rText.IsSecret(), &kText.strSays))
