@@ -11,6 +11,7 @@
 #include "graphics/text/TextTag.h"
 #include "platform/CodePage.h"
 #include "ui/graphic/ScreenShotScene.h"
+#include "ui/window/Layer.h"
 #include "ui/window/Window.h"
 
 #include <algorithm>
@@ -100,8 +101,8 @@ void OnText(const CGraphicTextInstance& c_rText, float fStartX, float fStartY, c
 
 void OnWindow(const UI::CWindow& c_rWindow)
 {
-    // A plain window draws nothing of its own (its script may, with the text it draws listed in turn).
-    if (typeid(c_rWindow) == typeid(UI::CWindow))
+    // A plain window or a layer draws nothing of its own (a script may, with the text it draws listed in turn).
+    if (typeid(c_rWindow) == typeid(UI::CWindow) || typeid(c_rWindow) == typeid(UI::CLayer))
         return;
     const RECT& c_rBox = c_rWindow.GetRect();
     if (c_rBox.left < c_rBox.right && c_rBox.top < c_rBox.bottom)
@@ -193,8 +194,12 @@ void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, uns
             continue;
         std::string strGlyphs;
         for (size_t i = 0; i < kMask.kGlyphLeft.size(); ++i)
-            strGlyphs += (i ? "," : "") + std::to_string(kMask.kGlyphLeft[i]) + ":" +
-                         std::to_string(kMask.kGlyphTop[i]) + ":" + std::to_string(kMask.kGlyphWidth[i]);
+        {
+            if (i)
+                strGlyphs += ',';
+            strGlyphs += std::to_string(kMask.kGlyphLeft[i]) + ":" + std::to_string(kMask.kGlyphTop[i]) + ":" +
+                         std::to_string(kMask.kGlyphWidth[i]);
+        }
         std::string strCovered(kMask.kCovered.size(), '0');
         for (size_t i = 0; i < kMask.kCovered.size(); ++i)
             strCovered[i] = kMask.kCovered[i] ? '1' : '0';
