@@ -21,10 +21,10 @@ GLYPH_INK, GLYPH_OPEN = 8, 0.9
 MARGIN = 2
 # The mask is moved this many pixels each way to find where the text matches best.
 SHIFT = 1
-# The least correlation of a whole text and of one of its glyphs with its mask. Measured on the clean tour and demo
-# visit: whole texts 0.62 and up, glyphs 0.45 and up; every glyph half a glyph aside 0.2 at most, glyphs from another
-# place of the atlas 0.3, another name 0.35 at most, a line cut half way: its missing glyphs 0.1.
-TEXT_LEAST, GLYPH_LEAST = 0.5, 0.3
+# The least correlation of a whole text and of one of its glyphs with its mask. Measured on a clean tour and demo
+# visit (256 texts: names, levels, bubbles, the chat's lines, the boards' lines): whole texts 0.99 and up, glyphs 0.96
+# and up, at the pen's own pixel; the breakages it was proven on score far below (see the README's faults).
+TEXT_LEAST, GLYPH_LEAST = 0.8, 0.7
 
 
 class Text:

@@ -129,8 +129,8 @@ class TextCheckTest(unittest.TestCase):
             "half a glyph down": (mask_rows("HELLO WORLD"), (AT[0], AT[1] + 4), "does not read"),
             "another name": (mask_rows("SAM TERROWL"), AT, "does not read"),
             "the line cut after its first word": (mask_rows("HELLO      "), AT, "does not read|unlike"),
-            "one glyph another": (mask_rows("HETLO WORLD"), AT, "unlike"),
-            "two glyphs swapped": (garbled, AT, "unlike"),
+            "one glyph another": (mask_rows("HETLO WORLD"), AT, "does not read|unlike"),
+            "two glyphs swapped": (garbled, AT, "does not read|unlike"),
             "nothing drawn": (None, AT, "does not read"),
         }.items():
             with self.subTest(case):
