@@ -23,7 +23,9 @@ MARGIN = 2
 SHIFT = 1
 # The least correlation of a whole text and of one of its glyphs with its mask. Measured on a clean tour and demo
 # visit (256 texts: names, levels, bubbles, the chat's lines, the boards' lines): whole texts 0.99 and up, glyphs 0.96
-# and up, at the pen's own pixel; the breakages it was proven on score far below (see the README's faults).
+# and up, at the pen's own pixel. Programs broken on purpose: every glyph half its cell aside 0.43 at most, each
+# glyph's place in the glyph cache moved half a cell 0.42, names showing another character's 0.44, the chat's lines cut
+# at 60 pixels 0.55.
 TEXT_LEAST, GLYPH_LEAST = 0.8, 0.7
 
 
