@@ -168,17 +168,18 @@ TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "VESK text 1");
     std::istringstream line(lines[2]);
-    std::string kind, owner, order, pen, outline, font_, says, glyphs, mask, covered;
+    std::string thing, kind, owner, order, pen, outline, font_, says, glyphs, mask, covered;
     int iOrder = 0, iOutline = 0, iSize = 0, iWidth = 0, iHeight = 0;
     float fx = 0.0f, fy = 0.0f;
-    line >> kind >> owner >> order >> iOrder >> pen >> fx >> fy >> outline >> iOutline >> font_ >> iSize >> says;
+    line >> thing >> kind >> owner >> order >> iOrder >> pen >> fx >> fy >> outline >> iOutline >> font_ >> iSize >>
+        says;
     std::string strHex;
     line >> strHex >> glyphs;
     std::string strCells;
     line >> strCells >> mask >> iWidth >> iHeight >> covered;
     ASSERT_FALSE(line.fail()) << lines[2];
-    EXPECT_EQ(kind + owner + order + pen + outline + font_ + says + glyphs + mask,
-              "text-orderpenoutlinefontsaysglyphsmask");
+    EXPECT_EQ(thing + kind + owner + order + pen + outline + font_ + says + glyphs + mask,
+              "texttext-orderpenoutlinefontsaysglyphsmask");
     EXPECT_EQ(iOrder, 1);
     EXPECT_EQ(iSize, 12);
     EXPECT_EQ(fx, 100.0f);
