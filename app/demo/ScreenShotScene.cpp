@@ -1,5 +1,6 @@
 #include "app/demo/ScreenShotScene.h"
 
+#include "app/demo/ScreenShotText.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/texttail/PythonTextTail.h"
@@ -40,6 +41,7 @@ void WriteScene(const std::string& c_rstrShotPath)
                      double(c_rThing.fDepth), c_rThing.strMore.c_str());
     if (std::fclose(fp) != 0)
         TraceError("Cannot write the screenshot's scene: %s", strPath.c_str());
+    WriteScreenShotText(c_rstrShotPath, unsigned(c_rViewport.Width), unsigned(c_rViewport.Height));
 }
 } // namespace
 
@@ -49,6 +51,7 @@ void RecordScreenShotSceneIfAsked()
     s_bAsked = c_szAsked && std::strcmp(c_szAsked, "1") == 0;
     SetScreenShotSceneWriter(s_bAsked ? TScreenShotSceneWriter(WriteScene) : TScreenShotSceneWriter());
     KeepSceneDamageDigits(s_bAsked);
+    RecordScreenShotTextIfAsked(s_bAsked);
 }
 
 void CaptureWorldScene()
@@ -76,5 +79,6 @@ void CaptureFrameScene()
         pMiniMap->ListSceneThings(s_kDrawing);
     s_kDrawn.swap(s_kDrawing);
     s_kDrawing.clear();
+    CaptureFrameText();
 }
 } // namespace demo

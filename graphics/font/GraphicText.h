@@ -16,6 +16,7 @@ public:
     static TType Type();
 
     CGraphicFontTexture* GetFontTexturePointer() { return &m_fontTexture; }
+    const CGraphicFontTexture* GetFontTexturePointer() const { return &m_fontTexture; }
 
     bool CreateDeviceObjects() override { return true; }
     void DestroyDeviceObjects() override {}

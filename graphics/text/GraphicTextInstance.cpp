@@ -677,6 +677,8 @@ void CGraphicTextInstance::Render(const RECT* pClipRect)
         return;
     }
 
+    if (ms_fnRenderListener)
+        ms_fnRenderListener(*this, fStartX, fStartY, pClipRect);
     {
         // Within an open batch the glyphs go out with the text around them.
         CTextBatch batch;

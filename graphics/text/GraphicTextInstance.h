@@ -6,7 +6,9 @@
 #include "graphics/base/GraphicBase.h"
 #include "graphics/font/GraphicText.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SHyperlink
@@ -36,6 +38,12 @@ public:
     };
 
     static constexpr DWORD c_dwDefaultTextColor = 0xFFFFFFFF;
+
+    // Told of each text Render draws, with where its first glyph's pen starts (its alignments applied) and the clip;
+    // only the picture checks listen (app/demo/ScreenShotText.h).
+    using TRenderListener =
+        std::function<void(const CGraphicTextInstance& c_rText, float fStartX, float fStartY, const RECT* pClipRect)>;
+    static void SetRenderListener(TRenderListener fnListener) { ms_fnRenderListener = std::move(fnListener); }
 
     CGraphicTextInstance();
     virtual ~CGraphicTextInstance();
@@ -92,6 +100,11 @@ public:
     int PixelPositionToCharacterPosition(int iPixelPosition) const;
 
     bool IsUpdated() const { return m_isUpdate; }
+    const CGraphicText* GetTextPointer() const { return m_pText; }
+    bool IsOutline() const { return m_isOutline; }
+    bool IsMultiLine() const { return m_isMultiLine; }
+    bool IsSecret() const { return m_isSecret; }
+    float GetLimitWidth() const { return m_fLimitWidth; }
     // The laid-out glyphs, their colours and the hyperlinks found.
     const std::vector<SCharacterInfo*>& GetGlyphs() const { return m_pCharInfoVector; }
     const std::vector<DWORD>& GetGlyphColors() const { return m_dwColorInfoVector; }
@@ -171,6 +184,7 @@ private:
     static inline int ms_iHyperlinkMouseY = 0;
     static inline std::u16string ms_hyperlinkText;
     static TPool ms_kPool;
+    static inline TRenderListener ms_fnRenderListener;
     static inline std::vector<SPDTVertex> ms_glyphVertices;
     static inline std::vector<DWORD> ms_glyphPages;
 };

@@ -1,8 +1,11 @@
 #include "app/demo/ScreenShotScene.h"
 #include "characters/instance/DamageDigitScene.h"
+#include "graphics/text/GraphicTextInstance.h"
 #include "tests/effects/EffectFixture.h"
+#include "tests/support/InterfaceRenderStates.h"
 #include "ui/graphic/ScreenShotScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,5 +129,73 @@ TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
     EXPECT_EQ(Written(), lines);
     demo::CaptureFrameScene();
     EXPECT_EQ(Written().size(), 2u);
+}
+
+// Beside the scene, the texts the frame drew: each with the string it should show, its pen and its glyphs' mask, in
+// the order drawn; a secret one as its stars; nothing drawn before the last whole frame.
+TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
+{
+    Ask(true);
+    CGraphicText font("DejaVu Sans:12.fnt");
+    font.AddReference();
+    testsupport::SetInterfaceRenderStates(800.0f, 600.0f);
+    const std::string strShot = (m_dir->Path() / "shot.jpg").string();
+    auto texts = [&]
+    {
+        WriteScreenShotScene(strShot);
+        std::vector<std::string> lines;
+        std::ifstream file(GetBesideScreenShotPath(strShot, ".text"));
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    CGraphicTextInstance hello, secret;
+    for (CGraphicTextInstance* pText : {&hello, &secret})
+    {
+        pText->SetTextPointer(&font);
+        pText->SetPosition(100.0f, 50.0f);
+    }
+    hello.SetValue("|cFFFF0000Hi|r!");
+    secret.SetValue("pass");
+    secret.SetSecret(true);
+    hello.Update();
+    secret.Update();
+    hello.Render();
+    WholeFrame();
+    secret.Render();
+    // The frame drawing now is not whole: the shot shows the one before, with "Hi!" alone.
+    std::vector<std::string> lines = texts();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "VESK text 1");
+    std::istringstream line(lines[2]);
+    std::string thing, kind, owner, order, pen, outline, font_, says, glyphs, mask, covered;
+    int iOrder = 0, iOutline = 0, iSize = 0, iWidth = 0, iHeight = 0;
+    float fx = 0.0f, fy = 0.0f;
+    line >> thing >> kind >> owner >> order >> iOrder >> pen >> fx >> fy >> outline >> iOutline >> font_ >> iSize >>
+        says;
+    std::string strHex;
+    line >> strHex >> glyphs;
+    std::string strCells;
+    line >> strCells >> mask >> iWidth >> iHeight >> covered;
+    ASSERT_FALSE(line.fail()) << lines[2];
+    EXPECT_EQ(thing + kind + owner + order + pen + outline + font_ + says + glyphs + mask,
+              "texttext-orderpenoutlinefontsaysglyphsmask");
+    EXPECT_EQ(iOrder, 1);
+    EXPECT_EQ(iSize, 12);
+    EXPECT_EQ(fx, 100.0f);
+    EXPECT_EQ(fy, 51.0f);        // a line's pen lies a pixel under its position
+    EXPECT_EQ(strHex, "486921"); // "Hi!" without its colour tags
+    EXPECT_EQ(std::count(strCells.begin(), strCells.end(), ','), 2);
+    ASSERT_EQ(covered.size(), size_t(iWidth) * size_t(iHeight));
+    EXPECT_GT(std::count(covered.begin(), covered.end(), '1'), 20);
+
+    WholeFrame();
+    lines = texts();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[2].find(" says 2a2a2a2a "), std::string::npos) << lines[2];
+
+    hello.Destroy();
+    secret.Destroy();
+    font.Release();
 }
 } // namespace

@@ -9,7 +9,8 @@ line and the pick-up, in that order. The screenshot's pixels show the world as t
 (game.py of the demo's root pack): sky above the horizon, a tree or building against it, each character where the
 layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
 shadow by the main character's feet, and the chat line's bright text at the bottom left; each thing the frame held in
-view (the scene beside it, scene_check.py) drawn by its own pass as it should be. The sound output's counts
+view (the scene beside it, scene_check.py) drawn by its own pass as it should be, and each text it shows reading as
+its string in its font (text_check.py). The sound output's counts
 of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
 prints that the run passed and exits 0."""
 import glob
@@ -21,6 +22,7 @@ import jpeg_blocks
 import scene_check
 import scene_kinds
 import screen_passes
+import text_check
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
 # The log's own trace of a frame far behind, written off: a busy machine, not a fault.
@@ -258,6 +260,10 @@ def problems(folder, record_path, width, height):
             found += ["%s: %s" % (shot, problem)
                       for problem in picture_problems(data, width, height, layout, passes, scene)]
             found += start_problems(folder, shot, scene)
+            try:
+                found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
+            except (ValueError, KeyError, IndexError) as error:
+                found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

@@ -9,7 +9,8 @@ drew, nothing the world's passes drew pure white (leaves or anything else drawn 
 may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene beside it, scene_check.py)
 drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the interface and looking like
 their pictures and colours, the login screen's and the character select's shots there, the select's character standing
-(ui_check.py). Each missing or failed step is named. Prints what is wrong and exits 1, or exits 0."""
+(ui_check.py). The texts of every screenshot read as their strings in their font (text_check.py). Each missing or
+failed step is named. Prints what is wrong and exits 1, or exits 0."""
 import glob
 import os
 import re
@@ -20,6 +21,7 @@ import jpeg_blocks
 import scene_check
 import scene_kinds
 import screen_passes
+import text_check
 import tour_screen
 import ui_check
 
@@ -76,6 +78,7 @@ def problems(folder, log_path, record_path, width, height):
     # How the figures, what they hold and the minimap's arrow look on every shot (the walk's judged with the rest);
     # the pose changing while the main character walks, the world moving under it.
     found += scene_kinds.folder_problems(folder, set(glob.glob(os.path.join(folder, "screenshot", WALK_SHOTS))))
+    found += shots_text_problems(folder)
     found += tour_screen.problems(folder, record)
     found += ui_check.problems(folder)
     return found
@@ -230,6 +233,17 @@ def step_digit_problems(folder):
             found.append("%s: no record of the passes that drew it beside it" % shot)
             continue
         found += ["%s: %s" % (shot, problem) for problem in scene_check.digits_problems(picture, passes, scene)]
+    return found
+
+
+def shots_text_problems(folder):
+    """The texts of every screenshot read as their strings (text_check.py)."""
+    found = []
+    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
     return found
 
 

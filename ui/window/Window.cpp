@@ -390,6 +390,8 @@ void CWindow::Render()
 {
     if (!m_bShow)
         return;
+    if (ms_fnRenderListener)
+        ms_fnRenderListener(*this);
     OnRender();
     if (ms_iOutlineFlag)
         RenderOutline();

@@ -4,7 +4,9 @@
 #include "platform/Types.h"
 #include "ui/window/WindowHandler.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace UI
@@ -170,6 +172,10 @@ public:
     // While set, every shown window draws the outline of its rectangle.
     static void SetOutlineFlag(int iFlag) { ms_iOutlineFlag = iFlag; }
     static int GetOutlineFlag() { return ms_iOutlineFlag; }
+    // Told of each shown window Render draws, before it draws; only the picture checks listen
+    // (app/demo/ScreenShotText.h).
+    using TRenderListener = std::function<void(const CWindow& c_rWindow)>;
+    static void SetRenderListener(TRenderListener fnListener) { ms_fnRenderListener = std::move(fnListener); }
 
 protected:
     std::string m_strName;
@@ -196,5 +202,6 @@ private:
     DWORD m_dwHandle = 0;
 
     static inline int ms_iOutlineFlag = 0;
+    static inline TRenderListener ms_fnRenderListener;
 };
 } // namespace UI

@@ -1082,8 +1082,8 @@ class TourPlayer(demo.ScriptedPlayer):
         target = "screenshot/%02d_%s%s" % (self.number, name, os.path.splitext(path)[1])
         os.replace(path, target)
         # The passes that drew it and what it holds in view go along, where the client wrote them
-        # (VESK_SCREENSHOT_PASSES, VESK_SCREENSHOT_SCENE).
-        for kind in (".passes", ".scene"):
+        # (VESK_SCREENSHOT_PASSES, VESK_SCREENSHOT_SCENE), and the texts it shows.
+        for kind in (".passes", ".scene", ".text"):
             if os.path.exists(os.path.splitext(path)[0] + kind):
                 os.replace(os.path.splitext(path)[0] + kind, os.path.splitext(target)[0] + kind)
         say("screenshot " + target)

@@ -1,0 +1,218 @@
+#include "app/demo/ScreenShotText.h"
+
+#include "characters/instance/InstanceBase.h"
+#include "characters/manager/PythonCharacterManager.h"
+#include "characters/texttail/PythonTextTail.h"
+#include "foundation/codepage/CodePage.h"
+#include "foundation/log/Debug.h"
+#include "graphics/text/CodePage1258.h"
+#include "graphics/text/GraphicTextInstance.h"
+#include "graphics/text/TextMask.h"
+#include "graphics/text/TextTag.h"
+#include "platform/CodePage.h"
+#include "ui/graphic/ScreenShotScene.h"
+#include "ui/window/Layer.h"
+#include "ui/window/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace demo
+{
+namespace
+{
+constexpr UINT c_uArabicCodePage = 1256;
+
+struct SDrawnText
+{
+    const CGraphicTextInstance* pInstance = nullptr; // while its frame is drawn only
+    std::string strKind = "text";
+    std::string strOwner = "-";
+    int iOrder = 0;
+    STextMaskFont kFont;
+    std::u16string strSays;
+    bool isMultiLine = false;
+    bool isOutline = false;
+    float fLimitWidth = 0.0f;
+    float fLimitFrom = 0.0f;
+    float fStartX = 0.0f;
+    float fStartY = 0.0f;
+};
+
+struct SCover
+{
+    int iOrder = 0;
+    RECT kBox{};
+};
+
+struct SFrameTexts
+{
+    std::vector<SDrawnText> kTexts;
+    std::vector<SCover> kCovers;
+    int iOrder = 0;
+};
+
+SFrameTexts s_kDrawing;
+SFrameTexts s_kDrawn;
+
+// The characters a string of the default code page draws: its tags left out; stars for a secret one.
+bool VisibleText(const std::string& c_rstrValue, bool isSecret, std::u16string* pText)
+{
+    const UINT uCodePage = GetDefaultCodePage();
+    // Right to left and text that switches code pages are laid out otherwise: not recorded.
+    if (uCodePage == c_uArabicCodePage ||
+        FindCodePageTag(c_rstrValue.data(), c_rstrValue.data() + c_rstrValue.size()) !=
+            c_rstrValue.data() + c_rstrValue.size())
+        return false;
+    std::u16string wide(c_rstrValue.size(), u'\0');
+    const int iCount =
+        ConvertToWide(uCodePage, 0, c_rstrValue.data(), int(c_rstrValue.size()), wide.data(), int(wide.size()));
+    wide.resize(size_t(std::max(iCount, 0)));
+    *pText = isSecret ? std::u16string(wide.size(), u'*') : TaggedTextToVisibleString(wide.data(), int(wide.size()));
+    return true;
+}
+
+void OnText(const CGraphicTextInstance& c_rText, float fStartX, float fStartY, const RECT* pClipRect)
+{
+    const CGraphicText* pFont = c_rText.GetTextPointer();
+    // A clipped text (a scrolled board) shows only part of its lines, and a faint one (fading out) hardly any light.
+    if (pClipRect || !pFont || (c_rText.GetColor() >> 24) < 0x80)
+        return;
+    SDrawnText kText;
+    if (!VisibleText(c_rText.GetValueStringReference(), c_rText.IsSecret(), &kText.strSays))
+        return;
+    kText.pInstance = &c_rText;
+    kText.iOrder = ++s_kDrawing.iOrder;
+    const CGraphicFontTexture* pFontTexture = pFont->GetFontTexturePointer();
+    kText.kFont = {pFontTexture->GetFontName(), pFontTexture->GetFontSize(), pFontTexture->IsItalic(),
+                   GetDefaultCodePage()};
+    kText.isMultiLine = c_rText.IsMultiLine();
+    kText.isOutline = c_rText.IsOutline();
+    kText.fLimitWidth = c_rText.GetLimitWidth();
+    kText.fLimitFrom = fStartX - c_rText.GetPositionX();
+    kText.fStartX = fStartX;
+    kText.fStartY = fStartY;
+    s_kDrawing.kTexts.push_back(std::move(kText));
+}
+
+void OnWindow(const UI::CWindow& c_rWindow)
+{
+    // A plain window or a layer draws nothing of its own (a script may, with the text it draws listed in turn).
+    if (typeid(c_rWindow) == typeid(UI::CWindow) || typeid(c_rWindow) == typeid(UI::CLayer))
+        return;
+    const RECT& c_rBox = c_rWindow.GetRect();
+    if (c_rBox.left < c_rBox.right && c_rBox.top < c_rBox.bottom)
+        s_kDrawing.kCovers.push_back({++s_kDrawing.iOrder, c_rBox});
+}
+
+std::string Hex(const std::string& c_rstrBytes)
+{
+    static constexpr char c_szDigits[] = "0123456789abcdef";
+    std::string strHex;
+    for (unsigned char c : c_rstrBytes)
+    {
+        strHex += c_szDigits[c >> 4];
+        strHex += c_szDigits[c & 15];
+    }
+    return strHex.empty() ? "-" : strHex;
+}
+
+std::string ToUtf8(const std::u16string& c_rText)
+{
+    // No UTF-16 unit makes more than three bytes.
+    std::string strOut(c_rText.size() * 3, '\0');
+    const int iCount = ConvertToMultiByte(CP_UTF8, 0, c_rText.data(), int(c_rText.size()), strOut.data(),
+                                          int(strOut.size()), nullptr, nullptr);
+    strOut.resize(size_t(std::max(iCount, 0)));
+    return strOut;
+}
+
+// Names and bubbles: their owners, and a name says its character's own name.
+void LabelTextTails(std::vector<SDrawnText>& rTexts)
+{
+    const CPythonTextTail* pTails = CPythonTextTail::InstancePtr();
+    if (!pTails)
+        return;
+    std::map<const CGraphicTextInstance*, std::pair<const char*, DWORD>> kOwners;
+    for (const CPythonTextTail::STextTail* pTail : pTails->GetCharacterShowingList())
+    {
+        kOwners[pTail->pTextInstance] = {"name", pTail->dwVirtualID};
+        if (const CPythonTextTail::STextTail* pChat = pTails->FindChatTail(pTail->dwVirtualID))
+            kOwners[pChat->pTextInstance] = {"bubble", pTail->dwVirtualID};
+    }
+    CPythonCharacterManager* pCharacters = CPythonCharacterManager::InstancePtr();
+    for (SDrawnText& rText : rTexts)
+    {
+        auto it = kOwners.find(rText.pInstance);
+        if (it == kOwners.end())
+            continue;
+        rText.strKind = it->second.first;
+        rText.strOwner = std::to_string(it->second.second);
+        CInstanceBase* pCharacter = pCharacters ? pCharacters->GetInstancePtr(it->second.second) : nullptr;
+        if (rText.strKind == "name" && pCharacter)
+            VisibleText(pCharacter->GetNameString(), false, &rText.strSays);
+    }
+}
+} // namespace
+
+void RecordScreenShotTextIfAsked(bool bAsked)
+{
+    s_kDrawing = {};
+    s_kDrawn = {};
+    CGraphicTextInstance::SetRenderListener(bAsked ? CGraphicTextInstance::TRenderListener(OnText) : nullptr);
+    UI::CWindow::SetRenderListener(bAsked ? UI::CWindow::TRenderListener(OnWindow) : nullptr);
+}
+
+void CaptureFrameText()
+{
+    LabelTextTails(s_kDrawing.kTexts);
+    for (SDrawnText& rText : s_kDrawing.kTexts)
+        rText.pInstance = nullptr;
+    s_kDrawn = std::move(s_kDrawing);
+    s_kDrawing = {};
+}
+
+void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, unsigned uHeight)
+{
+    const std::string strPath = GetBesideScreenShotPath(c_rstrShotPath, ".text");
+    FILE* fp = std::fopen(strPath.c_str(), "w");
+    if (!fp)
+    {
+        TraceError("Cannot write the screenshot's texts: %s", strPath.c_str());
+        return;
+    }
+    std::fprintf(fp, "VESK text 1\nsize %u %u\n", uWidth, uHeight);
+    for (const SDrawnText& c_rText : s_kDrawn.kTexts)
+    {
+        STextMask kMask;
+        if (c_rText.strSays.empty() || !MakeTextMask(c_rText.kFont, c_rText.strSays, c_rText.isMultiLine,
+                                                     c_rText.fLimitWidth, c_rText.fLimitFrom, &kMask))
+            continue;
+        std::string strGlyphs;
+        for (size_t i = 0; i < kMask.kGlyphLeft.size(); ++i)
+        {
+            if (i)
+                strGlyphs += ',';
+            strGlyphs += std::to_string(kMask.kGlyphLeft[i]) + ":" + std::to_string(kMask.kGlyphTop[i]) + ":" +
+                         std::to_string(kMask.kGlyphWidth[i]);
+        }
+        std::string strCovered(kMask.kCovered.size(), '0');
+        for (size_t i = 0; i < kMask.kCovered.size(); ++i)
+            strCovered[i] = kMask.kCovered[i] ? '1' : '0';
+        std::fprintf(fp, "text %s %s order %d pen %.2f %.2f outline %d font %d says %s glyphs %s mask %d %d %s\n",
+                     c_rText.strKind.c_str(), c_rText.strOwner.c_str(), c_rText.iOrder, double(c_rText.fStartX),
+                     double(c_rText.fStartY), c_rText.isOutline ? 1 : 0, c_rText.kFont.iSize,
+                     Hex(ToUtf8(c_rText.strSays)).c_str(), strGlyphs.empty() ? "-" : strGlyphs.c_str(), kMask.iWidth,
+                     kMask.iHeight, strCovered.empty() ? "-" : strCovered.c_str());
+    }
+    for (const SCover& c_rCover : s_kDrawn.kCovers)
+        std::fprintf(fp, "cover %d box %d %d %d %d\n", c_rCover.iOrder, int(c_rCover.kBox.left), int(c_rCover.kBox.top),
+                     int(c_rCover.kBox.right), int(c_rCover.kBox.bottom));
+    if (std::fclose(fp) != 0)
+        TraceError("Cannot write the screenshot's texts: %s", strPath.c_str());
+}
+} // namespace demo

@@ -1,0 +1,22 @@
+#pragma once
+// For the picture checks of the demo and the tour: with VESK_SCREENSHOT_SCENE=1 each drawn frame keeps every text it
+// drew (its string, font, pen and order) and the windows drawn after it, and each screenshot gets the last drawn
+// frame's beside it, "<shot>.text", each text with the mask of what its glyphs cover when drawn as they should be
+// (graphics/text/TextMask.h):
+//   VESK text 1
+//   size <width> <height>
+//   text <kind> <owner> order <n> pen <x> <y> outline <0|1> font <size> says <UTF-8 as hex> glyphs <left,...>
+//        mask <width> <height> <a 0 or 1 a pixel, the top row first>                          one line
+//   cover <order> box <left> <top> <right> <bottom>
+// The kind is "name" and "bubble" (the owner a character's vid) or "text" (the owner "-"); a name says the
+// character's own name, whatever the text drawn holds, the others their own string without its tags. A cover is a
+// window drawn at that place of the order: what it draws may hide the texts drawn before it.
+#include <string>
+
+namespace demo
+{
+void RecordScreenShotTextIfAsked(bool bAsked);
+// At the end of a drawn frame, while the names' and bubbles' texts are those drawn.
+void CaptureFrameText();
+void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, unsigned uHeight);
+} // namespace demo
