@@ -276,6 +276,12 @@ CASES += [
     ("a damage number's digits drawn", with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130)), None),
     ("a damage number's digits drawn over the sky",
      with_digits(scene(shadows=[AT_FEET], textured=True), 5678, (40, 10)), None),
+    # Over a bright sky (or the lit lake) the digits' light turns white 40 above the ground: read against the light
+    # left above it.
+    ("a damage number's digits drawn over a bright sky",
+     with_digits(scene(shadows=[AT_FEET], paint={block: (lambda x, y: 212.0 + (x * 7 + y * 13) % 6)
+                                                 for block in area(range(4, 18), range(0, 8))}), 1234, (40, 10)),
+     None),
     ("a damage number's digits listed and not drawn",
      with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown=""),
      "the damage digit 1 of 1234 over character 7 is not drawn"),
@@ -305,6 +311,11 @@ def shaded(x, y):
     return 60.0 + 0.5 * x + 0.4 * y
 
 
+def sparks(x, y):
+    """The figure's faces lit unevenly, with bright specks an effect's particles add here and there."""
+    return faces(x, y) + (150.0 if x % 13 == 0 and y % 17 == 0 else 0.0)
+
+
 TRUNK = area(range(7, 9), range(16, 20))
 CRATE = area(range(36, 40), range(20, 23))
 # Things painted one colour, each judged on its own pixels: a figure of one colour however its faces are lit (no
@@ -315,6 +326,14 @@ LOOKS = [
      "the main character is drawn without texture"),
     ("the main character's faces lit unevenly, its skin and cloth of two hues",
      scene(shadows=[AT_FEET], paint={block: faces for block in MAIN_BODY}, hues=skin_and_cloth), None),
+    # An effect's sparks over the whole figure light a few of its pixels: the rest are judged.
+    ("the main character painted one colour under an effect's sparks",
+     scene(shadows=[AT_FEET], paint={block: sparks for block in MAIN_BODY},
+           listed=[("effect", "3", area(range(21, 30), range(13, 30)), 0.4)], drawn=()),
+     "the main character is drawn without texture"),
+    ("the main character's skin and cloth under an effect's sparks",
+     scene(shadows=[AT_FEET], paint={block: sparks for block in MAIN_BODY}, hues=skin_and_cloth,
+           listed=[("effect", "3", area(range(21, 30), range(13, 30)), 0.4)], drawn=()), None),
     ("a tree's bark drawn black",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS | TRUNK, 0.6)], drawn=CROWN | TRUNK,
            paint={block: (lambda x, y: 0.0) for block in TRUNK}), "the tree at 300,400 is drawn black in part"),
@@ -370,9 +389,13 @@ def damage_picture(number, drawn):
             for bar in tour_screen.SEGMENTS[int(digit)]:
                 x0, y0, x1, y1 = DIGIT_BARS[bar]
                 lit |= {(150 + 16 * place + x, 120 + y) for x in range(x0, x1) for y in range(y0, y1)}
-    width, height = 240, 192
-    colour = {(x, y): tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
-        SAND if x < 176 else LAKE, DIGIT_LIGHT)) for y in range(height) for x in range(width)}
+    return coloured_picture(240, 192, lambda x, y: tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
+        SAND if x < 176 else LAKE, DIGIT_LIGHT)))
+
+
+def coloured_picture(width, height, colour_at):
+    """A picture whose pixels' colours colour_at(x, y) gives, its luma and colour planes given pixel by pixel."""
+    colour = {(x, y): colour_at(x, y) for y in range(height) for x in range(width)}
     luma = {xy: 0.299 * r + 0.587 * g + 0.114 * b for xy, (r, g, b) in colour.items()}
     blocks = [(bx, by) for by in range(height // 8) for bx in range(width // 8)]
     pixels = {block: [(block[0] * 8 + i % 8, block[1] * 8 + i // 8) for i in range(64)] for block in blocks}
@@ -397,6 +420,33 @@ class DamageDigitsTest(unittest.TestCase):
         self.assertEqual(self.read(1234, range(4)), [])
         found = self.read(1234, (0, 1, 2))
         self.assertTrue(found and "3 glyph(s)" in found[0], found)
+
+
+# A party member's name at (100, 60) over a sky near the party's light blue: its glyphs in their dark outline.
+PARTY_COLOUR, PALE_SKY, OUTLINE = (120, 220, 255), (140, 205, 245), (10, 10, 10)
+
+
+def name_picture(glyph_colour):
+    """A 200 x 96 picture of the pale sky with a name's glyphs (strokes 2 pixels wide side by side from x 70 to 130, y
+    48 to 58) in the given colour, each in an outline a pixel wide."""
+    def colour(x, y):
+        if not (70 <= x < 130 and 47 <= y < 59):
+            return PALE_SKY
+        return glyph_colour if 48 <= y < 58 and (x - 70) % 4 in (1, 2) else OUTLINE
+    return coloured_picture(200, 96, colour)
+
+
+class NameColourTest(unittest.TestCase):
+    def read(self, glyph_colour):
+        layout = {"character": [[1001, 0, 0, 100, 200, 0, 100, 80, 0, 100, 60, 0, 0]],
+                  "party": [[1001] + list(PARTY_COLOUR)]}
+        with mock.patch.object(tour_screen, "load", return_value=name_picture(glyph_colour)):
+            return tour_screen.name_colour_problems("10_party.jpg", layout)
+
+    def test_a_name_over_a_sky_of_its_colour(self):
+        self.assertEqual(self.read(PARTY_COLOUR), [])
+        found = self.read((255, 255, 255))
+        self.assertTrue(found and "not drawn in the party colour" in found[0], found)
 
 
 if __name__ == "__main__":

@@ -41,6 +41,9 @@ ITEM_VNUM = 27001
 # Seconds of game time any one step may wait for the server.
 STEP_LIMIT = 30.0
 PICK_INTERVAL = 0.5
+# Frames drawn (in any phase) so far, and how many a step's outcome waits for before its screenshot.
+frames_drawn = 0
+SETTLE_FRAMES = 3
 RECONNECT_SECONDS = 1.0
 
 
@@ -116,6 +119,7 @@ class ScriptedPlayer:
         self.game_port = game_port
         self.step = self.Connect
         self.since = app.GetTime()
+        self.since_drawn = frames_drawn
         self.done = False
         self.failed = False
         # Why the visit did not complete, for the terminal at its end.
@@ -136,9 +140,14 @@ class ScriptedPlayer:
         say(text)
         self.step = step
         self.since = app.GetTime()
+        self.since_drawn = frames_drawn
 
     def Waited(self):
         return app.GetTime() - self.since
+
+    def Drawn(self):
+        """Frames drawn since the step began: a late frame is not drawn, and the screen keeps the one before."""
+        return frames_drawn - self.since_drawn
 
     def Fail(self, text):
         dbg.TraceError("demo: " + text)
@@ -211,8 +220,9 @@ class ScriptedPlayer:
             self.next_pick = app.GetTime() + PICK_INTERVAL
 
     def Shoot(self):
-        # A moment for the scene to settle: the item gone, the chat line over the character, the sparks in the air.
-        if self.Waited() < 0.6:
+        # A moment for the scene to settle, and frames drawn since: the item gone, the chat line over the character,
+        # the sparks in the air.
+        if self.Waited() < 0.6 or self.Drawn() < SETTLE_FRAMES:
             return
         self.shot = save_screenshot()
         if self.shot:
@@ -301,7 +311,8 @@ class Demo:
             demobase.exit_loop()
 
     def Render(self):
-        pass
+        global frames_drawn
+        frames_drawn += 1
 
     def ChangeCursor(self, cursor):
         pass
