@@ -31,7 +31,7 @@ SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.
          "bubble": 0.1}
 # The water is judged from this many pixels of the middles of its patches' boxes at least: a sliver of the lake at the
 # screen's edge, or its far shore, shows too little of it beside the ground (the bank before it hides the rest).
-WATER_JUDGED = 4 * JUDGED
+WATER_JUDGED = 10 * JUDGED
 # A box's middle is judged from this many pixels at least.
 MIDDLE_JUDGED = JUDGED // 2
 # A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels
@@ -84,9 +84,15 @@ def read(path):
     """The things recorded at path, None when there is no such file; a ValueError names what is broken."""
     try:
         with open(path) as f:
-            lines = [line.split() for line in f]
+            text = f.read()
     except OSError:
         return None
+    return parse(text, path)
+
+
+def parse(text, path):
+    """The things of a record's text; a ValueError names what is broken, and the path."""
+    lines = [line.split() for line in text.splitlines()]
     if not lines or lines[0] != ["VESK", "scene", "1"]:
         raise ValueError("%s: not a scene record" % path)
     found = []

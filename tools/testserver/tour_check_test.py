@@ -225,6 +225,17 @@ CASES += [
      scene(shadows=[AT_FEET], listed=[("tree", "500,500", area(range(20, 31), range(12, 30)), 0.3)],
            drawn={(bx, by) for bx in range(20, 31) for by in range(12, 30) if (bx + 2 * by) % 3}, leaves=cut_out),
      None),
+    # The house (its box's nearest corner listed farther than the tree's) and the minimap hide the tree's crown: its
+    # box's corners beside the crown show the sky and the ground, and nothing of it.
+    ("a tree the house and the minimap hide",
+     scene(shadows=[AT_FEET], listed=[("tree", "7400,7600", area(range(34, 46), range(2, 16)), 0.5),
+                                      ("object", "house.prb", area(range(36, 50), range(4, 22)), 0.6),
+                                      ("minimap", "minimap", area(range(41, 50), range(0, 9)), 0.0)],
+           drawn=area(range(36, 50), range(4, 22)) | area(range(41, 50), range(0, 9))), None),
+    # A sliver of the lake at the screen's edge, its box's rest the bank before it.
+    ("a sliver of the lake at the screen's edge",
+     scene(shadows=[AT_FEET], listed=[("water", "12", area(range(40, 50), range(12, 24)), 0.4)],
+           drawn=area(range(49, 50), range(12, 15))), None),
     ("a figure too far away to judge, not drawn",
      scene(shadows=[AT_FEET], listed=[("character", "9 other", area(range(40, 41), range(12, 14)), 0.9)], drawn=()),
      None),
@@ -420,6 +431,33 @@ class DamageDigitsTest(unittest.TestCase):
         self.assertEqual(self.read(1234, range(4)), [])
         found = self.read(1234, (0, 1, 2))
         self.assertTrue(found and "3 glyph(s)" in found[0], found)
+
+
+def standing_passes(tree):
+    """Passes of a 400 x 320 picture: the sky above the row 120, the ground below, the trees where tree(x, y) says,
+    and a house over the ground from the row 128 between the columns 100 and 300."""
+    def at(x, y):
+        if tree(x, y):
+            return "trees"
+        if 100 <= x < 300 and y >= 128:
+            return "objects"
+        return "sky" if y < 120 else "terrain"
+    return pixel_passes(screen_passes.blocks(400, 320, {}), at)
+
+
+class StandingTest(unittest.TestCase):
+    def test_trees_on_the_ground_and_cut_off_by_it(self):
+        crowns = lambda x, y: 40 <= x < 200 and 40 <= y < 100 and cut_out(x, y)
+        # Their trunks over the ground a few rows only, the house before the rest: 16 edges beside the ground.
+        trunk = lambda x, y: crowns(x, y) or 118 <= x < 122 and 100 <= y < 140
+        self.assertEqual(scene_check.standing_problems(standing_passes(trunk), [TREE_THING]), [])
+        # The ground drawn over them wherever it lies behind them: their crowns cut off along the horizon.
+        cut = lambda x, y: 40 <= x < 200 and 60 <= y < 120 and cut_out(x, y)
+        found = scene_check.standing_problems(standing_passes(cut), [TREE_THING])
+        self.assertTrue(found and "stand on no ground" in found[0], found)
+
+
+TREE_THING = scene_check.Thing("tree", "300,400", (40, 40, 200, 140), 0.5)
 
 
 # A party member's name at (100, 60) over a sky near the party's light blue: its glyphs in their dark outline.

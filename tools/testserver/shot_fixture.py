@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""A screenshot of a run kept for the checks' tests, small: the passes beside it whole, what it held in view and its
+layout, the mean colour of every block, and the pixels (brightness and colour) of the blocks of one area only, the
+part a check judges. save() writes one from a shot, load() gives (picture, passes, scene, layout text) back.
+  shot_fixture.py <shot.jpg> <fixture> [<left> <top> <right> <bottom>]
+keeps the area given (the whole picture by default) in the fixture."""
+import base64
+import json
+import os
+import sys
+import zlib
+
+import jpeg_blocks
+import scene_check
+import screen_passes
+
+
+def _text(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def save(shot, target, area=None):
+    with open(shot, "rb") as f:
+        data = f.read()
+    picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
+    passes_data = open(os.path.splitext(shot)[0] + ".passes", "rb").read()
+    left, top, right, bottom = area or (0, 0, picture.width, picture.height)
+    inside = lambda bx, by: left < bx * 8 + 8 and bx * 8 < right and top < by * 8 + 8 and by * 8 < bottom
+    chroma = []
+    for (h, v), blocks in picture._chroma:
+        # A colour plane's block is kept where it covers a luma block of the area.
+        chroma.append([h, v, {"%d %d" % block: [round(c, 1) for c in values] for block, values in blocks.items()
+                              if any(inside(bx, by) for bx in range(int(block[0] / h), int((block[0] + 1) / h))
+                                     for by in range(int(block[1] / v), int((block[1] + 1) / v)))}])
+    kept = {
+        "size": [picture.width, picture.height],
+        "colours": {"%d %d" % block: [round(c, 1) for c in colour] for block, colour in picture._colours.items()},
+        "luma": {"%d %d" % block: [round(c, 1) for c in values] for block, values in picture._luma.items()
+                 if inside(*block)},
+        "chroma": chroma,
+        "passes": base64.b64encode(zlib.compress(passes_data, 9)).decode("ascii"),
+        "scene": _text(os.path.splitext(shot)[0] + ".scene"),
+        "layout": _text(os.path.splitext(shot)[0] + ".layout"),
+    }
+    with open(target, "wb") as f:
+        f.write(zlib.compress(json.dumps(kept, separators=(",", ":")).encode(), 9))
+
+
+def load(path):
+    """(picture, passes, scene things, layout text) of a fixture."""
+    with open(path, "rb") as f:
+        kept = json.loads(zlib.decompress(f.read()))
+    block = lambda key: tuple(int(w) for w in key.split())
+    chroma = [((h, v), {block(key): values for key, values in blocks.items()}) for h, v, blocks in kept["chroma"]]
+    picture = jpeg_blocks.Picture(kept["size"][0], kept["size"][1],
+                                  {block(key): tuple(c) for key, c in kept["colours"].items()},
+                                  {block(key): values for key, values in kept["luma"].items()}, chroma)
+    passes = screen_passes.parse(zlib.decompress(base64.b64decode(kept["passes"])), path)
+    scene = scene_check.parse(kept["scene"], path) if kept["scene"] is not None else None
+    return picture, passes, scene, kept["layout"]
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (3, 7):
+        print(__doc__.strip(), file=sys.stderr)
+        sys.exit(2)
+    save(sys.argv[1], sys.argv[2], tuple(int(w) for w in sys.argv[3:7]) if len(sys.argv) == 7 else None)
