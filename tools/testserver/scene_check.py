@@ -31,7 +31,7 @@ SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.
          "bubble": 0.1}
 # The water is judged from this many pixels of the middles of its patches' boxes at least: a sliver of the lake at the
 # screen's edge, or its far shore, shows too little of it beside the ground (the bank before it hides the rest).
-WATER_JUDGED = 10 * JUDGED
+WATER_JUDGED = 4 * JUDGED
 # A box's middle is judged from this many pixels at least.
 MIDDLE_JUDGED = JUDGED // 2
 # A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels
@@ -236,18 +236,18 @@ def middle(box):
     return (left + across, top + down, right - across, bottom - down)
 
 
-def drawn_pixels(thing, picture, passes, scene):
-    """The pixels that tell whether the thing is drawn, (seen, own) as open_pixels gives them, or None: those of its
-    box's middle where enough of it is open; else a figure's whole box (tight round its body, and a figure before
-    another may show only its legs), else none (a house and the minimap over a tree leave the corners beside its
-    crown)."""
+def drawn_pixels(thing, picture, passes, scene, whole=None):
+    """The pixels that tell whether the thing is drawn, (seen, own) as open_pixels gives them (whole: those of its
+    whole box, when known), or None: those of its box's middle where enough of it is open; else a figure's whole box
+    (tight round its body, and a figure before another may show only its legs), else none (a house and the minimap
+    over a tree leave the corners beside its crown)."""
     if thing.kind == "minimap":
         return open_pixels(thing, minimap_share_area(thing), picture, passes, scene)
     if thing.kind not in ("character", "tree", "object", "water"):
-        return open_pixels(thing, thing.box, picture, passes, scene)
+        return whole or open_pixels(thing, thing.box, picture, passes, scene)
     found = open_pixels(thing, middle(thing.box), picture, passes, scene, MIDDLE_JUDGED)
     if found is None and thing.kind == "character":
-        found = open_pixels(thing, thing.box, picture, passes, scene)
+        found = whole or open_pixels(thing, thing.box, picture, passes, scene)
     return found
 
 
@@ -343,9 +343,10 @@ def open_pixels(thing, box, picture, passes, scene, least=None):
 def thing_problems(thing, picture, passes, scene):
     if thing.kind == "digit":
         return digit_problems(thing, picture, passes, scene)
-    if open_pixels(thing, thing.box, picture, passes, scene) is None:
+    whole = open_pixels(thing, thing.box, picture, passes, scene)
+    if whole is None:
         return []
-    found = drawn_pixels(thing, picture, passes, scene)
+    found = drawn_pixels(thing, picture, passes, scene, whole)
     seen, own = found or ([], [])
     if found and len(own) < SHARE[thing.kind] * len(seen):
         return ["%s is not drawn: its pass drew %d of the %d pixels looked at in its box %d %d %d %d" %

@@ -234,8 +234,8 @@ CASES += [
            drawn=area(range(36, 50), range(4, 22)) | area(range(41, 50), range(0, 9))), None),
     # A sliver of the lake at the screen's edge, its box's rest the bank before it.
     ("a sliver of the lake at the screen's edge",
-     scene(shadows=[AT_FEET], listed=[("water", "12", area(range(40, 50), range(12, 24)), 0.4)],
-           drawn=area(range(49, 50), range(12, 15))), None),
+     scene(shadows=[AT_FEET], listed=[("water", "12", area(range(46, 50), range(14, 22)), 0.4)],
+           drawn={(49, 14)}), None),
     ("a figure too far away to judge, not drawn",
      scene(shadows=[AT_FEET], listed=[("character", "9 other", area(range(40, 41), range(12, 14)), 0.9)], drawn=()),
      None),
