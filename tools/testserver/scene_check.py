@@ -51,9 +51,10 @@ SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
 DISC_SPREAD, DISC_LIT = 12, 30
 # A damage digit adds light, so the effects pass claims none of its pixels: of the pixels of its box nothing covers,
-# those brighter than the ground under them (lit_pixels) are DIGIT_LIT of them for each bar of its seven at least; and read as a seven-bar digit (tour_screen.read_digit),
-# they show its own. Brighter means DIGIT_RISE, or over a bright ground (the sky, the lit lake) where the added light
-# reaches white sooner, half the light left above it (DIGIT_HEADROOM), DIGIT_LEAST at least.
+# those brighter than the ground under them (lit_pixels) are DIGIT_LIT of them for each bar of its seven at least;
+# and read as a seven-bar digit (tour_screen.read_digit), they show its own. Brighter means DIGIT_RISE, or over a
+# bright ground (the sky, the lit lake), where the added light reaches white sooner, half the light left above it
+# (DIGIT_HEADROOM), DIGIT_LEAST at least.
 DIGIT_RISE, DIGIT_HEADROOM, DIGIT_LEAST, DIGIT_LIT = 50, 0.5, 12, 0.012
 # Of its lit pixels, this share at least lies in its glyph (the columns and rows that hold its bars).
 DIGIT_INSIDE = 0.8
