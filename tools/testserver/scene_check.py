@@ -51,11 +51,12 @@ SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
 DISC_SPREAD, DISC_LIT = 12, 30
 # A damage digit adds light, so the effects pass claims none of its pixels: of the pixels of its box nothing covers,
-# those brighter than the ground under them (lit_pixels) are DIGIT_LIT of them for each bar of its seven at least;
-# and read as a seven-bar digit (tour_screen.read_digit), they show its own. Brighter means DIGIT_RISE, or over a
-# bright ground (the sky, the lit lake), where the added light reaches white sooner, half the light left above it
-# (DIGIT_HEADROOM), DIGIT_LEAST at least.
-DIGIT_RISE, DIGIT_HEADROOM, DIGIT_LEAST, DIGIT_LIT = 50, 0.5, 12, 0.012
+# those brighter than the ground under them (lit_pixels: the ground on both sides, a DIGIT_AWAY-th of the box's
+# height away, past a bar's width) are DIGIT_LIT of them for each bar of its seven at least; and read as a seven-bar
+# digit (tour_screen.read_digit), they show its own. Brighter means DIGIT_RISE, or over a bright ground (the sky, the
+# lit lake), where the added light reaches white sooner, half the light left above it (DIGIT_HEADROOM), DIGIT_LEAST
+# at least.
+DIGIT_RISE, DIGIT_HEADROOM, DIGIT_LEAST, DIGIT_LIT, DIGIT_AWAY = 50, 0.5, 12, 0.012, 6
 # Of its lit pixels, this share at least lies in its glyph (the columns and rows that hold its bars).
 DIGIT_INSIDE = 0.8
 # Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
@@ -409,7 +410,7 @@ def digit_problems(thing, picture, passes, scene):
             not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
     if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
-    lit = lit_pixels(seen, picture)
+    lit = lit_pixels(seen, picture, thing.box)
     digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
     bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
     if len(lit) < DIGIT_LIT * bars * len(seen):
@@ -435,13 +436,22 @@ def digit_problems(thing, picture, passes, scene):
     return []
 
 
-def lit_pixels(seen, picture):
-    """The pixels brighter than the ground under them (the darkest quarter of them all: the bars fill less), by so much
-    as the light left above the ground lets the digit's light rise."""
-    values = sorted(picture.brightness(x, y) for x, y in seen)
-    ground = values[len(values) // 4]
-    rise = max(DIGIT_LEAST, min(DIGIT_RISE, DIGIT_HEADROOM * (255 - ground)))
-    return {(x, y) for x, y in seen if picture.brightness(x, y) > ground + rise}
+def lit_pixels(seen, picture, box):
+    """The pixels brighter than the ground on both sides of them, across or down, a bar's width and more away (the
+    ground under a digit may be lit unevenly: the trunk and the bright sky at the horizon behind it), by so much as the
+    light left above that ground lets the digit's light rise."""
+    away = max(2, (box[3] - box[1]) // DIGIT_AWAY)
+
+    def lit(x, y):
+        value = picture.brightness(x, y)
+        for dx, dy in ((away, 0), (0, away)):
+            sides = (picture.brightness(x - dx, y - dy), picture.brightness(x + dx, y + dy))
+            if None not in sides:
+                ground = max(sides)
+                if value > ground + max(DIGIT_LEAST, min(DIGIT_RISE, DIGIT_HEADROOM * (255 - ground))):
+                    return True
+        return False
+    return {(x, y) for x, y in seen if lit(x, y)}
 
 
 def largest_patch(pixels):

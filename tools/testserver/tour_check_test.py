@@ -461,7 +461,7 @@ TREE_THING = scene_check.Thing("tree", "300,400", (40, 40, 200, 140), 0.5)
 
 
 # A party member's name at (100, 60) over a sky near the party's light blue: its glyphs in their dark outline.
-PARTY_COLOUR, PALE_SKY, OUTLINE = (120, 220, 255), (140, 205, 245), (10, 10, 10)
+PARTY_COLOUR, PALE_SKY, OUTLINE = (120, 220, 255), (140, 205, 245), (0, 0, 0)
 
 
 def name_picture(glyph_colour):
@@ -485,6 +485,35 @@ class NameColourTest(unittest.TestCase):
         self.assertEqual(self.read(PARTY_COLOUR), [])
         found = self.read((255, 255, 255))
         self.assertTrue(found and "not drawn in the party colour" in found[0], found)
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
+
+def fixture(name):
+    """A kept screenshot's picture (its judged area), passes, scene, and its layout read as the tour's check reads it."""
+    import shot_fixture
+    picture, passes, things, layout_text = shot_fixture.load(os.path.join(FIXTURES, name))
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "shot.layout")
+        with open(path, "w") as f:
+            f.write(layout_text or "")
+        return picture, passes, things, tour_screen.read_layout(path)
+
+
+class KeptShotsTest(unittest.TestCase):
+    """Screenshots of good runs the checks once failed, kept small (shot_fixture.py)."""
+
+    def test_digits_over_the_trunk_and_the_bright_horizon(self):
+        # "1234" over a dark trunk and the bright sky at the horizon: the box's darkest quarter is no ground for the
+        # bright part, where the sky was read as the digits' light.
+        picture, passes, things, _ = fixture("damage_horizon.shot")
+        self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
+
+    def test_party_names_over_the_ground(self):
+        picture, _, _, layout = fixture("party_names.shot")
+        with mock.patch.object(tour_screen, "load", return_value=picture):
+            self.assertEqual(tour_screen.name_colour_problems("04_party.jpg", layout), [])
 
 
 if __name__ == "__main__":

@@ -184,7 +184,8 @@ def name_colour_problems(shot, layout):
         glyph_luma = luma(expected)
 
         def dark(px, py):
-            return (picture.brightness(px, py) or 255) < glyph_luma - NAME_OUTLINE
+            value = picture.brightness(px, py)
+            return value is not None and value < glyph_luma - NAME_OUTLINE
 
         def matches(px, py):
             # A glyph's pixel in the colour, inside its stroke: its dark outline on both sides across or down. The
