@@ -398,8 +398,9 @@ def digit_problems(thing, picture, passes, scene):
     least_height, least_width = LEAST["digit"]
     if bottom - top < least_height or right - left < least_width:
         return []
-    nearer = [other for other in scene if other is not thing and other.depth < thing.depth and
-              other.kind not in ("sky", "water", "digit", "effect")]
+    # What another listed thing drew in its box is no light of the digit's (the stripes of a figure beside it),
+    # whichever is listed nearer.
+    nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water", "digit", "effect")]
     # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
     texts = [other.box for other in scene if other.kind in ("name", "bubble")]
     everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))

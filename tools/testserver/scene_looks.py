@@ -21,6 +21,10 @@ HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
 # 0.254 and more (929 of them on the walk's and the visit's shots of 28 runs), a figure painted one colour 0.166 at
 # most (the dog grey, its legs' shaded faces thin lines; red 0.126, black 0.013, the others 0.065).
 FIGURE_JUDGED, FIGURE_VARIED = 400, 0.2
+# A figure in the shade shows little of its texture (the wild dog's weave, a few hundredths of its light, sinks into
+# the picture's grain): its judged pixels' middle luma this much at least. The demo's dog in the shade, side-on,
+# shows 36 and 0.12 to 0.21 of its pixels varied; lit, 46 and up and 0.25 and more; painted grey, 60 and up.
+FIGURE_LIT = 45
 # A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
 # painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
 # checks': the demo visit's sparks light a few pixels of the house near white.)
@@ -123,6 +127,8 @@ def figure_problems(thing, picture, passes, scene, kind_pass):
               if picture.brightness(x, y) is not None]
     judged = unlit(judged, picture, scene, FIGURE_JUDGED)
     if len(judged) < FIGURE_JUDGED:
+        return []
+    if sorted(picture.brightness(x, y) for x, y in judged)[len(judged) // 2] < FIGURE_LIT:
         return []
     count = varied(picture, judged)
     if count < FIGURE_VARIED * len(judged):

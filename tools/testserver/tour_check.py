@@ -179,7 +179,8 @@ def walk_frame_problems(picture, layout, passes, scene):
     found = scene_check.problems(picture, passes, scene)
     scene_check.claim_effects(passes, scene)
     return (found + screen_passes.white_problems(picture, passes) +
-            screen_passes.white_pixel_problems(picture, passes) + screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
+            screen_passes.white_pixel_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
+            screen_passes.sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes))
 
 

@@ -10,6 +10,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
+import scene_looks  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
 import tour_screen  # noqa: E402
@@ -491,7 +492,7 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
 def fixture(name):
-    """A kept screenshot's picture (its judged area), passes, scene, and its layout read as the tour's check reads it."""
+    """A kept screenshot's picture (its judged area), passes, scene, and its layout as the tour's check reads it."""
     import shot_fixture
     picture, passes, things, layout_text = shot_fixture.load(os.path.join(FIXTURES, name))
     with tempfile.TemporaryDirectory() as folder:
@@ -510,10 +511,25 @@ class KeptShotsTest(unittest.TestCase):
         picture, passes, things, _ = fixture("damage_horizon.shot")
         self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
 
+    def test_digits_beside_a_striped_figure(self):
+        # The main character's bright stripes in the box of the "1", the figure listed farther than the digit.
+        picture, passes, things, _ = fixture("damage_beside_a_figure.shot")
+        self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
+
+    def test_the_dog_in_the_shade(self):
+        # Side-on in the shade its fur's weave sinks into the picture's grain: 0.185 of its pixels varied.
+        picture, passes, things, _ = fixture("dog_in_shade.shot")
+        dog = next(thing for thing in things if thing.name.startswith("2001"))
+        self.assertEqual(scene_looks.figure_problems(dog, picture, passes, things, scene_check.PASS.get), [])
+
     def test_party_names_over_the_ground(self):
-        picture, _, _, layout = fixture("party_names.shot")
-        with mock.patch.object(tour_screen, "load", return_value=picture):
-            self.assertEqual(tour_screen.name_colour_problems("04_party.jpg", layout), [])
+        for name in ("party_names.shot", "party_names_side_by_side.shot"):
+            with self.subTest(name):
+                picture, _, things, layout = fixture(name)
+                # The other member's name beside this one is read from the scene beside the shot.
+                with mock.patch.object(tour_screen, "load", return_value=picture), \
+                        mock.patch.object(scene_check, "beside", return_value=things):
+                    self.assertEqual(tour_screen.name_colour_problems("04_party.jpg", layout), [])
 
 
 if __name__ == "__main__":

@@ -200,7 +200,11 @@ def name_colour_problems(shot, layout):
         outside = [(px, py) for px in range(around[0], around[2]) for py in range(around[1], around[3])
                    if not (text[0] <= px < text[2] and text[1] <= py < text[3])]
         inside = [p for p in inside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height]
-        outside = [p for p in outside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height]
+        # Another member's name beside this one is in the party colour as well: it is no ground.
+        others = [t.box for t in scene_check.beside(shot) or [] if t.kind == "name" and t.name != str(vid)]
+        outside = [p for p in outside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height and
+                   not any(left - 2 <= p[0] < right + 2 and top - 2 <= p[1] < bottom + 2
+                           for left, top, right, bottom in others)]
         hits = sum(1 for p in inside if matches(*p))
         background = sum(1 for p in outside if matches(*p)) / max(1, len(outside))
         if hits < 15 or hits / max(1, len(inside)) < 3 * background:
