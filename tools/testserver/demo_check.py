@@ -149,6 +149,9 @@ def frame_problems(picture, width, height, layout, passes, scene):
     sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their passes, in their colours),
     nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble, the
     main one's shadow) and the chat line."""
+    # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
+    # leave out every pixel of the effects' boxes.
+    found = scene_check.problems(picture, passes, scene)
     scene_check.claim_effects(passes, scene)
     minimap = (width - 140, 12, width - 12, 140)
     chat = (0, height - 80, width // 2, height - 30)
@@ -170,14 +173,13 @@ def frame_problems(picture, width, height, layout, passes, scene):
             elif bx in sky_above and (drawn == "trees" and g > r and g > b and luma((r, g, b)) < 70 or
                                       drawn == "objects" and r > g + 40 and r > b + 40):
                 objects += 1  # foliage or a roof
-    found = []
     if sky_top < top * 7 // 10 or sky_bottom > bottom // 20:
         found.append("no sky above the horizon (%d of %d blocks at the top, %d of %d at the bottom)"
                      % (sky_top, top, sky_bottom, bottom))
     if objects < 20:
         found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
     # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
-    found += (scene_check.problems(picture, passes, scene) + screen_passes.white_problems(picture, passes) +
+    found += (screen_passes.white_problems(picture, passes) +
               screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
               scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
     found += character_problems(picture, layout, width, height, passes)
@@ -193,16 +195,57 @@ def frame_problems(picture, width, height, layout, passes, scene):
 MIXED_AT_LEAST = {"bgm/field.wav": 22050, "sound/demo/pickup.wav": 11025}
 
 
-def sound_problems(path):
-    """The client's count of what its sound output mixed (the null device counts too), one "<name> <frames>" a line."""
+# Which volume setting of the client's settings (tesra2.cfg) each sound plays at: at 0 it is never mixed.
+VOLUME_OF = {"bgm/field.wav": "MUSIC_VOLUME", "sound/demo/pickup.wav": "VOICE_VOLUME"}
+LEADING_NUMBER = re.compile(r"\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)")
+
+
+def settings(path):
+    """{setting in capitals: value} of the client's settings file (the last line of a setting stands; the client
+    writes the values it used back there as it ends); {} without one."""
+    found = {}
+    try:
+        with open(path, encoding="latin-1") as f:
+            for line in f.read().replace("\r", "\n").split("\n"):
+                words = line.split(None, 1)
+                if words:
+                    found[words[0].upper()] = words[1].strip() if len(words) > 1 else ""
+    except OSError:
+        pass
+    return found
+
+
+def leading_number(value):
+    """A setting's value read as the client reads a number: its leading one, 0 when it has none."""
+    number = LEADING_NUMBER.match(value)
+    try:
+        return float(number.group(1)) if number else 0.0
+    except OverflowError:
+        return float("inf")
+
+
+def silent(value):
+    """Whether a volume setting's value is silence: 0, or too small for a float. A value out of range takes the
+    default, full volume."""
+    return abs(leading_number(value)) < 1e-38
+
+
+def sound_problems(path, config=None):
+    """The client's count of what its sound output mixed (the null device counts too), one "<name> <frames>" a line;
+    a sound whose volume the player's settings (config, tesra2.cfg) turn to 0 is not asked for, nor any without a
+    sound card."""
     mixed = {}
     try:
         with open(path) as f:
             mixed = {w[0]: int(w[1]) for w in (line.split() for line in f) if len(w) == 2 and w[1].isdigit()}
     except OSError:
         pass
+    chosen = settings(config) if config else {}
+    if leading_number(chosen.get("NO_SOUND_CARD", "")) == 1:
+        return []
     return ["the sound output mixed %d frames of %s, not %d" % (mixed.get(name, 0), name, least)
-            for name, least in MIXED_AT_LEAST.items() if mixed.get(name, 0) < least]
+            for name, least in MIXED_AT_LEAST.items() if mixed.get(name, 0) < least and
+            not (VOLUME_OF[name] in chosen and silent(chosen[VOLUME_OF[name]]))]
 
 
 def log_problems(folder, who="demo check"):
@@ -238,7 +281,7 @@ def start_problems(folder, shot, scene):
 
 def problems(folder, record_path, width, height):
     found = log_problems(folder)
-    found += sound_problems(os.path.join(folder, "mixed-sounds.txt"))
+    found += sound_problems(os.path.join(folder, "mixed-sounds.txt"), os.path.join(folder, "tesra2.cfg"))
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     if len(shots) != 1:

@@ -108,6 +108,38 @@ class SceneTest(unittest.TestCase):
                     self.assertTrue(any(expected in problem for problem in found), found)
 
 
+class SoundTest(unittest.TestCase):
+    # (the player's settings, what the sound output mixed, the sounds asked for and not mixed)
+    CASES = [
+        ("", "bgm/field.wav 44100\nsound/demo/pickup.wav 22050\n", []),
+        ("", "bgm/field.wav 44100\n", ["sound/demo/pickup.wav"]),
+        (None, "", ["bgm/field.wav", "sound/demo/pickup.wav"]),
+        # The lowest volumes, as the player writes them and as the client writes them back.
+        ("MUSIC_VOLUME 0\nVOICE_VOLUME 0\n", "", []),
+        ("MUSIC_VOLUME\t\t\t\t0.000\r\nVOICE_VOLUME\t\t\t\t0\r\n", "", []),
+        ("music_volume 0.1e-50\n", "sound/demo/pickup.wav 22050\n", []),
+        ("MUSIC_VOLUME 0\n", "sound/demo/pickup.wav 100\n", ["sound/demo/pickup.wav"]),
+        ("VOICE_VOLUME 0\n", "", ["bgm/field.wav"]),
+        # Quiet is not silent, and a value out of range takes full volume.
+        ("MUSIC_VOLUME 0.001\nVOICE_VOLUME 1\n", "", ["bgm/field.wav", "sound/demo/pickup.wav"]),
+        ("MUSIC_VOLUME -0.5\nVOICE_VOLUME -3\n", "", ["bgm/field.wav", "sound/demo/pickup.wav"]),
+        ("NO_SOUND_CARD 1\n", "", []),
+    ]
+
+    def test_cases(self):
+        import tempfile
+        for config, mixed, missing in self.CASES:
+            with self.subTest(config=config, mixed=mixed), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "mixed-sounds.txt"), "w") as f:
+                    f.write(mixed)
+                if config is not None:
+                    with open(os.path.join(folder, "tesra2.cfg"), "w", newline="") as f:
+                        f.write(config)
+                found = demo_check.sound_problems(os.path.join(folder, "mixed-sounds.txt"),
+                                                  os.path.join(folder, "tesra2.cfg"))
+                self.assertEqual([p.split(" of ")[1].split(",")[0] for p in found], missing, found)
+
+
 class LogTest(unittest.TestCase):
     def test_the_frame_skip_trace_passes_and_an_error_line_fails(self):
         import tempfile

@@ -177,8 +177,10 @@ def started(log_path):
         return False
 
 
-# A problem the checks name on a screenshot's picture (not on its file): "<shot>.jpg: <what it shows>".
-PICTURE_PROBLEM = re.compile(r"\.jpg: (?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
+# A problem the checks name on a screenshot's picture: "<shot>.jpg: <what it shows>"; not one on its files (the JPEG
+# cut short or unreadable, no record of its passes or of what it holds in view beside it, a record of another size).
+PICTURE_PROBLEM = re.compile(r"\.jpg: (?!no record of |the passes beside it are )"
+                             r"(?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
 
 
 def run_tour(build, client, work):

@@ -31,23 +31,34 @@ OPEN_SHARE = 0.3
 # crown about half of its; what is not drawn at all, nothing).
 SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
          "bubble": 0.1}
+# The water is judged from this many pixels of the middles of its patches' boxes at least: a sliver of the lake at the
+# screen's edge, or its far shore, shows too little of it beside the ground (the bank before it hides the rest).
+WATER_JUDGED = 4 * JUDGED
+# A box's middle is judged from this many pixels at least.
+MIDDLE_JUDGED = JUDGED // 2
 # A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels
 # and of what lies behind them at most CUT_RUN long between two edges; of the edges this share at least close one
 # (the demo's crowns 0.22 and up; leaves drawn as whole squares give straight edges and long runs, 0.08 at most). A
 # box is judged from so many edges.
 CUT_RUN, CUT_SHARE, CUT_EDGES = 3, 0.13, 60
-# The trees stand on the ground: where their pass drew this many pixels at least, this many of its edges along the
-# rows at least touch the ground's (the demo's shots 91 and up; trees the ground was drawn over, wherever it lies
-# behind them, keep them only against the sky: 14 at most).
-STANDING_PIXELS, STANDING_EDGES = 2000, 40
+# The trees stand on the ground: where their pass drew this many pixels at least, their edges along the rows beside
+# the ground's are this many at least, or this share of their pixels with the ground right under them (their visible
+# lower edge, so many at least to judge). A trunk before the ground gives two edges a row over a foot a few pixels
+# wide, a crown's lower leaves a ragged edge; trees the ground was drawn over, wherever it lies behind them, keep them
+# only against the sky and end on a long straight cut, whose slope gives a few edges (14 at most). The demo's shots
+# give 20 and more where the house, the figures, the minimap or a board hide most of the trunks.
+STANDING_PIXELS, STANDING_EDGES, STANDING_SHARE, STANDING_BOTTOM = 2000, 40, 0.3, 40
 # The sky is no flat sheet: its pixels' luma spread between their tenth and ninetieth hundredths this much at least.
 SKY_SPREAD = 6
 # The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
 DISC_SPREAD, DISC_LIT = 12, 30
 # A damage digit adds light, so the effects pass claims none of its pixels: of the pixels of its box nothing covers,
-# those DIGIT_RISE brighter than its ground (the box's darkest quarter) are DIGIT_LIT of them for each bar of its seven
-# at least; and read as a seven-bar digit (tour_screen.read_digit), they show its own.
-DIGIT_RISE, DIGIT_LIT = 50, 0.012
+# those brighter than the ground under them (lit_pixels: the ground on both sides, a DIGIT_AWAY-th of the box's
+# height away, past a bar's width) are DIGIT_LIT of them for each bar of its seven at least; and read as a seven-bar
+# digit (tour_screen.read_digit), they show its own. Brighter means DIGIT_RISE, or over a bright ground (the sky, the
+# lit lake), where the added light reaches white sooner, half the light left above it (DIGIT_HEADROOM), DIGIT_LEAST
+# at least.
+DIGIT_RISE, DIGIT_HEADROOM, DIGIT_LEAST, DIGIT_LIT, DIGIT_AWAY = 50, 0.5, 12, 0.012, 6
 # Of its lit pixels, this share at least lies in its glyph (the columns and rows that hold its bars).
 DIGIT_INSIDE = 0.8
 # Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
@@ -80,9 +91,15 @@ def read(path):
     """The things recorded at path, None when there is no such file; a ValueError names what is broken."""
     try:
         with open(path) as f:
-            lines = [line.split() for line in f]
+            text = f.read()
     except OSError:
         return None
+    return parse(text, path)
+
+
+def parse(text, path):
+    """The things of a record's text; a ValueError names what is broken, and the path."""
+    lines = [line.split() for line in text.splitlines()]
     if not lines or lines[0] != ["VESK", "scene", "1"]:
         raise ValueError("%s: not a scene record" % path)
     found = []
@@ -218,6 +235,29 @@ def minimap_share_area(thing):
     return (left + inset, top + inset, right - inset, bottom - inset)
 
 
+def middle(box):
+    """The middle half of a box each way: where a figure's body, a crown, a house or a lake lies, not the corners
+    beside a round crown or the shore round the water; a thing whose middle is hidden is not judged."""
+    left, top, right, bottom = box
+    across, down = (right - left) // 4, (bottom - top) // 4
+    return (left + across, top + down, right - across, bottom - down)
+
+
+def drawn_pixels(thing, picture, passes, scene, whole=None):
+    """The pixels that tell whether the thing is drawn, (seen, own) as open_pixels gives them (whole: those of its
+    whole box, when known), or None: those of its box's middle where enough of it is open; else a figure's whole box
+    (tight round its body, and a figure before another may show only its legs), else none (a house and the minimap
+    over a tree leave the corners beside its crown)."""
+    if thing.kind == "minimap":
+        return open_pixels(thing, minimap_share_area(thing), picture, passes, scene)
+    if thing.kind not in ("character", "tree", "object", "water"):
+        return whole or open_pixels(thing, thing.box, picture, passes, scene)
+    found = open_pixels(thing, middle(thing.box), picture, passes, scene, MIDDLE_JUDGED)
+    if found is None and thing.kind == "character":
+        found = whole or open_pixels(thing, thing.box, picture, passes, scene)
+    return found
+
+
 def claim_effects(passes, scene):
     """The effects listed claim their boxes in the passes: their light, added over the world, writes no pass of its
     own, and a glow may turn a figure's or the ground's pixels white. A digit's box stays as drawn: it is judged."""
@@ -252,14 +292,19 @@ def standing_problems(passes, scene):
     for name, mark in (("trees", b"T"), ("terrain", b"G"), ("terrain_shadows", b"G")):
         if passes.tag(name) is not None:
             marks[passes.tag(name)] = mark[0]
-    drawn = edges = 0
+    drawn = edges = bottom = 0
+    above = None
     for y in range(passes.height):
         row = passes.row(y, 0, passes.width).translate(marks)
         drawn += row.count(b"T")
         edges += row.count(b"TG") + row.count(b"GT")
-    if drawn >= STANDING_PIXELS and edges < STANDING_EDGES:
-        return ["the trees stand on no ground: %d edges of their %d pixels beside the ground's along the rows" %
-                (edges, drawn)]
+        if above is not None:
+            bottom += sum(1 for a, b in zip(above, row) if a == 84 and b == 71)  # "T" over "G"
+        above = row
+    if drawn >= STANDING_PIXELS and edges < STANDING_EDGES and bottom >= STANDING_BOTTOM and \
+            edges < STANDING_SHARE * bottom:
+        return ["the trees stand on no ground: %d edges of their %d pixels beside the ground's along the rows, their "
+                "lower edge on the ground %d pixels long" % (edges, drawn, bottom)]
     return []
 
 
@@ -271,13 +316,17 @@ def nearer_things(thing, scene):
             ("sky", "water") + KINDS_ELSEWHERE]
 
 
-def open_pixels(thing, box, picture, passes, scene):
-    """The pixels of the box nothing over the thing covers, and of them those its pass drew; None when too few."""
-    height, width = box[3] - box[1], box[2] - box[0]
+def open_pixels(thing, box, picture, passes, scene, least=None):
+    """The pixels of the box nothing over the thing covers, and of them those its pass drew; None when the thing is too
+    small or too few of them are open."""
+    height, width = thing.box[3] - thing.box[1], thing.box[2] - thing.box[0]
     least_height, least_width = LEAST[thing.kind]
     if height < least_height or width < least_width:
         return None
-    nearer = nearer_things(thing, scene)
+    # Another thing's own pixels inside its box hide this one or stand where it is not: either way they tell nothing of
+    # it, whichever is listed nearer (a thing's depth is its box's nearest corner's: a wide house behind a tree may
+    # have one nearer than the tree's).
+    nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water")]
     # Where a figure's box overlaps the box of one standing behind it, that one may have drawn what the characters'
     # pass drew there: the overlap tells nothing of this one (a figure not drawn before another).
     behind = [other.box for other in scene if other is not thing and other.kind == thing.kind == "character" and
@@ -293,7 +342,7 @@ def open_pixels(thing, box, picture, passes, scene):
             seen.append((x, y))
         elif thing.kind in ("name", "bubble", "minimap") or not covered(thing, x, y, drawn, nearer):
             seen.append((x, y))
-    if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
+    if len(seen) < (least or JUDGED) or len(seen) < OPEN_SHARE * len(everything):
         return None
     return seen, own
 
@@ -301,12 +350,12 @@ def open_pixels(thing, box, picture, passes, scene):
 def thing_problems(thing, picture, passes, scene):
     if thing.kind == "digit":
         return digit_problems(thing, picture, passes, scene)
-    box = minimap_share_area(thing) if thing.kind == "minimap" else thing.box
-    found = open_pixels(thing, box, picture, passes, scene)
-    if found is None:
+    whole = open_pixels(thing, thing.box, picture, passes, scene)
+    if whole is None:
         return []
-    seen, own = found
-    if len(own) < SHARE[thing.kind] * len(seen):
+    found = drawn_pixels(thing, picture, passes, scene, whole)
+    seen, own = found or ([], [])
+    if found and len(own) < SHARE[thing.kind] * len(seen):
         return ["%s is not drawn: its pass drew %d of the %d pixels looked at in its box %d %d %d %d" %
                 ((thing.label(), len(own), len(seen)) + tuple(thing.box))]
     if thing.kind == "character":
@@ -330,11 +379,11 @@ def water_problems(waters, picture, passes, scene):
     the pixels of their boxes that nothing covers."""
     seen, own = set(), set()
     for thing in waters:
-        found = open_pixels(thing, thing.box, picture, passes, scene)
+        found = drawn_pixels(thing, picture, passes, scene)
         if found:
             seen.update(found[0])
             own.update(found[1])
-    if len(seen) >= JUDGED and len(own) < SHARE["water"] * len(seen):
+    if len(seen) >= WATER_JUDGED and len(own) < SHARE["water"] * len(seen):
         return ["the water is not drawn: its pass drew %d of the %d pixels looked at in the boxes of %d patches" %
                 (len(own), len(seen), len(waters))]
     return []
@@ -354,8 +403,9 @@ def digit_problems(thing, picture, passes, scene):
     least_height, least_width = LEAST["digit"]
     if bottom - top < least_height or right - left < least_width:
         return []
-    nearer = [other for other in scene if other is not thing and other.depth < thing.depth and
-              other.kind not in ("sky", "water", "digit", "effect")]
+    # What another listed thing drew in its box is no light of the digit's (the stripes of a figure beside it),
+    # whichever is listed nearer.
+    nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water", "digit", "effect")]
     # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
     texts = [other.box for other in scene if other.kind in ("name", "bubble")]
     everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))
@@ -366,9 +416,7 @@ def digit_problems(thing, picture, passes, scene):
             not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
     if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
-    values = sorted(picture.brightness(x, y) for x, y in seen)
-    ground = values[len(values) // 4]
-    lit = {(x, y) for x, y in seen if picture.brightness(x, y) > ground + DIGIT_RISE}
+    lit = lit_pixels(seen, picture, thing.box)
     digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
     bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
     if len(lit) < DIGIT_LIT * bars * len(seen):
@@ -392,6 +440,24 @@ def digit_problems(thing, picture, passes, scene):
         return ["%s shows %s: %d of the %d pixels looked at lit, %d %d %d %d" %
                 ((thing.label(), "no digit" if shown is None else "a %d" % shown, len(lit), len(seen)) + glyph)]
     return []
+
+
+def lit_pixels(seen, picture, box):
+    """The pixels brighter than the ground on both sides of them, across or down, a bar's width and more away (the
+    ground under a digit may be lit unevenly: the trunk and the bright sky at the horizon behind it), by so much as the
+    light left above that ground lets the digit's light rise."""
+    away = max(2, (box[3] - box[1]) // DIGIT_AWAY)
+
+    def lit(x, y):
+        value = picture.brightness(x, y)
+        for dx, dy in ((away, 0), (0, away)):
+            sides = (picture.brightness(x - dx, y - dy), picture.brightness(x + dx, y + dy))
+            if None not in sides:
+                ground = max(sides)
+                if value > ground + max(DIGIT_LEAST, min(DIGIT_RISE, DIGIT_HEADROOM * (255 - ground))):
+                    return True
+        return False
+    return {(x, y) for x, y in seen if lit(x, y)}
 
 
 def largest_patch(pixels):

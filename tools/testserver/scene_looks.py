@@ -21,6 +21,10 @@ HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
 # 0.254 and more (929 of them on the walk's and the visit's shots of 28 runs), a figure painted one colour 0.166 at
 # most (the dog grey, its legs' shaded faces thin lines; red 0.126, black 0.013, the others 0.065).
 FIGURE_JUDGED, FIGURE_VARIED = 400, 0.2
+# A figure in the shade shows little of its texture (the wild dog's weave, a few hundredths of its light, sinks into
+# the picture's grain): its judged pixels' middle luma this much at least. The demo's dog in the shade, side-on,
+# shows 36 and 0.12 to 0.21 of its pixels varied; lit, 46 and up and 0.25 and more; painted grey, 60 and up.
+FIGURE_LIT = 45
 # A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
 # painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
 # checks': the demo visit's sparks light a few pixels of the house near white.)
@@ -37,6 +41,37 @@ TRUNK_ROWS, TRUNK_JUDGED, TRUNK_PALE = 0.3, 30, 90
 # The water lit, and no paler than the sky it mirrors: the middle luma of its pixels between these (the demo's 98 to
 # 102; painted black 31 to 34, white 225 to 235).
 WATER_LIT, WATER_PALE = 60, 170
+
+
+# An effect listed over a thing adds light where its particles are (a glow, sparks): its pixels are left out of the
+# thing's judgement when enough of the thing lies outside the effects' boxes; otherwise the thing is judged on those
+# inside too that no particle lights: LIT_RISE brighter than the thing's middle luma makes a pixel lit, and so does
+# lying within LIT_NEAR of one (the detail and hue above look that far each way).
+LIT_RISE, LIT_NEAR = 40, 3
+
+
+def effect_boxes(scene):
+    """The boxes of the effects the scene lists, not the damage digits (those are judged as digits)."""
+    digits = {thing.box for thing in scene if thing.kind == "digit"}
+    return [thing.box for thing in scene if thing.kind == "effect" and thing.box not in digits]
+
+
+def unlit(pixels, picture, scene, least):
+    """The pixels outside the effects' boxes when they are least at least, else those no effect's light reaches."""
+    boxes = effect_boxes(scene)
+    inside = lambda x, y: any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in boxes)
+    outside = [p for p in pixels if not inside(*p)]
+    if len(outside) >= least or len(outside) == len(pixels):
+        return outside
+    values = sorted(v for v in (picture.brightness(*p) for p in pixels) if v is not None)
+    if not values:
+        return outside
+    rise = values[len(values) // 2] + LIT_RISE
+    near = range(-LIT_NEAR, LIT_NEAR + 1)
+
+    def lit(x, y):
+        return any((picture.brightness(x + dx, y + dy) or 0) > rise for dy in near for dx in near)
+    return outside + [p for p in pixels if inside(*p) and not lit(*p)]
 
 
 def own_pixels(thing, scene, passes, kind_pass):
@@ -92,7 +127,10 @@ def figure_problems(thing, picture, passes, scene, kind_pass):
     """A figure textured by the characters' pass: enough of its own pixels varied."""
     judged = [(x, y) for x, y in inner(own_pixels(thing, scene, passes, kind_pass))
               if picture.brightness(x, y) is not None]
+    judged = unlit(judged, picture, scene, FIGURE_JUDGED)
     if len(judged) < FIGURE_JUDGED:
+        return []
+    if sorted(picture.brightness(x, y) for x, y in judged)[len(judged) // 2] < FIGURE_LIT:
         return []
     count = varied(picture, judged)
     if count < FIGURE_VARIED * len(judged):
@@ -130,7 +168,7 @@ def shade_problems(thing, picture, passes, scene, kind_pass):
     if black >= SHADE_PIXELS:
         found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), black, count))
     if thing.kind == "tree":
-        found += trunk_problems(thing, picture, pixels)
+        found += trunk_problems(thing, picture, unlit(sorted(pixels), picture, scene, TRUNK_JUDGED))
     judged = [p for p in inner(pixels) if picture.brightness(*p) is not None]
     even = smooth(picture, judged)
     if len(judged) >= EVEN_JUDGED and even >= EVEN_SHARE[thing.kind] * len(judged):

@@ -198,6 +198,11 @@ def read(path):
             data = f.read()
     except OSError:
         return None
+    return parse(data, path)
+
+
+def parse(data, path):
+    """The passes of a record's bytes; a ValueError names what is broken, and the path."""
     names, size, at = {}, None, 0
     while True:
         end = data.find(b"\n", at)

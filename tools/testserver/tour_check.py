@@ -184,10 +184,13 @@ def walk_frame_problems(picture, layout, passes, scene):
     if (passes.width, passes.height) != (picture.width, picture.height):
         return ["the passes beside it are %dx%d, the picture %dx%d" %
                 (passes.width, passes.height, picture.width, picture.height)]
+    # Each thing judged on what the passes say drew it, an effect's light over it left out there; the white and the
+    # flat checks leave out every pixel of the effects' boxes.
+    found = scene_check.problems(picture, passes, scene)
     scene_check.claim_effects(passes, scene)
-    return (scene_check.problems(picture, passes, scene) +
-            screen_passes.white_problems(picture, passes) + screen_passes.white_pixel_problems(picture, passes) +
-            screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
+    return (found + screen_passes.white_problems(picture, passes) +
+            screen_passes.white_pixel_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
+            screen_passes.sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes) +
             scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
 

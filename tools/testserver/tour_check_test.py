@@ -10,6 +10,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
+import scene_looks  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
 import tour_screen  # noqa: E402
@@ -225,6 +226,17 @@ CASES += [
      scene(shadows=[AT_FEET], listed=[("tree", "500,500", area(range(20, 31), range(12, 30)), 0.3)],
            drawn={(bx, by) for bx in range(20, 31) for by in range(12, 30) if (bx + 2 * by) % 3}, leaves=cut_out),
      None),
+    # The house (its box's nearest corner listed farther than the tree's) and the minimap hide the tree's crown: its
+    # box's corners beside the crown show the sky and the ground, and nothing of it.
+    ("a tree the house and the minimap hide",
+     scene(shadows=[AT_FEET], listed=[("tree", "7400,7600", area(range(34, 46), range(2, 16)), 0.5),
+                                      ("object", "house.prb", area(range(36, 50), range(4, 22)), 0.6),
+                                      ("minimap", "minimap", area(range(41, 50), range(0, 9)), 0.0)],
+           drawn=area(range(36, 50), range(4, 22)) | area(range(41, 50), range(0, 9))), None),
+    # A sliver of the lake at the screen's edge, its box's rest the bank before it.
+    ("a sliver of the lake at the screen's edge",
+     scene(shadows=[AT_FEET], listed=[("water", "12", area(range(46, 50), range(14, 22)), 0.4)],
+           drawn={(49, 14)}), None),
     ("a figure too far away to judge, not drawn",
      scene(shadows=[AT_FEET], listed=[("character", "9 other", area(range(40, 41), range(12, 14)), 0.9)], drawn=()),
      None),
@@ -276,6 +288,12 @@ CASES += [
     ("a damage number's digits drawn", with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130)), None),
     ("a damage number's digits drawn over the sky",
      with_digits(scene(shadows=[AT_FEET], textured=True), 5678, (40, 10)), None),
+    # Over a bright sky (or the lit lake) the digits' light turns white 40 above the ground: read against the light
+    # left above it.
+    ("a damage number's digits drawn over a bright sky",
+     with_digits(scene(shadows=[AT_FEET], paint={block: (lambda x, y: 212.0 + (x * 7 + y * 13) % 6)
+                                                 for block in area(range(4, 18), range(0, 8))}), 1234, (40, 10)),
+     None),
     ("a damage number's digits listed and not drawn",
      with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown=""),
      "the damage digit 1 of 1234 over character 7 is not drawn"),
@@ -305,6 +323,11 @@ def shaded(x, y):
     return 60.0 + 0.5 * x + 0.4 * y
 
 
+def sparks(x, y):
+    """The figure's faces lit unevenly, with bright specks an effect's particles add here and there."""
+    return faces(x, y) + (150.0 if x % 13 == 0 and y % 17 == 0 else 0.0)
+
+
 TRUNK = area(range(7, 9), range(16, 20))
 CRATE = area(range(36, 40), range(20, 23))
 # Things painted one colour, each judged on its own pixels: a figure of one colour however its faces are lit (no
@@ -315,6 +338,14 @@ LOOKS = [
      "the main character is drawn without texture"),
     ("the main character's faces lit unevenly, its skin and cloth of two hues",
      scene(shadows=[AT_FEET], paint={block: faces for block in MAIN_BODY}, hues=skin_and_cloth), None),
+    # An effect's sparks over the whole figure light a few of its pixels: the rest are judged.
+    ("the main character painted one colour under an effect's sparks",
+     scene(shadows=[AT_FEET], paint={block: sparks for block in MAIN_BODY},
+           listed=[("effect", "3", area(range(21, 30), range(13, 30)), 0.4)], drawn=()),
+     "the main character is drawn without texture"),
+    ("the main character's skin and cloth under an effect's sparks",
+     scene(shadows=[AT_FEET], paint={block: sparks for block in MAIN_BODY}, hues=skin_and_cloth,
+           listed=[("effect", "3", area(range(21, 30), range(13, 30)), 0.4)], drawn=()), None),
     ("a tree's bark drawn black",
      scene(shadows=[AT_FEET], listed=[("tree", "300,400", CROWN_BLOCKS | TRUNK, 0.6)], drawn=CROWN | TRUNK,
            paint={block: (lambda x, y: 0.0) for block in TRUNK}), "the tree at 300,400 is drawn black in part"),
@@ -370,9 +401,13 @@ def damage_picture(number, drawn):
             for bar in tour_screen.SEGMENTS[int(digit)]:
                 x0, y0, x1, y1 = DIGIT_BARS[bar]
                 lit |= {(150 + 16 * place + x, 120 + y) for x in range(x0, x1) for y in range(y0, y1)}
-    width, height = 240, 192
-    colour = {(x, y): tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
-        SAND if x < 176 else LAKE, DIGIT_LIGHT)) for y in range(height) for x in range(width)}
+    return coloured_picture(240, 192, lambda x, y: tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
+        SAND if x < 176 else LAKE, DIGIT_LIGHT)))
+
+
+def coloured_picture(width, height, colour_at):
+    """A picture whose pixels' colours colour_at(x, y) gives, its luma and colour planes given pixel by pixel."""
+    colour = {(x, y): colour_at(x, y) for y in range(height) for x in range(width)}
     luma = {xy: 0.299 * r + 0.587 * g + 0.114 * b for xy, (r, g, b) in colour.items()}
     blocks = [(bx, by) for by in range(height // 8) for bx in range(width // 8)]
     pixels = {block: [(block[0] * 8 + i % 8, block[1] * 8 + i // 8) for i in range(64)] for block in blocks}
@@ -397,6 +432,104 @@ class DamageDigitsTest(unittest.TestCase):
         self.assertEqual(self.read(1234, range(4)), [])
         found = self.read(1234, (0, 1, 2))
         self.assertTrue(found and "3 glyph(s)" in found[0], found)
+
+
+def standing_passes(tree):
+    """Passes of a 400 x 320 picture: the sky above the row 120, the ground below, the trees where tree(x, y) says,
+    and a house over the ground from the row 128 between the columns 100 and 300."""
+    def at(x, y):
+        if tree(x, y):
+            return "trees"
+        if 100 <= x < 300 and y >= 128:
+            return "objects"
+        return "sky" if y < 120 else "terrain"
+    return pixel_passes(screen_passes.blocks(400, 320, {}), at)
+
+
+class StandingTest(unittest.TestCase):
+    def test_trees_on_the_ground_and_cut_off_by_it(self):
+        crowns = lambda x, y: 40 <= x < 200 and 40 <= y < 100 and cut_out(x, y)
+        # Their trunks over the ground a few rows only, the house before the rest: 16 edges beside the ground.
+        trunk = lambda x, y: crowns(x, y) or 118 <= x < 122 and 100 <= y < 140
+        self.assertEqual(scene_check.standing_problems(standing_passes(trunk), [TREE_THING]), [])
+        # The ground drawn over them wherever it lies behind them: their crowns cut off along the horizon.
+        cut = lambda x, y: 40 <= x < 200 and 60 <= y < 120 and cut_out(x, y)
+        found = scene_check.standing_problems(standing_passes(cut), [TREE_THING])
+        self.assertTrue(found and "stand on no ground" in found[0], found)
+
+
+TREE_THING = scene_check.Thing("tree", "300,400", (40, 40, 200, 140), 0.5)
+
+
+# A party member's name at (100, 60) over a sky near the party's light blue: its glyphs in their dark outline.
+PARTY_COLOUR, PALE_SKY, OUTLINE = (120, 220, 255), (140, 205, 245), (0, 0, 0)
+
+
+def name_picture(glyph_colour):
+    """A 200 x 96 picture of the pale sky with a name's glyphs (strokes 2 pixels wide side by side from x 70 to 130, y
+    48 to 58) in the given colour, each in an outline a pixel wide."""
+    def colour(x, y):
+        if not (70 <= x < 130 and 47 <= y < 59):
+            return PALE_SKY
+        return glyph_colour if 48 <= y < 58 and (x - 70) % 4 in (1, 2) else OUTLINE
+    return coloured_picture(200, 96, colour)
+
+
+class NameColourTest(unittest.TestCase):
+    def read(self, glyph_colour):
+        layout = {"character": [[1001, 0, 0, 100, 200, 0, 100, 80, 0, 100, 60, 0, 0]],
+                  "party": [[1001] + list(PARTY_COLOUR)]}
+        with mock.patch.object(tour_screen, "load", return_value=name_picture(glyph_colour)):
+            return tour_screen.name_colour_problems("10_party.jpg", layout)
+
+    def test_a_name_over_a_sky_of_its_colour(self):
+        self.assertEqual(self.read(PARTY_COLOUR), [])
+        found = self.read((255, 255, 255))
+        self.assertTrue(found and "not drawn in the party colour" in found[0], found)
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
+
+def fixture(name):
+    """A kept screenshot's picture (its judged area), passes, scene, and its layout as the tour's check reads it."""
+    import shot_fixture
+    picture, passes, things, layout_text = shot_fixture.load(os.path.join(FIXTURES, name))
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "shot.layout")
+        with open(path, "w") as f:
+            f.write(layout_text or "")
+        return picture, passes, things, tour_screen.read_layout(path)
+
+
+class KeptShotsTest(unittest.TestCase):
+    """Screenshots of good runs the checks once failed, kept small (shot_fixture.py)."""
+
+    def test_digits_over_the_trunk_and_the_bright_horizon(self):
+        # "1234" over a dark trunk and the bright sky at the horizon: the box's darkest quarter is no ground for the
+        # bright part, where the sky was read as the digits' light.
+        picture, passes, things, _ = fixture("damage_horizon.shot")
+        self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
+
+    def test_digits_beside_a_striped_figure(self):
+        # The main character's bright stripes in the box of the "1", the figure listed farther than the digit.
+        picture, passes, things, _ = fixture("damage_beside_a_figure.shot")
+        self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
+
+    def test_the_dog_in_the_shade(self):
+        # Side-on in the shade its fur's weave sinks into the picture's grain: 0.185 of its pixels varied.
+        picture, passes, things, _ = fixture("dog_in_shade.shot")
+        dog = next(thing for thing in things if thing.name.startswith("2001"))
+        self.assertEqual(scene_looks.figure_problems(dog, picture, passes, things, scene_check.PASS.get), [])
+
+    def test_party_names_over_the_ground(self):
+        for name in ("party_names.shot", "party_names_side_by_side.shot"):
+            with self.subTest(name):
+                picture, _, things, layout = fixture(name)
+                # The other member's name beside this one is read from the scene beside the shot.
+                with mock.patch.object(tour_screen, "load", return_value=picture), \
+                        mock.patch.object(scene_check, "beside", return_value=things):
+                    self.assertEqual(tour_screen.name_colour_problems("04_party.jpg", layout), [])
 
 
 if __name__ == "__main__":

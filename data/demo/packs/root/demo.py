@@ -43,6 +43,9 @@ ITEM_VNUM = 27001
 # Seconds of game time any one step may wait for the server.
 STEP_LIMIT = 30.0
 PICK_INTERVAL = 0.5
+# Frames drawn (in any phase) so far, and how many a step's outcome waits for before its screenshot.
+frames_drawn = 0
+SETTLE_FRAMES = 3
 RECONNECT_SECONDS = 1.0
 
 
@@ -118,6 +121,7 @@ class ScriptedPlayer:
         self.game_port = game_port
         self.step = self.Connect
         self.since = app.GetTime()
+        self.since_drawn = frames_drawn
         self.done = False
         self.failed = False
         # Why the visit did not complete, for the terminal at its end.
@@ -138,9 +142,14 @@ class ScriptedPlayer:
         say(text)
         self.step = step
         self.since = app.GetTime()
+        self.since_drawn = frames_drawn
 
     def Waited(self):
         return app.GetTime() - self.since
+
+    def Drawn(self):
+        """Frames drawn since the step began: a late frame is not drawn, and the screen keeps the one before."""
+        return frames_drawn - self.since_drawn
 
     def Fail(self, text):
         dbg.TraceError("demo: " + text)
@@ -215,8 +224,9 @@ class ScriptedPlayer:
             self.next_pick = app.GetTime() + PICK_INTERVAL
 
     def Shoot(self):
-        # A moment for the scene to settle: the item gone, the chat line over the character, the sparks in the air.
-        if self.Waited() < 0.6:
+        # A moment for the scene to settle, and frames drawn since: the item gone, the chat line over the character,
+        # the sparks in the air.
+        if self.Waited() < 0.6 or self.Drawn() < SETTLE_FRAMES:
             return
         self.shot = save_screenshot()
         if self.shot:
@@ -284,7 +294,6 @@ class Demo:
 
     def __init__(self, scripted):
         self.frames = 0
-        self.drawn = 0
         self.scripted = scripted
         self.last = demobase.command_line_number("frames", 1)
         self.shot_frame = min(SHOT_FRAME, self.last) if self.last else SHOT_FRAME
@@ -307,7 +316,8 @@ class Demo:
 
     def Render(self):
         # Frames drawn: a screenshot shows what was there when the last of them was drawn.
-        self.drawn += 1
+        global frames_drawn
+        frames_drawn += 1
 
     def ChangeCursor(self, cursor):
         pass

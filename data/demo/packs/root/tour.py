@@ -39,7 +39,8 @@ from demobase import rgba, say
 ACCOUNT = "tour"
 PASSWORD = "every-feature-once"
 STEP_LIMIT = 20.0
-# Seconds the scene gets to show a step's outcome before its screenshot.
+# Seconds the scene gets to show a step's outcome before its screenshot; frames drawn since count too
+# (demo.SETTLE_FRAMES): a busy machine skips late frames, and the screen keeps the last one drawn, from before.
 SETTLE_SECONDS = 0.6
 TOUR_CHARACTER = "Tourist"
 CHAT_LINE = "Hello from the tour"
@@ -362,9 +363,10 @@ class WalkStep(Step):
                 player.SetSingleDIKKeyState(key, False)
                 self.walking = False
                 self.since = app.GetTime()
+                self.drawn = demo.frames_drawn
             # The screenshot waits for the game window to have found the characters (it looks now and then): its
             # layout says where the feet are.
-            elif (not self.walking and app.GetTime() - self.since >= SETTLE_SECONDS and
+            elif (not self.walking and self.tour.Settled(self.since, self.drawn) and
                   any(" main " in line for line in game.last_layout)):
                 x, y, z = player.GetMainCharacterPosition()
                 say("tour: walk: leg %d at %d %d %d, the ground at %d" % (self.leg, x, y, z, background.GetHeight(x, y)))
@@ -902,9 +904,10 @@ class WarpStep(Step):
         elif self.stage == 1 and app.GetTime() - self.since >= self.LEG[1]:
             player.SetSingleDIKKeyState(self.LEG[0], False)
             self.since = app.GetTime()
+            self.drawn = demo.frames_drawn
             self.Next()
         # The new game window's layout says where the feet are.
-        elif (self.stage == 2 and app.GetTime() - self.since >= SETTLE_SECONDS and
+        elif (self.stage == 2 and self.tour.Settled(self.since, self.drawn) and
               any(" main " in line for line in game.last_layout)):
             x, y, z = player.GetMainCharacterPosition()
             say("tour: warp: walked to %d %d %d, the ground at %d" % (x, y, z, background.GetHeight(x, y)))
@@ -1045,10 +1048,11 @@ class TourPlayer(demo.ScriptedPlayer):
                 self.FailStep(result)
                 return
             self.settled_at = app.GetTime()
+            self.settled_drawn = demo.frames_drawn
             return
         # A step that took its own screenshot has nothing more to show.
         if not step.shot:
-            if app.GetTime() - self.settled_at < SETTLE_SECONDS or not step.BoardDrawn():
+            if not self.Settled(self.settled_at, self.settled_drawn) or not step.BoardDrawn():
                 return
             self.SaveShot(step.name)
         if hasattr(step, "End"):
@@ -1061,9 +1065,11 @@ class TourPlayer(demo.ScriptedPlayer):
     picked = False
 
     def DrawnFrames(self):
-        return self.runner.drawn if self.runner else 0
+        return demo.frames_drawn
 
-    runner = None
+    def Settled(self, since, drawn):
+        """Whether the scene had its time since then, and frames were drawn since the count was drawn."""
+        return app.GetTime() - since >= SETTLE_SECONDS and demo.frames_drawn - drawn >= demo.SETTLE_FRAMES
 
     def InGame(self):
         if self.stream.phase != "game" or not self.stream.window.IsShowingGame():
@@ -1121,7 +1127,6 @@ def main():
     tour = TourPlayer(stream, login, account_port, game_port, mark_port)
     stream.tour = tour
     runner = demo.Demo(tour)
-    tour.runner = runner
     app.SetMouseHandler(runner)
     say("tour started")
     app.Loop()
@@ -1130,5 +1135,4 @@ def main():
     net.SetAccountConnectorHandler(None)
     stream.window = stream.login = stream.tour = None
     tour.steps = []
-    tour.runner = None
     del login

@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""What faults.py counts as a fault caught: a check's judgement of a screenshot's picture, not a problem with its
+files. Run by CTest (faults_table); exits 1 when a case goes the wrong way."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import faults  # noqa: E402
+
+SHOT = "build/faults/03/tour/client/screenshot/01_walk.jpg"
+# (a problem a check named, whether it catches the fault)
+CASES = [
+    (SHOT + ": the tree at 300,400 is not drawn: its pass drew 0 of the 400 pixels looked at", True),
+    (SHOT + ": the main character is drawn without texture, one flat colour", True),
+    (SHOT + ": no record of what it holds in view beside it (the client writes one with VESK_SCREENSHOT_SCENE=1)",
+     False),
+    (SHOT + ": no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)",
+     False),
+    (SHOT + ": the passes beside it are 640x480, the picture 800x600", False),
+    (SHOT + ": None instead of a 800x600 JPEG", False),
+    (SHOT + ": the screenshot, its passes or its scene cannot be read: a broken marker at 2", False),
+    ("syserr.txt: 1216 09:12:01300 :: CMapOutdoor::Load failed", False),
+    ("step party did not pass: no outcome within 20 s", False),
+]
+
+
+class CatchTest(unittest.TestCase):
+    def test_cases(self):
+        for problem, caught in CASES:
+            with self.subTest(problem):
+                line = faults.catch_line([("the tour check", problem)])
+                self.assertEqual(line is not None, caught, line)
+        # A catch among problems that are none names the shot it was made on.
+        line = faults.catch_line([("the tour check", CASES[2][0]), ("the walk check", CASES[0][0])])
+        self.assertTrue(line.startswith("caught by the walk check on 01_walk: "), line)
+
+
+if __name__ == "__main__":
+    unittest.main()
