@@ -7,6 +7,7 @@
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DemoServerRunFixture.h"
+#include "tests/support/LeakCheckEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/packmaker/PackBuilder.h"
@@ -81,7 +82,7 @@ SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, 
         setenv("ALSOFT_DRIVERS", "null", 1);
         for (const auto& [c_rName, c_rValue] : c_rEnvironment)
             setenv(c_rName.c_str(), c_rValue.c_str(), 1);
-        setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
+        testsupport::SetLeakCheckEnvironment();
         std::vector<char*> argv{const_cast<char*>("vesk")};
         for (const std::string& c_rArg : args)
             argv.push_back(const_cast<char*>(c_rArg.c_str()));
@@ -147,6 +148,7 @@ enum class ELayout
     NoWindow,
     ShortRootPackCount,
     ShortRootPackCountHidingAModule,
+    ShortRootPackCountHidingAFileInAFolder,
     PackFolderWithoutList,
     Runs,
 };
@@ -157,7 +159,9 @@ void LayOut(ELayout eLayout)
         std::filesystem::create_directory("lib");
     const bool isPacked = eLayout == ELayout::CorruptPackIndex || eLayout == ELayout::CorruptRootPack ||
                           eLayout == ELayout::CutShortRootPack || eLayout == ELayout::NoRootPack ||
-                          eLayout == ELayout::ShortRootPackCount || eLayout == ELayout::ShortRootPackCountHidingAModule;
+                          eLayout == ELayout::ShortRootPackCount ||
+                          eLayout == ELayout::ShortRootPackCountHidingAModule ||
+                          eLayout == ELayout::ShortRootPackCountHidingAFileInAFolder;
     if (eLayout != ELayout::NoMainScript && !isPacked)
         WriteFile("system.py", eLayout == ELayout::FailingMainScript ? "raise ValueError('boom')\n"
                                : eLayout == ELayout::NoWindow        ? "import app\napp.Create('x', 800, 600, 1)\n"
@@ -204,6 +208,12 @@ void LayOut(ELayout eLayout)
         std::filesystem::copy_file(VESK_SOURCE_ROOT "/data/demo/client/lib/packimport.py", "lib/packimport.py");
         WriteShortRootPack(
             {{"system.py", "import packimport\npackimport.install()\nimport ui\n"}, {"ui.py", "import dbg\n"}});
+        break;
+    case ELayout::ShortRootPackCountHidingAFileInAFolder:
+        // The root pack holds files of folders too; the main script reads one that the count leaves out.
+        WriteShortRootPack(
+            {{"system.py", "import pack\nif not pack.Get('ui/field.txt'):\n    raise RuntimeError('no field')\n"},
+             {"ui/field.txt", "field\n"}});
         break;
     case ELayout::NoRootPack:
         std::filesystem::create_directory("pack");
@@ -279,6 +289,9 @@ TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
         {"a root pack index whose count leaves out a module", ELayout::ShortRootPackCountHidingAModule,
          "ui.py is not found: the index pack/root.vix of the pack pack/root holds it past its count (it lists 1 "
          "entry and holds 2: the count in its header is short)"},
+        {"a root pack index whose count leaves out a file in a folder", ELayout::ShortRootPackCountHidingAFileInAFolder,
+         "ui/field.txt is not found: the index pack/root.vix of the pack pack/root holds it past its count (it lists "
+         "1 entry and holds 2: the count in its header is short)"},
         // The log keeps the decoder's own lines for an index that does not decode.
         {"a corrupt pack index", ELayout::CorruptPackIndex, "Pack index file cannot be decoded: pack/root.vix", false,
          "LZObject: "},
