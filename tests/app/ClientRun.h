@@ -1,7 +1,6 @@
 #pragma once
 // The client program run by a test in the current folder: its standard output in out.txt, its error stream in
 // err.txt; killed (by its own process id) if it is still running when the object goes.
-#include "tests/support/LeakCheckEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -34,7 +33,7 @@ public:
         for (const auto& [name, value] : c_rEnv)
             setenv(name.c_str(), value.c_str(), 1);
         setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
-        testsupport::SetClientLeakCheckEnvironment();
+        setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
         std::vector<char*> argv{const_cast<char*>("vesk")};
         for (const std::string& arg : c_rArgs)
             argv.push_back(const_cast<char*>(arg.c_str()));

@@ -3,7 +3,6 @@
 // a person would: its output and the demo server's record waited on, its window found, captured (xwd) and closed.
 // Skipped without Xvfb, xdotool, xwininfo or xwd.
 #include "tests/support/DesktopPrograms.h"
-#include "tests/support/LeakCheckEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/testserver/DemoScenario.h"
@@ -150,7 +149,8 @@ protected:
             setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
             for (const auto& [c_rName, c_rValue] : m_environment)
                 setenv(c_rName.c_str(), c_rValue.c_str(), 1);
-            testsupport::SetClientLeakCheckEnvironment();
+            // The sanitizers' leak check judges the client as it judges the tests.
+            setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
             std::vector<char*> argv;
             for (std::string& arg : args)
                 argv.push_back(arg.data());
