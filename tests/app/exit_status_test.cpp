@@ -7,7 +7,6 @@
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DemoServerRunFixture.h"
-#include "tests/support/LeakCheckEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/packmaker/PackBuilder.h"
@@ -82,7 +81,7 @@ SRun RunClient(const std::filesystem::path& c_rFolder, const char* c_szDisplay, 
         setenv("ALSOFT_DRIVERS", "null", 1);
         for (const auto& [c_rName, c_rValue] : c_rEnvironment)
             setenv(c_rName.c_str(), c_rValue.c_str(), 1);
-        testsupport::SetLeakCheckEnvironment();
+        setenv("LSAN_OPTIONS", "suppressions=" VESK_SOURCE_ROOT "/tests/lsan.supp:print_suppressions=0", 0);
         std::vector<char*> argv{const_cast<char*>("vesk")};
         for (const std::string& c_rArg : args)
             argv.push_back(const_cast<char*>(c_rArg.c_str()));
