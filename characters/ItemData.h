@@ -32,11 +32,13 @@ struct SItemAttribute
     short sValue = 0;
 };
 
-// Window type, then cell; ordered the same way.
+// Window type, then cell; ordered the same way. One left unset is the inventory's cell past every other: no item.
 struct SItemPosition
 {
-    BYTE window_type = RESERVED_WINDOW;
-    WORD cell = 0;
+    static constexpr WORD UNSET_CELL = 0xFFFF;
+
+    BYTE window_type = INVENTORY;
+    WORD cell = UNSET_CELL;
 
     friend bool operator==(const SItemPosition& a, const SItemPosition& b)
     {

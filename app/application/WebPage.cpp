@@ -27,7 +27,8 @@ void CPythonApplication::ShowWebPage(const char* c_szURL, const RECT& c_rcWebPag
         return;
     }
     m_grpDevice.EnableWebBrowserMode(c_rcWebPage);
-    if (!WebBrowser_Show(GetWindowHandle(), c_szURL, c_rcWebPage))
+    const bool bShown = WebBrowser_Show(GetWindowHandle(), c_szURL, c_rcWebPage);
+    if (!bShown)
     {
         TraceError("CREATE_WEBBROWSER_ERROR:%d", errno);
         // No page will ever draw over the rectangle, and no hide will come to give it back to the game.
@@ -35,7 +36,9 @@ void CPythonApplication::ShowWebPage(const char* c_szURL, const RECT& c_rcWebPag
     }
     // The first page loads the web view's toolkit, and what it loads: a crash in them names them too.
     crash::ReadLoadedModulesIfChanged();
-    SetCursorMode(CURSOR_MODE_HARDWARE);
+    // Nor would a hide give back the configured cursor: it stays as it was.
+    if (bShown)
+        SetCursorMode(CURSOR_MODE_HARDWARE);
 }
 
 void CPythonApplication::MoveWebPage(const RECT& c_rcWebPage)

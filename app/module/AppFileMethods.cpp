@@ -12,11 +12,11 @@
 #include <IL/il.h>
 
 #include <filesystem>
-#include <fnmatch.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -32,14 +32,49 @@ CMemoryTextFileLoader* FindTextFile(DWORD dwHandle)
     return python::ResolveScriptHandle<CMemoryTextFileLoader>(dwHandle);
 }
 
+char FoldCase(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+
+// "*" takes any run of characters, "?" any one; every other character ("[", "\\" too) stands for itself, case aside.
+bool IsGlobMatch(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0, n = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && pattern[p] == '*')
+        {
+            star = p++;
+            resume = n;
+        }
+        else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n])))
+        {
+            ++p;
+            ++n;
+        }
+        else if (star != std::string_view::npos)
+        {
+            p = star + 1;
+            n = ++resume;
+        }
+        else
+            return false;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 // A name matches a wildcard pattern as the folder searches the scripts were written for matched it: case aside, and
 // a pattern ending in ".*" also takes a name with no dot at all, so "*.*" lists every name.
-bool IsWildcardMatch(const std::string& c_rstrPattern, const std::string& c_rstrName)
+bool IsWildcardMatch(std::string_view pattern, std::string_view name)
 {
-    if (fnmatch(c_rstrPattern.c_str(), c_rstrName.c_str(), FNM_CASEFOLD) == 0)
+    if (IsGlobMatch(pattern, name))
         return true;
-    return c_rstrPattern.ends_with(".*") && c_rstrName.find('.') == std::string::npos &&
-           fnmatch(c_rstrPattern.substr(0, c_rstrPattern.size() - 2).c_str(), c_rstrName.c_str(), FNM_CASEFOLD) == 0;
+    return pattern.ends_with(".*") && name.find('.') == std::string_view::npos &&
+           IsGlobMatch(pattern.substr(0, pattern.size() - 2), name);
 }
 } // namespace
 

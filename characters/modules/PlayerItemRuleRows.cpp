@@ -25,7 +25,6 @@ enum
     DRAGON_SOUL_REFINE_CLOSE = 1,
     DS_SUB_HEADER_DO_UPGRADE = 2,
     DS_SUB_HEADER_DO_REFINE = 4,
-    DRAGON_SOUL_EMPTY_CELL = 65535,
 };
 
 // The rule's answer, or the script error when it found no table entry.
@@ -186,8 +185,8 @@ PyObject* SendDragonSoulRefine(PyObject*, PyObject* poArgs)
     BYTE bySubHeader = 0;
     if (!PyTuple_GetByte(poArgs, 0, &bySubHeader))
         return NoneForBadArgument();
-    std::array<TItemPos, IPlayerPacketSender::DRAGON_SOUL_REFINE_GRID_SIZE> aGrid;
-    aGrid.fill(TItemPos{INVENTORY, DRAGON_SOUL_EMPTY_CELL});
+    // The cells the scripts leave out go as unset positions.
+    std::array<TItemPos, IPlayerPacketSender::DRAGON_SOUL_REFINE_GRID_SIZE> aGrid{};
     if (bySubHeader >= DS_SUB_HEADER_DO_UPGRADE && bySubHeader <= DS_SUB_HEADER_DO_REFINE)
     {
         PyObject* poPositions = nullptr;

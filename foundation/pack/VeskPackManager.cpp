@@ -143,7 +143,8 @@ const CVeskPack* CVeskPackManager::FindUnlistingPack(const char* c_szFileName) c
     for (const auto& [c_rName, c_rpPack] : m_packMap)
         if (c_rpPack->IsUnlisted(name))
             return c_rpPack.get();
-    return nullptr;
+    // The root pack serves names with a folder as well, through the same dictionary.
+    return m_bRootPackOpen && m_rootPack.IsUnlisted(name) ? &m_rootPack : nullptr;
 }
 
 std::string CVeskPackManager::DescribeUnlistedFile(const char* c_szFileName) const

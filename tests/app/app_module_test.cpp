@@ -209,15 +209,21 @@ TEST_F(AppModuleTest, DiskNamesStayInTheClientFolder)
     WriteFile("data/a.txt", "");
     WriteFile("data/b.TXT", "");
     WriteFile("data/README", "");
+    WriteFile("data/a[1].txt", "");
     WriteFile("c.py", "");
     EXPECT_EQ(EvalLong("app.IsFileExist('a.txt')"), 1);
     EXPECT_EQ(EvalLong("app.IsFileExist('../a.txt')"), 0);
     EXPECT_EQ(EvalLong("app.IsExistFile('c.py')"), 1);
-    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.txt')))"), "['a.txt', 'b.TXT']");
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.txt')))"), "['a.txt', 'a[1].txt', 'b.TXT']");
     // "*.*" is every name, one without a dot too, and the folder's own two entries; "X.*" takes "X" itself.
-    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.*')))"), "['.', '..', 'README', 'a.txt', 'b.TXT']");
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.*')))"),
+              "['.', '..', 'README', 'a.txt', 'a[1].txt', 'b.TXT']");
     EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/readme.*')))"), "['README']");
-    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.t*')))"), "['a.txt', 'b.TXT']");
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/*.t*')))"), "['a.txt', 'a[1].txt', 'b.TXT']");
+    // Only "*" and "?" are wildcards: a name with brackets is listed for itself, and not for a bracket's choice.
+    EXPECT_EQ(EvalText("repr(app.GetFileList('data/a[1].txt'))"), "['a[1].txt']");
+    EXPECT_EQ(EvalText("repr(app.GetFileList('data/[ab].txt'))"), "[]");
+    EXPECT_EQ(EvalText("repr(sorted(app.GetFileList('data/?[1]*')))"), "['a[1].txt']");
     EXPECT_EQ(EvalText("repr(app.GetFileList('../*'))"), "[]");
     EXPECT_EQ(EvalText("repr(app.GetImageInfo('c.py'))"), "(0, 0, 0)");
 }
@@ -306,13 +312,13 @@ TEST_F(AppWebPageOwnProcess, ShowMoveHide)
     EXPECT_FALSE(CGraphicDevice::IsWebBrowserMode());
     EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
 
-    // A window that cannot be made: logged, no page, the system cursor all the same; the frame is presented whole,
-    // with nothing over the rectangle to leave it to.
+    // A window that cannot be made: logged, no page, the cursor as it was (no hide will come to give the configured
+    // one back); the frame is presented whole, with nothing over the rectangle to leave it to.
     platform::FailNextWebBrowserEmbed(-3);
     Run("app.ShowWebPage('http://127.0.0.1/c', (0, 0, 50, 50))");
     EXPECT_EQ(EvalLong("app.IsWebPageMode()"), 0);
     EXPECT_NE(ErrorLog().find("CREATE_WEBBROWSER_ERROR:"), std::string::npos);
-    EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_HARDWARE);
+    EXPECT_EQ(m_app->GetCursorMode(), CPythonApplication::CURSOR_MODE_SOFTWARE);
     EXPECT_FALSE(CGraphicDevice::IsWebBrowserMode());
     const auto& c_rkRecorder = platform::d3d::HeadlessMachine().recorder;
     const size_t presents = c_rkRecorder.Count("Present");

@@ -147,6 +147,7 @@ enum class ELayout
     NoWindow,
     ShortRootPackCount,
     ShortRootPackCountHidingAModule,
+    ShortRootPackCountHidingAFileInAFolder,
     PackFolderWithoutList,
     Runs,
 };
@@ -157,7 +158,9 @@ void LayOut(ELayout eLayout)
         std::filesystem::create_directory("lib");
     const bool isPacked = eLayout == ELayout::CorruptPackIndex || eLayout == ELayout::CorruptRootPack ||
                           eLayout == ELayout::CutShortRootPack || eLayout == ELayout::NoRootPack ||
-                          eLayout == ELayout::ShortRootPackCount || eLayout == ELayout::ShortRootPackCountHidingAModule;
+                          eLayout == ELayout::ShortRootPackCount ||
+                          eLayout == ELayout::ShortRootPackCountHidingAModule ||
+                          eLayout == ELayout::ShortRootPackCountHidingAFileInAFolder;
     if (eLayout != ELayout::NoMainScript && !isPacked)
         WriteFile("system.py", eLayout == ELayout::FailingMainScript ? "raise ValueError('boom')\n"
                                : eLayout == ELayout::NoWindow        ? "import app\napp.Create('x', 800, 600, 1)\n"
@@ -204,6 +207,12 @@ void LayOut(ELayout eLayout)
         std::filesystem::copy_file(VESK_SOURCE_ROOT "/data/demo/client/lib/packimport.py", "lib/packimport.py");
         WriteShortRootPack(
             {{"system.py", "import packimport\npackimport.install()\nimport ui\n"}, {"ui.py", "import dbg\n"}});
+        break;
+    case ELayout::ShortRootPackCountHidingAFileInAFolder:
+        // The root pack holds files of folders too; the main script reads one that the count leaves out.
+        WriteShortRootPack(
+            {{"system.py", "import pack\nif not pack.Get('ui/field.txt'):\n    raise RuntimeError('no field')\n"},
+             {"ui/field.txt", "field\n"}});
         break;
     case ELayout::NoRootPack:
         std::filesystem::create_directory("pack");
@@ -279,6 +288,9 @@ TEST(ClientExitStatus, FailuresAreToldOnTheTerminalOnceWithTheirCause)
         {"a root pack index whose count leaves out a module", ELayout::ShortRootPackCountHidingAModule,
          "ui.py is not found: the index pack/root.vix of the pack pack/root holds it past its count (it lists 1 "
          "entry and holds 2: the count in its header is short)"},
+        {"a root pack index whose count leaves out a file in a folder", ELayout::ShortRootPackCountHidingAFileInAFolder,
+         "ui/field.txt is not found: the index pack/root.vix of the pack pack/root holds it past its count (it lists "
+         "1 entry and holds 2: the count in its header is short)"},
         // The log keeps the decoder's own lines for an index that does not decode.
         {"a corrupt pack index", ELayout::CorruptPackIndex, "Pack index file cannot be decoded: pack/root.vix", false,
          "LZObject: "},

@@ -284,6 +284,14 @@ TEST_F(PlayerItemRulesTest, DetachAndKeyWindows)
         EXPECT_EQ(Error(c_szCall), "TypeError: bad argument type for built-in operation") << c_szCall;
 }
 
+// What the server reads as no cell at all.
+TEST(ItemPosition, AnUnsetPositionIsTheInventorysCell0xFFFF)
+{
+    const TItemPos c_kUnset;
+    EXPECT_EQ(c_kUnset.window_type, INVENTORY);
+    EXPECT_EQ(WORD(c_kUnset.cell), 0xFFFF); // a copy: the packed field is no place for a reference
+}
+
 TEST_F(PlayerItemRulesTest, DragonSoulRefineSendsFifteenPositions)
 {
     const auto grid = [](std::vector<std::pair<size_t, std::pair<long long, long long>>> changes)

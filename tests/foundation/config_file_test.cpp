@@ -236,11 +236,12 @@ TEST_F(ConfigFileTest, ACarriageReturnAloneEndsALine)
         EXPECT_NE(written.find(c_szLine), std::string::npos) << c_szLine << "\n" << written;
 }
 
-// A Ctrl-Z ends nothing: it is read past as any other byte that is no setting, on a line of its own or after a value,
-// and the settings below it are read. A file of nothing else is no settings file and is kept aside.
+// A Ctrl-Z ends nothing: it is white space, on a line of its own, after a value or before a key (a line appended to
+// an old editor's file), and the settings below it are read. A file of nothing else is no settings file and is kept
+// aside.
 TEST_F(ConfigFileTest, SettingsAfterACtrlZAreRead)
 {
-    for (const char* c_szMiddle : {"\r\n\x1A\r\n", "\r\n\x1A\x1A\n\x1A\r\n", "\x1A\r\n"})
+    for (const char* c_szMiddle : {"\r\n\x1A\r\n", "\r\n\x1A\x1A\n\x1A\r\n", "\x1A\r\n", "\r\n\x1A", "\r\n\x1A\t\x1A"})
     {
         const std::string c_strText =
             std::string("GAMMA 1") + c_szMiddle + "WINDOWED 1\r\nSHADOW_LEVEL 2\r\nMUSIC_VOLUME 0.250\r\n";
@@ -250,10 +251,32 @@ TEST_F(ConfigFileTest, SettingsAfterACtrlZAreRead)
         EXPECT_EQ(c.iShadowLevel, 2) << testing::PrintToString(c_strText);
         EXPECT_EQ(c.fMusicVolume, 0.25f) << testing::PrintToString(c_strText);
     }
+    EXPECT_STREQ(Read("SAVE_ID abc\x1A\r\n").szSaveID, "abc");
+
     testsupport::WriteFile("tesra2.cfg", "\x1A\r\n\x1A");
+    {
+        CPythonSystem system;
+        EXPECT_FALSE(std::filesystem::exists("tesra2.cfg"));
+        EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad"), "\x1A\r\n\x1A");
+    }
+    // echo "WINDOWED 1" >> tesra2.cfg after an old editor's Ctrl-Z.
+    testsupport::WriteFile("tesra2.cfg", "WIDTH\t800\r\n\x1AWINDOWED 1\n");
     CPythonSystem system;
-    EXPECT_FALSE(std::filesystem::exists("tesra2.cfg"));
-    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg.bad"), "\x1A\r\n\x1A");
+    EXPECT_EQ(system.GetWidth(), 800u);
+    EXPECT_TRUE(system.IsWindowed());
+}
+
+// An editor that saves with a UTF-8 byte-order mark puts it before the first key, which is still read.
+TEST_F(ConfigFileTest, AByteOrderMarkBeforeTheFirstKeyIsSkipped)
+{
+    testsupport::WriteFile("tesra2.cfg", "\xEF\xBB\xBFWIDTH\t800\r\nHEIGHT\t600\r\n");
+    {
+        CPythonSystem system;
+        EXPECT_EQ(system.GetWidth(), 800u);
+        EXPECT_EQ(system.GetHeight(), 600u);
+        ASSERT_TRUE(system.SaveConfig());
+    }
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg").rfind("WIDTH\t\t\t\t\t\t800\r\n", 0), 0u);
 }
 
 // The client's own file ends in a blank line: what a person appends (echo "WINDOWED 1" >> tesra2.cfg) comes below

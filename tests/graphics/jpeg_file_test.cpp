@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,32 @@ TEST(JpegFile, FailuresGiveFalse)
     EXPECT_FALSE(WriteJPEGFile(pixels.data(), -4, 32, 85, nullptr));
     EXPECT_FALSE(WriteJPEGFile(nullptr, 64, 32, 85, nullptr));
     EXPECT_FALSE(WriteJPEGFile(pixels.data(), 70000, 1, 85, nullptr)) << "beyond the format's largest dimension";
-    // A full device refuses every write.
-    if (std::filesystem::exists("/dev/full"))
-        EXPECT_FALSE(WriteJPEGFile(pixels.data(), 64, 32, 85, "/dev/full"));
     EXPECT_TRUE(syserr.Has("WriteJPEGFile"));
+}
+
+// A failed write removes the file it made itself, and nothing that was there before it.
+TEST(JpegFile, FailureRemovesOnlyWhatItMade)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    testsupport::SyserrCapture syserr;
+    const auto pixels = Gradient(64, 32);
+
+    // The format's largest dimension is 65500: the library gives up once the file is open.
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), 70000, 1, 85, "new.jpg"));
+    EXPECT_FALSE(fs::exists("new.jpg")) << "a half-written file of its own stays behind";
+
+    std::ofstream("old.jpg") << "an earlier shot";
+    EXPECT_FALSE(WriteJPEGFile(pixels.data(), 70000, 1, 85, "old.jpg"));
+    EXPECT_TRUE(fs::is_regular_file("old.jpg")) << "a file that was there before is gone";
+
+    // Every write through this link fails (a full device): the link is the test's, the device the machine's.
+    if (fs::exists("/dev/full"))
+    {
+        fs::create_symlink("/dev/full", "full.jpg");
+        EXPECT_FALSE(WriteJPEGFile(pixels.data(), 64, 32, 85, "full.jpg"));
+        EXPECT_TRUE(fs::is_symlink("full.jpg")) << "the link the write went through is gone";
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
 }
 } // namespace

@@ -7,11 +7,14 @@
 #include "platform/sdl/SdlDesktop.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/WindowManagerCheck.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -436,6 +439,17 @@ protected:
         unsetenv("DISPLAY");
     }
 
+    // A top-level window of a class of its own, of the given client size.
+    static HWND MakeWindow(const char* c_szClass, int iWidth, int iHeight)
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = c_szClass;
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, c_szClass, "desk", WS_POPUP, 0, 0, iWidth, iHeight, nullptr, nullptr, nullptr,
+                               nullptr);
+    }
+
     testsupport::CVirtualDisplay m_display;
 };
 
@@ -460,12 +474,7 @@ TEST_F(SdlDesktopOwnProcess, WindowsClipboardCursorsAndModesAreTheDisplays)
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
 
     // A top-level window is an SDL window of its client size, shown with it.
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "sdl desktop test";
-    RegisterClassA(&wc);
-    const HWND hWnd =
-        CreateWindowExA(0, "sdl desktop test", "desk", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    const HWND hWnd = MakeWindow("sdl desktop test", 320, 200);
     ASSERT_NE(hWnd, nullptr);
     const auto window = platform::sdl::GetSdlWindow(hWnd);
     ASSERT_NE(window, nullptr);
@@ -501,5 +510,37 @@ TEST_F(SdlDesktopOwnProcess, WindowsClipboardCursorsAndModesAreTheDisplays)
     DestroyWindow(hWnd);
     EXPECT_EQ(platform::sdl::GetSdlWindow(hWnd), nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(window.get()) & SDL_WINDOW_HIDDEN);
+}
+
+// A window manager names a window of its own on the root window and on that window; one that quit leaves the root's
+// name behind, naming a window that names nothing or is gone.
+TEST_F(SdlDesktopOwnProcess, AWindowManagerIsOneWhoseWindowNamesItself)
+{
+    const HWND hWnd = MakeWindow("window manager check", 64, 64);
+    ASSERT_NE(hWnd, nullptr);
+    const auto window = platform::sdl::GetSdlWindow(hWnd);
+    ASSERT_NE(window, nullptr);
+
+    Display* pDisplay = XOpenDisplay(m_display.Name().c_str());
+    ASSERT_NE(pDisplay, nullptr);
+    const Window root = DefaultRootWindow(pDisplay);
+    const Atom check = XInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window manager = XCreateSimpleWindow(pDisplay, root, -10, -10, 1, 1, 0, 0, 0);
+    const auto Name = [&](Window on, Window named)
+    {
+        XChangeProperty(pDisplay, on, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&named), 1);
+        XSync(pDisplay, False);
+    };
+    EXPECT_FALSE(platform::sdl::HasWindowManager(window.get())) << "nothing named";
+    Name(root, manager);
+    EXPECT_FALSE(platform::sdl::HasWindowManager(window.get())) << "a window that names nothing";
+    Name(manager, manager);
+    EXPECT_TRUE(platform::sdl::HasWindowManager(window.get()));
+    XDestroyWindow(pDisplay, manager);
+    XSync(pDisplay, False);
+    EXPECT_FALSE(platform::sdl::HasWindowManager(window.get())) << "a window that is gone";
+    XCloseDisplay(pDisplay);
+    DestroyWindow(hWnd);
 }
 } // namespace

@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=$((minutes * 60))
 echo "soak: seed $seed, $minutes min (replay: ./build.sh soak $minutes $seed)"
 
-work=$root/build/soak
+# VESK_SOAK_DIR: another folder for the run's files (the script's own test).
+work=${VESK_SOAK_DIR:-$root/build/soak}
 rm -rf "$work"
 mkdir -p "$work"
 # The client folder: the demo data as the build's demo target lays it out.
@@ -61,9 +62,13 @@ fail() {
   failed=1
 }
 ((client_status == 0)) || fail "the client exited with $client_status"
+# The client's standard error is its terminal until it opens syserr.txt, that file from then on: a report (a leak's
+# comes as the client ends) may be in either.
+reports=("$work/client.log")
+[ ! -f "$work/client/syserr.txt" ] || reports+=("$work/client/syserr.txt")
 if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer' \
-  "$work/client.log"; then
-  grep -m5 -E 'ERROR: |runtime error:' "$work/client.log"
+  "${reports[@]}"; then
+  grep -m5 -E 'ERROR: |runtime error:' "${reports[@]}"
   fail "a sanitizer report"
 fi
 summary=$(grep '^soak: seed' "$work/server.log" || true)
