@@ -249,15 +249,21 @@ void AppendFormat(std::string* pText, const char* c_szFormat, ...)
 
 // Text mode on the platform the files come from: CR LF is a line end. A CR alone ends a line as well: an old editor's
 // file ends its lines so, and read as one line it would lose every setting but the first when the file is written
-// again at exit. A Ctrl-Z is read past as any other byte that is no setting, not taken for the end: the settings after
-// it would be written back as defaults at exit.
+// again at exit. A Ctrl-Z is white space, not taken for the end: the settings after it would be written back as
+// defaults at exit, and one a person appends right after it ("\x1AWINDOWED 1") would be no key. A byte-order mark
+// that an editor put first is no part of the first key either.
 std::string FromTextMode(std::string_view raw)
 {
+    constexpr std::string_view c_utf8Mark = "\xEF\xBB\xBF";
+    if (raw.substr(0, c_utf8Mark.size()) == c_utf8Mark)
+        raw.remove_prefix(c_utf8Mark.size());
     std::string text;
     text.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
     {
-        if (raw[i] != '\r')
+        if (raw[i] == '\x1A')
+            text.push_back(' ');
+        else if (raw[i] != '\r')
             text.push_back(raw[i]);
         else if (i + 1 == raw.size() || raw[i + 1] != '\n')
             text.push_back('\n');

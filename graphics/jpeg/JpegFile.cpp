@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <jpeglib.h>
 // After jpeglib.h: the library's message codes and ERREXIT.
 #include <jerror.h>
@@ -86,6 +89,26 @@ void TermDestination(j_compress_ptr cinfo)
         ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
+// Opens the file for writing, telling whether this call made it: only a file made here may be removed on failure.
+FILE* OpenOutput(const char* c_szFileName, bool* pbCreated)
+{
+    const int fd = open(c_szFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+    {
+        FILE* pFile = fdopen(fd, "wb");
+        if (!pFile)
+        {
+            close(fd);
+            remove(c_szFileName);
+            return nullptr;
+        }
+        *pbCreated = true;
+        return pFile;
+    }
+    *pbCreated = false;
+    return errno == EEXIST ? fopen(c_szFileName, "wb") : nullptr;
+}
+
 // Everything that must survive a longjmp lives in the caller's frame; this one holds no object with a destructor.
 bool Compress(jpeg_compress_struct* cinfo, SErrorManager* pError, SDestination* pDest, const JpegRowSource& fnRow,
               int width, int height, int quality)
@@ -141,9 +164,10 @@ bool WriteJPEGFileRows(int width, int height, int quality, const char* c_szFileN
     }
 
     FILE* pFile = nullptr;
+    bool bCreated = false;
     if (c_szFileName)
     {
-        pFile = fopen(c_szFileName, "wb");
+        pFile = OpenOutput(c_szFileName, &bCreated);
         if (!pFile)
             return false;
     }
@@ -161,8 +185,8 @@ bool WriteJPEGFileRows(int width, int height, int quality, const char* c_szFileN
         TraceError("WriteJPEGFile: cannot finish %s", c_szFileName);
         bOk = false;
     }
-    // A half-written file is no screenshot.
-    if (!bOk && c_szFileName)
+    // A half-written file is no screenshot; what was there before (a file, a link, a device) is not ours to remove.
+    if (!bOk && bCreated)
         remove(c_szFileName);
     return bOk;
 }
