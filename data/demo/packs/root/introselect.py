@@ -6,6 +6,7 @@ import chr
 import chrmgr
 import grp
 import net
+import player
 
 import demobase
 import ui
@@ -34,6 +35,9 @@ class FigureView(ui.Window):
         import introloading
         for number, name in introloading.RACES:
             chrmgr.RegisterRaceName(number, name)
+        # The select has no main character: one left from a game whose connection dropped would judge the figure's
+        # name colour against a character that is gone.
+        player.SetMainCharacterIndex(0)
         chr.CreateInstance(FIGURE_VID, {"x": 0, "y": 0})
         chr.SelectInstance(FIGURE_VID)
         chr.SetRace(race)
