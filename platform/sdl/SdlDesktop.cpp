@@ -11,6 +11,7 @@
 #include "platform/sdl/SdlCursorPictures.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/SdlLeakPause.h"
 #include "platform/sdl/WindowManagerCheck.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/WindowSystem.h"
@@ -104,7 +105,7 @@ public:
             return;
         // A renderer still drawing on it keeps it until it lets go; it is gone from the desktop now.
         if (!IsDesktopLost())
-            SDL_HideWindow(it->second.window.get());
+            CallSdl(SDL_HideWindow, it->second.window.get());
         m_windows.erase(it);
     }
 
@@ -116,17 +117,17 @@ public:
         const Uint32 flags = SDL_GetWindowFlags(pWindow);
         if (!bVisible)
         {
-            SDL_HideWindow(pWindow);
+            CallSdl(SDL_HideWindow, pWindow);
             return;
         }
         if (flags & SDL_WINDOW_HIDDEN)
-            SDL_ShowWindow(pWindow);
+            CallSdl(SDL_ShowWindow, pWindow);
         // Without a window manager nothing minimises the window, and SDL would take it out of full screen for the
         // minimise: a piece of the game over black. It stays as it is until the focus brings it back.
         if (bMinimized && !(flags & SDL_WINDOW_MINIMIZED) && HasWindowManager(pWindow))
-            SDL_MinimizeWindow(pWindow);
+            CallSdl(SDL_MinimizeWindow, pWindow);
         else if (!bMinimized && (flags & SDL_WINDOW_MINIMIZED))
-            SDL_RestoreWindow(pWindow);
+            CallSdl(SDL_RestoreWindow, pWindow);
     }
 
     void OnPlaceWindow(HWND hWnd, const RECT& rcClient) override
@@ -141,7 +142,7 @@ public:
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(pWindow, &w, &h);
         if (w != width || h != height)
-            SDL_SetWindowSize(pWindow, width, height);
+            CallSdl(SDL_SetWindowSize, pWindow, width, height);
         if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN)
             return;
         SDL_Point at{int(rcClient.left), int(rcClient.top)};
@@ -155,7 +156,7 @@ public:
         at.y -= window.unframed.y;
         SDL_GetWindowPosition(pWindow, &x, &y);
         if (x != at.x || y != at.y)
-            SDL_SetWindowPosition(pWindow, at.x, at.y);
+            CallSdl(SDL_SetWindowPosition, pWindow, at.x, at.y);
     }
 
     void OnSetCursorPos(HWND hWnd, POINT ptClient) override
@@ -303,7 +304,7 @@ private:
                 !FitFrame(window.window.get(), at))
                 continue;
             window.clientAsked.reset();
-            SDL_SetWindowPosition(window.window.get(), at.x, at.y);
+            CallSdl(SDL_SetWindowPosition, window.window.get(), at.x, at.y);
         }
     }
 
@@ -315,7 +316,7 @@ private:
         {
             m_iNextEvent = m_iEventCount = 0;
             if (D().kind == EDesktop::Windows)
-                SDL_PumpEvents();
+                CallSdl(SDL_PumpEvents);
             m_iEventCount = std::max(
                 0, SDL_PeepEvents(m_events.data(), int(m_events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT));
         }
@@ -327,7 +328,7 @@ private:
         if (!bWait)
             return false;
         if (D().kind == EDesktop::Windows)
-            return SDL_WaitEventTimeout(&event, 100) != 0;
+            return CallSdl(SDL_WaitEventTimeout, &event, 100) != 0;
         SDL_Delay(10);
         return false;
     }
@@ -548,7 +549,7 @@ LONG ChangeDisplay(const DEVMODEA* pMode, DWORD)
         if (window && (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN) && !HasWindowManager(window.get()))
         {
             if ((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
-                SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+                CallSdl(SDL_SetWindowFullscreen, window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
             return DISP_CHANGE_SUCCESSFUL;
         }
         SetFullScreen(hWnd, 0, 0);
@@ -646,7 +647,7 @@ bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
     // over the display, and afterwards at its client area again.
     if (iWidth <= 0 || iHeight <= 0)
     {
-        const bool isDone = SDL_SetWindowFullscreen(pWindow, 0) == 0;
+        const bool isDone = CallSdl(SDL_SetWindowFullscreen, pWindow, 0) == 0;
         RECT rc{};
         if (GetClientRect(hWnd, &rc) && rc.right > 0 && rc.bottom > 0)
         {
@@ -662,8 +663,8 @@ bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
         SDL_Rect bounds{};
         if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN || SDL_GetDisplayBounds(display, &bounds) != 0)
             return;
-        SDL_SetWindowSize(pWindow, width > 0 ? width : bounds.w, height > 0 ? height : bounds.h);
-        SDL_SetWindowPosition(pWindow, bounds.x, bounds.y);
+        CallSdl(SDL_SetWindowSize, pWindow, width > 0 ? width : bounds.w, height > 0 ? height : bounds.h);
+        CallSdl(SDL_SetWindowPosition, pWindow, bounds.x, bounds.y);
     };
     // A size the display offers is switched to; any other is the desktop's full screen, the frame scaled onto it.
     for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i)
@@ -677,12 +678,12 @@ bool SetFullScreen(HWND hWnd, int iWidth, int iHeight)
             if (isDesktop)
                 break;
             Cover(iWidth, iHeight);
-            SDL_SetWindowDisplayMode(pWindow, &mode);
-            return SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN) == 0;
+            CallSdl(SDL_SetWindowDisplayMode, pWindow, &mode);
+            return CallSdl(SDL_SetWindowFullscreen, pWindow, SDL_WINDOW_FULLSCREEN) == 0;
         }
     }
     Cover(0, 0);
-    return SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    return CallSdl(SDL_SetWindowFullscreen, pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 bool ReadDisplayModes(D3DDISPLAYMODE& desktop, std::vector<D3DDISPLAYMODE>& modes)

@@ -5,6 +5,7 @@
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
+#include "platform/sdl/SdlLeakPause.h"
 #include "platform/window/WindowText.h"
 
 #include <SDL.h>
@@ -70,7 +71,7 @@ public:
         if (!m_isOwnWindow)
             return; // the desktop's message pump takes the events
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (platform::sdl::CallSdl(SDL_PollEvent, &event))
         {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
@@ -85,7 +86,7 @@ public:
     void Resize(UINT width, UINT height) override
     {
         if (m_isOwnWindow)
-            SDL_SetWindowSize(m_pWindow, int(width), int(height));
+            platform::sdl::CallSdl(SDL_SetWindowSize, m_pWindow, int(width), int(height));
     }
 
 private:
