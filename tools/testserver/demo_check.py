@@ -21,6 +21,7 @@ import sys
 import jpeg_blocks
 import scene_check
 import scene_kinds
+import scene_looks
 import screen_passes
 import text_check
 
@@ -50,6 +51,11 @@ def jpeg_size(data):
             return int.from_bytes(data[at + 7:at + 9], "big"), int.from_bytes(data[at + 5:at + 7], "big")
         at += 2 + length
     return None
+
+
+def inside(outer, box):
+    """Whether the box lies within the outer one."""
+    return outer[0] <= box[0] and outer[1] <= box[1] and box[2] <= outer[2] and box[3] <= outer[3]
 
 
 def overlaps(area, bx, by):
@@ -90,12 +96,16 @@ def block_level(picture, bx, by):
 def shadow_problems(picture, feet, width, height, passes=None):
     """Beside the main character's feet some block clearly darker than the ground further down (its median). Both are
     measured alike, by block_level: a ground whose texture is dark inside each block (joints, bands) is as dark far
-    away as beside the feet. With the passes, only what the terrain drew is ground."""
+    away as beside the feet. With the passes, only what the terrain drew is ground; where the effects' boxes claimed
+    (scene_check.claim_effects) every block beside the feet, the shadow is not judged."""
     def ground(x, y):
         return 0 <= x < width and 0 <= y < height and (
             passes is None or passes.block(x // 8, y // 8) in screen_passes.GROUND)
-    near = [block_level(picture, x // 8, y // 8) for y in range(feet[1] - 8, feet[1] + 16, 8)
-            for x in range(feet[0] + 16, feet[0] + 90, 8) if ground(x, y)]
+    beside = [(x, y) for y in range(feet[1] - 8, feet[1] + 16, 8) for x in range(feet[0] + 16, feet[0] + 90, 8)]
+    near = [block_level(picture, x // 8, y // 8) for x, y in beside if ground(x, y)]
+    if not near and passes is not None and any(
+            passes.block(x // 8, y // 8) == "effects" for x, y in beside if 0 <= x < width and 0 <= y < height):
+        return []
     far = sorted(block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
                  for x in range(feet[0] - 150, feet[0] + 150, 8) if ground(x, y))
     if not near or not far or min(near) > SHADOW_DARKER * far[len(far) // 2]:
@@ -143,24 +153,34 @@ def picture_problems(data, width, height, layout, passes, scene):
     return frame_problems(picture, width, height, layout, passes, scene)
 
 
-def frame_problems(picture, width, height, layout, passes, scene):
-    """What the picture lacks of the game window's world, where the passes beside it say what drew each block: each
-    thing the frame held in view drawn by its own pass as it should be (scene_check.py), sky above the horizon (the
-    sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their passes, in their colours),
-    nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble, the
-    main one's shadow) and the chat line."""
-    # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
-    # leave out every pixel of the effects' boxes.
-    found = scene_check.problems(picture, passes, scene)
-    scene_check.claim_effects(passes, scene)
+def chat_area(width, height):
+    """Where the chat's lines show, at the bottom left."""
+    return (0, height - 80, width // 2, height - 30)
+
+
+# The horizon is judged on the blocks the effects' boxes leave open: this share of the picture's at least. A tree or a
+# building shows against the sky in OBJECTS_LEAST of its blocks, fewer in proportion where the effects hide some.
+HORIZON_OPEN, OBJECTS_LEAST = 0.25, 20
+
+
+def horizon_problems(picture, width, height, passes, scene):
+    """Sky above the horizon (the sky's pass, sky-coloured) and ground below, and a tree or a building against the sky
+    (their passes, in their colours), away from the minimap and the chat line. An effect's box may reach far beyond
+    the light its particles add (the pick-up's burst, its box half the screen while its sparks light the feet): the
+    blocks inside one are left out, and what is left of the picture is judged where enough of it is."""
     minimap = (width - 140, 12, width - 12, 140)
-    chat = (0, height - 80, width // 2, height - 30)
-    top = bottom = sky_top = sky_bottom = objects = 0
+    chat = chat_area(width, height)
+    effects = scene_looks.effect_boxes(scene or [])
+    top = bottom = sky_top = sky_bottom = objects = judged = hidden = 0
     sky_above = set()  # columns with sky higher up: what stands there stands against the sky
     for by in range(height // 8):
         for bx in range(width // 8):
             if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
                 continue
+            if any(overlaps(box, bx, by) for box in effects):
+                hidden += 1
+                continue
+            judged += 1
             r, g, b = picture.block_colour(bx * 8, by * 8)
             drawn = passes.block(bx, by)
             sky = drawn == "sky" and ((b > r + 20 and b >= g) or min(r, g, b) > 190)
@@ -173,16 +193,39 @@ def frame_problems(picture, width, height, layout, passes, scene):
             elif bx in sky_above and (drawn == "trees" and g > r and g > b and luma((r, g, b)) < 70 or
                                       drawn == "objects" and r > g + 40 and r > b + 40):
                 objects += 1  # foliage or a roof
+    if judged < HORIZON_OPEN * (judged + hidden):
+        return []
+    found = []
     if sky_top < top * 7 // 10 or sky_bottom > bottom // 20:
         found.append("no sky above the horizon (%d of %d blocks at the top, %d of %d at the bottom)"
                      % (sky_top, top, sky_bottom, bottom))
-    if objects < 20:
-        found.append("no tree or building in view (%d blocks of foliage or roof against the sky)" % objects)
+    # Trees and buildings the scene lists, each inside an effect's box, leave none to see against the sky.
+    things = [thing.box for thing in scene or [] if thing.kind in ("tree", "object")]
+    covered = things and all(any(inside(box, thing) for box in effects) for thing in things)
+    least = OBJECTS_LEAST * judged // (judged + hidden)
+    if objects < least and not covered:
+        found.append("no tree or building in view (%d blocks of foliage or roof against the sky, %d asked for)" %
+                     (objects, least))
+    return found
+
+
+def frame_problems(picture, width, height, layout, passes, scene):
+    """What the picture lacks of the game window's world, where the passes beside it say what drew each block: each
+    thing the frame held in view drawn by its own pass as it should be (scene_check.py), sky above the horizon (the
+    sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their passes, in their colours),
+    nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble, the
+    main one's shadow) and the chat line."""
+    # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
+    # leave out every pixel of the effects' boxes.
+    found = scene_check.problems(picture, passes, scene)
+    scene_check.claim_effects(passes, scene)
+    found += horizon_problems(picture, width, height, passes, scene)
     # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
     found += (screen_passes.white_problems(picture, passes) +
               screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
               scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
     found += character_problems(picture, layout, width, height, passes)
+    chat = chat_area(width, height)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)
     if text < 40:

@@ -9,6 +9,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_check  # noqa: E402
 import jpeg_blocks  # noqa: E402
+import scene_check  # noqa: E402
+import scene_looks  # noqa: E402
 import tour_check_test  # noqa: E402
 
 COLUMNS, ROWS = 60, 50
@@ -71,6 +73,16 @@ class ShadowTest(unittest.TestCase):
                 problems = demo_check.shadow_problems(picture(dark, ground), FEET, COLUMNS * 8, ROWS * 8)
                 self.assertEqual(problems == [], found, problems)
 
+    def test_an_effect_over_the_blocks_beside_the_feet(self):
+        # The passes after the effects' boxes claimed theirs: every block beside the feet is not judged, some are.
+        import screen_passes
+        for name, columns, found in (("all of them", range(COLUMNS), True), ("the nearer half", range(27, 30), False)):
+            with self.subTest(name):
+                passes = screen_passes.blocks(COLUMNS * 8, ROWS * 8, {(bx, by): "effects" for bx in columns
+                                                                       for by in range(ROWS)})
+                problems = demo_check.shadow_problems(picture(set()), FEET, COLUMNS * 8, ROWS * 8, passes)
+                self.assertEqual(problems == [], found, problems)
+
 
 # The demo's frame with each thing it holds in view missing, and as it should be: (case, frame, a problem or None).
 frame = tour_check_test.scene
@@ -106,6 +118,49 @@ class SceneTest(unittest.TestCase):
                     self.assertEqual(found, [])
                 else:
                     self.assertTrue(any(expected in problem for problem in found), found)
+
+
+LEFT, RIGHT = area(range(25), range(tour_check_test.ROWS)), area(range(25, 50), range(tour_check_test.ROWS))
+CROWN = tour_check_test.CROWN_BLOCKS
+TREE = ("tree", "300,400", CROWN, 0.6)
+GRASS_SKY = (90, 120, 50)
+# The sky and a tree against it, beside an effect's box that reaches far beyond its light (drawing nothing of its own):
+# (case, frame, a problem or None).
+HORIZON_CASES = [
+    ("a tree against the sky", frame(listed=[TREE]), None),
+    ("the sky's pass in the ground's colour", frame(listed=[TREE], sky=GRASS_SKY), "no sky above the horizon"),
+    ("no tree or building", frame(), "no tree or building in view"),
+    ("an effect's box over the right half", frame(listed=[TREE, ("effect", "3", RIGHT, 0.4)], drawn=CROWN), None),
+    ("an effect's box over the only tree", frame(listed=[TREE, ("effect", "3", LEFT, 0.4)], drawn=CROWN), None),
+    ("the tree not drawn beside an effect's box", frame(listed=[TREE, ("effect", "3", RIGHT, 0.4)], drawn=()),
+     "no tree or building in view"),
+    ("the sky in the ground's colour beside an effect's box over half the frame",
+     frame(listed=[TREE, ("effect", "3", RIGHT, 0.4)], drawn=CROWN, sky=GRASS_SKY), "no sky above the horizon"),
+    ("an effect's box over the whole frame", frame(listed=[TREE, ("effect", "3", LEFT | RIGHT, 0.4)], drawn=CROWN,
+                                                   sky=GRASS_SKY), None),
+]
+
+
+class HorizonTest(unittest.TestCase):
+    def test_cases(self):
+        for name, (picture, layout, passes, things), expected in HORIZON_CASES:
+            with self.subTest(name):
+                scene_check.claim_effects(passes, things)
+                found = demo_check.horizon_problems(picture, picture.width, picture.height, passes, things)
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(any(expected in problem for problem in found), found)
+
+    def test_the_pick_up_burst(self):
+        # The pick-up's burst listed with a box of half the screen, 0 0 422 600, its sparks round the feet: the
+        # horizon judged on the other half, the main character on its pixels the sparks leave unlit, its own skin and
+        # stripes among them.
+        picture, passes, things, _ = tour_check_test.fixture("pickup_burst.shot")
+        main = next(thing for thing in things if thing.kind == "character" and thing.name.endswith("main"))
+        self.assertEqual(scene_looks.figure_problems(main, picture, passes, things, scene_check.PASS.get), [])
+        scene_check.claim_effects(passes, things)
+        self.assertEqual(demo_check.horizon_problems(picture, picture.width, picture.height, passes, things), [])
 
 
 class SoundTest(unittest.TestCase):

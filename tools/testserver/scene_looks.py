@@ -45,9 +45,11 @@ WATER_LIT, WATER_PALE = 60, 170
 
 # An effect listed over a thing adds light where its particles are (a glow, sparks): its pixels are left out of the
 # thing's judgement when enough of the thing lies outside the effects' boxes; otherwise the thing is judged on those
-# inside too that no particle lights: LIT_RISE brighter than the thing's middle luma makes a pixel lit, and so does
-# lying within LIT_NEAR of one (the detail and hue above look that far each way).
-LIT_RISE, LIT_NEAR = 40, 3
+# inside too that no particle lights: LIT_RISE brighter than the thing's own light parts (its LIGHT_PART-th luma) makes
+# a pixel lit, and so does lying within LIT_NEAR of one (the detail and hue above look that far each way). Measured
+# against its middle, a figure's own skin, hair and stripes read as lit, and what is left of it is the flat inside of
+# its cloth (the main character under the pick-up's box 0.08 of its pixels varied, 0.37 so).
+LIT_RISE, LIT_NEAR, LIGHT_PART = 40, 3, 0.9
 
 
 def effect_boxes(scene):
@@ -66,7 +68,7 @@ def unlit(pixels, picture, scene, least):
     values = sorted(v for v in (picture.brightness(*p) for p in pixels) if v is not None)
     if not values:
         return outside
-    rise = values[len(values) // 2] + LIT_RISE
+    rise = values[int(len(values) * LIGHT_PART)] + LIT_RISE
     near = range(-LIT_NEAR, LIT_NEAR + 1)
 
     def lit(x, y):

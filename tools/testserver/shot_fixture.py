@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""A screenshot of a run kept for the checks' tests, small: what it held in view and its layout, and of one area only,
-the part a check judges, the blocks' mean colours and their pixels (brightness and colour); with --passes the passes
-beside it too, whole. save() writes one from a shot, load() gives (picture, passes or None, scene, layout text) back.
-  shot_fixture.py [--passes] <shot.jpg> <fixture> [<left> <top> <right> <bottom>]
+"""A screenshot of a run kept for the checks' tests, small: what it held in view and its layout, every block's mean
+colour, and of one area only, the part a check judges, the blocks' pixels (brightness and colour); with --passes the
+passes beside it too, of the area (with --whole-passes, of the whole picture: for the checks that judge every block by
+its colour). save() writes one from a shot, load() gives (picture, passes or None, scene, layout text) back.
+  shot_fixture.py [--passes | --whole-passes] <shot.jpg> <fixture> [<left> <top> <right> <bottom>]
 keeps the area given (the whole picture by default)."""
 import base64
 import json
@@ -39,7 +40,7 @@ def _passes_record(shot, area):
     return head.encode("ascii") + bytes(tags)
 
 
-def save(shot, target, area=None, passes=False):
+def save(shot, target, area=None, passes=False, whole_passes=False):
     with open(shot, "rb") as f:
         data = f.read()
     picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
@@ -58,8 +59,13 @@ def save(shot, target, area=None, passes=False):
         "luma": {"%d %d" % block: [round(c) for c in values] for block, values in picture._luma.items()
                  if inside(*block)},
         "chroma": chroma,
-        "passes": base64.b64encode(zlib.compress(_passes_record(shot, (left, top, right, bottom)), 9))
-        .decode("ascii") if passes else None,
+        # Every block's mean colour, a byte a channel, rows top first: what judges the whole frame by its blocks.
+        "blocks": base64.b64encode(zlib.compress(bytes(
+            min(255, max(0, round(c))) for by in range((picture.height + 7) // 8)
+            for bx in range((picture.width + 7) // 8) for c in picture._colours[(bx, by)]), 9)).decode("ascii"),
+        "passes": base64.b64encode(zlib.compress(_passes_record(
+            shot, (0, 0, picture.width, picture.height) if whole_passes else (left, top, right, bottom)), 9))
+        .decode("ascii") if passes or whole_passes else None,
         "scene": _text(os.path.splitext(shot)[0] + ".scene"),
         "layout": _text(os.path.splitext(shot)[0] + ".layout"),
     }
@@ -73,8 +79,12 @@ def load(path):
         kept = json.loads(zlib.decompress(f.read()))
     block = lambda key: tuple(int(w) for w in key.split())
     chroma = [((h, v), {block(key): values for key, values in blocks.items()}) for h, v, blocks in kept["chroma"]]
-    picture = jpeg_blocks.Picture(kept["size"][0], kept["size"][1],
-                                  {block(key): tuple(c) for key, c in kept["colours"].items()},
+    colours = {}
+    if kept.get("blocks"):
+        values, columns = zlib.decompress(base64.b64decode(kept["blocks"])), (kept["size"][0] + 7) // 8
+        colours = {(at // 3 % columns, at // 3 // columns): tuple(values[at:at + 3]) for at in range(0, len(values), 3)}
+    colours.update({block(key): tuple(c) for key, c in kept["colours"].items()})
+    picture = jpeg_blocks.Picture(kept["size"][0], kept["size"][1], colours,
                                   {block(key): values for key, values in kept["luma"].items()}, chroma)
     passes = screen_passes.parse(zlib.decompress(base64.b64decode(kept["passes"])), path) if kept["passes"] else None
     scene = scene_check.parse(kept["scene"], path) if kept["scene"] is not None else None
@@ -82,8 +92,9 @@ def load(path):
 
 
 if __name__ == "__main__":
-    words = [w for w in sys.argv[1:] if w != "--passes"]
+    words = [w for w in sys.argv[1:] if w not in ("--passes", "--whole-passes")]
     if len(words) not in (2, 6):
         print(__doc__.strip(), file=sys.stderr)
         sys.exit(2)
-    save(words[0], words[1], tuple(int(w) for w in words[2:6]) if len(words) == 6 else None, "--passes" in sys.argv)
+    save(words[0], words[1], tuple(int(w) for w in words[2:6]) if len(words) == 6 else None, "--passes" in sys.argv,
+         "--whole-passes" in sys.argv)
