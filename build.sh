@@ -291,6 +291,8 @@ run)
   # The client writes beside the screenshot which pass drew each pixel and what the frame held in view, for the demo
   # check.
   export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
+  # The minimap's disc is judged against the map pictures the build's packs were made from.
+  export VESK_DEMO_STAGE=${VESK_DEMO_STAGE:-$visit_build/demo/stage}
   demo_visit 120 wait "${args[@]}"
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
@@ -348,6 +350,7 @@ demo-visit) # client folder, build dir: the scripted visit in that folder (a cop
   visit_build=$(cd "$3" && pwd)
   export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
   export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
+  export VESK_DEMO_STAGE=${VESK_DEMO_STAGE:-$visit_build/demo/stage}
   args=()
   [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)
   demo_visit 120 wait "${args[@]}"

@@ -10,10 +10,20 @@
 #include "world/background/PythonBackground.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
 {
+// A file name as one word of the scene record: forward slashes, a space written %20.
+std::string RecordWord(const std::string& c_rstrName)
+{
+    std::string strWord;
+    for (const char c : c_rstrName)
+        strWord += c == '\\' ? std::string(1, '/') : c == ' ' ? std::string("%20") : std::string(1, c);
+    return strWord;
+}
+
 // Into 0 .. 360; anything not finite gives 0.
 float WrapDegree(float fDegree)
 {
@@ -42,9 +52,32 @@ void CPythonMiniMap::ListSceneThings(TSceneThings& rThings) const
     kThing.fTop = m_fScreenY;
     kThing.fRight = m_fScreenX + m_fWidth;
     kThing.fBottom = m_fScreenY + m_fHeight;
+    kThing.strMore = CellsSceneWords();
     rThings.push_back(std::move(kThing));
     if (!m_PlayerMark.IsEmpty())
         rThings.push_back(PlayerMarkSceneThing(*pManager->GetMainInstancePtr()));
+}
+
+std::string CPythonMiniMap::CellsSceneWords() const
+{
+    std::string strWords;
+    if (const CGraphicImage* c_pFilter = m_MiniMapFilterGraphicImageInstance.GetGraphicImagePointer())
+        strWords += " filter " + RecordWord(c_pFilter->GetFileNameString());
+    for (UINT i = 0; i < c_uCellCount; ++i)
+    {
+        if (!m_lpMiniMapTexture[i].Get() || m_astrMiniMapFileName[i].empty())
+            continue;
+        // The cell's corners through the transform the draw uses.
+        const float x0 = float(i % 3) - 1.5f, y0 = float(i / 3) - 1.5f;
+        D3DXVECTOR3 kTopLeft(x0, y0, 0.0f), kBottomRight(x0 + 1.0f, y0 + 1.0f, 0.0f);
+        D3DXVec3TransformCoord(&kTopLeft, &kTopLeft, &m_matWorld);
+        D3DXVec3TransformCoord(&kBottomRight, &kBottomRight, &m_matWorld);
+        char szBox[96];
+        std::snprintf(szBox, sizeof(szBox), " %.2f %.2f %.2f %.2f", double(kTopLeft.x), double(kTopLeft.y),
+                      double(kBottomRight.x), double(kBottomRight.y));
+        strWords += " cell " + RecordWord(m_astrMiniMapFileName[i]) + szBox;
+    }
+    return strWords;
 }
 
 SSceneThing CPythonMiniMap::PlayerMarkSceneThing(CInstanceBase& rMainInstance) const

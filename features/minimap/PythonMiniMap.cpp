@@ -63,6 +63,8 @@ void CPythonMiniMap::__Initialize()
     m_bAtlasShow = false;
     for (ComPtr<IDirect3DTexture8>& rpTexture : m_lpMiniMapTexture)
         rpTexture = ComPtr<IDirect3DTexture8>();
+    for (std::string& rstrName : m_astrMiniMapFileName)
+        rstrName.clear();
     D3DXMatrixIdentity(&m_matWorld);
     D3DXMatrixIdentity(&m_matMiniMapCover);
     __UpdateTransform();
@@ -208,8 +210,13 @@ void CPythonMiniMap::SetCenterPosition(float fCenterX, float fCenterY)
     {
         CTerrain* pTerrain = nullptr;
         IDirect3DTexture8* pTexture = nullptr;
+        m_astrMiniMapFileName[i].clear();
         if (pMap && pMap->GetTerrainPointer(BYTE(i), &pTerrain) && pTerrain)
+        {
             pTexture = pTerrain->GetMiniMapTexture();
+            if (pTexture)
+                m_astrMiniMapFileName[i] = pTerrain->GetMiniMapFileName();
+        }
         m_lpMiniMapTexture[i] = ComPtr<IDirect3DTexture8>(pTexture);
     }
 

@@ -143,6 +143,9 @@ public:
     // With the disc, the player's arrow at its middle and the way the character faces ("arrow minimap ... way <x> <y>",
     // a hundredth of the way a step, the screen's y down).
     void ListSceneThings(TSceneThings& rThings) const;
+    // The scene record's words of the cells drawn with a picture: " cell <file> <left> <top> <right> <bottom>" each
+    // (the rectangle the whole picture covers on the screen), after " filter <file>".
+    std::string CellsSceneWords() const;
     SSceneThing PlayerMarkSceneThing(CInstanceBase& rMainInstance) const;
     void Show() { m_bShow = true; }
     void Hide() { m_bShow = false; }
@@ -234,6 +237,7 @@ private:
 
     // Held so a map that drops its terrains leaves nothing dangling here.
     std::array<ComPtr<IDirect3DTexture8>, c_uCellCount> m_lpMiniMapTexture;
+    std::array<std::string, c_uCellCount> m_astrMiniMapFileName;
     CGraphicImageInstance m_MiniMapFilterGraphicImageInstance;
     CGraphicExpandedImageInstance m_MiniMapCameraraphicImageInstance;
     CGraphicExpandedImageInstance m_PlayerMark;

@@ -4,9 +4,12 @@
 #include "graphics/state/StateManager.h"
 #include "tests/features/MiniMapFixture.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <utility>
 
 namespace
 {
@@ -260,6 +263,48 @@ TEST_F(MiniMapTest, TargetsArePinnedAtTheRimWhenFar)
     EXPECT_EQ(DrawsOf(c_szTargetMark),
               (std::vector<D3DXVECTOR2>{{c_fDotMiddle + 20.0f - fHalfPin, c_fDotMiddle - fHalfPin},
                                         {c_fDotMiddle + 2.0f - fHalfPin, c_fDotMiddle - 53.0f - fHalfPin}}));
+}
+
+TEST_F(MiniMapTest, SceneRecordPutsTheCellPictureUnderThePlayer)
+{
+    m_miniMap->Show();
+    // The player in the block's middle, then 0.1 of the block right and 0.25 down: its place in the picture lands
+    // in the disc's middle (74, 84) either way.
+    for (const auto& [fFractionX, fFractionY] : {std::pair{0.5f, 0.5f}, std::pair{0.6f, 0.75f}})
+    {
+        SCOPED_TRACE(fFractionX);
+        m_miniMap->Update(fFractionX * 25600.0f, fFractionY * 25600.0f);
+        ASSERT_TRUE(STATEMANAGER.BeginScene());
+        m_miniMap->Render(10.0f, 20.0f);
+        STATEMANAGER.EndScene();
+
+        std::istringstream kWords(m_miniMap->CellsSceneWords());
+        std::string strWord, strFilter;
+        std::vector<std::string> names;
+        std::vector<std::array<float, 4>> boxes;
+        while (kWords >> strWord)
+        {
+            if (strWord == "filter")
+                kWords >> strFilter;
+            else if (strWord == "cell")
+            {
+                std::array<float, 4> afBox{};
+                names.emplace_back();
+                kWords >> names.back() >> afBox[0] >> afBox[1] >> afBox[2] >> afBox[3];
+                boxes.push_back(afBox);
+            }
+        }
+        EXPECT_NE(strFilter.find("minimap_image_filter.dds"), std::string::npos) << strFilter;
+        EXPECT_EQ(strFilter.find(' '), std::string::npos);
+        // The one-block map has a picture in the middle cell only, named as loaded with forward slashes.
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0], "minimap1/000000/minimap.dds");
+        const auto& [fLeft, fTop, fRight, fBottom] = boxes[0];
+        EXPECT_NEAR(fRight - fLeft, 256.0f, 0.01f);
+        EXPECT_NEAR(fBottom - fTop, 256.0f, 0.01f);
+        EXPECT_NEAR(fLeft + fFractionX * (fRight - fLeft), 74.0f, 0.01f);
+        EXPECT_NEAR(fTop + fFractionY * (fBottom - fTop), 84.0f, 0.01f);
+    }
 }
 
 TEST_F(MiniMapTest, PlayerMarkTurnsAgainstTheCharacter)

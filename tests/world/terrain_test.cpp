@@ -244,8 +244,13 @@ TEST_F(TerrainTest, ShadowAndMiniMapTexturesFromImages)
     Write("sector/shadowmap.tga", testsupport::MakeTga(4, 4, std::vector<uint32_t>(16, 0xFF808080)));
     m_terrain->LoadShadowTexture("sector/shadowmap.tga");
     EXPECT_NE(m_terrain->GetShadowTexture(), nullptr);
+    // The minimap's picture keeps the name it was loaded by (the screenshot's scene names it); a failed one none.
+    m_terrain->LoadMiniMapTexture("sector/shadowmap.tga");
+    EXPECT_NE(m_terrain->GetMiniMapTexture(), nullptr);
+    EXPECT_EQ(m_terrain->GetMiniMapFileName(), "sector/shadowmap.tga");
     m_terrain->LoadMiniMapTexture("sector/none.tga");
     EXPECT_EQ(m_terrain->GetMiniMapTexture(), nullptr);
+    EXPECT_EQ(m_terrain->GetMiniMapFileName(), "");
     EXPECT_TRUE(Traced(" CTerrain::LoadMiniMapTexture - MiniMapTexture Error"));
     m_terrain->LoadShadowTexture("sector/none.tga");
     EXPECT_EQ(m_terrain->GetShadowTexture(), nullptr);

@@ -19,6 +19,7 @@ import re
 import sys
 
 import jpeg_blocks
+import minimap_map
 import scene_check
 import scene_kinds
 import scene_looks
@@ -323,7 +324,7 @@ def start_problems(folder, shot, scene):
 
 
 def problems(folder, record_path, width, height):
-    found = log_problems(folder)
+    found = log_problems(folder) + minimap_map.stage_problems()
     found += sound_problems(os.path.join(folder, "mixed-sounds.txt"), os.path.join(folder, "tesra2.cfg"))
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))

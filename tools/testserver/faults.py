@@ -24,6 +24,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import demo_check
+import minimap_map
 import tour_check
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -241,6 +242,7 @@ def program_main(build, visit):
     """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
     built must be caught, a picture check naming the problem on a screenshot."""
     out = ROOT / "build" / "faults"
+    os.environ[minimap_map.STAGE_VARIABLE] = str(build / "demo" / "stage")
     shutil.rmtree(out, ignore_errors=True)
     found = run(build, [], out / "program", visit)
     line = catch_line(found) if found else None
@@ -274,6 +276,8 @@ def main(argv):
         print("faults: %s" % error, file=sys.stderr)
         return 2
 
+    # The checks judge the minimap against the build's own stage: the faults change only the clients' copies.
+    os.environ[minimap_map.STAGE_VARIABLE] = str(build / "demo" / "stage")
     shutil.rmtree(out, ignore_errors=True)
     clean = run(build, [], out / "clean", visit)
     if clean is None:

@@ -2,7 +2,8 @@
 of each (scene_check.py reads it: a character's race, its feet, its head bone and its body's box; a held weapon's box;
 the minimap arrow's box and the way the character faces), judged on the passes that drew the pixels and on the pixels:
 a figure's head up at its head bone's end and drawn there, its clothes in the colour of its race's own pictures (the
-demo's pictures.txt says which), what it holds drawn, the arrow drawn at the disc's middle pointing the character's way.
+demo's pictures.txt says which), what it holds drawn, the arrow drawn at the disc's middle pointing the character's way,
+the disc showing its own map pictures where the record places them (minimap_map.py).
 Across shots: a walking figure's pose changes between shots a moment apart, and the world moves under a character who
 walks. problems() judges one shot, pose_problems() and move_problems() the tour's shots taken for them."""
 import colorsys
@@ -12,6 +13,7 @@ import re
 import shlex
 
 import jpeg_blocks
+import minimap_map
 import scene_check
 import scene_looks
 import screen_passes
@@ -268,7 +270,7 @@ def problems(picture, passes, scene, kind_pass, palettes=None):
         elif thing.kind == "arrow":
             found += arrow_problems(thing, picture, scene)
         elif thing.kind == "minimap":
-            found += disc_problems(thing, picture)
+            found += disc_problems(thing, picture) + minimap_map.problems(thing, picture, passes, scene)
     return found
 
 

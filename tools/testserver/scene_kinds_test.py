@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The checks of how figures, what they hold and the minimap's arrow look (scene_kinds.py), on small pictures and
-passes made here: what passes and what fails. Run by CTest (scene_kinds_table); exits 1 when a case goes the wrong
-way."""
+"""The checks of how figures, what they hold and the minimap's arrow look (scene_kinds.py) and of the minimap's disc
+against its map pictures (minimap_map.py), on small pictures, passes and stages made here: what passes and what
+fails. Run by CTest (scene_kinds_table); exits 1 when a case goes the wrong way."""
 import os
+import struct
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import minimap_map  # noqa: E402
 import scene_check  # noqa: E402
 import scene_kinds  # noqa: E402
 import screen_passes  # noqa: E402
@@ -144,6 +146,116 @@ class MinimapTest(unittest.TestCase):
                     self.assertEqual(found, [])
 
 
+def dds(size, colour_at):
+    """The bytes of a one-level A8R8G8B8 DDS, as the demo's tools write it."""
+    header = struct.pack("<4s7I44x", b"DDS ", 124, 0x100F, size, size, size * 4, 0, 0)
+    header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+    return header + b"".join(bytes(colour_at(x, y)[2::-1] + (255,)) for y in range(size) for x in range(size))
+
+
+def speckle(x, y, reach):
+    """A colour a texel that tells nothing of its neighbours' (map fields of 16 x 16 texels, one a pixel apart)."""
+    n = (x * 73856093 ^ y * 19349663) & 0xFFFF
+    return (60 + n % reach, 90 + n // 7 % reach, 50 + n // 49 % reach)
+
+
+# The map's picture of 16 x 16 texels under a disc of 120 pixels, each texel 15 pixels: the player's place (the
+# picture's middle) at the disc's middle.
+MAP_NAME, CELL = "demo_field/000001/minimap.dds", (-60.0, -60.0, 180.0, 180.0)
+FILTER = "D:/quor%20work/ui/minimap_image_filter.dds"
+
+
+def map_disc(stage, drawn_at, reach=120, shade=lambda x, y: (255, 255, 255)):
+    """The scene and the colours of a disc showing drawn_at(x, y) (None: the map's picture where the record places
+    it, times the filter's colour), with a white dot of 4 x 4 pixels here and there, the stage holding the map's
+    picture and the filter (a texel a pixel of the disc, shade(x, y) each; white by default)."""
+    for name, size, colour_at in ((MAP_NAME, 16, lambda x, y: speckle(x, y, reach)),
+                                  ("quor work/ui/minimap_image_filter.dds", WIDTH, shade)):
+        path = os.path.join(stage, name.split("/")[0], name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(dds(size, colour_at))
+    picture = minimap_map.stage_picture(stage, MAP_NAME)
+    colours = {}
+    for x, y in rect(0, 0, WIDTH, HEIGHT):
+        u, v = (x + 0.5 - CELL[0]) / (CELL[2] - CELL[0]), (y + 0.5 - CELL[1]) / (CELL[3] - CELL[1])
+        cover = shade(x, y)
+        colour = drawn_at(x, y) if drawn_at else [c * f / 255 for c, f in zip(picture.sample(u, v), cover)]
+        colours[(x, y)] = tuple(int(c) for c in colour)
+    for dot in ((30, 40), (80, 90), (90, 30)):
+        colours.update({p: (255, 255, 255) for p in rect(dot[0], dot[1], dot[0] + 4, dot[1] + 4)})
+    words = ["filter", FILTER, "cell", MAP_NAME] + ["%.2f" % c for c in CELL]
+    return [("minimap", "minimap", (0, 0, WIDTH, HEIGHT), 0.0, words)], colours
+
+
+class MinimapMapTest(unittest.TestCase):
+    def test_disc_against_its_picture(self):
+        def shifted(x, y):
+            return colours_of_map.get((x + 30, y), GRASS)
+        colours_of_map = {}
+        white = lambda x, y: (255, 255, 255)
+        cases = [
+            ("its picture where the record places it", None, 120, white, None),
+            ("its picture under a filter darker to the left", None, 120, lambda x, y: (60 + x,) * 3, None),
+            ("one flat green", lambda x, y: (64, 160, 64), 120, white, "does not show its map"),
+            ("its picture a quarter disc off", shifted, 120, white, "does not show its map"),
+            ("a picture of too little variation: not judged", lambda x, y: (64, 160, 64), 3, white, None),
+        ]
+        for name, drawn_at, reach, shade, expected in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as stage:
+                minimap_map._pictures.clear()
+                if drawn_at is shifted:
+                    colours_of_map.update(map_disc(stage, None, reach)[1])
+                lines, colours = map_disc(stage, drawn_at, reach, shade)
+                scene = scene_check.things(*lines)
+                found = minimap_map.problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
+                                             scene, stage)
+                if expected:
+                    self.assertTrue(any(expected in problem and MAP_NAME in problem for problem in found), found)
+                else:
+                    self.assertEqual(found, [])
+
+    def test_not_judged_without_its_pictures(self):
+        with tempfile.TemporaryDirectory() as stage:
+            minimap_map._pictures.clear()
+            lines, colours = map_disc(stage, lambda x, y: (64, 160, 64))
+            scene = scene_check.things(*lines)
+
+            def judge(where):
+                return minimap_map.problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
+                                            scene, where)
+            self.assertTrue(judge(stage))
+            # A picture the stage does not hold, or cannot read (compressed), is not judged; nor a stage not there.
+            minimap_map._pictures.clear()
+            os.remove(os.path.join(stage, "demo_field", MAP_NAME))
+            self.assertEqual(judge(stage), [])
+            with open(os.path.join(stage, "demo_field", MAP_NAME), "wb") as f:
+                data = bytearray(dds(4, lambda x, y: (1, 2, 3)))
+                struct.pack_into("<2I", data, 80, 0x4, 0x31545844)
+                f.write(bytes(data))
+            minimap_map._pictures.clear()
+            self.assertEqual(judge(stage), [])
+            self.assertEqual(judge(os.path.join(stage, "none")), [])
+            self.assertEqual(minimap_map.stage_problems(stage), [])
+            found = minimap_map.stage_problems(os.path.join(stage, "none"))
+            self.assertTrue(found and "stage" in found[0] and "missing" in found[0], found)
+
+    def test_reads_the_pictures_as_written(self):
+        with tempfile.TemporaryDirectory() as stage:
+            path = os.path.join(stage, "ui", "Quor Work", "ui", "Filter.dds")
+            os.makedirs(os.path.dirname(path))
+            with open(path, "wb") as f:
+                f.write(dds(2, lambda x, y: (10 * x, 20 * y, 200)))
+            minimap_map._pictures.clear()
+            picture = minimap_map.stage_picture(stage, "d:/quor%20work\\ui\\filter.dds")
+            self.assertEqual((picture.width, picture.height), (2, 2))
+            self.assertEqual(picture.pixels, [(0, 0, 200, 255), (10, 0, 200, 255), (0, 20, 200, 255),
+                                              (10, 20, 200, 255)])
+            # Between the four texel centres, the mean of them.
+            self.assertEqual(picture.sample(0.5, 0.5), (5.0, 10.0, 200.0, 255.0))
+
+
 class MomentsTest(unittest.TestCase):
     def test_pose(self):
         apart = rect(55, 40, 65, 80) | {(60 - i // 2 + d, 80 + i) for i in range(20) for d in range(3)} | {
@@ -186,6 +298,17 @@ class RecordTest(unittest.TestCase):
         self.assertEqual(scene_kinds.point(main, "race", 1), (0,))
         self.assertEqual((weapon.kind, weapon.box), ("weapon", (410, 220, 450, 260)))
         self.assertEqual(scene_kinds.point(mark, "way"), (-71, 71))
+
+    def test_minimap_cells_read_after_the_depth(self):
+        scene = scene_check.parse("VESK scene 1\nsize 800 600\nminimap minimap box 660 12 788 140 depth 0.00000 "
+                                  "filter D:/quor%20work/ui/minimap_image_filter.dds "
+                                  "cell demo_field/000001/minimap.dds 532.00 -116.00 788.00 140.00 "
+                                  "cell demo_field/001001/minimap.dds 788.00 -116.00 1044.00 140.00\n", "shot.scene")
+        self.assertEqual(scene[0].box, (660, 12, 788, 140))
+        self.assertEqual(minimap_map.record(scene[0]),
+                         ("D:/quor%20work/ui/minimap_image_filter.dds",
+                          [("demo_field/000001/minimap.dds", (532.0, -116.0, 788.0, 140.0)),
+                           ("demo_field/001001/minimap.dds", (788.0, -116.0, 1044.0, 140.0))]))
 
     def test_palettes_of_the_demo(self):
         palettes = scene_kinds.race_palettes()

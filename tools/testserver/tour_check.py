@@ -18,6 +18,7 @@ import sys
 
 import demo_check
 import jpeg_blocks
+import minimap_map
 import scene_check
 import scene_kinds
 import screen_passes
@@ -37,7 +38,7 @@ def read_lines(path):
 
 
 def problems(folder, log_path, record_path, width, height):
-    found = demo_check.log_problems(folder, "tour check")
+    found = demo_check.log_problems(folder, "tour check") + minimap_map.stage_problems()
     log = read_lines(log_path)
     if log is None:
         return found + ["no client log at " + log_path]

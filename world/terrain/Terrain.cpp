@@ -59,6 +59,7 @@ void CTerrain::Clear()
     m_ShadowGraphicImageInstance.Destroy();
     m_MiniMapGraphicImageInstance.Destroy();
     m_lpMiniMapTexture = nullptr;
+    m_strMiniMapFileName.clear();
     ClearPatches();
 }
 
@@ -134,6 +135,7 @@ void CTerrain::LoadMiniMapTexture(const char* c_szFileName)
     const DWORD dwStart = timeGetTime();
     IDirect3DTexture8* pTexture = PointImage(m_MiniMapGraphicImageInstance, c_szFileName);
     m_lpMiniMapTexture = ComPtr<IDirect3DTexture8>(pTexture);
+    m_strMiniMapFileName = pTexture ? c_szFileName : "";
     if (!pTexture)
         Tracen(" CTerrain::LoadMiniMapTexture - MiniMapTexture Error");
     else

@@ -50,6 +50,8 @@ public:
     void LoadShadowTexture(const char* c_szFileName);
     void LoadMiniMapTexture(const char* c_szFileName);
     IDirect3DTexture8* GetMiniMapTexture() const { return m_lpMiniMapTexture.Get(); }
+    // The name the minimap's picture was loaded by; empty without one.
+    const std::string& GetMiniMapFileName() const { return m_strMiniMapFileName; }
 
     void BuildAllPatches();
     void BuildTerrainPatch(BYTE byPatchNumX, BYTE byPatchNumY);
@@ -87,6 +89,7 @@ protected:
     CGraphicImageInstance m_ShadowGraphicImageInstance;
     CGraphicImageInstance m_MiniMapGraphicImageInstance;
     ComPtr<IDirect3DTexture8> m_lpMiniMapTexture;
+    std::string m_strMiniMapFileName;
     CMapOutdoor* m_pOwnerOutdoorMap = nullptr;
     std::array<CTerrainPatch, PATCH_XCOUNT * PATCH_YCOUNT> m_TerrainPatchList;
     DWORD m_dwMarked = 0;
