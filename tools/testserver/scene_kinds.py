@@ -53,6 +53,8 @@ POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.04, 150, 1
 # differs by LOOK_STEP of the middle between some two (20 runs of the demo's walk: 0.13 and more wherever the outline
 # changed less than POSE_CHANGE; one stance in frames drawn apart 0.016 at most).
 LOOK_CHANGE, LOOK_STEP = 0.08, 0.2
+# The stance is judged from shots of so many frames drawn apart at least.
+POSE_FRAMES = 3
 # Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
 # many pixels elsewhere on the screen between some two shots, their median (the demo's walk 246 at most between two
 # legs; walking on the spot, 0 between legs of one way).
@@ -334,9 +336,10 @@ def pose_problems(shots, kind_pass):
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
             outlines.append((shot, shape, passes.frame(), look))
     # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
-    # passes differ are compared.
+    # passes differ are compared. Nor do two frames alone: on a busy machine the figure's walk may have gone on by a
+    # frame or two between them (its legs a pixel apart) while the world moved on under it.
     pairs = [(a, b) for i, a in enumerate(outlines) for b in outlines[i + 1:] if a[2] != b[2]]
-    if not pairs:
+    if len({frame for _, _, frame, _ in outlines}) < POSE_FRAMES:
         return []
     changes = [outline_change(a[1], b[1]) for a, b in pairs]
     if max(changes) >= POSE_CHANGE:

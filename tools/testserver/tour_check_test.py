@@ -537,13 +537,19 @@ class KeptShotsTest(unittest.TestCase):
         shots = [("01_stride%d.jpg" % n, things, passes, picture) for n, (picture, passes, things, _) in
                  ((1, fixture("stride_legs_apart.shot")), (3, fixture("stride_legs_swapped.shot")))]
         self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
-        # One stance in two frames drawn apart (a pixel of the interface elsewhere) still keeps one stance.
+        # One stance in three frames drawn apart (a pixel of the interface elsewhere) keeps one stance; in two, it
+        # is not judged.
         shot, things, passes, picture = shots[0]
-        other = screen_passes.parse(b"VESK passes 1\nsize %d %d\n" % (passes.width, passes.height) + b"".join(
-            b"pass %d %s\n" % (tag, name.encode()) for tag, name in sorted(passes._names.items())) + b"pixels\n" +
-            bytes([passes.tag("interface")]) + passes.frame()[1:], "glide")
-        found = scene_kinds.pose_problems([shots[0], (shot, things, other, picture)], scene_check.PASS.get)
+
+        def frame(pixel):
+            head = b"VESK passes 1\nsize %d %d\n" % (passes.width, passes.height) + b"".join(
+                b"pass %d %s\n" % (tag, name.encode()) for tag, name in sorted(passes._names.items()))
+            tags = bytearray(passes.frame())
+            tags[pixel] = passes.tag("interface")
+            return shot, things, screen_passes.parse(head + b"pixels\n" + bytes(tags), "glide"), picture
+        found = scene_kinds.pose_problems([shots[0], frame(0), frame(1)], scene_check.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
+        self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0)], scene_check.PASS.get), [])
 
     def test_figures_whose_bodies_another_hides(self):
         # The main character behind the shopkeeper shows its head alone, no clothes; the rival behind the main
