@@ -39,6 +39,9 @@ WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
 # broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
 # between -1.0 and 0.3 along it.
 ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
+# The arrow's yellow: its hue this many degrees at most (the demo's 35 to 75 where it blends into the map's green; a
+# light green mark under it 95 to 110, their blend 80 and up).
+ARROW_HUE = 75
 # The minimap's disc: its pixels within this share of its radius and beyond DISC_MIDDLE pixels of its middle (the arrow
 # and the camera's square), those within DISC_MARK of its middle luma (no mark), spread this much between their tenth
 # and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's noise, a few).
@@ -47,6 +50,13 @@ DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
 # by this share of the pixels of both at least somewhere among them (the demo's walk 0.085; one stance, gliding, 0.001
 # at most; walking on the spot 0.021).
 POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.04, 150, 1
+# Seen side-on, legs half a stride apart swap places in one outline: then the figure's own pixels tell, placed by its
+# feet, their luma over their shot's middle luma. Of those both shots share (inside the outline), this share at least
+# differs by LOOK_STEP of the middle between some two (20 runs of the demo's walk: 0.13 and more wherever the outline
+# changed less than POSE_CHANGE; one stance in frames drawn apart 0.016 at most).
+LOOK_CHANGE, LOOK_STEP = 0.08, 0.2
+# The stance is judged from shots of so many frames drawn apart at least.
+POSE_FRAMES = 3
 # Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
 # many pixels elsewhere on the screen between some two shots, their median (the demo's walk 246 at most between two
 # legs; walking on the spot, 0 between legs of one way).
@@ -157,6 +167,8 @@ def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
     race = point(thing, "race", 1)
     if race is None or race[0] not in palettes or picture is None:
         return []
+    if scene_looks.middle_open(thing, scene, kind_pass) < scene_looks.MIDDLE_OPEN:
+        return []
     folder, colours = palettes[race[0]]
     pixels = [p for p in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
               if picture.colour(*p) is not None]
@@ -194,12 +206,14 @@ def weapon_problems(thing, passes, scene, kind_pass):
 
 
 def arrow_pixels(picture, box):
-    """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue."""
+    """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue, no greener than
+    ARROW_HUE (a light green mark under it is none of it)."""
     found = []
     for y in range(max(0, box[1]), min(picture.height, box[3])):
         for x in range(max(0, box[0]), min(picture.width, box[2])):
             colour = picture.colour(x, y)
-            if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70:
+            if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70 and \
+                    hue(colour)[0] <= ARROW_HUE:
                 found.append((x, y))
     return found
 
@@ -291,24 +305,54 @@ def outline_change(a, b):
     return (len(a - near(b)) + len(b - near(a))) / (len(a) + len(b))
 
 
+def looks(thing, scene, passes, kind_pass, picture):
+    """{(x, y) placed by the feet: luma over the middle luma} of the figure's inner pixels; None without them."""
+    feet = point(thing, "feet")
+    if feet is None or picture is None:
+        return None
+    pixels = [(x, y) for x, y in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
+              if picture.brightness(x, y) is not None]
+    values = sorted(picture.brightness(x, y) for x, y in pixels)
+    if not values or values[len(values) // 2] <= 0:
+        return None
+    middle = values[len(values) // 2]
+    return {(x - feet[0], y - feet[1]): picture.brightness(x, y) / middle for x, y in pixels}
+
+
+def look_change(a, b):
+    """The share of the pixels two looks share that differ by LOOK_STEP at least; None when they share too few."""
+    shared = [key for key in a if key in b]
+    if len(shared) < POSE_JUDGED:
+        return None
+    return sum(1 for key in shared if abs(a[key] - b[key]) >= LOOK_STEP) / len(shared)
+
+
 def pose_problems(shots, kind_pass):
-    """[(shot, scene, passes)] of a walking main character a moment apart: its outline differs between some two."""
+    """[(shot, scene, passes[, picture])] of a walking main character a moment apart: its outline or, with the
+    picture, its pixels differ between some two."""
     outlines = []
-    for shot, scene, passes in shots:
+    for shot, scene, passes, *picture in shots:
         main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
         shape = outline(main, scene, passes, kind_pass) if main and passes else None
         if shape is not None and len(shape) >= POSE_JUDGED:
-            outlines.append((shot, shape, passes.frame()))
+            look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
+            outlines.append((shot, shape, passes.frame(), look))
     # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
-    # passes differ are compared.
-    changes = [outline_change(a, b) for i, (_, a, tags) in enumerate(outlines) for _, b, other in outlines[i + 1:]
-               if tags != other]
-    if not changes:
+    # passes differ are compared. Nor do two frames alone: on a busy machine the figure's walk may have gone on by a
+    # frame or two between them (its legs a pixel apart) while the world moved on under it.
+    pairs = [(a, b) for i, a in enumerate(outlines) for b in outlines[i + 1:] if a[2] != b[2]]
+    if len({frame for _, _, frame, _ in outlines}) < POSE_FRAMES:
         return []
-    if max(changes) < POSE_CHANGE:
-        return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most "
-                "between the %d shots a moment apart" % (outlines[-1][0], max(changes), len(outlines))]
-    return []
+    changes = [outline_change(a[1], b[1]) for a, b in pairs]
+    if max(changes) >= POSE_CHANGE:
+        return []
+    shown = [look_change(a[3], b[3]) for a, b in pairs if a[3] is not None and b[3] is not None]
+    shown = [change for change in shown if change is not None]
+    if shown and max(shown) >= LOOK_CHANGE:
+        return []
+    return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most%s "
+            "between the %d shots a moment apart" % (outlines[-1][0], max(changes), ", its pixels by %.2f" %
+                                                     max(shown) if shown else "", len(outlines))]
 
 
 def shift(a, b):
@@ -342,6 +386,17 @@ def shot_problems(shot, kind_pass):
     return problems(picture, passes, scene, kind_pass)
 
 
+def stride(shot):
+    """(shot, scene, passes, picture) of a stride's shot, its picture read round the main character."""
+    scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
+    boxes = [thing.box for thing in scene or [] if thing.kind == "character" and thing.name.endswith(" main")]
+    with open(shot, "rb") as f:
+        picture = jpeg_blocks.read(f.read(), lambda bx, by: any(
+            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
+            for left, top, right, bottom in boxes))
+    return shot, scene, passes, picture
+
+
 def folder_problems(folder, judged=()):
     """The tour's shots: each not among those judged already (with problems(), by the walk check) judged by
     shot_problems(); the stride shots' poses and the walk's shots' moves. Problems named "<shot>: <what>"."""
@@ -355,9 +410,8 @@ def folder_problems(folder, judged=()):
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
     try:
-        strides = [(shot, scene_check.beside(shot), screen_passes.beside(shot))
-                   for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
+        strides = [stride(shot) for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
         walks = [(shot, scene_check.beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
-    except ValueError as error:
+    except (ValueError, KeyError, IndexError) as error:
         return found + ["the walk's shots' passes or scenes cannot be read: %s" % error]
     return found + pose_problems(strides, scene_check.PASS.get) + move_problems(walks)

@@ -263,16 +263,20 @@ class MomentsTest(unittest.TestCase):
         together = rect(55, 40, 65, 80) | rect(57, 80, 63, 100)
         # Each shot a frame of its own (a pixel of the interface elsewhere), unless it says it is the same.
         shot = lambda drawn, frame=0: ("shot", scene_check.things(figure()), passes(drawn, {(frame, 0)}))
-        self.assertEqual(scene_kinds.pose_problems([shot(apart), shot(together, 1)], scene_check.PASS.get), [])
+        self.assertEqual(scene_kinds.pose_problems([shot(apart), shot(together, 1), shot(together, 2)],
+                                                   scene_check.PASS.get), [])
         found = scene_kinds.pose_problems([shot(together), shot(together, 1), shot(together, 2)],
                                           scene_check.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
         # One frame saved twice (none drawn between the shots) tells nothing.
         self.assertEqual(scene_kinds.pose_problems([shot(together), shot(together)], scene_check.PASS.get), [])
         # The figure placed by its feet: walked along, the same outline elsewhere is the same stance.
-        moved = ("shot", scene_check.things(figure("race 0 feet 70 100", box=(60, 40, 80, 100))),
-                 passes({(x + 10, y) for x, y in together}))
-        self.assertTrue(scene_kinds.pose_problems([shot(together), moved], scene_check.PASS.get))
+        moved = lambda shift: ("shot", scene_check.things(figure("race 0 feet %d 100" % (60 + shift),
+                                                                  box=(50 + shift, 40, 70 + shift, 100))),
+                               passes({(x + shift, y) for x, y in together}))
+        self.assertTrue(scene_kinds.pose_problems([shot(together), moved(10), moved(20)], scene_check.PASS.get))
+        # Two frames drawn apart alone are not judged: the walk may have gone on by a frame between them.
+        self.assertEqual(scene_kinds.pose_problems([shot(together), moved(10)], scene_check.PASS.get), [])
 
     def test_move(self):
         def walk(shift):

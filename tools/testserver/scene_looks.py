@@ -21,6 +21,9 @@ HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
 # 0.254 and more (929 of them on the walk's and the visit's shots of 28 runs), a figure painted one colour 0.166 at
 # most (the dog grey, its legs' shaded faces thin lines; red 0.126, black 0.013, the others 0.065).
 FIGURE_JUDGED, FIGURE_VARIED = 400, 0.2
+# A figure's looks are judged where this share of the middle of its box at least lies outside the other figures'
+# boxes: behind or before another, a figure shows there its arms or its head alone (one flat skin, no clothes).
+MIDDLE_OPEN = 0.5
 # A figure in the shade shows little of its texture (the wild dog's weave, a few hundredths of its light, sinks into
 # the picture's grain): its judged pixels' middle luma this much at least. The demo's dog in the shade, side-on,
 # shows 36 and 0.12 to 0.21 of its pixels varied; lit, 46 and up and 0.25 and more; painted grey, 60 and up.
@@ -91,6 +94,19 @@ def own_pixels(thing, scene, passes, kind_pass):
     return found
 
 
+def middle_open(thing, scene, kind_pass):
+    """The share of the middle of the thing's box (its middle half each way: a figure's body and clothes) outside the
+    other boxes of its pass."""
+    left, top, right, bottom = thing.box
+    across, down = (right - left) // 4, (bottom - top) // 4
+    others = [other.box for other in scene if other is not thing and other.kind != "weapon" and
+              kind_pass(other.kind) == kind_pass(thing.kind)]
+    middle = [(x, y) for y in range(top + down, bottom - down) for x in range(left + across, right - across)]
+    if not middle:
+        return 0.0
+    return sum(1 for x, y in middle if not any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others)) / len(middle)
+
+
 def inner(pixels):
     """The pixels whose neighbours REACH each way are all of the set."""
     across = {(x, y) for x, y in pixels if all((x + d, y) in pixels for d in range(-REACH, REACH + 1))}
@@ -126,7 +142,9 @@ def varied(picture, pixels):
 
 
 def figure_problems(thing, picture, passes, scene, kind_pass):
-    """A figure textured by the characters' pass: enough of its own pixels varied."""
+    """A figure textured by the characters' pass: enough of its own pixels varied, where its body shows."""
+    if middle_open(thing, scene, kind_pass) < MIDDLE_OPEN:
+        return []
     judged = [(x, y) for x, y in inner(own_pixels(thing, scene, passes, kind_pass))
               if picture.brightness(x, y) is not None]
     judged = unlit(judged, picture, scene, FIGURE_JUDGED)

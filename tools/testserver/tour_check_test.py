@@ -10,6 +10,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
+import scene_kinds  # noqa: E402
 import scene_looks  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
@@ -530,6 +531,49 @@ class KeptShotsTest(unittest.TestCase):
                 with mock.patch.object(tour_screen, "load", return_value=picture), \
                         mock.patch.object(scene_check, "beside", return_value=things):
                     self.assertEqual(tour_screen.name_colour_problems("04_party.jpg", layout), [])
+
+    def test_legs_swapped_between_strides(self):
+        # Half a stride apart, side-on, the legs swap places inside one outline (0.017): the figure's pixels tell.
+        shots = [("01_stride%d.jpg" % n, things, passes, picture) for n, (picture, passes, things, _) in
+                 ((1, fixture("stride_legs_apart.shot")), (3, fixture("stride_legs_swapped.shot")))]
+        self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
+        # One stance in three frames drawn apart (a pixel of the interface elsewhere) keeps one stance; in two, it
+        # is not judged.
+        shot, things, passes, picture = shots[0]
+
+        def frame(pixel):
+            head = b"VESK passes 1\nsize %d %d\n" % (passes.width, passes.height) + b"".join(
+                b"pass %d %s\n" % (tag, name.encode()) for tag, name in sorted(passes._names.items()))
+            tags = bytearray(passes.frame())
+            tags[pixel] = passes.tag("interface")
+            return shot, things, screen_passes.parse(head + b"pixels\n" + bytes(tags), "glide"), picture
+        found = scene_kinds.pose_problems([shots[0], frame(0), frame(1)], scene_check.PASS.get)
+        self.assertTrue(found and "keeps one stance" in found[0], found)
+        self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0)], scene_check.PASS.get), [])
+
+    def test_figures_whose_bodies_another_hides(self):
+        # The main character behind the shopkeeper shows its head alone, no clothes; the rival behind the main
+        # character its flat arms.
+        picture, passes, things, _ = fixture("main_behind_a_figure.shot")
+        main = next(thing for thing in things if thing.name == "1001 main")
+        self.assertEqual(scene_kinds.colour_problems(main, picture, passes, things, scene_check.PASS.get,
+                                                     scene_kinds.race_palettes()), [])
+        picture, passes, things, _ = fixture("figure_behind_the_main.shot")
+        rival = next(thing for thing in things if thing.name.startswith("2003"))
+        self.assertEqual(scene_looks.figure_problems(rival, picture, passes, things, scene_check.PASS.get), [])
+
+    def test_arrow_over_a_green_mark(self):
+        # A light green mark under the arrow's tip is none of its yellow.
+        picture, _, things, _ = fixture("arrow_over_a_green_mark.shot")
+        arrow = next(thing for thing in things if thing.kind == "arrow")
+        self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
+
+    def test_damage_one_over_a_trunk(self):
+        # The "1" over a dark trunk's edge stays under white beside the bright sky.
+        picture, _, things, layout = fixture("damage_one_over_a_trunk.shot")
+        with mock.patch.object(tour_screen, "load", return_value=picture), \
+                mock.patch.object(scene_check, "beside", return_value=things):
+            self.assertEqual(tour_screen.damage_problems("10_damage.jpg", layout), [])
 
 
 if __name__ == "__main__":

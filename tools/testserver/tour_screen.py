@@ -107,6 +107,11 @@ def text_boxes(shot):
     return [(t.box[0] - 2, t.box[1] - 2, t.box[2] + 2, t.box[3] + 2) for t in scene if t.kind in ("name", "bubble")]
 
 
+# A digit's yellow over a dark ground: this bright at least (white over a lit one), and brighter than the ground
+# DIGIT_AWAY pixels to both sides of it (the "1" over a trunk's edge: 181 to 190, the trunk 40 and the sky 123).
+DIGIT_DARK_LIT, DIGIT_AWAY = 150, 4
+
+
 def damage_problems(shot, layout):
     """The damage's digits over the target: as many glyphs side by side as the number has digits, apart, and read
     left to right they give the number."""
@@ -123,21 +128,43 @@ def damage_problems(shot, layout):
         if isinstance(picture, str):
             return [picture]
         texts = text_boxes(shot)
+        # Where the client drew this target's digits (none without a scene record beside the shot).
+        digits = [t.box for t in scene_check.beside(shot) or [] if t.kind == "digit" and
+                  t.name.split()[:1] == [str(vid)]]
         xs = range(max(0, area[0]), min(picture.width, area[2]))
         ys = range(max(0, area[1]), min(picture.height, area[3]))
+
+        def over_dark(x, y):
+            # Over a dark ground (a trunk) the light a digit adds stays under white: inside the digits' boxes its
+            # yellow then stands above the ground on both sides of its bar, as the scene check reads a digit, outside
+            # the names (a figure's yellow beside them is none).
+            if not any(left <= x < right and top <= y < bottom for left, top, right, bottom in digits):
+                return False
+            bright = picture.brightness(x, y)
+            for dx, dy in ((DIGIT_AWAY, 0), (0, DIGIT_AWAY)):
+                sides = (picture.brightness(x - dx, y - dy), picture.brightness(x + dx, y + dy))
+                if None in sides:
+                    continue
+                ground = max(sides)
+                if bright > ground + max(scene_check.DIGIT_LEAST, min(scene_check.DIGIT_RISE,
+                                                                      scene_check.DIGIT_HEADROOM * (255 - ground))):
+                    return not any(left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
+            return False
 
         # The digits are drawn adding light: far brighter than what is around them, and yellow, which tells them from
         # the white and red of the name they may still touch. Over the water or the sky the light they add turns
         # white: where the scene record tells where the names are, a white pixel outside them is a digit's too.
         def lit(x, y):
             bright = picture.brightness(x, y)
-            if bright is None or bright <= 200:
+            if bright is None or bright <= DIGIT_DARK_LIT:
                 return False
             # A bar of a digit may fill its block: its own light lifts the block's mean.
             above = bright - luma(picture.block_colour(x, y))
             r, g, b = picture.colour(x, y)
             if g > 140 and b < min(r, g) - 40:
-                return above > 10
+                return above > 10 and (bright > 200 or over_dark(x, y))
+            if bright <= 200:
+                return False
             return above > 25 and texts is not None and min(r, g) > 235 and not any(
                 left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
         columns = runs([sum(1 for y in ys if lit(x, y)) >= 2 for x in xs])
