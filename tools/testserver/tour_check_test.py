@@ -10,6 +10,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
+import scene_kinds  # noqa: E402
 import scene_looks  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
@@ -521,6 +522,17 @@ class KeptShotsTest(unittest.TestCase):
         picture, passes, things, _ = fixture("dog_in_shade.shot")
         dog = next(thing for thing in things if thing.name.startswith("2001"))
         self.assertEqual(scene_looks.figure_problems(dog, picture, passes, things, scene_check.PASS.get), [])
+
+    def test_the_walker_among_others(self):
+        # Its box mostly inside its neighbours': beside the rival only its arm and a leg are left to judge (0.13 of
+        # them varied), over the shopkeeper only its head (none of its clothes' hue).
+        for name in ("walker_side_on_before_the_rival.shot", "walker_head_over_a_neighbour.shot"):
+            with self.subTest(name):
+                picture, passes, things, _ = fixture(name)
+                main = next(thing for thing in things if thing.name.endswith(" main"))
+                self.assertEqual(scene_looks.figure_problems(main, picture, passes, things, scene_check.PASS.get), [])
+                self.assertEqual(scene_kinds.colour_problems(main, picture, passes, things, scene_check.PASS.get,
+                                                             scene_kinds.race_palettes()), [])
 
     def test_party_names_over_the_ground(self):
         for name in ("party_names.shot", "party_names_side_by_side.shot"):
