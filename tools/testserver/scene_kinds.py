@@ -42,9 +42,9 @@ ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
 # and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's noise, a few).
 DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
 # Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
-# by this share of the pixels of both at least somewhere among them (the demo's walk 0.085; one stance, gliding, 0.001
-# at most; walking on the spot 0.021).
-POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.04, 150, 1
+# by this share of the pixels of both at least somewhere among them (one stance, gliding, 0.001 at most; the demo's
+# walk 0.085 mostly, but on a busy machine the shots may hold two frames alone, near a stride apart: 0.019 and up).
+POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.008, 150, 1
 # Between the walk's shots the world moves under the main character: the things it passes (trees, objects) lie this
 # many pixels elsewhere on the screen between some two shots, their median (the demo's walk 246 at most between two
 # legs; walking on the spot, 0 between legs of one way).

@@ -534,6 +534,14 @@ class KeptShotsTest(unittest.TestCase):
                 self.assertEqual(scene_kinds.colour_problems(main, picture, passes, things, scene_check.PASS.get,
                                                              scene_kinds.race_palettes()), [])
 
+    def test_strides_near_a_step_apart(self):
+        # The three shots of the stride two frames alone, their stances 0.019 apart.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("stride_a_cycle_apart_%d.shot" % number)
+            shots.append(("01_stride%d.jpg" % number, things, passes))
+        self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
+
     def test_party_names_over_the_ground(self):
         for name in ("party_names.shot", "party_names_side_by_side.shot"):
             with self.subTest(name):
