@@ -165,7 +165,8 @@ def head_problems(thing, passes, scene, kind_pass):
 def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
     """A figure in its race's own colours: some share of its coloured pixels near its clothes' hue (or its fur's)."""
     race = point(thing, "race", 1)
-    if race is None or race[0] not in palettes or picture is None:
+    if race is None or race[0] not in palettes or picture is None or \
+            scene_looks.open_share(thing, scene) < scene_looks.FIGURE_OPEN:
         return []
     if scene_looks.middle_open(thing, scene, kind_pass) < scene_looks.MIDDLE_OPEN:
         return []

@@ -28,6 +28,11 @@ MIDDLE_OPEN = 0.5
 # the picture's grain): its judged pixels' middle luma this much at least. The demo's dog in the shade, side-on,
 # shows 36 and 0.12 to 0.21 of its pixels varied; lit, 46 and up and 0.25 and more; painted grey, 60 and up.
 FIGURE_LIT = 45
+# A figure's look is judged where this share of its box at least lies outside the boxes of the other figures: their
+# pixels there are left out (either may have drawn them), and what is left of a figure among others is a part of it,
+# its head or an arm and a leg beside a neighbour, skin or cloth of one colour. The demo's walker so, 0.40 to 0.56 of
+# its box open, shows 0.11 to 0.13 of its pixels varied and 0.01 in its clothes' hue; 0.59 open and more, 0.32 varied.
+FIGURE_OPEN = 0.7
 # A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
 # painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
 # checks': the demo visit's sparks light a few pixels of the house near white.)
@@ -141,9 +146,21 @@ def varied(picture, pixels):
                abs(hues[(x, y)][0] - middle[0]) + abs(hues[(x, y)][1] - middle[1]) > HUE)
 
 
+def open_share(thing, scene):
+    """The share of the figure's box outside the boxes of the other figures."""
+    left, top, right, bottom = thing.box
+    others = [other.box for other in scene if other is not thing and other.kind == "character"]
+    if right <= left or bottom <= top:
+        return 0.0
+    hidden = sum(1 for y in range(top, bottom) for x in range(left, right)
+                 if any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others))
+    return 1 - hidden / ((right - left) * (bottom - top))
+
+
 def figure_problems(thing, picture, passes, scene, kind_pass):
-    """A figure textured by the characters' pass: enough of its own pixels varied, where its body shows."""
-    if middle_open(thing, scene, kind_pass) < MIDDLE_OPEN:
+    """A figure textured by the characters' pass: enough of its own pixels varied, where its body shows and enough of
+    it lies outside the other figures' boxes."""
+    if middle_open(thing, scene, kind_pass) < MIDDLE_OPEN or open_share(thing, scene) < FIGURE_OPEN:
         return []
     judged = [(x, y) for x, y in inner(own_pixels(thing, scene, passes, kind_pass))
               if picture.brightness(x, y) is not None]

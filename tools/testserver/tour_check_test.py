@@ -523,6 +523,25 @@ class KeptShotsTest(unittest.TestCase):
         dog = next(thing for thing in things if thing.name.startswith("2001"))
         self.assertEqual(scene_looks.figure_problems(dog, picture, passes, things, scene_check.PASS.get), [])
 
+    def test_the_walker_among_others(self):
+        # Its box mostly inside its neighbours': beside the rival only its arm and a leg are left to judge (0.13 of
+        # them varied), over the shopkeeper only its head (none of its clothes' hue).
+        for name in ("walker_side_on_before_the_rival.shot", "walker_head_over_a_neighbour.shot"):
+            with self.subTest(name):
+                picture, passes, things, _ = fixture(name)
+                main = next(thing for thing in things if thing.name.endswith(" main"))
+                self.assertEqual(scene_looks.figure_problems(main, picture, passes, things, scene_check.PASS.get), [])
+                self.assertEqual(scene_kinds.colour_problems(main, picture, passes, things, scene_check.PASS.get,
+                                                             scene_kinds.race_palettes()), [])
+
+    def test_strides_near_a_step_apart(self):
+        # The three shots of the stride two frames alone, their stances 0.019 apart.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("stride_a_cycle_apart_%d.shot" % number)
+            shots.append(("01_stride%d.jpg" % number, things, passes))
+        self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
+
     def test_party_names_over_the_ground(self):
         for name in ("party_names.shot", "party_names_side_by_side.shot"):
             with self.subTest(name):
