@@ -7,9 +7,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
 import screen_passes  # noqa: E402
+import tour_check_test  # noqa: E402
 import ui_check  # noqa: E402
 
 WIDTH, HEIGHT = 96, 64
@@ -42,15 +42,7 @@ PICTURES = Pictures(**{"ui/background.tga": gradient(16, 12), "ui/button_up.tga"
 
 def picture(colour_at):
     """A picture whose pixel (x, y) is colour_at(x, y), read as jpeg_blocks gives it."""
-    colour = {(x, y): colour_at(x, y) for y in range(HEIGHT) for x in range(WIDTH)}
-    luma = {xy: 0.299 * r + 0.587 * g + 0.114 * b for xy, (r, g, b) in colour.items()}
-    blocks = [(bx, by) for by in range(HEIGHT // 8) for bx in range(WIDTH // 8)]
-    pixels = {block: [(block[0] * 8 + i % 8, block[1] * 8 + i // 8) for i in range(64)] for block in blocks}
-    means = {block: tuple(sum(colour[xy][c] for xy in pixels[block]) / 64 for c in range(3)) for block in blocks}
-    planes = [((1, 1), {block: [(colour[xy][2] - luma[xy]) / 1.772 + 128 for xy in pixels[block]] for block in blocks}),
-              ((1, 1), {block: [(colour[xy][0] - luma[xy]) / 1.402 + 128 for xy in pixels[block]] for block in blocks})]
-    return jpeg_blocks.Picture(WIDTH, HEIGHT, means, {block: [luma[xy] for xy in pixels[block]] for block in blocks},
-                               planes)
+    return tour_check_test.coloured_picture(WIDTH, HEIGHT, colour_at)
 
 
 def passes(pass_at):
