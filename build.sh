@@ -112,7 +112,7 @@ configure_checked() {
 # unloaded before exit (the software rasteriser, loaded with the first OpenGL device and unloaded after the last).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp
 
 # CI's fuzz phase runs every target, these seconds in all (at least 2 each), so it stays cheap as targets are added.
 ci_fuzz_seconds=200

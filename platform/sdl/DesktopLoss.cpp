@@ -6,6 +6,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -67,14 +69,58 @@ bool IsGLDrawableError(const XErrorEvent& c_rError)
             code == c_iBadWindow);
 }
 
+void LoseConnection(Display* pDisplay)
+{
+    char szWhat[160];
+    std::snprintf(szWhat, sizeof(szWhat), "the connection to the display %s was lost", DisplayString(pDisplay));
+    Lose(szWhat);
+}
+
+// Whether a watched window's destruction waits in the connection's queue: the queue is only read.
+bool IsWatchedDestroyQueued(Display* pDisplay)
+{
+    bool isFound = false;
+    XEvent event;
+    XCheckIfEvent(
+        pDisplay, &event,
+        [](Display*, XEvent* pEvent, XPointer pFound) -> Bool
+        {
+            if (pEvent->type == DestroyNotify && IsWatched(pEvent->xdestroywindow.window))
+                *reinterpret_cast<bool*>(pFound) = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&isFound));
+    return isFound;
+}
+
+// Another connection of the process (the web page's toolkit, whose window lies inside the game's) can hear of the
+// game window's end first: as an error on its own window, drawn before it read the window's destruction. What the
+// server already sent the game's connection tells which loss it was: the connection closed, or the window's
+// destruction waiting there. Nothing is asked of the server.
+void ReadGameNews()
+{
+    Display* pGame = W().pDisplay;
+    pollfd fd{ConnectionNumber(pGame), POLLRDHUP, 0};
+    if (poll(&fd, 1, 0) == 1 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+    {
+        LoseConnection(pGame);
+        return;
+    }
+    if (XEventsQueued(pGame, QueuedAfterReading) > 0 && IsWatchedDestroyQueued(pGame))
+        Lose("another program closed the window");
+}
+
 // The window gone under a request of ours says so as an error about it; once the client is ending, what its last
-// calls on the gone window raise is no news. Errors of other kinds (or displays) go where they went before.
+// calls on the gone window raise is no news, on any connection of the process. Errors of other kinds go where they
+// went before.
 int OnError(Display* pDisplay, XErrorEvent* pError)
 {
+    if (W().pDisplay && pDisplay != W().pDisplay && !s_isLost)
+        ReadGameNews();
+    if (s_isLost && W().pDisplay)
+        return 0;
     if (pDisplay == W().pDisplay)
     {
-        if (s_isLost)
-            return 0;
         if ((pError->error_code == BadWindow || pError->error_code == BadDrawable || IsGLDrawableError(*pError)) &&
             IsWatched(pError->resourceid))
         {
@@ -93,9 +139,7 @@ int OnIOError(Display* pDisplay)
 {
     if (!W().pDisplay)
         return W().previousIOError ? W().previousIOError(pDisplay) : 0;
-    char szWhat[160];
-    std::snprintf(szWhat, sizeof(szWhat), "the connection to the display %s was lost", DisplayString(pDisplay));
-    Lose(szWhat);
+    LoseConnection(pDisplay);
     return 0;
 }
 

@@ -506,8 +506,8 @@ TEST_P(WebPageDesktopLossTest, TheClientEndsWithOneLineAndStatusOne)
     // Standard error is the log's from its opening on: the sanitizers' reports land there, and the toolkit's words
     // as its own handler ends the process.
     const std::string c_strLog = testsupport::ReadFile("syserr.txt");
-    for (const char* c_szReport :
-         {"Sanitizer", "runtime error", "X connection", "Fatal IO error", "lost its connection"})
+    for (const char* c_szReport : {"Sanitizer", "runtime error", "X connection", "Fatal IO error",
+                                   "lost its connection", "X Window System error", "X Error"})
         EXPECT_EQ(c_strLog.find(c_szReport), std::string::npos) << c_strLog;
     // The scripts' loop ended and the client's end ran to its close: the settings are the client's own writing.
     EXPECT_NE(m_client->Output().find("web: end after"), std::string::npos) << m_client->Output();

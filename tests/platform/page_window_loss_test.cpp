@@ -1,0 +1,97 @@
+// The desktop taken away while the web page's toolkit has a window inside the game's: that connection can hear of it
+// first, as an error on its own window, when it draws before it has read the window's end. The toolkit's handler
+// would end the process on the spot; the loss must be told as the game's own and the client left to its normal end.
+#include "platform/sdl/DesktopLoss.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int c_iToolkitEnded = 4;
+
+// As the page's toolkit does with an error it did not expect.
+int ToolkitError(Display*, XErrorEvent*)
+{
+    _exit(c_iToolkitEnded);
+}
+
+// In the child: the game window watched, a toolkit connection with a window inside it, the game taken away by another
+// program, and the toolkit drawing on its window. 0 when the loss was told and the process lives on.
+int LoseUnderThePage(bool isKill)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 10;
+    SDL_Window* pWindow = SDL_CreateWindow("game", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (!pWindow || !SDL_GetWindowWMInfo(pWindow, &info))
+        return 11;
+    platform::sdl::WatchWindow(pWindow);
+    const ::Window game = info.info.x11.window;
+
+    Display* pToolkit = XOpenDisplay(nullptr);
+    Display* pOther = XOpenDisplay(nullptr);
+    if (!pToolkit || !pOther)
+        return 12;
+    XSetErrorHandler(ToolkitError);
+    platform::sdl::KeepDisplayHandlers();
+    const ::Window page = XCreateSimpleWindow(pToolkit, game, 0, 0, 64, 64, 0, 0, 0);
+    XMapWindow(pToolkit, page);
+    XSync(pToolkit, False);
+
+    if (isKill)
+        XKillClient(pOther, game);
+    else
+        XDestroyWindow(pOther, game);
+    XSync(pOther, False);
+
+    XClearWindow(pToolkit, page);
+    XSync(pToolkit, False);
+    return platform::sdl::IsDesktopLost() ? 0 : 13;
+}
+
+TEST(PageWindowLoss, TheToolkitHearingFirstTellsTheLossAndEndsNothing)
+{
+    testsupport::CVirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb";
+    testsupport::TempDir dir;
+    struct SCase
+    {
+        const char* c_szName;
+        bool isKill;
+        const char* c_szLine;
+    };
+    for (const SCase& c_rCase : {SCase{"connection cut", true, "the connection to the display"},
+                                 SCase{"window closed", false, "another program closed the window"}})
+    {
+        SCOPED_TRACE(c_rCase.c_szName);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            setenv("DISPLAY", display.Name().c_str(), 1);
+            _exit(LoseUnderThePage(c_rCase.isKill));
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string errors = testsupport::ReadFile("err.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        EXPECT_NE(errors.find(c_rCase.c_szLine), std::string::npos) << errors;
+    }
+}
+} // namespace
