@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform::sdl
@@ -27,6 +28,8 @@ struct SWatch
     XIOErrorHandler previousIOError = nullptr;
     // The GL extension's request code and first error code on the display; 0 when it has none.
     int glMajor = 0, glErrorBase = 0;
+    // The thread that uses the display: only it may read the display's queue.
+    std::thread::id owner;
 };
 
 SWatch& W()
@@ -115,7 +118,7 @@ void ReadGameNews()
 // went before.
 int OnError(Display* pDisplay, XErrorEvent* pError)
 {
-    if (W().pDisplay && pDisplay != W().pDisplay && !s_isLost)
+    if (W().pDisplay && pDisplay != W().pDisplay && !s_isLost && std::this_thread::get_id() == W().owner)
         ReadGameNews();
     if (s_isLost && W().pDisplay)
         return 0;
@@ -193,6 +196,7 @@ void WatchWindow(SDL_Window* pWindow)
             // the process) stays behind ours for the errors that are not the window's.
             isFirst = true;
             w.pDisplay = info.info.x11.display;
+            w.owner = std::this_thread::get_id();
             int event = 0;
             if (!XQueryExtension(w.pDisplay, "GLX", &w.glMajor, &event, &w.glErrorBase))
                 w.glMajor = w.glErrorBase = 0;
