@@ -43,8 +43,10 @@ ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
 # (minimap_map.dot_boxes) is none of the arrow's. It is judged drawn where ARROW_OPEN of its box at least lies outside
 # the dots, from ARROW_PIXELS of that share; its way from the pixels that neither lie in a dot's reach nor mirror one
 # through the box's middle (what is left out is then the same at both ends: an arrow drawn right keeps its broad end
-# behind), ARROW_PIXELS of them lit at least.
-ARROW_OPEN = 0.5
+# behind), ARROW_PIXELS of them lit at least, and where its ends show: ARROW_ENDS of those pixels ARROW_END along the
+# way from the middle or farther (its box holds 64 to 72; the pixels beside the middle alone, where its sides lie
+# alike both ways, give the demo's arrows -0.2 to 0).
+ARROW_OPEN, ARROW_END, ARROW_ENDS = 0.5, 3, 16
 # The arrow's yellow: its hue this many degrees at most (the demo's 35 to 75 where it blends into the map's green; a
 # light green mark under it 95 to 110, their blend 80 and up).
 ARROW_HUE = 75
@@ -254,13 +256,16 @@ def arrow_problems(thing, picture, scene):
         return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d%s" %
                 ((len(lit),) + tuple(thing.box) + (" beside the dots" if seen < len(whole) else "",))]
     left, top, right, bottom = thing.box
-    lit = [(x, y) for x, y in lit if not in_boxes(dots, left + right - 1 - x, top + bottom - 1 - y)]
+    mirrored = lambda x, y: in_boxes(dots, left + right - 1 - x, top + bottom - 1 - y)
+    lit = [(x, y) for x, y in lit if not mirrored(x, y)]
     way = point(thing, "way")
     if way and any(way) and len(lit) >= ARROW_PIXELS:
         length = (way[0] ** 2 + way[1] ** 2) ** 0.5
+        ends = sum(1 for x, y in whole if not in_boxes(dots, x, y) and not mirrored(x, y) and
+                   abs((x + 0.5 - middle[0]) * way[0] + (y + 0.5 - middle[1]) * way[1]) >= ARROW_END * length)
         mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5, sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
         along = (mean[0] * way[0] + mean[1] * way[1]) / length
-        if along > ARROW_BACK:
+        if ends >= ARROW_ENDS and along > ARROW_BACK:
             return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
                     (way + (along,))]
     return []
