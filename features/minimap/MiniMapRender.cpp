@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -23,6 +24,13 @@ std::string RecordWord(const std::string& c_rstrName)
         strWord += c == '\\' ? std::string(1, '/') : c == ' ' ? std::string("%20") : std::string(1, c);
     return strWord;
 }
+
+// The dot lists in the order Render draws them, with the scene record's word for each.
+constexpr std::pair<CPythonMiniMap::EMarkList, const char*> c_akDotWords[] = {
+    {CPythonMiniMap::MARK_MONSTER, "monster"}, {CPythonMiniMap::MARK_OTHER_PC, "player"},
+    {CPythonMiniMap::MARK_PARTY, "party"},     {CPythonMiniMap::MARK_NPC, "npc"},
+    {CPythonMiniMap::MARK_WARP, "warp"},
+};
 
 // Into 0 .. 360; anything not finite gives 0.
 float WrapDegree(float fDegree)
@@ -52,7 +60,7 @@ void CPythonMiniMap::ListSceneThings(TSceneThings& rThings) const
     kThing.fTop = m_fScreenY;
     kThing.fRight = m_fScreenX + m_fWidth;
     kThing.fBottom = m_fScreenY + m_fHeight;
-    kThing.strMore = CellsSceneWords();
+    kThing.strMore = CellsSceneWords() + DotsSceneWords();
     rThings.push_back(std::move(kThing));
     if (!m_PlayerMark.IsEmpty())
         rThings.push_back(PlayerMarkSceneThing(*pManager->GetMainInstancePtr()));
@@ -76,6 +84,27 @@ std::string CPythonMiniMap::CellsSceneWords() const
         std::snprintf(szBox, sizeof(szBox), " %.2f %.2f %.2f %.2f", double(kTopLeft.x), double(kTopLeft.y),
                       double(kBottomRight.x), double(kBottomRight.y));
         strWords += " cell " + RecordWord(m_astrMiniMapFileName[i]) + szBox;
+    }
+    return strWords;
+}
+
+std::string CPythonMiniMap::DotsSceneWords() const
+{
+    std::string strWords;
+    if (m_WhiteMark.IsEmpty())
+        return strWords;
+    const float fWidth = float(m_WhiteMark.GetWidth()), fHeight = float(m_WhiteMark.GetHeight());
+    for (const auto& [eList, c_szWord] : c_akDotWords)
+    {
+        if (!__IsMarkListDrawn(eList))
+            continue;
+        for (const SMarkPosition& c_rMark : m_akMarkList[eList])
+        {
+            char szDot[96];
+            std::snprintf(szDot, sizeof(szDot), " dot %s %.2f %.2f %.2f %.2f", c_szWord, double(c_rMark.m_fX),
+                          double(c_rMark.m_fY), double(c_rMark.m_fX + fWidth), double(c_rMark.m_fY + fHeight));
+            strWords += szDot;
+        }
     }
     return strWords;
 }
@@ -116,12 +145,14 @@ void CPythonMiniMap::Render(float fScreenX, float fScreenY)
 
     __RenderCells();
 
-    if (m_fScale >= 2.0f)
-    {
+    if (__IsMarkListDrawn(MARK_MONSTER))
         __RenderDots(m_akMarkList[MARK_MONSTER],
                      CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_NORMAL_MOB));
+    if (__IsMarkListDrawn(MARK_OTHER_PC))
         for (const SMarkPosition& c_rMark : m_akMarkList[MARK_OTHER_PC])
             __RenderDot(c_rMark, CInstanceBase::GetIndexedNameColor(c_rMark.m_eNameColor));
+    if (__IsMarkListDrawn(MARK_PARTY))
+    {
         // Party members pulse between 0.6 and 1.0 of their colour.
         const float fPulse =
             (std::sin(CTimer::InstancePtr() ? CTimer::Instance().GetCurrentSecond() * 6.0f : 0.0f) + 1.0f) / 5.0f +
@@ -130,8 +161,10 @@ void CPythonMiniMap::Render(float fScreenX, float fScreenY)
         __RenderDots(m_akMarkList[MARK_PARTY],
                      D3DXCOLOR(c_rParty.r * fPulse, c_rParty.g * fPulse, c_rParty.b * fPulse, c_rParty.a));
     }
-    __RenderDots(m_akMarkList[MARK_NPC], CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_NORMAL_NPC));
-    __RenderDots(m_akMarkList[MARK_WARP], CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_WARP));
+    if (__IsMarkListDrawn(MARK_NPC))
+        __RenderDots(m_akMarkList[MARK_NPC], CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_NORMAL_NPC));
+    if (__IsMarkListDrawn(MARK_WARP))
+        __RenderDots(m_akMarkList[MARK_WARP], CInstanceBase::GetIndexedNameColor(CInstanceBase::NAMECOLOR_WARP));
 
     m_PlayerMark.SetRotation(PlayerMarkRotation(pMainInstance->GetRotation()));
     m_PlayerMark.Render();
@@ -144,6 +177,11 @@ void CPythonMiniMap::Render(float fScreenX, float fScreenY)
     const CCamera* c_pCamera = c_pCameras ? c_pCameras->GetCurrentCamera() : nullptr;
     m_MiniMapCameraraphicImageInstance.SetRotation(c_pCamera ? c_pCamera->GetRoll() : 0.0f);
     m_MiniMapCameraraphicImageInstance.Render();
+}
+
+bool CPythonMiniMap::__IsMarkListDrawn(EMarkList eList) const
+{
+    return eList == MARK_NPC || eList == MARK_WARP || m_fScale >= 2.0f;
 }
 
 void CPythonMiniMap::__RenderDot(const SMarkPosition& c_rMark, const D3DXCOLOR& c_rColor)

@@ -139,13 +139,17 @@ public:
     void SetCenterPosition(float fCenterX, float fCenterY);
     void Update(float fCenterX, float fCenterY);
     void Render(float fScreenX, float fScreenY);
-    // The disc where Render draws the map while the game shows it, for the picture checks beside a screenshot.
-    // With the disc, the player's arrow at its middle and the way the character faces ("arrow minimap ... way <x> <y>",
-    // a hundredth of the way a step, the screen's y down).
+    // The disc where Render draws the map while the game shows it, for the picture checks beside a screenshot (its
+    // line holds the cells' and the dots' words). With the disc, the player's arrow at its middle and the way the
+    // character faces ("arrow minimap ... way <x> <y>", a hundredth of the way a step, the screen's y down).
     void ListSceneThings(TSceneThings& rThings) const;
     // The scene record's words of the cells drawn with a picture: " cell <file> <left> <top> <right> <bottom>" each
     // (the rectangle the whole picture covers on the screen), after " filter <file>".
     std::string CellsSceneWords() const;
+    // The scene record's words of the dots drawn, in the order drawn: " dot <kind> <left> <top> <right> <bottom>"
+    // each (the mark's rectangle on the screen), the kind one of monster, player, party, npc, warp. The arrow is
+    // drawn over them; the picture checks leave their pixels out of the arrow and the map.
+    std::string DotsSceneWords() const;
     SSceneThing PlayerMarkSceneThing(CInstanceBase& rMainInstance) const;
     void Show() { m_bShow = true; }
     void Hide() { m_bShow = false; }
@@ -209,6 +213,8 @@ private:
     bool __LoadImages();
     bool __CreateCellBuffers();
     void __RenderCells();
+    // Zoomed out, only the NPCs and warps are marked.
+    bool __IsMarkListDrawn(EMarkList eList) const;
     void __RenderDot(const SMarkPosition& c_rMark, const D3DXCOLOR& c_rColor);
     void __RenderDots(const TMarkPositionVector& c_rList, const D3DXCOLOR& c_rColor);
     void __RenderTargetMark(float fx, float fy);

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -304,6 +306,45 @@ TEST_F(MiniMapTest, SceneRecordPutsTheCellPictureUnderThePlayer)
         EXPECT_NEAR(fBottom - fTop, 256.0f, 0.01f);
         EXPECT_NEAR(fLeft + fFractionX * (fRight - fLeft), 74.0f, 0.01f);
         EXPECT_NEAR(fTop + fFractionY * (fBottom - fTop), 84.0f, 0.01f);
+    }
+}
+
+TEST_F(MiniMapTest, SceneRecordListsTheDotsWhereDrawn)
+{
+    AddOneOfEachKind();
+    m_miniMap->Show();
+    using V = D3DXVECTOR2;
+    const std::vector<std::string> c_aAll = {"monster", "player", "party", "npc", "warp"};
+    const std::vector<std::string> c_aZoomedOut = {"npc", "warp"};
+    for (const float fScale : {2.0f, 1.0f})
+    {
+        SCOPED_TRACE(fScale);
+        m_miniMap->SetScale(fScale);
+        m_miniMap->Update(float(c_lMiddle), float(c_lMiddle));
+        Recorder().Clear();
+        m_miniMap->Render(0.0f, 0.0f);
+
+        std::istringstream kWords(m_miniMap->DotsSceneWords());
+        std::string strWord;
+        std::vector<std::string> kinds;
+        std::vector<V> corners, sizes;
+        while (kWords >> strWord)
+        {
+            ASSERT_EQ(strWord, "dot");
+            std::array<float, 4> afBox{};
+            kinds.emplace_back();
+            kWords >> kinds.back() >> afBox[0] >> afBox[1] >> afBox[2] >> afBox[3];
+            ASSERT_FALSE(kWords.fail());
+            corners.push_back(Rounded(afBox[0], afBox[1]));
+            sizes.push_back(Rounded(afBox[2] - afBox[0], afBox[3] - afBox[1]));
+        }
+        std::vector<V> drawn;
+        for (const V& c_rDraw : DrawsOf(c_szWhiteMark))
+            drawn.push_back(Rounded(c_rDraw.x, c_rDraw.y));
+        EXPECT_EQ(kinds, fScale == 2.0f ? c_aAll : c_aZoomedOut);
+        EXPECT_EQ(corners, drawn);
+        const float fSize = float(minimaptest::c_iWhiteMarkSize);
+        EXPECT_EQ(sizes, std::vector<V>(kinds.size(), V(fSize, fSize)));
     }
 }
 

@@ -1,9 +1,10 @@
 """The minimap's disc judged against its own map pictures. The scene record's minimap line names, for each cell drawn
 with a picture, the picture (as the client loads it) and the screen rectangle the whole picture covers ("cell <file>
 <left> <top> <right> <bottom>", a space in a name written %20), and the filter picture whose colour multiplies them
-("filter <file>"). The pictures are read from the demo's stage, the loose files the client's packs are built from
-(<build>/demo/stage, named by VESK_DEMO_STAGE): a fault may have changed the client's copy, never the stage.
-problems() judges one shot's disc; stage_problems() tells when the stage asked for is missing."""
+("filter <file>"), then each dot drawn over them ("dot <kind> <left> <top> <right> <bottom>", the mark's rectangle;
+the player's arrow is drawn over the dots). The pictures are read from the demo's stage, the loose files the client's
+packs are built from (<build>/demo/stage, named by VESK_DEMO_STAGE): a fault may have changed the client's copy, never
+the stage. problems() judges one shot's disc; stage_problems() tells when the stage asked for is missing."""
 import math
 import os
 import struct
@@ -12,17 +13,19 @@ from urllib.parse import unquote
 
 STAGE_VARIABLE = "VESK_DEMO_STAGE"
 # The disc's pixels judged: within this share of its radius (the rim's edge left out), beyond MAP_MIDDLE pixels of its
-# middle (the arrow and the camera's square), every MAP_STEP-th each way, drawn by the interface and outside the boxes
-# of other things drawn over the world; judged from MAP_JUDGED of them at least.
+# middle (the arrow and the camera's square), every MAP_STEP-th each way, drawn by the interface, outside the boxes
+# of other things drawn over the world and the dots' reach; judged from MAP_JUDGED of them at least.
 MAP_INSIDE, MAP_MIDDLE, MAP_STEP, MAP_JUDGED = 0.85, 20, 2, 300
 # The expected part is judged where its colour varies this much at least (standard deviation, 0..255, the channels
 # pooled): a part of one field or of the lake alone tells no placement.
 MAP_VARIED = 6.0
 # The drawn and the expected colours correlate (the channels pooled, each about its own mean) this much at least over
-# the MAP_KEEP share of the pixels that match best: the dots, the pins and the JPEG's edges fail a few. The demo's
-# tours and visits give 0.97 and more; the pictures painted one green 0.11 at most, mirrored in their cells 0.84 at
-# most (by the lake, whose blue dominates), placed a quarter disc off 0.67 at most.
+# the MAP_KEEP share of the pixels that match best: the pins and the JPEG's edges fail a few. The demo's tours and
+# visits give 0.97 and more; the pictures painted one green 0.11 at most, mirrored in their cells 0.84 at most (by the
+# lake, whose blue dominates), placed a quarter disc off 0.67 at most.
 MAP_KEEP, MAP_CORRELATION = 0.9, 0.9
+# A dot's colour reaches this many pixels past those it draws (the JPEG's colour planes are coarser than its light).
+DOT_REACH = 1
 
 _pictures = {}
 
@@ -141,6 +144,8 @@ def record(thing):
     while at < len(words):
         if words[at] == "filter" and at + 1 < len(words):
             filter_name, at = words[at + 1], at + 2
+        elif words[at] == "dot" and at + 5 < len(words):
+            at += 6
         elif words[at] == "cell" and at + 5 < len(words):
             try:
                 found.append((words[at + 1], tuple(float(w) for w in words[at + 2:at + 6])))
@@ -150,6 +155,32 @@ def record(thing):
         else:
             at += 1
     return filter_name, [(name, box) for name, box in found if len(box) == 4 and box[2] > box[0] and box[3] > box[1]]
+
+
+def dots(thing):
+    """The dots of a minimap line: [(kind, (left, top, right, bottom))], the rectangles as recorded."""
+    words, found, at = list(getattr(thing, "more", ())), [], 0
+    while at < len(words):
+        if words[at] == "dot" and at + 5 < len(words):
+            try:
+                found.append((words[at + 1], tuple(float(w) for w in words[at + 2:at + 6])))
+            except ValueError:
+                pass
+            at += 6
+        else:
+            at += 1
+    return found
+
+
+def dot_boxes(scene):
+    """The pixel boxes (left, top, right, bottom) the scene's minimap dots may colour: the pixels whose middles their
+    rectangles hold (those drawn), DOT_REACH more all round."""
+    boxes = []
+    for disc in scene or ():
+        for _, rectangle in dots(disc) if disc.kind == "minimap" else ():
+            left, top, right, bottom = (math.ceil(edge - 0.5) for edge in rectangle)
+            boxes.append((left - DOT_REACH, top - DOT_REACH, right + DOT_REACH, bottom + DOT_REACH))
+    return boxes
 
 
 def correlation(pairs):
@@ -192,6 +223,7 @@ def judged_pairs(thing, picture, passes, scene, cells, filter_picture, interface
     left, top, right, bottom = thing.box
     middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * MAP_INSIDE
     over = [other.box for other in scene or () if other is not thing and other.kind in ("name", "bubble", "arrow")]
+    over += dot_boxes(scene)
     pairs = []
     for y in range(max(0, top), min(picture.height, bottom), MAP_STEP):
         for x in range(max(0, left), min(picture.width, right), MAP_STEP):

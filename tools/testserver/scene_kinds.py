@@ -39,6 +39,14 @@ WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
 # broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
 # between -1.0 and 0.3 along it.
 ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
+# The minimap's dots lie under the arrow, and a yellow one passes for it: a pixel a listed dot may colour
+# (minimap_map.dot_boxes) is none of the arrow's. It is judged drawn where ARROW_OPEN of its box at least lies outside
+# the dots, from ARROW_PIXELS of that share; its way from the pixels that neither lie in a dot's reach nor mirror one
+# through the box's middle (what is left out is then the same at both ends: an arrow drawn right keeps its broad end
+# behind), ARROW_PIXELS of them lit at least, and where its ends show: ARROW_ENDS of those pixels ARROW_END along the
+# way from the middle or farther (its box holds 64 to 72; the pixels beside the middle alone, where its sides lie
+# alike both ways, give the demo's arrows -0.2 to 0).
+ARROW_OPEN, ARROW_END, ARROW_ENDS = 0.5, 3, 16
 # The arrow's yellow: its hue this many degrees at most (the demo's 35 to 75 where it blends into the map's green; a
 # light green mark under it 95 to 110, their blend 80 and up).
 ARROW_HUE = 75
@@ -206,12 +214,21 @@ def weapon_problems(thing, passes, scene, kind_pass):
     return []
 
 
-def arrow_pixels(picture, box):
+def box_pixels(box, width, height):
+    return [(x, y) for y in range(max(0, box[1]), min(height, box[3]))
+            for x in range(max(0, box[0]), min(width, box[2]))]
+
+
+def in_boxes(boxes, x, y):
+    return any(left <= x < right and top <= y < bottom for left, top, right, bottom in boxes)
+
+
+def arrow_pixels(picture, box, left_out=()):
     """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue, no greener than
-    ARROW_HUE (a light green mark under it is none of it)."""
+    ARROW_HUE (a light green mark under it is none of it); none in the boxes left out."""
     found = []
-    for y in range(max(0, box[1]), min(picture.height, box[3])):
-        for x in range(max(0, box[0]), min(picture.width, box[2])):
+    for x, y in box_pixels(box, picture.width, picture.height):
+        if not in_boxes(left_out, x, y):
             colour = picture.colour(x, y)
             if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70 and \
                     hue(colour)[0] <= ARROW_HUE:
@@ -229,16 +246,26 @@ def arrow_problems(thing, picture, scene):
     if max(abs(middle[0] - disc_middle[0]), abs(middle[1] - disc_middle[1])) > ARROW_MIDDLE:
         return ["the minimap's arrow lies off the disc's middle: at %d %d, the middle %d %d" %
                 (middle + disc_middle)]
-    lit = arrow_pixels(picture, thing.box)
-    if len(lit) < ARROW_PIXELS:
-        return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d" %
-                ((len(lit),) + tuple(thing.box))]
+    dots = minimap_map.dot_boxes(scene)
+    lit = arrow_pixels(picture, thing.box, dots)
+    whole = box_pixels(thing.box, picture.width, picture.height)
+    if not whole:
+        return []
+    seen = sum(1 for x, y in whole if not in_boxes(dots, x, y))
+    if seen >= ARROW_OPEN * len(whole) and len(lit) < ARROW_PIXELS * seen / len(whole):
+        return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d%s" %
+                ((len(lit),) + tuple(thing.box) + (" beside the dots" if seen < len(whole) else "",))]
+    left, top, right, bottom = thing.box
+    mirrored = lambda x, y: in_boxes(dots, left + right - 1 - x, top + bottom - 1 - y)
+    lit = [(x, y) for x, y in lit if not mirrored(x, y)]
     way = point(thing, "way")
-    if way and any(way):
+    if way and any(way) and len(lit) >= ARROW_PIXELS:
         length = (way[0] ** 2 + way[1] ** 2) ** 0.5
+        ends = sum(1 for x, y in whole if not in_boxes(dots, x, y) and not mirrored(x, y) and
+                   abs((x + 0.5 - middle[0]) * way[0] + (y + 0.5 - middle[1]) * way[1]) >= ARROW_END * length)
         mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5, sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
         along = (mean[0] * way[0] + mean[1] * way[1]) / length
-        if along > ARROW_BACK:
+        if ends >= ARROW_ENDS and along > ARROW_BACK:
             return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
                     (way + (along,))]
     return []

@@ -2,6 +2,7 @@
 """The checks of how figures, what they hold and the minimap's arrow look (scene_kinds.py) and of the minimap's disc
 against its map pictures (minimap_map.py), on small pictures, passes and stages made here: what passes and what
 fails. Run by CTest (scene_kinds_table); exits 1 when a case goes the wrong way."""
+import math
 import os
 import struct
 import sys
@@ -20,6 +21,8 @@ NAMES = {0: "terrain", 1: "characters", 2: "interface"}
 # The walker's clothes (data/demo/pictures.txt) lit and shaded as the demo's sun does, and other colours.
 BLUE, RED, GREY = (40, 80, 170), (150, 40, 40), (120, 120, 120)
 YELLOW, MAP = (250, 220, 60), (60, 110, 60)
+# A minimap dot as yellow as the arrow (an NPC's).
+DOT = (255, 208, 64)
 
 
 class Picture:
@@ -110,14 +113,18 @@ class FigureTest(unittest.TestCase):
         self.assertTrue(any("holds is not drawn" in problem for problem in found), found)
 
 
-def arrow(way_x, way_y, lit, flat=False):
+def arrow(way_x, way_y, lit, flat=False, dots=(), listed=True):
     """The minimap's disc showing its map (ground of a few shades, or one colour with a mark on it) and its arrow in a
-    12-pixel box at its middle, the pixels lit its yellow."""
-    lines = [("minimap", "minimap", (0, 0, 120, 120), 0.0, []),
+    12-pixel box at its middle, the pixels lit its yellow, over yellow dots of 8 x 8 pixels at the corners given (the
+    minimap's line listing them unless told not to)."""
+    words = [w for x, y in dots for w in ("dot", "npc", "%.2f" % x, "%.2f" % y, "%.2f" % (x + 8), "%.2f" % (y + 8))]
+    lines = [("minimap", "minimap", (0, 0, 120, 120), 0.0, words if listed else []),
              ("arrow", "minimap", (54, 54, 66, 66), 0.0, ["way", str(way_x), str(way_y)])]
     colours = {(x, y): MAP if flat else tuple(c + (x * 7 + y * 13) % 24 for c in MAP) for x, y in rect(0, 0, 120, 120)}
     if flat:
         colours.update({p: (255, 255, 255) for p in rect(30, 30, 38, 38)})
+    for x, y in dots:
+        colours.update({p: DOT for p in rect(x, y, x + 8, y + 8)})
     colours.update({p: YELLOW for p in lit})
     return lines, colours
 
@@ -128,17 +135,29 @@ UP = {(x, y) for y in range(55, 65) for x in range(54, 66) if abs(x + 0.5 - 60) 
 
 class MinimapTest(unittest.TestCase):
     def test_cases(self):
+        # Yellow dots above the arrow's tip, at its box's corner, over its broad end, over most of its box.
+        tip, corner, broad, most = [(55, 52)], [(50, 50)], [(52, 61), (60, 61)], [(53, 53), (59, 59)]
         cases = [
-            ("pointing up, the way up", 0, -100, UP, None),
-            ("pointing up, the way right: only an arrow turned about is judged", 100, 0, UP, None),
-            ("pointing up, the way down", 0, 100, UP, "does not point"),
-            ("pointing down, the way down", 0, 100, {(x, 119 - y) for x, y in UP}, None),
-            ("not drawn", 0, -100, set(), "arrow is not drawn"),
-            ("the map one colour, a mark on it", 0, -100, UP, "disc shows no map"),
+            ("pointing up, the way up", 0, -100, UP, (), None),
+            ("pointing up, the way right: only an arrow turned about is judged", 100, 0, UP, (), None),
+            ("pointing up, the way down", 0, 100, UP, (), "does not point"),
+            ("pointing down, the way down", 0, 100, {(x, 119 - y) for x, y in UP}, (), None),
+            ("not drawn", 0, -100, set(), (), "arrow is not drawn"),
+            ("the map one colour, a mark on it", 0, -100, UP, (), "disc shows no map"),
+            # A dot's yellow passes for the arrow's: the dots listed are left out, each with its mirror through the
+            # box's middle, so that the rest still has its broad end behind.
+            ("pointing up, the way up, a dot above its tip", 0, -100, UP, tip, None),
+            ("pointing up, the way up, a dot above its tip not listed", 0, -100, UP, tip, "does not point"),
+            ("pointing up, the way up, dots over its broad end (the tip alone left: not judged)", 0, -100, UP, broad,
+             None),
+            ("pointing up, the way down, a dot at the box's corner", 0, 100, UP, corner, "does not point"),
+            ("not drawn, a dot at the box's corner", 0, -100, set(), corner, "arrow is not drawn"),
+            ("not drawn, dots over most of its box: too little shows to judge", 0, -100, set(), most, None),
         ]
-        for name, way_x, way_y, lit, expected in cases:
+        for name, way_x, way_y, lit, dots, expected in cases:
             with self.subTest(name):
-                lines, colours = arrow(way_x, way_y, lit, flat="one colour" in name)
+                lines, colours = arrow(way_x, way_y, lit, flat="one colour" in name, dots=dots,
+                                       listed="not listed" not in name)
                 found = judge(lines, (), colours, over=rect(0, 0, 120, 120))
                 if expected:
                     self.assertTrue(any(expected in problem for problem in found), found)
@@ -166,10 +185,11 @@ MAP_NAME, CELL = "demo_field/000001/minimap.dds", (-60.0, -60.0, 180.0, 180.0)
 FILTER = "D:/quor%20work/ui/minimap_image_filter.dds"
 
 
-def map_disc(stage, drawn_at, reach=120, shade=lambda x, y: (255, 255, 255)):
+def map_disc(stage, drawn_at, reach=120, shade=lambda x, y: (255, 255, 255), dots=(), listed=True):
     """The scene and the colours of a disc showing drawn_at(x, y) (None: the map's picture where the record places
-    it, times the filter's colour), with a white dot of 4 x 4 pixels here and there, the stage holding the map's
-    picture and the filter (a texel a pixel of the disc, shade(x, y) each; white by default)."""
+    it, times the filter's colour), with a white dot of 4 x 4 pixels here and there (not listed) and the yellow dots
+    of 8 x 8 pixels at the corners given (listed unless told not to), the stage holding the map's picture and the
+    filter (a texel a pixel of the disc, shade(x, y) each; white by default)."""
     for name, size, colour_at in ((MAP_NAME, 16, lambda x, y: speckle(x, y, reach)),
                                   ("quor work/ui/minimap_image_filter.dds", WIDTH, shade)):
         path = os.path.join(stage, name.split("/")[0], name)
@@ -186,6 +206,10 @@ def map_disc(stage, drawn_at, reach=120, shade=lambda x, y: (255, 255, 255)):
     for dot in ((30, 40), (80, 90), (90, 30)):
         colours.update({p: (255, 255, 255) for p in rect(dot[0], dot[1], dot[0] + 4, dot[1] + 4)})
     words = ["filter", FILTER, "cell", MAP_NAME] + ["%.2f" % c for c in CELL]
+    for x, y in dots:
+        colours.update({p: DOT for p in rect(x, y, x + 8, y + 8)})
+        if listed:
+            words += ["dot", "monster"] + ["%.2f" % c for c in (x, y, x + 8, y + 8)]
     return [("minimap", "minimap", (0, 0, WIDTH, HEIGHT), 0.0, words)], colours
 
 
@@ -201,13 +225,19 @@ class MinimapMapTest(unittest.TestCase):
             ("one flat green", lambda x, y: (64, 160, 64), 120, white, "does not show its map"),
             ("its picture a quarter disc off", shifted, 120, white, "does not show its map"),
             ("a picture of too little variation: not judged", lambda x, y: (64, 160, 64), 3, white, None),
+            # The dots of a crowd: those listed are left out.
+            ("its picture under a crowd's dots", None, 120, white, None),
+            ("its picture under a crowd's dots not listed", None, 120, white, "does not show its map"),
         ]
+        crowd = [(60 + round(36 * math.cos(i * math.pi / 12)) - 4, 60 + round(36 * math.sin(i * math.pi / 12)) - 4)
+                 for i in range(24)]
         for name, drawn_at, reach, shade, expected in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as stage:
                 minimap_map._pictures.clear()
                 if drawn_at is shifted:
                     colours_of_map.update(map_disc(stage, None, reach)[1])
-                lines, colours = map_disc(stage, drawn_at, reach, shade)
+                lines, colours = map_disc(stage, drawn_at, reach, shade, crowd if "crowd" in name else (),
+                                          "not listed" not in name)
                 scene = scene_check.things(*lines)
                 found = minimap_map.problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
                                              scene, stage)
@@ -303,16 +333,22 @@ class RecordTest(unittest.TestCase):
         self.assertEqual((weapon.kind, weapon.box), ("weapon", (410, 220, 450, 260)))
         self.assertEqual(scene_kinds.point(mark, "way"), (-71, 71))
 
-    def test_minimap_cells_read_after_the_depth(self):
+    def test_minimap_cells_and_dots_read_after_the_depth(self):
         scene = scene_check.parse("VESK scene 1\nsize 800 600\nminimap minimap box 660 12 788 140 depth 0.00000 "
                                   "filter D:/quor%20work/ui/minimap_image_filter.dds "
                                   "cell demo_field/000001/minimap.dds 532.00 -116.00 788.00 140.00 "
-                                  "cell demo_field/001001/minimap.dds 788.00 -116.00 1044.00 140.00\n", "shot.scene")
+                                  "cell demo_field/001001/minimap.dds 788.00 -116.00 1044.00 140.00 "
+                                  "dot monster 732.00 74.00 740.00 82.00 dot npc 717.62 76.02 725.62 84.02\n",
+                                  "shot.scene")
         self.assertEqual(scene[0].box, (660, 12, 788, 140))
         self.assertEqual(minimap_map.record(scene[0]),
                          ("D:/quor%20work/ui/minimap_image_filter.dds",
                           [("demo_field/000001/minimap.dds", (532.0, -116.0, 788.0, 140.0)),
                            ("demo_field/001001/minimap.dds", (788.0, -116.0, 1044.0, 140.0))]))
+        self.assertEqual(minimap_map.dots(scene[0]), [("monster", (732.0, 74.0, 740.0, 82.0)),
+                                                      ("npc", (717.62, 76.02, 725.62, 84.02))])
+        # The pixels whose middles each holds, and one more all round.
+        self.assertEqual(minimap_map.dot_boxes(scene), [(731, 73, 741, 83), (717, 75, 727, 85)])
 
     def test_palettes_of_the_demo(self):
         palettes = scene_kinds.race_palettes()

@@ -587,6 +587,20 @@ class KeptShotsTest(unittest.TestCase):
         arrow = next(thing for thing in things if thing.kind == "arrow")
         self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
 
+    def test_arrow_among_the_dots(self):
+        # The walk's sixth shot: the rival's, the NPC's and the dog's dots round the arrow, the NPC's light green one
+        # under its tip. Their blend with the arrow passed for its yellow until the yellow was held to ARROW_HUE; with
+        # that limit lifted, the dots listed and left out keep the arrow's way. The run's record listed no dots: the
+        # fixture's minimap line has them added by hand, at the pixels they cover on the picture.
+        picture, _, things, _ = fixture("arrow_among_the_dots.shot")
+        arrow = next(thing for thing in things if thing.kind == "arrow")
+        bare = [scene_check.Thing(t.kind, t.name, t.box, t.depth) if t.kind == "minimap" else t for t in things]
+        self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
+        with mock.patch.object(scene_kinds, "ARROW_HUE", 360):
+            self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
+            found = scene_kinds.arrow_problems(arrow, picture, bare)
+            self.assertTrue(found and "does not point" in found[0], found)
+
     def test_damage_one_over_a_trunk(self):
         # The "1" over a dark trunk's edge stays under white beside the bright sky.
         picture, _, things, layout = fixture("damage_one_over_a_trunk.shot")
