@@ -149,7 +149,11 @@ def shadow_problems(picture, layout, passes):
                 continue
             if passes.block(bx, by) not in screen_passes.GROUND:
                 continue
-            if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
+            # The main character's box is wider than a figure seen side-on: there the passes tell its legs from the
+            # ground beside them, where a low sun's shadow lies.
+            if inside(main_box, bx, by) and not passes.whole(bx, by):
+                continue
+            if any(inside(box, bx, by) for vid, box in boxes.items() if vid != main_vid) or others_shadow(bx, by):
                 continue
             ground[(bx, by)] = demo_check.block_level(picture, bx, by)
     if len(ground) < 40:

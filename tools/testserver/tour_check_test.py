@@ -8,6 +8,7 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_check  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
 import scene_kinds  # noqa: E402
@@ -580,6 +581,17 @@ class KeptShotsTest(unittest.TestCase):
         picture, passes, things, _ = fixture("figure_behind_the_main.shot")
         rival = next(thing for thing in things if thing.name.startswith("2003"))
         self.assertEqual(scene_looks.figure_problems(rival, picture, passes, things, scene_check.PASS.get), [])
+
+    def test_shadow_beside_legs_seen_side_on(self):
+        # Side-on the figure is narrower than its box: the low sun's shadow beside its legs lies inside the box.
+        import shot_fixture
+        picture, passes, _, layout_text = shot_fixture.load(os.path.join(FIXTURES, "shadow_beside_side_on_legs.shot"))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "shot.layout")
+            with open(path, "w") as f:
+                f.write(layout_text)
+            layout = demo_check.read_layout(path)
+        self.assertEqual(tour_check.shadow_problems(picture, layout, passes), [])
 
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.
