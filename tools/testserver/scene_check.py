@@ -235,11 +235,13 @@ def minimap_share_area(thing):
     return (left + inset, top + inset, right - inset, bottom - inset)
 
 
-def middle(box):
+def middle(box, width=None, height=None):
     """The middle half of a box each way: where a figure's body, a crown, a house or a lake lies, not the corners
-    beside a round crown or the shore round the water; a thing whose middle is hidden is not judged."""
+    beside a round crown or the shore round the water; a thing whose middle is hidden is not judged. Along a way the
+    screen's edge (width, height: when given) cuts the box, its middle lies elsewhere: there the whole of what shows."""
     left, top, right, bottom = box
-    across, down = (right - left) // 4, (bottom - top) // 4
+    across = 0 if width and (left <= 0 or right >= width) else (right - left) // 4
+    down = 0 if height and (top <= 0 or bottom >= height) else (bottom - top) // 4
     return (left + across, top + down, right - across, bottom - down)
 
 
@@ -252,7 +254,9 @@ def drawn_pixels(thing, picture, passes, scene, whole=None):
         return open_pixels(thing, minimap_share_area(thing), picture, passes, scene)
     if thing.kind not in ("character", "tree", "object", "water"):
         return whole or open_pixels(thing, thing.box, picture, passes, scene)
-    found = open_pixels(thing, middle(thing.box), picture, passes, scene, MIDDLE_JUDGED)
+    # A lake's patch cut by the screen's edge may show its shore alone there.
+    size = (picture.width, picture.height) if thing.kind != "water" else ()
+    found = open_pixels(thing, middle(thing.box, *size), picture, passes, scene, MIDDLE_JUDGED)
     if found is None and thing.kind == "character":
         found = whole or open_pixels(thing, thing.box, picture, passes, scene)
     return found

@@ -136,7 +136,7 @@ def shadow_problems(picture, layout, passes):
                    (bx - ox) ** 2 + (by - oy) ** 2 < (bx - fx) ** 2 + (by - fy) ** 2 for _, ox, oy in others)
 
     # Where the shadow touches the feet, counted from the sides of the main character's own box: the blocks inside it
-    # are left out of the ground (its legs are no shadow), and so is the part of the shadow that lies beside the legs.
+    # are left out of the ground (its legs are no shadow) but where the terrain drew the whole block.
     # A third of it behind other figures may hide the shadow from the camera.
     main_box = boxes[main_vid]
     touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)

@@ -543,6 +543,15 @@ class KeptShotsTest(unittest.TestCase):
             shots.append(("01_stride%d.jpg" % number, things, passes))
         self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
 
+    def test_gliding_behind_a_figure(self):
+        # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("glide_behind_a_figure_%d.shot" % number)
+            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        found = scene_kinds.pose_problems(shots, scene_check.PASS.get)
+        self.assertTrue(found and "keeps one stance" in found[0], found)
+
     def test_party_names_over_the_ground(self):
         for name in ("party_names.shot", "party_names_side_by_side.shot"):
             with self.subTest(name):
@@ -592,6 +601,15 @@ class KeptShotsTest(unittest.TestCase):
                 f.write(layout_text)
             layout = demo_check.read_layout(path)
         self.assertEqual(tour_check.shadow_problems(picture, layout, passes), [])
+
+    def test_tree_cut_by_the_screens_edge(self):
+        # Most of its box off the screen: the middle of what shows is the sky beside its crown. Not drawn, it fails.
+        picture, passes, things, _ = fixture("tree_cut_by_the_edge.shot")
+        tree = next(thing for thing in things if thing.kind == "tree" and thing.name == "11500,9800")
+        self.assertEqual(scene_check.thing_problems(tree, picture, passes, things), [])
+        passes.claim([tree.box], "sky")
+        found = scene_check.thing_problems(tree, picture, passes, things)
+        self.assertTrue(found and "is not drawn" in found[0], found)
 
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.
