@@ -617,12 +617,15 @@ class KeptShotsTest(unittest.TestCase):
         arrow = next(thing for thing in things if thing.kind == "arrow")
         self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
 
-    def test_damage_one_over_a_trunk(self):
-        # The "1" over a dark trunk's edge stays under white beside the bright sky.
-        picture, _, things, layout = fixture("damage_one_over_a_trunk.shot")
-        with mock.patch.object(tour_screen, "load", return_value=picture), \
-                mock.patch.object(scene_check, "beside", return_value=things):
-            self.assertEqual(tour_screen.damage_problems("10_damage.jpg", layout), [])
+    def test_damage_over_a_trunk_and_the_shallows(self):
+        # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
+        # shallows turn nearly white, their blue as strong as their yellow.
+        for name in ("damage_one_over_a_trunk.shot", "damage_over_the_shallows.shot"):
+            with self.subTest(name):
+                picture, _, things, layout = fixture(name)
+                with mock.patch.object(tour_screen, "load", return_value=picture), \
+                        mock.patch.object(scene_check, "beside", return_value=things):
+                    self.assertEqual(tour_screen.damage_problems("10_damage.jpg", layout), [])
 
 
 if __name__ == "__main__":
