@@ -420,12 +420,19 @@ def digit_problems(thing, picture, passes, scene):
             not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
     if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
-    lit = lit_pixels(seen, picture, thing.box)
+    # A tree's depth is its crown's nearest corner: its trunk listed nearer may stand behind the digit and show its
+    # light. Whether the digit is drawn is told by those pixels too; it is read only where nothing is listed nearer.
+    looked = set(seen)
+    trunks = [(x, y) for x, y in everything if (x, y) not in looked and picture.brightness(x, y) is not None and
+              passes.at(x, y) == PASS["tree"] and
+              not covered(thing, x, y, passes.at(x, y), [other for other in nearer if other.kind != "tree"]) and
+              not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+    lit = lit_pixels(seen + trunks, picture, thing.box)
     digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
     bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
-    if len(lit) < DIGIT_LIT * bars * len(seen):
+    if len(lit) < DIGIT_LIT * bars * len(seen + trunks):
         return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %
-                ((thing.label(), len(lit), len(seen)) + tuple(thing.box))]
+                ((thing.label(), len(lit), len(seen + trunks)) + tuple(thing.box))]
     if len(seen) < len(everything):
         return []  # read only whole: a bar under a name reads as none
     # The glyph: the lit pixels its bars join (a speck or a pebble of the ground lies apart); a "1" three pixels wide.

@@ -617,6 +617,12 @@ class KeptShotsTest(unittest.TestCase):
         arrow = next(thing for thing in things if thing.kind == "arrow")
         self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
 
+    def test_digit_on_a_trunk_listed_nearer(self):
+        # The "1" over a trunk whose crown's corner is listed nearer: its light over the trunk tells it is drawn.
+        picture, passes, things, _ = fixture("damage_one_on_a_trunk_listed_nearer.shot")
+        one = next(thing for thing in things if thing.kind == "digit" and thing.name.split()[2] == "3")
+        self.assertEqual(scene_check.digit_problems(one, picture, passes, things), [])
+
     def test_damage_over_a_trunk_and_the_shallows(self):
         # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
         # shallows turn nearly white, their blue as strong as their yellow.
