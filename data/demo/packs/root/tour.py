@@ -339,7 +339,7 @@ class WalkStep(Step):
     # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
     # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
     # one frame tell nothing. The leg walks on until the three are taken, for STRIDE_LIMIT seconds at most.
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LIMIT = 1, 60.0, 40.0, 3, 5.0
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LIMIT = 1, 40.0, 35.0, 3, 5.0
 
     def Begin(self):
         self.leg = 0
