@@ -235,11 +235,13 @@ def minimap_share_area(thing):
     return (left + inset, top + inset, right - inset, bottom - inset)
 
 
-def middle(box):
+def middle(box, width=None, height=None):
     """The middle half of a box each way: where a figure's body, a crown, a house or a lake lies, not the corners
-    beside a round crown or the shore round the water; a thing whose middle is hidden is not judged."""
+    beside a round crown or the shore round the water; a thing whose middle is hidden is not judged. Along a way the
+    screen's edge (width, height: when given) cuts the box, its middle lies elsewhere: there the whole of what shows."""
     left, top, right, bottom = box
-    across, down = (right - left) // 4, (bottom - top) // 4
+    across = 0 if width and (left <= 0 or right >= width) else (right - left) // 4
+    down = 0 if height and (top <= 0 or bottom >= height) else (bottom - top) // 4
     return (left + across, top + down, right - across, bottom - down)
 
 
@@ -252,7 +254,9 @@ def drawn_pixels(thing, picture, passes, scene, whole=None):
         return open_pixels(thing, minimap_share_area(thing), picture, passes, scene)
     if thing.kind not in ("character", "tree", "object", "water"):
         return whole or open_pixels(thing, thing.box, picture, passes, scene)
-    found = open_pixels(thing, middle(thing.box), picture, passes, scene, MIDDLE_JUDGED)
+    # A lake's patch cut by the screen's edge may show its shore alone there.
+    size = (picture.width, picture.height) if thing.kind != "water" else ()
+    found = open_pixels(thing, middle(thing.box, *size), picture, passes, scene, MIDDLE_JUDGED)
     if found is None and thing.kind == "character":
         found = whole or open_pixels(thing, thing.box, picture, passes, scene)
     return found
@@ -416,12 +420,19 @@ def digit_problems(thing, picture, passes, scene):
             not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
     if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
-    lit = lit_pixels(seen, picture, thing.box)
+    # A tree's depth is its crown's nearest corner: its trunk listed nearer may stand behind the digit and show its
+    # light. Whether the digit is drawn is told by those pixels too; it is read only where nothing is listed nearer.
+    looked = set(seen)
+    trunks = [(x, y) for x, y in everything if (x, y) not in looked and picture.brightness(x, y) is not None and
+              passes.at(x, y) == PASS["tree"] and
+              not covered(thing, x, y, passes.at(x, y), [other for other in nearer if other.kind != "tree"]) and
+              not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+    lit = lit_pixels(seen + trunks, picture, thing.box)
     digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
     bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
-    if len(lit) < DIGIT_LIT * bars * len(seen):
+    if len(lit) < DIGIT_LIT * bars * len(seen + trunks):
         return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %
-                ((thing.label(), len(lit), len(seen)) + tuple(thing.box))]
+                ((thing.label(), len(lit), len(seen + trunks)) + tuple(thing.box))]
     if len(seen) < len(everything):
         return []  # read only whole: a bar under a name reads as none
     # The glyph: the lit pixels its bars join (a speck or a pebble of the ground lies apart); a "1" three pixels wide.

@@ -58,6 +58,8 @@ DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
 # by this share of the pixels of both at least somewhere among them (the demo's walk 0.085; one stance, gliding, 0.001
 # at most; walking on the spot 0.021).
 POSE_CHANGE, POSE_JUDGED, POSE_NEAR = 0.04, 150, 1
+# Two outlines are compared where both could show, when each keeps this share of its pixels there at least.
+POSE_SHOWN = 0.6
 # Seen side-on, legs half a stride apart swap places in one outline: then the figure's own pixels tell, placed by its
 # feet, their luma over their shot's middle luma. Of those both shots share (inside the outline), this share at least
 # differs by LOOK_STEP of the middle between some two (20 runs of the demo's walk: 0.13 and more wherever the outline
@@ -355,6 +357,31 @@ def look_change(a, b):
     return sum(1 for key in shared if abs(a[key] - b[key]) >= LOOK_STEP) / len(shared)
 
 
+def hiding(thing, scene, passes, kind_pass):
+    """Where, placed by the figure's feet, its outline cannot show: off the screen or in the other boxes of its pass."""
+    feet = point(thing, "feet")
+    others = [other.box for other in scene if other is not thing and other.kind != "weapon" and
+              kind_pass(other.kind) == kind_pass(thing.kind)]
+
+    def hidden(x, y):
+        x, y = x + feet[0], y + feet[1]
+        return not (0 <= x < passes.width and 0 <= y < passes.height) or any(
+            o[0] <= x < o[2] and o[1] <= y < o[3] for o in others)
+    return hidden
+
+
+def shown_change(a, b):
+    """outline_change of two (shape, hidden) where both could show; None when either keeps less than POSE_SHOWN of
+    its outline there (a neighbour passing before the figure hides a part in one shot, not in the other)."""
+    (shape_a, hidden_a), (shape_b, hidden_b) = a, b
+    kept_a = {p for p in shape_a if not hidden_b(*p)}
+    kept_b = {p for p in shape_b if not hidden_a(*p)}
+    if len(kept_a) < max(POSE_JUDGED, POSE_SHOWN * len(shape_a)) or \
+            len(kept_b) < max(POSE_JUDGED, POSE_SHOWN * len(shape_b)):
+        return None
+    return outline_change(kept_a, kept_b)
+
+
 def pose_problems(shots, kind_pass):
     """[(shot, scene, passes[, picture])] of a walking main character a moment apart: its outline or, with the
     picture, its pixels differ between some two."""
@@ -364,17 +391,20 @@ def pose_problems(shots, kind_pass):
         shape = outline(main, scene, passes, kind_pass) if main and passes else None
         if shape is not None and len(shape) >= POSE_JUDGED:
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
-            outlines.append((shot, shape, passes.frame(), look))
+            outlines.append((shot, (shape, hiding(main, scene, passes, kind_pass)), passes.frame(), look))
     # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
     # passes differ are compared. Nor do two frames alone: on a busy machine the figure's walk may have gone on by a
     # frame or two between them (its legs a pixel apart) while the world moved on under it.
     pairs = [(a, b) for i, a in enumerate(outlines) for b in outlines[i + 1:] if a[2] != b[2]]
     if len({frame for _, _, frame, _ in outlines}) < POSE_FRAMES:
         return []
-    changes = [outline_change(a[1], b[1]) for a, b in pairs]
-    if max(changes) >= POSE_CHANGE:
+    # A pair where either figure mostly hides behind another tells nothing, by its outline nor by its pixels.
+    pairs = [(a, b, shown_change(a[1], b[1])) for a, b in pairs]
+    pairs = [(a, b, change) for a, b, change in pairs if change is not None]
+    changes = [change for _, _, change in pairs]
+    if not changes or max(changes) >= POSE_CHANGE:
         return []
-    shown = [look_change(a[3], b[3]) for a, b in pairs if a[3] is not None and b[3] is not None]
+    shown = [look_change(a[3], b[3]) for a, b, _ in pairs if a[3] is not None and b[3] is not None]
     shown = [change for change in shown if change is not None]
     if shown and max(shown) >= LOOK_CHANGE:
         return []

@@ -136,7 +136,7 @@ def shadow_problems(picture, layout, passes):
                    (bx - ox) ** 2 + (by - oy) ** 2 < (bx - fx) ** 2 + (by - fy) ** 2 for _, ox, oy in others)
 
     # Where the shadow touches the feet, counted from the sides of the main character's own box: the blocks inside it
-    # are left out of the ground (its legs are no shadow), and so is the part of the shadow that lies beside the legs.
+    # are left out of the ground (its legs are no shadow) but where the terrain drew the whole block.
     # A third of it behind other figures may hide the shadow from the camera.
     main_box = boxes[main_vid]
     touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)
@@ -149,7 +149,11 @@ def shadow_problems(picture, layout, passes):
                 continue
             if passes.block(bx, by) not in screen_passes.GROUND:
                 continue
-            if any(inside(box, bx, by) for box in boxes.values()) or others_shadow(bx, by):
+            # The main character's box is wider than a figure seen side-on: there the passes tell its legs from the
+            # ground beside them, where a low sun's shadow lies.
+            if inside(main_box, bx, by) and not passes.whole(bx, by):
+                continue
+            if any(inside(box, bx, by) for vid, box in boxes.items() if vid != main_vid) or others_shadow(bx, by):
                 continue
             ground[(bx, by)] = demo_check.block_level(picture, bx, by)
     if len(ground) < 40:

@@ -8,6 +8,7 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_check  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
 import scene_kinds  # noqa: E402
@@ -542,6 +543,15 @@ class KeptShotsTest(unittest.TestCase):
             shots.append(("01_stride%d.jpg" % number, things, passes))
         self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
 
+    def test_gliding_behind_a_figure(self):
+        # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("glide_behind_a_figure_%d.shot" % number)
+            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        found = scene_kinds.pose_problems(shots, scene_check.PASS.get)
+        self.assertTrue(found and "keeps one stance" in found[0], found)
+
     def test_party_names_over_the_ground(self):
         for name in ("party_names.shot", "party_names_side_by_side.shot"):
             with self.subTest(name):
@@ -581,6 +591,26 @@ class KeptShotsTest(unittest.TestCase):
         rival = next(thing for thing in things if thing.name.startswith("2003"))
         self.assertEqual(scene_looks.figure_problems(rival, picture, passes, things, scene_check.PASS.get), [])
 
+    def test_shadow_beside_legs_seen_side_on(self):
+        # Side-on the figure is narrower than its box: the low sun's shadow beside its legs lies inside the box.
+        import shot_fixture
+        picture, passes, _, layout_text = shot_fixture.load(os.path.join(FIXTURES, "shadow_beside_side_on_legs.shot"))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "shot.layout")
+            with open(path, "w") as f:
+                f.write(layout_text)
+            layout = demo_check.read_layout(path)
+        self.assertEqual(tour_check.shadow_problems(picture, layout, passes), [])
+
+    def test_tree_cut_by_the_screens_edge(self):
+        # Most of its box off the screen: the middle of what shows is the sky beside its crown. Not drawn, it fails.
+        picture, passes, things, _ = fixture("tree_cut_by_the_edge.shot")
+        tree = next(thing for thing in things if thing.kind == "tree" and thing.name == "11500,9800")
+        self.assertEqual(scene_check.thing_problems(tree, picture, passes, things), [])
+        passes.claim([tree.box], "sky")
+        found = scene_check.thing_problems(tree, picture, passes, things)
+        self.assertTrue(found and "is not drawn" in found[0], found)
+
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.
         picture, _, things, _ = fixture("arrow_over_a_green_mark.shot")
@@ -601,12 +631,21 @@ class KeptShotsTest(unittest.TestCase):
             found = scene_kinds.arrow_problems(arrow, picture, bare)
             self.assertTrue(found and "does not point" in found[0], found)
 
-    def test_damage_one_over_a_trunk(self):
-        # The "1" over a dark trunk's edge stays under white beside the bright sky.
-        picture, _, things, layout = fixture("damage_one_over_a_trunk.shot")
-        with mock.patch.object(tour_screen, "load", return_value=picture), \
-                mock.patch.object(scene_check, "beside", return_value=things):
-            self.assertEqual(tour_screen.damage_problems("10_damage.jpg", layout), [])
+    def test_digit_on_a_trunk_listed_nearer(self):
+        # The "1" over a trunk whose crown's corner is listed nearer: its light over the trunk tells it is drawn.
+        picture, passes, things, _ = fixture("damage_one_on_a_trunk_listed_nearer.shot")
+        one = next(thing for thing in things if thing.kind == "digit" and thing.name.split()[2] == "3")
+        self.assertEqual(scene_check.digit_problems(one, picture, passes, things), [])
+
+    def test_damage_over_a_trunk_and_the_shallows(self):
+        # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
+        # shallows turn nearly white, their blue as strong as their yellow.
+        for name in ("damage_one_over_a_trunk.shot", "damage_over_the_shallows.shot"):
+            with self.subTest(name):
+                picture, _, things, layout = fixture(name)
+                with mock.patch.object(tour_screen, "load", return_value=picture), \
+                        mock.patch.object(scene_check, "beside", return_value=things):
+                    self.assertEqual(tour_screen.damage_problems("10_damage.jpg", layout), [])
 
 
 if __name__ == "__main__":

@@ -110,6 +110,9 @@ def text_boxes(shot):
 # A digit's yellow over a dark ground: this bright at least (white over a lit one), and brighter than the ground
 # DIGIT_AWAY pixels to both sides of it (the "1" over a trunk's edge: 181 to 190, the trunk 40 and the sky 123).
 DIGIT_DARK_LIT, DIGIT_AWAY = 150, 4
+# Over the light water or the sand the light a digit adds turns nearly white, its blue as strong as its yellow: red and
+# green this high at least (the "234" over the lake's shallows: 203 to 225).
+DIGIT_WHITE = 200
 
 
 def damage_problems(shot, layout):
@@ -165,7 +168,7 @@ def damage_problems(shot, layout):
                 return above > 10 and (bright > 200 or over_dark(x, y))
             if bright <= 200:
                 return False
-            return above > 25 and texts is not None and min(r, g) > 235 and not any(
+            return above > 25 and texts is not None and min(r, g) > DIGIT_WHITE and not any(
                 left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
         columns = runs([sum(1 for y in ys if lit(x, y)) >= 2 for x in xs])
         glyphs = []

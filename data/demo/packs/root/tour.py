@@ -335,14 +335,21 @@ class WalkStep(Step):
                                          app.DIK_DOWN, app.DIK_LEFT, app.DIK_UP, app.DIK_RIGHT))
 
     # On the leg walked across the view, shots "NN_stride<n>" a moment apart while walking: the figure's legs swing
-    # between them (a walk cycle is a second; a quarter of it parts legs apart from legs together).
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES = 1, 0.4, 0.25, 3
+    # between them (a walk cycle carries it 150 units; a quarter of it parts legs apart from legs together). Their
+    # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
+    # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
+    # one frame tell nothing. The leg walks on until the three are taken, for STRIDE_LIMIT seconds at most.
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LIMIT = 1, 40.0, 35.0, 3, 5.0
 
     def Begin(self):
         self.leg = 0
         self.strides = 0
+        # When the next stride shot is due (units walked on the leg), and the frames drawn by then (None: not due yet).
+        self.stride_at = self.STRIDE_FROM
+        self.stride_drawn = None
         self.walking = True
         self.start = player.GetMainCharacterPosition()
+        self.leg_from = self.start
         # Where the steps after this one expect the main character: put back at the end.
         main = player.GetMainCharacterIndex()
         self.home = chr.GetPixelPosition(main)
@@ -355,10 +362,21 @@ class WalkStep(Step):
         if self.leg < len(self.LEGS):
             key, seconds = self.LEGS[self.leg]
             walked = app.GetTime() - self.since
-            if (self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES and
-                    walked >= self.STRIDE_FROM + self.STRIDE_APART * self.strides):
-                self.strides += 1
-                self.tour.SaveShot("stride%d" % self.strides)
+            striding = self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES
+            if striding and walked >= self.STRIDE_LIMIT:
+                return "the leg across the view took %d of its %d stride shots in %.1f s of walking" % (
+                    self.strides, self.STRIDES, walked)
+            x, y, z = player.GetMainCharacterPosition()
+            covered = ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
+            if striding and covered >= self.stride_at:
+                # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
+                if self.stride_drawn is None:
+                    self.stride_drawn = demo.frames_drawn
+                elif demo.frames_drawn > self.stride_drawn:
+                    self.strides += 1
+                    self.tour.SaveShot("stride%d" % self.strides)
+                    self.stride_at = covered + self.STRIDE_APART
+                    self.stride_drawn = None
             elif self.walking and walked >= seconds and (self.leg != self.STRIDE_LEG or self.strides == self.STRIDES):
                 player.SetSingleDIKKeyState(key, False)
                 self.walking = False
@@ -376,6 +394,7 @@ class WalkStep(Step):
                     player.SetSingleDIKKeyState(self.LEGS[self.leg][0], True)
                     self.walking = True
                     self.since = app.GetTime()
+                    self.leg_from = (x, y, z)
             return None
         x, y, z = player.GetMainCharacterPosition()
         if (x, y) == self.start[:2]:
