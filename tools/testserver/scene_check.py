@@ -418,6 +418,10 @@ def digit_problems(thing, picture, passes, scene):
             if (passes.at(x, y) == "effects" or not covered(thing, x, y, passes.at(x, y), nearer)) and
             picture.brightness(x, y) is not None and
             not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+    # Over ground so light that white rises less than a digit's least light above it (a sunlit white shore) no digit
+    # can show: those pixels are judged as covered ones.
+    away = max(2, (bottom - top) // DIGIT_AWAY)
+    seen = [(x, y) for x, y in seen if has_room(picture, x, y, away)]
     if len(seen) < JUDGED or len(seen) < OPEN_SHARE * len(everything):
         return []
     # A tree's depth is its crown's nearest corner: its trunk listed nearer may stand behind the digit and show its
@@ -426,7 +430,8 @@ def digit_problems(thing, picture, passes, scene):
     trunks = [(x, y) for x, y in everything if (x, y) not in looked and picture.brightness(x, y) is not None and
               passes.at(x, y) == PASS["tree"] and
               not covered(thing, x, y, passes.at(x, y), [other for other in nearer if other.kind != "tree"]) and
-              not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+              not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts) and
+              has_room(picture, x, y, away)]
     lit = lit_pixels(seen + trunks, picture, thing.box)
     digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
     bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
@@ -451,6 +456,16 @@ def digit_problems(thing, picture, passes, scene):
         return ["%s shows %s: %d of the %d pixels looked at lit, %d %d %d %d" %
                 ((thing.label(), "no digit" if shown is None else "a %d" % shown, len(lit), len(seen)) + glyph)]
     return []
+
+
+def has_room(picture, x, y, away):
+    """Whether the ground a bar's width and more away on both sides, across or down, leaves a digit's light room to
+    rise above it."""
+    for dx, dy in ((away, 0), (0, away)):
+        sides = (picture.brightness(x - dx, y - dy), picture.brightness(x + dx, y + dy))
+        if None not in sides and max(sides) + DIGIT_LEAST < 255:
+            return True
+    return False
 
 
 def lit_pixels(seen, picture, box):

@@ -637,6 +637,18 @@ class KeptShotsTest(unittest.TestCase):
         one = next(thing for thing in things if thing.kind == "digit" and thing.name.split()[2] == "3")
         self.assertEqual(scene_check.digit_problems(one, picture, passes, things), [])
 
+    def test_digits_over_a_white_shore(self):
+        # The "1" and half the "2" over a sunlit shore as white as they: no digit could show there, and the digits
+        # over the lake are still read.
+        picture, passes, things, _ = fixture("damage_over_a_white_shore.shot")
+        digits = [thing for thing in things if thing.kind == "digit"]
+        for digit in digits:
+            self.assertEqual(scene_check.digit_problems(digit, picture, passes, things), [], digit.name)
+        four = next(digit for digit in digits if digit.name.split()[2] == "0")
+        wrong = scene_check.Thing(four.kind, "2001 1231 0", four.box, four.depth)
+        found = scene_check.digit_problems(wrong, picture, passes, things)
+        self.assertTrue(found and "shows a 4" in found[0], found)
+
     def test_damage_over_a_trunk_and_the_shallows(self):
         # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
         # shallows turn nearly white, their blue as strong as their yellow.
