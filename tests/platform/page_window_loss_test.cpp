@@ -2,6 +2,7 @@
 // first, as an error on its own window, when it draws before it has read the window's end. The toolkit's handler
 // would end the process on the spot; the loss must be told as the game's own and the client left to its normal end.
 #include "platform/sdl/DesktopLoss.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -12,10 +13,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -78,20 +75,15 @@ TEST(PageWindowLoss, TheToolkitHearingFirstTellsTheLossAndEndsNothing)
                                  SCase{"window closed", false, "another program closed the window"}})
     {
         SCOPED_TRACE(c_rCase.c_szName);
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            setenv("DISPLAY", display.Name().c_str(), 1);
-            _exit(LoseUnderThePage(c_rCase.isKill));
-        }
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        const std::string errors = testsupport::ReadFile("err.txt");
-        ASSERT_TRUE(WIFEXITED(status)) << errors;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
-        EXPECT_NE(errors.find(c_rCase.c_szLine), std::string::npos) << errors;
+        const testsupport::SChildEnd end = testsupport::RunChild(
+            [&]
+            {
+                setenv("DISPLAY", display.Name().c_str(), 1);
+                return LoseUnderThePage(c_rCase.isKill);
+            });
+        ASSERT_TRUE(end.status) << end.errors;
+        EXPECT_EQ(*end.status, 0) << end.errors;
+        EXPECT_NE(end.errors.find(c_rCase.c_szLine), std::string::npos) << end.errors;
     }
 }
 } // namespace

@@ -138,38 +138,36 @@ def _find(folder, key):
     return path if os.path.isfile(path) else None
 
 
-def record(thing):
-    """The filter's name (None without one) and the cells [(name, (left, top, right, bottom))] of a minimap line."""
-    words, found, filter_name, at = list(getattr(thing, "more", ())), [], None, 0
-    while at < len(words):
-        if words[at] == "filter" and at + 1 < len(words):
-            filter_name, at = words[at + 1], at + 2
-        elif words[at] == "dot" and at + 5 < len(words):
-            at += 6
-        elif words[at] == "cell" and at + 5 < len(words):
-            try:
-                found.append((words[at + 1], tuple(float(w) for w in words[at + 2:at + 6])))
-            except ValueError:
-                pass
-            at += 6
-        else:
-            at += 1
-    return filter_name, [(name, box) for name, box in found if len(box) == 4 and box[2] > box[0] and box[3] > box[1]]
-
-
-def dots(thing):
-    """The dots of a minimap line: [(kind, (left, top, right, bottom))], the rectangles as recorded."""
+def entries(thing):
+    """The words of a minimap line: [("filter", name, None)] and [("cell" or "dot", name or kind, (left, top, right,
+    bottom))], in their order; an entry cut short or with a rectangle that is no number is passed over."""
     words, found, at = list(getattr(thing, "more", ())), [], 0
     while at < len(words):
-        if words[at] == "dot" and at + 5 < len(words):
+        if words[at] == "filter" and at + 1 < len(words):
+            found.append(("filter", words[at + 1], None))
+            at += 2
+        elif words[at] in ("cell", "dot") and at + 5 < len(words):
             try:
-                found.append((words[at + 1], tuple(float(w) for w in words[at + 2:at + 6])))
+                found.append((words[at], words[at + 1], tuple(float(w) for w in words[at + 2:at + 6])))
             except ValueError:
                 pass
             at += 6
         else:
             at += 1
     return found
+
+
+def record(thing):
+    """The filter's name (None without one) and the cells [(name, (left, top, right, bottom))] of a minimap line."""
+    found = entries(thing)
+    filter_name = next((name for word, name, _ in reversed(found) if word == "filter"), None)
+    return filter_name, [(name, box) for word, name, box in found
+                         if word == "cell" and box[2] > box[0] and box[3] > box[1]]
+
+
+def dots(thing):
+    """The dots of a minimap line: [(kind, (left, top, right, bottom))], the rectangles as recorded."""
+    return [(kind, box) for word, kind, box in entries(thing) if word == "dot"]
 
 
 def dot_boxes(scene):
