@@ -16,12 +16,25 @@
 
 namespace
 {
-// A file name as one word of the scene record: forward slashes, a space written %20.
+// A file name as one word of the scene record: forward slashes; a space, a control byte and "%" itself written
+// %XX, which the reader undoes.
 std::string RecordWord(const std::string& c_rstrName)
 {
     std::string strWord;
     for (const char c : c_rstrName)
-        strWord += c == '\\' ? std::string(1, '/') : c == ' ' ? std::string("%20") : std::string(1, c);
+    {
+        const auto by = static_cast<unsigned char>(c);
+        if (c == '\\')
+            strWord += '/';
+        else if (by <= 0x20 || by == 0x7F || c == '%')
+        {
+            char szEscape[4];
+            std::snprintf(szEscape, sizeof(szEscape), "%%%02X", unsigned(by));
+            strWord += szEscape;
+        }
+        else
+            strWord += c;
+    }
     return strWord;
 }
 

@@ -309,6 +309,19 @@ TEST_F(MiniMapTest, SceneRecordPutsTheCellPictureUnderThePlayer)
     }
 }
 
+TEST_F(MiniMapTest, SceneRecordWritesAPictureNameAsOneWordTheReaderUndoes)
+{
+    // "%" itself escaped, so "%20" in a name is not read back as a space (the filter's folder has one).
+    LoadMap("lake50%20", 1, float(c_lMiddle), float(c_lMiddle));
+    m_miniMap->Show();
+    m_miniMap->Update(float(c_lMiddle), float(c_lMiddle));
+    ASSERT_TRUE(STATEMANAGER.BeginScene());
+    m_miniMap->Render(10.0f, 20.0f);
+    STATEMANAGER.EndScene();
+    const std::string strWords = m_miniMap->CellsSceneWords();
+    EXPECT_NE(strWords.find(" cell lake50%2520/000000/minimap.dds "), std::string::npos) << strWords;
+}
+
 TEST_F(MiniMapTest, SceneRecordListsTheDotsWhereDrawn)
 {
     AddOneOfEachKind();

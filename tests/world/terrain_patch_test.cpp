@@ -78,9 +78,13 @@ TEST_F(TerrainPatchTest, WaterAlphaGrowsWithDepthUpToTheClamp)
         int32_t lLevel;
         bool bWater;
         DWORD dwAlpha;
+        bool bDeep;
     };
-    // Ground at 1,000: 400 deep clamps to 320 (alpha 204); 1 deep is alpha 0 (no water); below ground none.
-    for (const SCase& c : {SCase{1400, true, 204}, SCase{1200, true, 127}, SCase{1001, false, 0}, SCase{500, false, 0}})
+    // Ground at 1,000: 400 deep clamps to 320 (alpha 204); 1 deep is alpha 0 (no water); below ground none. Water
+    // the wave's bottom (15 down) brings within 5 of the ground shows at times only: not deep.
+    for (const SCase& c : {SCase{1400, true, 204, true}, SCase{1200, true, 127, true}, SCase{1021, true, 13, true},
+                           SCase{1020, true, 12, false}, SCase{1010, true, 6, false}, SCase{1001, false, 0, false},
+                           SCase{500, false, 0, false}})
     {
         m_terrain->Clear(); // every patch needs a build again
         m_terrain->SetCoordinate(0, 0);
@@ -89,6 +93,7 @@ TEST_F(TerrainPatchTest, WaterAlphaGrowsWithDepthUpToTheClamp)
         m_terrain->BuildTerrainPatch(0, 0);
         CTerrainPatch* pPatch = m_terrain->GetTerrainPatchPtr(0, 0);
         EXPECT_EQ(pPatch->IsWaterExist(), c.bWater) << c.lLevel;
+        EXPECT_EQ(pPatch->GetDeepWaterCells().size(), c.bDeep ? 16u * 16u : 0u) << c.lLevel;
         if (!c.bWater)
         {
             EXPECT_EQ(pPatch->GetWaterFaceCount(), 0u);

@@ -15,6 +15,12 @@ namespace
 {
 using platform::d3d::SD3DCall;
 
+// The camera path of the game copies the world transform for projecting points; the tests set it directly.
+struct ProjectionProbe : CGraphicBase
+{
+    static void SetWorld(const D3DXMATRIX& c_rMatrix) { ms_matWorld = c_rMatrix; }
+};
+
 // A draw as the device saw it, with the states that shaped it.
 struct SDraw
 {
@@ -42,7 +48,7 @@ protected:
 
     // Flat ground of entry 1 with an entry-2 strip far south, water everywhere; the map around the viewer on patch
     // (2, 2).
-    worldtest::CMapOutdoorProbe& Scene(bool bSoftware = false)
+    worldtest::CMapOutdoorProbe& Scene(bool bSoftware = false, int32_t lWaterLevel = 1200)
     {
         CTerrainPatch::SOFTWARE_TRANSFORM_PATCH_ENABLE = bSoftware;
         m_terrain->Clear(); // patches keep only the data of the mode they were built in
@@ -50,7 +56,7 @@ protected:
         m_terrain->SetHeightScale(1.0f);
         LoadHeights([](int, int) { return uint16_t(1000); });
         LoadTiles([](int j, int) { return uint8_t(j > 250 ? 2 : 1); });
-        Write("water.wtr", worldtest::WaterFile(0, {1200}));
+        Write("water.wtr", worldtest::WaterFile(0, {lWaterLevel}));
         EXPECT_TRUE(m_terrain->LoadWaterMap("water.wtr"));
         worldtest::CMapOutdoorProbe& map = MakeMap(2, 2);
         map.m_v3Player = D3DXVECTOR3(8000.0f, -8000.0f, 0.0f);
@@ -660,7 +666,30 @@ TEST_F(TerrainRenderTest, TheWaveGlidesBetweenZeroAndFifteenDown)
         timer.Adjust(100);
         const float f = Height();
         ASSERT_LE(f, 0.0f);
-        ASSERT_GE(f, -15.0f);
+        ASSERT_GE(f, -float(CMapOutdoor::c_iWaveDeepest));
+    }
+}
+
+TEST_F(TerrainRenderTest, TheSceneListsOnlyWaterNoWaveSinksUnderTheGround)
+{
+    // Ground at 1,000 everywhere: water 10 deep sinks under it at the bottom of a wave, 200 deep never does.
+    for (const int32_t lLevel : {1010, 1200})
+    {
+        worldtest::CMapOutdoorProbe& map = Scene(false, lLevel);
+        LookDownAt(8000.0f, 8000.0f, 3000.0f);
+        ProjectionProbe::SetWorld(CGraphicBase::GetIdentityMatrix());
+        map.RenderTerrain();
+        ASSERT_FALSE(map.GetRenderList().empty());
+        Render(true);
+        EXPECT_FALSE(Draws().empty()) << lLevel; // the shallows are drawn all the same
+        TSceneThings things;
+        map.ListSceneThings(things);
+        const auto uWater = size_t(
+            std::count_if(things.begin(), things.end(), [](const SSceneThing& t) { return t.strKind == "water"; }));
+        if (lLevel == 1010)
+            EXPECT_EQ(uWater, 0u);
+        else
+            EXPECT_GT(uWater, 0u);
     }
 }
 } // namespace

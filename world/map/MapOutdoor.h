@@ -114,6 +114,8 @@ public:
     static constexpr BYTE c_byNoTerrainSlot = 0xFF;
     static constexpr DWORD c_dwSplatRingSize = 8;
     static constexpr int c_iWaterFrameCount = 30;
+    // How far the water's surface sinks at the bottom of a wave (world units).
+    static constexpr int c_iWaveDeepest = 15;
 
     bool IsVisiblePart(int ePart) const;
     void SetVisiblePart(int ePart, bool isVisible);

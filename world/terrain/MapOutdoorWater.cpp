@@ -11,7 +11,7 @@
 
 namespace
 {
-// One wave for the whole program: each glide lasts 1 to 3 s, between 0 and up to 15 units down.
+// One wave for the whole program: each glide lasts 1 to 3 s, between 0 and up to c_iWaveDeepest units down.
 struct SWaveState
 {
     bool isStarted = false;
@@ -34,7 +34,7 @@ float UpdateWave(DWORD dwNow)
     if (dwNow - w.dwStartTime > w.dwDuration)
     {
         w.dwDuration = GetRandomInt(1000, 3000);
-        w.fTargetHeight = w.fTargetHeight != 0.0f ? 0.0f : -float(GetRandomInt(0, 15));
+        w.fTargetHeight = w.fTargetHeight != 0.0f ? 0.0f : -float(GetRandomInt(0, CMapOutdoor::c_iWaveDeepest));
         w.fStartHeight = w.fCurrentHeight;
         w.dwStartTime = dwNow;
     }

@@ -61,8 +61,8 @@ public:
     bool NeedUpdate() const { return m_bNeedUpdate; }
     void NeedUpdate(bool bNeedUpdate) { m_bNeedUpdate = bNeedUpdate; }
     bool IsWaterExist() const { return m_bWaterExist; }
-    // The lower corner of each cell the patch's water covers whole, at its level: where the water shows above the
-    // ground (a shore cell's quad lies mostly under the ground it meets).
+    // The lower corner of each cell the patch's water covers whole at any wave, at its level: where the water shows
+    // above the ground (a shore cell's quad lies mostly under the ground it meets, a shallow one sinks under it).
     const std::vector<D3DXVECTOR3>& GetDeepWaterCells() const { return m_kDeepWaterCells; }
     DWORD GetWaterFaceCount() const { return m_dwWaterPriCount; }
     CGraphicVertexBuffer* GetWaterVertexBufferPointer() { return &m_WaterVertexBuffer; }

@@ -17,6 +17,9 @@ void CTerrain::BuildAllPatches()
 
 namespace
 {
+// How much deeper than a wave's bottom the ground under a deep cell lies (world units).
+constexpr float c_fDeepWaterMargin = 5.0f;
+
 // Depth alpha of water of level L over a raw height sample: up to 0.8 of the range deep counts, 0..204.
 DWORD WaterAlpha(long lLevel, WORD wHeight, float fDepthRange)
 {
@@ -85,7 +88,10 @@ void CTerrain::BuildTerrainPatch(BYTE byPatchNumX, BYTE byPatchNumY)
                 continue;
             const float fZw = float(lLevel) * m_fHeightScale;
             const auto Colour = [](DWORD a) { return a << 24 | 0xFFFFFF; };
-            if (a00 && a01 && a10 && a11)
+            // Deep: the ground lies below the surface at the bottom of a wave, where shallows sink under it.
+            const float fLowest = fZw - float(CMapOutdoor::c_iWaveDeepest) - c_fDeepWaterMargin;
+            if (ScaledHeight(u, v) < fLowest && ScaledHeight(u, v + 1) < fLowest && ScaledHeight(u + 1, v) < fLowest &&
+                ScaledHeight(u + 1, v + 1) < fLowest)
                 pPatch->m_kDeepWaterCells.emplace_back(fX, fY - 200.0f, fZw);
             water.push_back({fX, fY, fZw, Colour(a00)});
             water.push_back({fX, fY - 200.0f, fZw, Colour(a01)});

@@ -358,6 +358,11 @@ class WalkStep(Step):
         self.since = app.GetTime()
         player.SetSingleDIKKeyState(self.LEGS[0][0], True)
 
+    def Covered(self):
+        """The ground walked on this leg so far."""
+        x, y, z = player.GetMainCharacterPosition()
+        return ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
+
     def Check(self):
         if self.leg < len(self.LEGS):
             key, seconds = self.LEGS[self.leg]
@@ -366,8 +371,7 @@ class WalkStep(Step):
             if striding and walked >= self.STRIDE_LIMIT:
                 return "the leg across the view took %d of its %d stride shots in %.1f s of walking" % (
                     self.strides, self.STRIDES, walked)
-            x, y, z = player.GetMainCharacterPosition()
-            covered = ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
+            covered = self.Covered() if striding else 0.0
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
