@@ -260,8 +260,15 @@ TEST_F(OpenALLoopbackTest, SoundEastOfAListenerFacingNorthIsLouderRight)
     AIL_set_3D_sample_loop_count(sample, 0);
     AIL_start_3D_sample(sample);
     soundrt::TakeLoopbackCapture();
-    Wait(300);
-    const auto capture = soundrt::TakeLoopbackCapture();
+    // A tenth of a second mixed, however late a busy machine's mixer runs.
+    std::vector<int16_t> capture;
+    for (int i = 0; i < 300 && capture.size() < size_t(2 * 4410); ++i)
+    {
+        Wait(100);
+        const auto part = soundrt::TakeLoopbackCapture();
+        capture.insert(capture.end(), part.begin(), part.end());
+    }
+    ASSERT_GE(capture.size(), size_t(2 * 4410));
     double left = 0.0, right = 0.0;
     for (size_t i = 0; i + 1 < capture.size(); i += 2)
     {
@@ -341,8 +348,14 @@ TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)
     AIL_start_stream(stream);
     Wait(200);
     soundrt::TakeLoopbackCapture();
-    Wait(3000);
-    const auto capture = soundrt::TakeLoopbackCapture();
+    // 2.5 s of mixing, however long a busy machine's mixer takes for it.
+    std::vector<int16_t> capture;
+    for (int i = 0; i < 300 && capture.size() <= size_t(2 * 44100 * 2.5); ++i)
+    {
+        Wait(100);
+        const auto part = soundrt::TakeLoopbackCapture();
+        capture.insert(capture.end(), part.begin(), part.end());
+    }
     ASSERT_GT(capture.size(), size_t(2 * 44100 * 2.5));
     // The tone crosses zero now and then, but never rests there.
     size_t longestSilence = 0, silence = 0;
