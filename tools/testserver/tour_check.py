@@ -177,9 +177,8 @@ def shadow_problems(picture, layout, passes):
     near = [block for block in dark if block in touch]
     if near or hidden:
         return []
-    # Too thin for any block's mean: the ground's pixels round the feet, those beside the legs in its box too.
-    if sliver(picture, passes, [block for block in touch if block in ground or inside(main_box, *block)],
-              [box for box, _, _ in others]):
+    # Too thin for any block's mean: the ground's pixels round the feet, in blocks the figure shares with it too.
+    if sliver(picture, passes, [block for block in touch if not others_shadow(*block)], [box for box, _, _ in others]):
         return []
     if not dark:
         return ["no shadow round the main character's feet (%d %d): no block darker than the ground (%d)" %

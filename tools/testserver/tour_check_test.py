@@ -607,11 +607,13 @@ class KeptShotsTest(unittest.TestCase):
 
     def test_shadow_beside_legs_seen_side_on(self):
         # Side-on the figure is narrower than its box: the low sun's shadow beside its legs lies inside the box. With
-        # the sun behind the figure it is a sliver 3 pixels wide beside the legs, inside one column of blocks (9
-        # pixels of it darker than the ground's by the factor); with shadows off the same stance shows none.
+        # the sun behind the figure it is a sliver 3 pixels wide beside the legs, inside one column of blocks: 8 to 12
+        # pixels darker than the ground's by the factor, under the feet some in blocks the figure mostly drew. With
+        # shadows off the same stance shows none.
         import shot_fixture
         for name, expected in (("shadow_beside_side_on_legs.shot", None), ("shadow_sliver_behind_the_legs.shot", None),
                                ("shadow_sliver_before_the_legs.shot", None),
+                               ("shadow_sliver_under_the_feet.shot", None),
                                ("side_on_shadows_off.shot", "no shadow round the main character's feet")):
             with self.subTest(name):
                 picture, passes, _, layout_text = shot_fixture.load(os.path.join(FIXTURES, name))
