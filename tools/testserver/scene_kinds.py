@@ -431,28 +431,28 @@ def move_problems(shots):
     return []
 
 
+def read_round(shot, boxes, colour=False):
+    """The shot's picture, the pixels of the blocks the boxes (left, top, right, bottom) touch read in detail."""
+    with open(shot, "rb") as f:
+        return jpeg_blocks.read(f.read(), lambda bx, by: any(
+            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
+            for left, top, right, bottom in boxes), colour=colour)
+
+
 def shot_problems(shot, kind_pass):
     """One shot judged by problems(), its picture read where its figures and the minimap's arrow are."""
     scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
     boxes = [thing.box for thing in scene or [] if thing.kind in ("character", "arrow", "minimap")]
     if not boxes or passes is None:
         return []
-    with open(shot, "rb") as f:
-        picture = jpeg_blocks.read(f.read(), lambda bx, by: any(
-            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
-            for left, top, right, bottom in boxes), colour=True)
-    return problems(picture, passes, scene, kind_pass)
+    return problems(read_round(shot, boxes, colour=True), passes, scene, kind_pass)
 
 
 def stride(shot):
     """(shot, scene, passes, picture) of a stride's shot, its picture read round the main character."""
     scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
     boxes = [thing.box for thing in scene or [] if thing.kind == "character" and thing.name.endswith(" main")]
-    with open(shot, "rb") as f:
-        picture = jpeg_blocks.read(f.read(), lambda bx, by: any(
-            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
-            for left, top, right, bottom in boxes))
-    return shot, scene, passes, picture
+    return shot, scene, passes, read_round(shot, boxes)
 
 
 def folder_problems(folder, judged=()):

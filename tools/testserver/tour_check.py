@@ -99,6 +99,9 @@ OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
 SHADOW_DARKER = 0.75
 # Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
 GROUND_LIT = 16
+# Side-on with the sun behind it, the shadow is a sliver a few pixels wide behind the legs, too thin to darken a block:
+# then this many pixels side by side, each darker by SHADOW_DARKER than the ground's pixels round it, make it.
+SLIVER_PIXELS = 6
 
 
 def character_boxes(layout):
@@ -120,9 +123,10 @@ def inside(box, bx, by):
 
 def shadow_problems(picture, layout, passes):
     """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the blocks the
-    terrain drew, the characters' bodies and the other characters' own shadows left out), some block clearly darker than the ground lies next to
-    the feet. No dark block at all, or ground that is not lit (a black frame, whoever stands on the feet), fails; only
-    the shadow of feet hidden behind another character, or a third of the ground round them, is not judged."""
+    terrain drew, the characters' bodies and the other characters' own shadows left out), some block clearly darker
+    than the ground lies next to the feet, or, where the shadow is too thin to darken a block, a sliver of its pixels
+    does. No dark block or sliver at all, or ground that is not lit (a black frame, whoever stands on the feet), fails;
+    only the shadow of feet hidden behind another character, or a third of the ground round them, is not judged."""
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
@@ -173,12 +177,52 @@ def shadow_problems(picture, layout, passes):
     near = [block for block in dark if block in touch]
     if near or hidden:
         return []
+    # Too thin for any block's mean: the ground's pixels round the feet, in blocks the figure shares with it too.
+    if sliver(picture, passes, [block for block in touch if not others_shadow(*block)], [box for box, _, _ in others]):
+        return []
     if not dark:
         return ["no shadow round the main character's feet (%d %d): no block darker than the ground (%d)" %
                 (feet[0], feet[1], median)]
     (dx, dy), darkest = min(dark.items(), key=lambda item: item[1])
     return ["the main character's shadow lies off its feet (%d %d): its darkest block at %d %d (%d, the ground %d), "
             "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
+
+
+def sliver(picture, passes, blocks, others):
+    """Whether the ground's pixels in the blocks hold a shadow too thin for the blocks' means: a run of SLIVER_PIXELS
+    touching pixels each clearly darker than the ground's round it (the median of its block's and the next blocks').
+    The blocks of the others' boxes are left out, and those whose pixels the picture lacks."""
+    def ground_pixels(bx, by):
+        if any(inside(box, bx, by) for box in others) or picture.brightness(bx * 8, by * 8) is None:
+            return []
+        return [(x, y) for y in range(by * 8, min(by * 8 + 8, picture.height))
+                for x in range(bx * 8, min(bx * 8 + 8, picture.width)) if passes.at(x, y) in screen_passes.GROUND]
+
+    dark = set()
+    for bx, by in blocks:
+        own = ground_pixels(bx, by)
+        if not own:
+            continue
+        round_it = sorted(picture.brightness(x, y) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+                          for x, y in ground_pixels(bx + dx, by + dy))
+        level = SHADOW_DARKER * round_it[len(round_it) // 2]
+        dark.update((x, y) for x, y in own if picture.brightness(x, y) <= level)
+    seen = set()
+    for start in dark:
+        if start in seen:
+            continue
+        run, todo = 0, [start]
+        seen.add(start)
+        while todo:
+            x, y = todo.pop()
+            run += 1
+            for near in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if near in dark and near not in seen:
+                    seen.add(near)
+                    todo.append(near)
+        if run >= SLIVER_PIXELS:
+            return True
+    return False
 
 
 def walk_frame_problems(picture, layout, passes, scene):

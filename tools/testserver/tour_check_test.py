@@ -117,6 +117,13 @@ def area(columns, rows):
 
 
 AT_FEET = (23, 27, 29, 30)
+
+
+def sliver(columns, rows):
+    """The blocks' pixels of a thin shadow over the textured grass, its pixels in the columns and rows given."""
+    def luma(x, y):
+        return 30.0 if x in columns and y in rows else 80.0 + (x * 7 + y * 13) % 24 - 12
+    return {block: luma for block in {(x // 8, y // 8) for x in columns for y in rows}}
 # The main character's blocks: its box (columns 22 to 28 from its head's row 14 to the row above its feet).
 MAIN_BODY = area(range(22, 29), range(14, 29))
 # (case, picture, layout and passes, a text of the problem found or None for a pass)
@@ -137,6 +144,13 @@ CASES = [
     ("a long shadow to the side of the feet", scene(shadows=[(22, 33, 28, 28)]), None),
     ("the shadow 10 blocks away", scene(shadows=[(34, 38, 29, 30)]), "lies off its feet"),
     ("no shadow", scene(), "no shadow round"),
+    # A shadow too thin to darken a block, told by the ground's pixels: beside the legs, or too small or too far.
+    ("a sliver of shadow beside the legs", scene(textured=True, paint=sliver(range(232, 235), range(226, 234))), None),
+    ("a speck darker than the ground beside the legs",
+     scene(textured=True, paint=sliver(range(232, 234), range(228, 230))), "no shadow round"),
+    ("a sliver of shadow 10 blocks away",
+     scene(textured=True, paint=sliver(range(312, 315), range(226, 234))), "no shadow round"),
+    ("no shadow, the ground's pixels given", scene(textured=True), "no shadow round"),
     ("a black frame", scene(colour=(0, 0, 0)), "no lit ground"),
     ("a block pure white on the ground", scene(shadows=[AT_FEET], white={(10, 35)}), "pure white"),
     ("a figure drawn pure white", scene(shadows=[AT_FEET], others=[(36, 32)], white=area(range(35, 38), range(17, 32)),
@@ -592,15 +606,27 @@ class KeptShotsTest(unittest.TestCase):
         self.assertEqual(scene_looks.figure_problems(rival, picture, passes, things, scene_check.PASS.get), [])
 
     def test_shadow_beside_legs_seen_side_on(self):
-        # Side-on the figure is narrower than its box: the low sun's shadow beside its legs lies inside the box.
+        # Side-on the figure is narrower than its box: the low sun's shadow beside its legs lies inside the box. With
+        # the sun behind the figure it is a sliver 3 pixels wide beside the legs, inside one column of blocks: 8 to 12
+        # pixels darker than the ground's by the factor, under the feet some in blocks the figure mostly drew. With
+        # shadows off the same stance shows none.
         import shot_fixture
-        picture, passes, _, layout_text = shot_fixture.load(os.path.join(FIXTURES, "shadow_beside_side_on_legs.shot"))
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "shot.layout")
-            with open(path, "w") as f:
-                f.write(layout_text)
-            layout = demo_check.read_layout(path)
-        self.assertEqual(tour_check.shadow_problems(picture, layout, passes), [])
+        for name, expected in (("shadow_beside_side_on_legs.shot", None), ("shadow_sliver_behind_the_legs.shot", None),
+                               ("shadow_sliver_before_the_legs.shot", None),
+                               ("shadow_sliver_under_the_feet.shot", None),
+                               ("side_on_shadows_off.shot", "no shadow round the main character's feet")):
+            with self.subTest(name):
+                picture, passes, _, layout_text = shot_fixture.load(os.path.join(FIXTURES, name))
+                with tempfile.TemporaryDirectory() as folder:
+                    path = os.path.join(folder, "shot.layout")
+                    with open(path, "w") as f:
+                        f.write(layout_text)
+                    layout = demo_check.read_layout(path)
+                found = tour_check.shadow_problems(picture, layout, passes)
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(found and expected in found[0], found)
 
     def test_tree_cut_by_the_screens_edge(self):
         # Most of its box off the screen: the middle of what shows is the sky beside its crown. Not drawn, it fails.
