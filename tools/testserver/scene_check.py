@@ -61,6 +61,10 @@ DISC_SPREAD, DISC_LIT = 12, 30
 DIGIT_RISE, DIGIT_HEADROOM, DIGIT_LEAST, DIGIT_LIT, DIGIT_AWAY = 50, 0.5, 12, 0.012, 6
 # Of its lit pixels, this share at least lies in its glyph (the columns and rows that hold its bars).
 DIGIT_INSIDE = 0.8
+# Where the glyph lies in a digit's box, shares of its width and height in from the left, top, right and bottom (the
+# demo's digit pictures); a digit is judged only where this share of its own bars' pixels at least can be read, not
+# hidden by a nearer figure or a text (the ground beside a "1" behind the head tells nothing of it).
+DIGIT_GLYPH, DIGIT_BARS_READ = (0.22, 0.15, 0.15, 0.1), 0.3
 # Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
 TEXT_CONTRAST, TEXT_PIXELS = 40, 6
 
@@ -412,6 +416,20 @@ def digit_problems(thing, picture, passes, scene):
     nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water", "digit", "effect")]
     # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
     texts = [other.box for other in scene if other.kind in ("name", "bubble")]
+    not_trees = [other for other in nearer if other.kind != "tree"]
+
+    def ground(x, y):
+        # Not what the interface (a text's letters and outline) or a nearer thing drew there; a trunk listed nearer
+        # may stand behind the digit (see below), and is ground.
+        drawn = passes.at(x, y)
+        return drawn == "effects" or not covered(thing, x, y, drawn, not_trees)
+
+    def across_ground(x, y, dx, dy):
+        # A bar's light is read against the ground a bar's width and more away across it: where a text or a nearer
+        # thing drew there (a chat line's white over a flat bar, the head beside an upright one), it cannot show.
+        return all(ground(x + sx, y + sy) for sx, sy in ((-dx, -dy), (dx, dy))
+                   if 0 <= x + sx < picture.width and 0 <= y + sy < picture.height)
+
     everything = [(x, y) for y in range(max(0, top), min(picture.height, bottom))
                   for x in range(max(0, left), min(picture.width, right))]
     seen = [(x, y) for x, y in everything
@@ -429,11 +447,16 @@ def digit_problems(thing, picture, passes, scene):
     looked = set(seen)
     trunks = [(x, y) for x, y in everything if (x, y) not in looked and picture.brightness(x, y) is not None and
               passes.at(x, y) == PASS["tree"] and
-              not covered(thing, x, y, passes.at(x, y), [other for other in nearer if other.kind != "tree"]) and
+              not covered(thing, x, y, passes.at(x, y), not_trees) and
               not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts) and
               has_room(picture, x, y, away)]
-    lit = lit_pixels(seen + trunks, picture, thing.box)
     digit = digit_of(*(thing.name.split() + ["?", "?"])[1:3])
+    own = bar_pixels(digit, thing.box)
+    looked |= set(trunks)
+    if sum(1 for (x, y), (dx, dy) in own.items() if (x, y) in looked and across_ground(x, y, dx * away, dy * away)) < \
+            DIGIT_BARS_READ * len(own):
+        return []
+    lit = lit_pixels(seen + trunks, picture, thing.box)
     bars = len(tour_screen.SEGMENTS.get(digit, "abcdefg"))
     if len(lit) < DIGIT_LIT * bars * len(seen + trunks):
         return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %
@@ -456,6 +479,21 @@ def digit_problems(thing, picture, passes, scene):
         return ["%s shows %s: %d of the %d pixels looked at lit, %d %d %d %d" %
                 ((thing.label(), "no digit" if shown is None else "a %d" % shown, len(lit), len(seen)) + glyph)]
     return []
+
+
+def bar_pixels(digit, box):
+    """{pixel: the way across its bar} of the digit's bars (all seven for an unknown one) where its glyph lies in the
+    box."""
+    width, height = box[2] - box[0], box[3] - box[1]
+    left, top = box[0] + round(DIGIT_GLYPH[0] * width), box[1] + round(DIGIT_GLYPH[1] * height)
+    right, bottom = box[2] - round(DIGIT_GLYPH[2] * width), box[3] - round(DIGIT_GLYPH[3] * height)
+    thick, middle = max(2, (right - left) // 4), (top + bottom) // 2
+    bars = {"a": (left, top, right, top + thick), "g": (left, middle - thick // 2, right, middle + (thick + 1) // 2),
+            "d": (left, bottom - thick, right, bottom), "f": (left, top, left + thick, middle),
+            "b": (right - thick, top, right, middle), "e": (left, middle, left + thick, bottom),
+            "c": (right - thick, middle, right, bottom)}
+    return {(x, y): (0, 1) if bar in "agd" else (1, 0) for bar in tour_screen.SEGMENTS.get(digit, "abcdefg")
+            for x0, y0, x1, y1 in [bars[bar]] for x in range(x0, x1) for y in range(y0, y1)}
 
 
 def has_room(picture, x, y, away):

@@ -675,6 +675,20 @@ class KeptShotsTest(unittest.TestCase):
         found = scene_check.digit_problems(wrong, picture, passes, things)
         self.assertTrue(found and "shows a 4" in found[0], found)
 
+    def test_digit_between_a_name_and_a_chat_line(self):
+        # "12" rising between the main character's name and chat line, the lower half behind the head: the chat
+        # line's white a bar's width over the middle bar of the "2" is no ground to read its light against, and the
+        # grass left of the "1" tells nothing of its bar behind the head. A digit over the bare grass beside them is
+        # still not drawn.
+        for name in ("damage_one_behind_the_head.shot", "damage_between_name_and_chat.shot"):
+            picture, passes, things, _ = fixture(name)
+            digits = {thing.name.split()[2]: thing for thing in things if thing.kind == "digit"}
+            for digit in digits.values():
+                self.assertEqual(scene_check.digit_problems(digit, picture, passes, things), [], name + digit.name)
+        bare = scene_check.Thing("digit", digits["0"].name, (425, 190, 445, 225), digits["0"].depth)
+        found = scene_check.digit_problems(bare, picture, passes, things + [bare])
+        self.assertTrue(found and "is not drawn" in found[0], found)
+
     def test_damage_over_a_trunk_and_the_shallows(self):
         # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
         # shallows turn nearly white, their blue as strong as their yellow.

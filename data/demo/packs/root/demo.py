@@ -184,6 +184,7 @@ class ScriptedPlayer:
             return
         net.SendSelectCharacterPacket(0)
         self.stream.SetLoadingPhase()
+        self.shown_at = None
         self.Next(self.WaitForGame, "picked slot 0, " + name)
 
     def WaitForGame(self):
@@ -193,6 +194,11 @@ class ScriptedPlayer:
             return
         x, y, z = player.GetMainCharacterPosition()
         if x == 0.0 and y == 0.0:
+            return
+        # The loading picture is gone from the window but still on the screen until the world has been drawn.
+        if self.shown_at is None:
+            self.shown_at = frames_drawn
+        if frames_drawn - self.shown_at < SETTLE_FRAMES:
             return
         self.start = (x, y)
         # Where the walk starts, for the check that the world moved under the walk ("screenshot/start/").
