@@ -614,6 +614,8 @@ class KeptShotsTest(unittest.TestCase):
         for name, expected in (("shadow_beside_side_on_legs.shot", None), ("shadow_sliver_behind_the_legs.shot", None),
                                ("shadow_sliver_before_the_legs.shot", None),
                                ("shadow_sliver_under_the_feet.shot", None),
+                               # Facing the camera, a neighbour's broad shadow nearer the feet than its own.
+                               ("shadow_sliver_beside_a_neighbours_shadow.shot", None),
                                ("side_on_shadows_off.shot", "no shadow round the main character's feet")):
             with self.subTest(name):
                 picture, passes, _, layout_text = shot_fixture.load(os.path.join(FIXTURES, name))
