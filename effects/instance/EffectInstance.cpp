@@ -8,8 +8,11 @@
 #include "effects/particle/ParticleSystemInstance.h"
 #include "foundation/base/Pool.h"
 #include "foundation/timer/Timer.h"
+#include "graphics/screen/Screen.h"
 #include "graphics/state/StateManager.h"
 #include "sound/manager/SoundManager.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -217,5 +220,38 @@ bool CEffectInstance::ProjectParticles(SSceneThing* pThing) const
     for (const CParticleSystemInstance* pSystem : m_ParticleInstanceVector)
         if (pSystem)
             pSystem->GetQuadCorners(&kCorners);
-    return ProjectScenePoints(kCorners, pThing);
+    // Fast sparks scatter behind the eye and past the far plane while others still show: a quad wholly out of the
+    // depth range is not drawn and leaves the rest listed. One the near or far plane cuts may cover any part of the
+    // screen: the whole viewport stands for it.
+    std::vector<D3DXVECTOR3> kShown;
+    float fCutDepth = 2.0f;
+    for (size_t i = 0; i + 4 <= kCorners.size(); i += 4)
+    {
+        int iInRange = 0;
+        float fNearest = 1.0f;
+        for (size_t j = i; j < i + 4; ++j)
+        {
+            float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+            CScreen::ProjectPosition(kCorners[j].x, kCorners[j].y, kCorners[j].z, &fx, &fy, &fz);
+            if (fz > 0.0f && fz < 1.0f)
+            {
+                ++iInRange;
+                fNearest = std::min(fNearest, fz);
+            }
+        }
+        if (iInRange == 4)
+            kShown.insert(kShown.end(), kCorners.begin() + std::ptrdiff_t(i), kCorners.begin() + std::ptrdiff_t(i + 4));
+        else if (iInRange > 0)
+            fCutDepth = std::min(fCutDepth, fNearest);
+    }
+    if (fCutDepth > 1.0f)
+        return ProjectScenePoints(kShown, pThing);
+    const bool bShown = ProjectScenePoints(kShown, pThing);
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    pThing->fLeft = float(c_rViewport.X);
+    pThing->fTop = float(c_rViewport.Y);
+    pThing->fRight = float(c_rViewport.X + c_rViewport.Width);
+    pThing->fBottom = float(c_rViewport.Y + c_rViewport.Height);
+    pThing->fDepth = bShown ? std::min(pThing->fDepth, fCutDepth) : fCutDepth;
+    return true;
 }

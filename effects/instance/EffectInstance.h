@@ -43,7 +43,8 @@ public:
     const std::vector<CParticleSystemInstance*>& GetParticleSystems() const { return m_ParticleInstanceVector; }
     const std::vector<CEffectMeshInstance*>& GetMeshes() const { return m_MeshInstanceVector; }
     const std::vector<CLightInstance*>& GetLights() const { return m_LightInstanceVector; }
-    // The screen box round every live particle's quad, for the picture checks; false when none is in view.
+    // The screen box round every live particle's quad, for the picture checks, leaving out the quads wholly behind
+    // the eye or past the far plane (the whole viewport for one those planes cut); false when none is in view.
     bool ProjectParticles(SSceneThing* pThing) const;
 
     DWORD GetType() const override { return ID; }

@@ -48,6 +48,45 @@ TEST_F(EffectInstanceTest, TheFirstElapsedTimeCountsFromBinding)
     EXPECT_EQ(pSystem->GetParticleCount(), 5);
 }
 
+// The scene lists an effect by the particles it draws: sparks flown behind the eye or past the far plane leave the
+// others listed (the camera looks along +y from y -1000, far plane at 10,000; the others stay at the origin).
+TEST_F(EffectInstanceTest, SceneBoxLeavesOutParticlesBeyondTheDepthRange)
+{
+    WritePicture("fx/a.tga");
+    const DWORD dwIndex = Create("fx/a.tse", ParticleScript("a.tga"));
+    Frame(0.5f);
+    const CParticleSystemInstance* pSystem = m_effects.GetInstance(dwIndex)->GetParticleSystems()[0];
+    const std::vector<CParticleInstance*>& c_rParticles = pSystem->GetParticles(0);
+    ASSERT_EQ(c_rParticles.size(), 5u);
+    CGraphicBase::SetPositionCamera(0, 0, 0, 1000.0f, 0.0f, 0.0f); // the same view, as the game sets it each frame
+    auto listed = [&]()
+    {
+        TSceneThings kThings;
+        m_effects.ListSceneThings(kThings);
+        return kThings;
+    };
+    const TSceneThings kAll = listed();
+    ASSERT_EQ(kAll.size(), 1u);
+    const SSceneThing& c_rAll = kAll[0];
+    EXPECT_LT(c_rAll.fLeft, 400.0f);
+    EXPECT_GT(c_rAll.fRight, 400.0f);
+    EXPECT_LT(c_rAll.fRight - c_rAll.fLeft, 40.0f);
+
+    const std::vector<D3DXVECTOR3> kAway = {{0, -5000, 0}, {300, -1200, 50}, {0, 20000, 0}, {-50000, 15000, 0}};
+    for (size_t i = 0; i < kAway.size(); ++i)
+        c_rParticles[i]->m_v3Position = kAway[i];
+    const TSceneThings kOne = listed();
+    ASSERT_EQ(kOne.size(), 1u) << "one spark still in view";
+    EXPECT_FLOAT_EQ(kOne[0].fLeft, c_rAll.fLeft);
+    EXPECT_FLOAT_EQ(kOne[0].fTop, c_rAll.fTop);
+    EXPECT_FLOAT_EQ(kOne[0].fRight, c_rAll.fRight);
+    EXPECT_FLOAT_EQ(kOne[0].fBottom, c_rAll.fBottom);
+    EXPECT_FLOAT_EQ(kOne[0].fDepth, c_rAll.fDepth);
+
+    c_rParticles[4]->m_v3Position = D3DXVECTOR3(0, -3000, 0);
+    EXPECT_TRUE(listed().empty()) << "none in view";
+}
+
 TEST_F(EffectInstanceTest, RenderPutsBackTheStatesItSaved)
 {
     WritePicture("fx/a.tga");
