@@ -464,7 +464,8 @@ def digit_problems(thing, picture, passes, scene):
     if len(seen) < len(everything):
         return []  # read only whole: a bar under a name reads as none
     # The glyph: the lit pixels its bars join (a speck or a pebble of the ground lies apart); a "1" three pixels wide.
-    bars_lit = largest_patch(lit)
+    # Scaled down, a bar may end a pixel short of the next one's corner: a one-pixel gap still joins them.
+    bars_lit = largest_patch(lit, reach=2)
     columns = [x for x, y in bars_lit if sum(1 for other in bars_lit if other[0] == x) >= 2]
     rows = [y for x, y in bars_lit if sum(1 for other in bars_lit if other[1] == y) >= 2]
     if not columns or not rows:
@@ -524,15 +525,15 @@ def lit_pixels(seen, picture, box):
     return {(x, y) for x, y in seen if lit(x, y)}
 
 
-def largest_patch(pixels):
-    """The largest set of the pixels joined side by side or corner to corner."""
+def largest_patch(pixels, reach=1):
+    """The largest set of the pixels joined side by side or corner to corner, or across gaps of reach - 1 pixels."""
     left, best = set(pixels), set()
     while left:
         patch, todo = set(), [left.pop()]
         while todo:
             x, y = todo.pop()
             patch.add((x, y))
-            for near in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            for near in ((x + dx, y + dy) for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1)):
                 if near in left:
                     left.remove(near)
                     todo.append(near)

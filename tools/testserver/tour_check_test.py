@@ -677,6 +677,16 @@ class KeptShotsTest(unittest.TestCase):
         found = scene_check.digit_problems(wrong, picture, passes, things)
         self.assertTrue(found and "shows a 4" in found[0], found)
 
+    def test_digit_whose_bar_ends_short_of_the_next(self):
+        # Scaled down, the top bar of the "3" ends a pixel short of its right bar's corner: its glyph is still read
+        # whole, and as a 3, not as another digit.
+        picture, passes, things, _ = fixture("damage_three_with_a_gap_at_its_corner.shot")
+        three = next(thing for thing in things if thing.kind == "digit" and thing.name.split()[2] == "1")
+        self.assertEqual(scene_check.digit_problems(three, picture, passes, things), [])
+        wrong = scene_check.Thing(three.kind, "2001 1284 1", three.box, three.depth)
+        found = scene_check.digit_problems(wrong, picture, passes, things)
+        self.assertTrue(found and "shows a 3" in found[0], found)
+
     def test_digit_between_a_name_and_a_chat_line(self):
         # "12" rising between the main character's name and chat line, the lower half behind the head: the chat
         # line's white a bar's width over the middle bar of the "2" is no ground to read its light against, and the
