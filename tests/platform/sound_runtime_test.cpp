@@ -235,6 +235,19 @@ protected:
     void TearDown() override { soundrt::ResetForTests(); }
 
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // What the loopback mixes from now until it holds this many samples, however late a busy machine's mixer runs
+    // (30 s at most).
+    static std::vector<int16_t> CaptureAtLeast(size_t uSamples)
+    {
+        std::vector<int16_t> capture;
+        for (int i = 0; i < 300 && capture.size() < uSamples; ++i)
+        {
+            Wait(100);
+            const auto part = soundrt::TakeLoopbackCapture();
+            capture.insert(capture.end(), part.begin(), part.end());
+        }
+        return capture;
+    }
 
     HDIGDRIVER driver = nullptr;
     TempDir dir;
@@ -260,14 +273,7 @@ TEST_F(OpenALLoopbackTest, SoundEastOfAListenerFacingNorthIsLouderRight)
     AIL_set_3D_sample_loop_count(sample, 0);
     AIL_start_3D_sample(sample);
     soundrt::TakeLoopbackCapture();
-    // A tenth of a second mixed, however late a busy machine's mixer runs.
-    std::vector<int16_t> capture;
-    for (int i = 0; i < 300 && capture.size() < size_t(2 * 4410); ++i)
-    {
-        Wait(100);
-        const auto part = soundrt::TakeLoopbackCapture();
-        capture.insert(capture.end(), part.begin(), part.end());
-    }
+    const auto capture = CaptureAtLeast(2 * 4410); // a tenth of a second
     ASSERT_GE(capture.size(), size_t(2 * 4410));
     double left = 0.0, right = 0.0;
     for (size_t i = 0; i + 1 < capture.size(); i += 2)
@@ -348,14 +354,7 @@ TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)
     AIL_start_stream(stream);
     Wait(200);
     soundrt::TakeLoopbackCapture();
-    // 2.5 s of mixing, however long a busy machine's mixer takes for it.
-    std::vector<int16_t> capture;
-    for (int i = 0; i < 300 && capture.size() <= size_t(2 * 44100 * 2.5); ++i)
-    {
-        Wait(100);
-        const auto part = soundrt::TakeLoopbackCapture();
-        capture.insert(capture.end(), part.begin(), part.end());
-    }
+    const auto capture = CaptureAtLeast(size_t(2 * 44100 * 2.5) + 1);
     ASSERT_GT(capture.size(), size_t(2 * 44100 * 2.5));
     // The tone crosses zero now and then, but never rests there.
     size_t longestSilence = 0, silence = 0;

@@ -192,11 +192,15 @@ def sliver(picture, passes, blocks, others):
     """Whether the ground's pixels in the blocks hold a shadow too thin for the blocks' means: a run of SLIVER_PIXELS
     touching pixels each clearly darker than the ground's round it (the median of its block's and the next blocks').
     The blocks of the others' boxes are left out, and those whose pixels the picture lacks."""
+    cache = {}
+
     def ground_pixels(bx, by):
-        if any(inside(box, bx, by) for box in others) or picture.brightness(bx * 8, by * 8) is None:
-            return []
-        return [(x, y) for y in range(by * 8, min(by * 8 + 8, picture.height))
-                for x in range(bx * 8, min(bx * 8 + 8, picture.width)) if passes.at(x, y) in screen_passes.GROUND]
+        if (bx, by) not in cache:
+            cache[(bx, by)] = [] if any(inside(box, bx, by) for box in others) or \
+                picture.brightness(bx * 8, by * 8) is None else \
+                [(x, y) for y in range(by * 8, min(by * 8 + 8, picture.height))
+                 for x in range(bx * 8, min(bx * 8 + 8, picture.width)) if passes.at(x, y) in screen_passes.GROUND]
+        return cache[(bx, by)]
 
     dark = set()
     for bx, by in blocks:
@@ -207,22 +211,7 @@ def sliver(picture, passes, blocks, others):
                           for x, y in ground_pixels(bx + dx, by + dy))
         level = SHADOW_DARKER * round_it[len(round_it) // 2]
         dark.update((x, y) for x, y in own if picture.brightness(x, y) <= level)
-    seen = set()
-    for start in dark:
-        if start in seen:
-            continue
-        run, todo = 0, [start]
-        seen.add(start)
-        while todo:
-            x, y = todo.pop()
-            run += 1
-            for near in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
-                if near in dark and near not in seen:
-                    seen.add(near)
-                    todo.append(near)
-        if run >= SLIVER_PIXELS:
-            return True
-    return False
+    return len(scene_check.largest_patch(dark)) >= SLIVER_PIXELS
 
 
 def walk_frame_problems(picture, layout, passes, scene):
