@@ -46,7 +46,12 @@ bool CPythonPlayer::SetMouseState(int eMBType, int eMBState)
     {
     case MBF_SMART:
         if (__IsKeyPressed(DIK_LCONTROL) || __IsKeyPressed(DIK_RCONTROL))
+        {
+            // The attack takes the click, and its release lets go of a button pressed before Control was.
+            if (eMBState == MBS_CLICK)
+                __ReleaseSmartButton();
             NEW_Attack();
+        }
         else
             NEW_SetMouseSmartState(eMBState, false);
         break;
@@ -270,6 +275,9 @@ void CPythonPlayer::__EndWalking()
 
 void CPythonPlayer::NEW_SetMouseMoveState(int eMBState)
 {
+    // Let go of even while the walk cannot be ended (an emotion, an attack): held, the walk would start again after.
+    if (eMBState == MBS_CLICK)
+        m_isDirMov = 0;
     if (!__CanMove())
         return;
 
@@ -281,7 +289,6 @@ void CPythonPlayer::NEW_SetMouseMoveState(int eMBState)
     else if (eMBState == MBS_CLICK)
     {
         __EndWalking();
-        m_isDirMov = 0;
     }
 }
 

@@ -201,6 +201,10 @@ bool CPythonPlayer::__IsKeyPressed(int iKey)
 
 void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
 {
+    // A release lets go of the button whatever keeps its click from acting: a button left held would press under the
+    // pointer every frame until the next click.
+    const bool isItemRelease = eMBS == MBS_CLICK && __ReleaseSmartButton();
+
     CInstanceBase* pkInstMain = GetMainCharacterPtr();
     if (!pkInstMain)
         return;
@@ -219,24 +223,39 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
         m_isSmtMov = 1;
         m_dwIIDPressed = __OnPressSmart(*pkInstMain, isAuto);
     }
-    else if (eMBS == MBS_CLICK)
+    else if (eMBS == MBS_CLICK && !isItemRelease)
     {
-        m_isSmtMov = 0;
-        // A click on an item ends as it began: the camera follows the walk to the item, so by the release the pointer
-        // may lie over the main character, a monster beside the item or the ground, whose click would drop the walk.
-        const DWORD dwIIDPressed = std::exchange(m_dwIIDPressed, 0);
-        if (dwIIDPressed)
-            return;
         __OnClickSmart(*pkInstMain);
     }
 }
 
+// A click on an item ends as it began: the camera follows the walk to the item, so by the release the pointer may lie
+// over the main character, a monster beside the item or the ground, whose click would drop the walk. Answers whether
+// the release is such an item's; one whose item is gone is a plain release.
+bool CPythonPlayer::__ReleaseSmartButton()
+{
+    m_isSmtMov = 0;
+    return __IsPressedItemOnGround(std::exchange(m_dwIIDPressed, 0));
+}
+
+bool CPythonPlayer::__IsPressedItemOnGround(DWORD dwIID)
+{
+    IPlayerGroundItems* pkItems = IPlayerGroundItems::InstancePtr();
+    D3DXVECTOR3 v3PPosItem;
+    return dwIID && pkItems && pkItems->GetGroundItemPosition(dwIID, &v3PPosItem);
+}
+
 // The held button presses again each frame on what lies under the pointer now; one pressed on an item keeps to that
-// item. An item the held pointer crosses is pressed for that frame only: the walk goes on to the ground after it.
+// item while it lies there. An item the held pointer crosses is pressed for that frame only: the walk goes on to the
+// ground after it. Once the item is gone (picked up, by another too), the hold goes on as one pressed on the ground.
 void CPythonPlayer::__OnHoldSmart(CInstanceBase& rkInstMain)
 {
     if (m_dwIIDPressed)
-        return;
+    {
+        if (__IsPressedItemOnGround(m_dwIIDPressed))
+            return;
+        m_dwIIDPressed = 0;
+    }
     __OnPressSmart(rkInstMain, false);
 }
 

@@ -413,6 +413,9 @@ protected:
     DWORD __OnPressSmart(CInstanceBase& rkInstMain, bool isAuto);
     void __OnClickSmart(CInstanceBase& rkInstMain);
     void __OnHoldSmart(CInstanceBase& rkInstMain);
+    // Lets go of the held smart button; true when it was pressed on an item still on the ground.
+    bool __ReleaseSmartButton();
+    bool __IsPressedItemOnGround(DWORD dwIID);
     void __OnPressItem(CInstanceBase& rkInstMain, DWORD dwPickedItemID);
     bool __KeepsPendingSkill(CInstanceBase& rkInstMain, DWORD dwPickedActorID);
     void __OnPressActor(CInstanceBase& rkInstMain, DWORD dwPickedActorID, bool isAuto);

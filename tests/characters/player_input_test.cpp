@@ -3,10 +3,17 @@
 // screen, the emotion command, and the pending actions the input step finishes.
 #include "actors/item/ItemManager.h"
 #include "actors/item/ItemTable.h"
+#include "characters/modules/PlayerModule.h"
+#include "foundation/python/PythonModules.h"
 #include "platform/input/DirectInput.h"
 #include "tests/characters/PlayerInputFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -579,6 +586,144 @@ TEST_F(PlayerPacketsTest, WalkAttackAndSkillLeaveThrottledAndInOrder)
     EXPECT_EQ(names[0], "Target 20");
     EXPECT_EQ(names[1], "CharacterState 129");
     EXPECT_EQ(names[2], "UseSkill 40");
+}
+
+// The buttons as the interface reports them, through the script module, over real frames.
+class PlayerButtonsTest : public PlayerPacketsTest
+{
+public:
+    static constexpr float c_fFar = 600.0f;
+
+    void SetUp() override
+    {
+        if (!python::IsModuleRegistered("player"))
+            initplayer();
+        PlayerPacketsTest::SetUp();
+        ASSERT_TRUE(m_launcher.RunLine("import player"));
+    }
+    void Script(const std::string& c_rstrLine) { ASSERT_TRUE(m_launcher.RunLine(c_rstrLine.c_str())) << c_rstrLine; }
+    void LeftButton(const char* c_szState) { Script(std::string("player.SetMouseState(0, player.") + c_szState + ")"); }
+    // The pointer over the ground there, on the screen's edge that way.
+    void Point(float fx, float fy)
+    {
+        m_player->hasPickedGround = true;
+        m_player->v3PickedGround = D3DXVECTOR3(fx, fy, m_pkMain->GetPixelPositionRef().z);
+        m_application.lMouseX = fx > m_pkMain->GetPixelPositionRef().x ? m_application.lWidth - 1 : 0;
+        m_application.lMouseY = fy > m_pkMain->GetPixelPositionRef().y ? m_application.lHeight - 1 : 0;
+    }
+    bool IsHeadingFor(float fx, float fy)
+    {
+        const TPixelPosition& c_rkDst = m_pkMain->GetDestinationPixelPositionRef();
+        return m_pkMain->IsGoing() && std::fabs(c_rkDst.x - fx) < 1.0f && std::fabs(c_rkDst.y - fy) < 1.0f;
+    }
+};
+
+// Whatever keeps a release from acting (a stun, Control turning the click into an attack, an emotion or an attack
+// that keeps the walk from ending), it lets go of the button: the main character no longer follows the pointer.
+TEST_F(PlayerButtonsTest, AReleaseThatCannotActStillLetsGoOfTheButton)
+{
+    struct SCase
+    {
+        const char* c_szName;
+        const char* c_szFunction;
+        std::function<void()> fnBefore; // just before the release
+        std::function<void()> fnAfter;  // just after it
+    };
+    const std::vector<SCase> cases = {
+        // The stun holds the character where it stands.
+        {"stunned", "MBF_SMART",
+         [this]
+         {
+             m_pkMain->SetAffect(CInstanceBase::AFFECT_STUN, true);
+             m_pkMain->EndWalking();
+         },
+         [this] { m_pkMain->SetAffect(CInstanceBase::AFFECT_STUN, false); }},
+        {"control", "MBF_SMART", [this] { m_player->pressedKeys = {DIK_RCONTROL}; },
+         [this] { m_player->pressedKeys.clear(); }},
+        // The emotion's motion holds the character where it stands.
+        {"emotion", "MBF_MOVE",
+         [this]
+         {
+             m_player->StartEmotionProcess();
+             m_pkMain->EndWalking();
+         },
+         [this] { m_player->EndEmotionProcess(); }},
+        {"attack", "MBF_MOVE",
+         [this]
+         {
+             m_player->SetAttackKeyState(true);
+             Frame();
+             ASSERT_FALSE(m_pkMain->CanMove()) << "swinging";
+         },
+         [this] { m_player->SetAttackKeyState(false); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.c_szName);
+        Script(std::string("player.SetMouseFunc(0, player.") + c.c_szFunction + ")");
+        const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+        Point(kStart.x + c_fFar, kStart.y);
+        LeftButton("MBS_PRESS");
+        Frame();
+        ASSERT_TRUE(m_pkMain->IsWalking()) << "the held button walks";
+
+        c.fnBefore();
+        LeftButton("MBS_CLICK");
+        c.fnAfter();
+        // A swing ends within these frames; the pointer goes elsewhere meanwhile.
+        Point(kStart.x - c_fFar, kStart.y - c_fFar);
+        for (int i = 0; i < 20; ++i)
+            Frame();
+        EXPECT_FALSE(m_pkMain->IsWalking());
+        EXPECT_FALSE(IsHeadingFor(kStart.x - c_fFar, kStart.y - c_fFar));
+
+        // A release nothing keeps from acting, should the one above have left the button held.
+        LeftButton("MBS_CLICK");
+        m_pkMain->EndWalking();
+        Frame();
+    }
+}
+
+// A press on an item far away walks there holding on to it; another picks it up meanwhile. The held button goes on
+// as one pressed on the ground, and its release clicks the ground.
+TEST_F(PlayerButtonsTest, AHeldPressWhoseItemIsGoneFollowsTheGround)
+{
+    const TPixelPosition kStart = m_pkMain->GetPixelPositionRef();
+    m_groundItems.items[5] = {D3DXVECTOR3(kStart.x + 400.0f, kStart.y, kStart.z), "", 27001};
+    m_groundItems.hasPicked = true;
+    m_groundItems.dwPicked = 5;
+    LeftButton("MBS_PRESS");
+    EXPECT_EQ(m_player->PendingType(), DWORD(CPythonPlayer::MODE_CLICK_ITEM));
+    Frame();
+    ASSERT_TRUE(IsHeadingFor(kStart.x + 400.0f, kStart.y));
+
+    m_groundItems.items.erase(5);
+    m_groundItems.hasPicked = false;
+    Point(kStart.x - c_fFar, kStart.y + c_fFar);
+    Frame();
+    EXPECT_TRUE(IsHeadingFor(kStart.x - c_fFar, kStart.y + c_fFar)) << "the hold follows the ground";
+    Point(kStart.x, kStart.y - c_fFar);
+    Frame();
+    EXPECT_TRUE(IsHeadingFor(kStart.x, kStart.y - c_fFar));
+
+    Point(kStart.x + c_fFar, kStart.y - c_fFar);
+    LeftButton("MBS_CLICK");
+    EXPECT_TRUE(IsHeadingFor(kStart.x + c_fFar, kStart.y - c_fFar)) << "the release clicks the ground";
+    Point(kStart.x - c_fFar, kStart.y);
+    Frame();
+    EXPECT_TRUE(IsHeadingFor(kStart.x + c_fFar, kStart.y - c_fFar)) << "and lets go";
+
+    // Gone before the next frame: the release itself clicks the ground.
+    const TPixelPosition kHere = m_pkMain->GetPixelPositionRef();
+    m_groundItems.items[6] = {D3DXVECTOR3(kHere.x + 400.0f, kHere.y, kHere.z), "", 27001};
+    m_groundItems.hasPicked = true;
+    m_groundItems.dwPicked = 6;
+    LeftButton("MBS_PRESS");
+    m_groundItems.items.erase(6);
+    m_groundItems.hasPicked = false;
+    Point(kHere.x - c_fFar, kHere.y);
+    LeftButton("MBS_CLICK");
+    EXPECT_TRUE(IsHeadingFor(kHere.x - c_fFar, kHere.y));
 }
 } // namespace
 
