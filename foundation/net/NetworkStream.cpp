@@ -67,6 +67,7 @@ void CNetworkStream::Disconnect()
 bool CNetworkStream::Connect(const CNetworkAddress& c_rkNetAddr, int limitSec)
 {
     Clear();
+    ++m_connectCount;
     m_addr = c_rkNetAddr;
 
     m_sock = platform::OpenTcpSocket();
@@ -97,6 +98,7 @@ bool CNetworkStream::ConnectToHost(const char* c_szAddr, int port, int limitSec)
     {
         TraceError("CNetworkStream::ConnectToHost - cannot resolve %s", c_szAddr ? c_szAddr : "(null)");
         Clear();
+        ++m_connectCount;
         OnConnectFailure();
         return false;
     }

@@ -27,6 +27,9 @@ public:
     bool ConnectToHost(const char* c_szAddr, int port, int limitSec = 3);
     // dwAddr holds the first byte of the dotted form in its lowest bits.
     bool ConnectToIP(uint32_t dwAddr, int port, int limitSec = 3);
+    // Counts the connects begun, those that failed inside the call too: what a connection queued to tell of a connect
+    // is stale once a newer one began.
+    unsigned GetConnectCount() const { return m_connectCount; }
     void Disconnect();
     void Clear();
 
@@ -81,6 +84,7 @@ private:
     void __DropConnection();
 
     int64_t m_connectLimitTime = 0;
+    unsigned m_connectCount = 0;
 
     std::unique_ptr<uint8_t[]> m_recvBuf;
     int m_recvBufSize = 0;

@@ -47,9 +47,6 @@ bool CAccountConnector::Connect(const char* c_szGameServerAddr, UINT uGameServer
 {
     m_strAddr = c_szGameServerAddr ? c_szGameServerAddr : "";
     m_iPort = int(uGameServerPort);
-    // A handler that connects again at once starts a new login: what was still to be told of the old one is not.
-    m_kWaitingToBeTold.clear();
-    ++m_uLogin;
     __OfflineState_Set();
     DrawClientKey();
     return ConnectToHost(c_szAccountServerAddr ? c_szAccountServerAddr : "", int(uAccountServerPort),
@@ -76,25 +73,9 @@ void CAccountConnector::SetHandler(PyObject* poHandler)
 void CAccountConnector::__Tell(std::function<void()> fnTell)
 {
     if (m_isClosing)
-        m_kWaitingToBeTold.push_back(std::move(fnTell));
+        m_kWords.Queue(std::move(fnTell));
     else
         fnTell();
-}
-
-// Tells what waited when this frame's telling began, until a handler starts a new login: what that login leaves
-// waiting (a connect that failed inside the call) is told next frame, so a handler that retries at once retries
-// once a frame, never inside its own call.
-void CAccountConnector::__TellWaiting()
-{
-    std::deque<std::function<void()>> kWaiting;
-    kWaiting.swap(m_kWaitingToBeTold);
-    const unsigned uLogin = m_uLogin;
-    while (!kWaiting.empty() && m_uLogin == uLogin)
-    {
-        const std::function<void()> fnTell = std::move(kWaiting.front());
-        kWaiting.pop_front();
-        fnTell();
-    }
 }
 
 std::function<void()> CAccountConnector::__HandlerCall(const char* c_szMethod)
@@ -131,7 +112,7 @@ void CAccountConnector::__OfflineState_Set()
 void CAccountConnector::Process()
 {
     CNetworkStream::Process();
-    __TellWaiting();
+    m_kWords.TellWaiting();
     if (!__ProcessState())
         __Fail();
 }
@@ -486,7 +467,7 @@ void CAccountConnector::OnConnectSuccess()
 void CAccountConnector::OnConnectFailure()
 {
     __OfflineState_Set();
-    m_kWaitingToBeTold.push_back(__HandlerCall("OnConnectFailure"));
+    m_kWords.Queue(__HandlerCall("OnConnectFailure"));
 }
 
 // The base closes the connection once this returns. What the scripts are to hear of the close (a failure, an

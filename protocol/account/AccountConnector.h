@@ -6,8 +6,8 @@
 #include "foundation/net/NetworkStream.h"
 #include "foundation/python/PythonObjectRef.h"
 #include "platform/Types.h"
+#include "protocol/stream/ConnectionWords.h"
 
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -89,7 +89,6 @@ private:
 
     // Tells the scripts now, or once the connection is closed while the server's close is taken in.
     void __Tell(std::function<void()> fnTell);
-    void __TellWaiting();
     std::function<void()> __HandlerCall(const char* c_szMethod);
     void __CallHandler(const char* c_szMethod);
     void __CallHandlerWithText(const char* c_szMethod, const std::string& c_rstrText);
@@ -103,7 +102,6 @@ private:
     BOOL m_isWaitKey = FALSE; // a matrix-card answer was sent
     bool m_isRefused = false; // the handler heard a login failure
     bool m_isClosing = false; // the server's close is being taken in
-    unsigned m_uLogin = 0;    // counts the logins started by Connect
-    std::deque<std::function<void()>> m_kWaitingToBeTold;
+    CConnectionWords m_kWords{*this};
     CPythonObjectRef m_poHandler;
 };

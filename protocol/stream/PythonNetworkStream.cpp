@@ -319,27 +319,27 @@ void CPythonNetworkStream::SetMarkServer(const char* c_szAddr, UINT uPort)
 // account connection's step let the window log in again there, a connection that step closed at once.
 void CPythonNetworkStream::OnConnectFailure()
 {
-    m_abConnectFailuresToTell.push_back(m_isDirectEnterMode);
+    m_kWords.Queue(
+        [this, isDirectEnter = m_isDirectEnterMode]
+        {
+            if (isDirectEnter)
+                TellConnectionLost();
+            else
+                CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnConnectFailure");
+        });
 }
 
-// What failed before this step's telling began: a connect a told window makes that fails again is told next step.
 void CPythonNetworkStream::Process()
 {
     CNetworkStream::Process();
-    std::vector<bool> abFailures;
-    abFailures.swap(m_abConnectFailuresToTell);
-    for (const bool isDirectEnter : abFailures)
-    {
-        if (isDirectEnter)
-            CallHandler("SetLoginPhase");
-        else
-            CallPhaseWindow(PHASE_WINDOW_LOGIN, "OnConnectFailure");
-    }
+    m_kWords.TellWaiting();
 }
 
+// The base closes the socket once this returns: told then, or a handler that connected again at once had its new
+// connection closed with the old one.
 void CPythonNetworkStream::OnRemoteDisconnect()
 {
-    CallHandler("SetLoginPhase");
+    m_kWords.Queue([this] { TellConnectionLost(); });
 }
 
 bool CPythonNetworkStream::OnProcess()

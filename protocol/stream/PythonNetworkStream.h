@@ -18,6 +18,7 @@
 #include "protocol/packet/ConnectionPackets.h"
 #include "protocol/packet/SimplePlayer.h"
 #include "protocol/seams/ProtocolSeams.h"
+#include "protocol/stream/ConnectionWords.h"
 #include "protocol/stream/FuncObject.h"
 #include "protocol/stream/LanguageConvertTable.h"
 
@@ -117,7 +118,8 @@ public:
     void DirectEnter(DWORD dwSlot);
     bool IsDirectEnterMode() const { return m_isDirectEnterMode; }
 
-    // The connection's poll, then what the scripts are still to hear of connects that failed.
+    // The connection's poll, then what the scripts are still to hear of connects that failed and of the connection's
+    // close.
     void Process();
 
     // Script objects
@@ -342,6 +344,8 @@ protected:
 
     // Script callbacks; an unset or dead object is skipped.
     void CallHandler(const char* c_szMethod) const;
+    // "SetLoginPhase" on the handler, as for every lost connection.
+    void TellConnectionLost() const { CallHandler("SetLoginPhase"); }
     void CallPhaseWindow(UINT ePhaseWnd, const char* c_szMethod) const;
     // The arguments are built (with Py_BuildValue's format) only when the window is there.
     template <typename... TArgs>
@@ -483,8 +487,7 @@ private:
     bool m_isEnableChatInsultFilter = false;
     bool m_bComboSkillFlag = false;
     bool m_isDirectEnterMode = false;
-    // Connects that failed and are still to be told, each as whether it was a direct enter's.
-    std::vector<bool> m_abConnectFailuresToTell;
+    CConnectionWords m_kWords{*this};
     int m_iBettingGuildWarMoney = 0;
     int m_iBettingGuildWarObserverCount = 0;
 

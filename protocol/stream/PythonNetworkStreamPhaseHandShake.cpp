@@ -122,7 +122,8 @@ bool CPythonNetworkStream::RecvPhasePacket()
     switch (abRecord[1])
     {
     case PHASE_CLOSE:
-        OnRemoteDisconnect();
+        // The socket stays open: told at once.
+        TellConnectionLost();
         break;
     case PHASE_HANDSHAKE:
         SetHandShakePhase();

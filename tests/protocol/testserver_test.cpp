@@ -1,11 +1,16 @@
 // The game stream against the test server on 127.0.0.1, both pumped in the test's loop.
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
+#include "platform/Socket.h"
 #include "tests/protocol/ProtocolFixture.h"
 #include "tools/testserver/Scenario.h"
 #include "tools/testserver/TestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -158,6 +163,98 @@ TEST_F(TestServerTest, ALengthThatCanNeverFrameEndsTheConnection)
     EXPECT_EQ(rkConn.Count(254), 0);
 }
 
+// What the stream tells the scripts of its connects and of their end, to script objects that connect again through
+// module net from what they hear.
+class GameStreamWordsTest : public TestServerTest
+{
+protected:
+    static void SetUpTestSuite() { RegisterNetModule(); }
+    void SetUp() override
+    {
+        TestServerTest::SetUp();
+        // Every connection opens with the handshake phase, which the client answers with its echo.
+        server.SetOnAccept(
+            [](CServerConnection& rkConn)
+            {
+                rkConn.SendPhase(1);
+                rkConn.SendHandshake(0x5A17C0DE, 1000000, 0);
+            });
+        Exec(("import net\n"
+              "port = " +
+              std::to_string(server.GetPort()) + "\n")
+                 .c_str());
+    }
+    void TearDown() override
+    {
+        platform::sockettest::Reset();
+        TestServerTest::TearDown();
+    }
+
+    // The server's connection of that index came and answered the handshake: the client kept it.
+    bool Works(size_t uConnection)
+    {
+        return PumpUntil(
+            [&]
+            {
+                return server.GetConnectionCount() > uConnection && server.GetConnection(uConnection).Count(255) == 1 &&
+                       stream->IsOnline();
+            });
+    }
+};
+
+TEST_F(GameStreamWordsTest, AHandlerConnectsAgainAtOnceWhenTheConnectionEnds)
+{
+    Exec("class Reconnecting(Recorder):\n"
+         "    def SetLoginPhase(self):\n"
+         "        calls.append((self.name, 'SetLoginPhase'))\n"
+         "        net.ConnectTCP('127.0.0.1', port)\n"
+         "handler = Reconnecting('handler')\n");
+    stream->SetHandler(Object("handler"));
+    ASSERT_TRUE(stream->ConnectTCP("127.0.0.1", server.GetPort()));
+    ASSERT_TRUE(Works(0));
+
+    // The server closes; then it sends a length that can never frame, which the client ends.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        ClearCalls();
+        if (i == 0)
+            server.GetConnection(i).Close();
+        else
+            server.GetConnection(i).Send(std::vector<uint8_t>{4, 2, 0});
+        ASSERT_TRUE(Works(i + 1)) << Calls();
+        for (int n = 0; n < 5; ++n)
+            Pump();
+        EXPECT_TRUE(stream->IsOnline());
+        EXPECT_EQ(server.GetConnectionCount(), i + 2);
+        EXPECT_FALSE(server.GetConnection(i + 1).IsClosed());
+        EXPECT_EQ(Calls(), "[('handler', 'SetLoginPhase'), ('login', 'OnHandShake')]");
+    }
+}
+
+TEST_F(GameStreamWordsTest, AConnectReplacedInTheSameCallIsNotTold)
+{
+    // A script that tries a second address when the first fails at once.
+    platform::sockettest::SetOffline(true);
+    Exec("def ConnectTwice(second):\n"
+         "    net.ConnectTCP('no.such.host.invalid', port)\n"
+         "    net.ConnectTCP(second, port)\n");
+
+    Exec("ConnectTwice('127.0.0.1')");
+    ASSERT_TRUE(Works(0));
+    for (int n = 0; n < 5; ++n)
+        Pump();
+    EXPECT_EQ(Calls(), "[('login', 'OnHandShake')]");
+
+    // The second fails too: that one is told, once.
+    ClearCalls();
+    Exec("ConnectTwice('other.host.invalid')");
+    ASSERT_TRUE(PumpUntil([&] { return Calls() != "[]"; }));
+    for (int n = 0; n < 5; ++n)
+        Pump();
+    EXPECT_EQ(Calls(), "[('login', 'OnConnectFailure')]");
+    EXPECT_EQ(server.GetConnectionCount(), 1u);
+}
 // Client packets whose size lies in their own fields: a sub-header, the guild comment's length, the private shop's
 // item count. 0 asks for more bytes, -1 can never frame.
 TEST(TestServerSizes, GamePhaseSizesReadFromThePacket)
