@@ -84,13 +84,11 @@ class SelectWindow(demobase.PhaseWindow):
         self.panel.SetColor(rgba(0, 0, 0, 170))
         self.title = demobase.text_line(ui, self.panel, 20, 10, "Select a character", (1.0, 0.85, 0.5))
         self.slot = demobase.text_line(ui, self.panel, 20, 36, "", (1.0, 1.0, 1.0))
-        # A person's play takes slot 0 with it (on_start); the scripted visit picks by itself.
-        self.on_start = None
+        # A person's play takes slot 0 with it (SetStartEvent); the scripted visit picks by itself.
         self.start = ui.Button()
         self.start.SetParent(self.panel)
         self.start.SetPosition((PANEL_WIDTH - START_WIDTH) // 2, START_TOP)
         self.start.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
-        self.start.SetEvent(self.OnStart)
         self.start.Show()
         self.start_label = demobase.text_line(ui, self.start, 40, 7, "Start", (1.0, 1.0, 1.0))
 
@@ -104,6 +102,8 @@ class SelectWindow(demobase.PhaseWindow):
 
     def Close(self):
         self.figure.HideFigure()
+        self.background.Hide()
+        self.panel.Hide()
         net.ClearPhaseWindow(net.PHASE_WINDOW_SELECT, self)
 
     def Refresh(self):
@@ -119,9 +119,10 @@ class SelectWindow(demobase.PhaseWindow):
         else:
             self.figure.HideFigure()
 
-    def OnStart(self):
-        if self.on_start:
-            self.on_start()
+    def SetStartEvent(self, event):
+        """What the Start button calls. Not a method of this window: the button would keep the window, and with it
+        the select's screen over the game, after the client lets it go."""
+        self.start.SetEvent(event)
 
     def SlotName(self):
         return net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)

@@ -53,7 +53,7 @@ class HumanPlayer:
 
     def Enter_select(self):
         # Each login brings a select window of its own: its Start button picks.
-        self.stream.window.on_start = self.Pick
+        self.stream.window.SetStartEvent(self.Pick)
         say("pick a character: Enter or Start")
 
     def Enter_game(self):
