@@ -207,17 +207,19 @@ restore_person_cfg() {
   fi
 }
 
-# One visit: the demo's server on 127.0.0.1 (ports of its own choosing, written to a file; it ends when the client
-# has been in the game and gone, or after the given seconds) and the client in build/run/ with the given arguments.
-# With "wait" the server is waited for and judged; with "stop" it is stopped once the client has ended (a person may
-# leave before the game). Fails when the client (or a judged server) fails; sets record.
+# One visit: the demo's server on 127.0.0.1 (ports of its own choosing, written to a file) and the client in
+# build/run/ with the given arguments. With "wait" the server ends when the client has been in the game and gone, or
+# after the given seconds, and is waited for and judged; with "stop" (a person's play, no seconds) it serves on after
+# the client has gone, so a login after a lost connection is answered, and is stopped once the client has ended.
+# Fails when the client (or a judged server) fails; sets record.
 # The build whose client and server a visit runs: the release build unless visit_build names another.
-demo_visit() { # server seconds, wait | stop, client arguments...
+demo_visit() { # server seconds (wait) or -, wait | stop, client arguments...
   local seconds=$1 policy=$2
   shift 2
   record=$work/server-record.txt
-  local ports=$work/server-ports.txt
-  "$visit_build/tools/testserver" --demo --sequence --port-file "$ports" --record "$record" --seconds "$seconds" \
+  local ports=$work/server-ports.txt lifetime=(--seconds "$seconds")
+  [ "$policy" = wait ] || lifetime=(--stay)
+  "$visit_build/tools/testserver" --demo --sequence "${lifetime[@]}" --port-file "$ports" --record "$record" \
     >"$work/server.log" 2>&1 &
   local server=$!
   for _ in $(seq 100); do
@@ -308,8 +310,8 @@ play)
   else
     printf 'WIDTH\t\t\t\t\t\t800\nHEIGHT\t\t\t\t\t\t600\nWINDOWED\t\t\t\t1\n' >"$work/tesra2.cfg"
   fi
-  # A person takes their time: the server waits an hour for them.
-  demo_visit 3600 stop --window --play "${@:2}"
+  # A person takes their time: the server serves them until the client ends, however long they play.
+  demo_visit - stop --window --play "${@:2}"
   ;;
 tour)
   # Every feature of the game phase once (tools/testserver/tour.sh), off screen: the release client, or with

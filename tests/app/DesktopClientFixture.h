@@ -297,8 +297,8 @@ protected:
         ASSERT_TRUE(c_bFocused) << Output();
     }
 
-    // A person's way in from the login screen: account "vesk", the password, Enter, Enter on the first character.
-    void LogInAndEnterGame()
+    // A person's way from the login screen to the character select: account "vesk", the password, Enter.
+    void LogIn()
     {
         Xdotool("type --delay 60 vesk");
         ASSERT_TRUE(WaitFor("demo: typed vesk")) << Output();
@@ -307,6 +307,12 @@ protected:
         ASSERT_TRUE(WaitFor("demo: typed in the password field")) << Output();
         Xdotool("key Return");
         ASSERT_TRUE(WaitFor("demo: pick a character", 240s)) << Output();
+    }
+
+    // On into the game: Enter on the first character.
+    void LogInAndEnterGame()
+    {
+        ASSERT_NO_FATAL_FAILURE(LogIn());
         Xdotool("key Return");
         ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
     }

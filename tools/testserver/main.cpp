@@ -3,9 +3,11 @@
 // monster beside it; two guild marks on page 0) with every client, printing the headers it receives; it stops by
 // itself after the given seconds (60 by default).
 //
-// testserver --demo [--port-file F] [--record F] [--seconds N]: the demo's server (DemoScenario.h). It writes
-// "<account port> <game port>" to the port file (and prints it), records what the client sent into the record
-// file, and ends once the client has entered the game and gone (0), or after N seconds (1; 120 by default).
+// testserver --demo [--port-file F] [--record F] [--seconds N] [--stay]: the demo's server (DemoScenario.h). It
+// writes "<account port> <game port>" to the port file (and prints it), records what the client sent into the record
+// file, and ends once the client has entered the game and gone (0), or after N seconds (1; 120 by default). With
+// --stay (a person's play) it serves on after the client has gone, so a login after a lost connection is answered,
+// with no time limit: until it is stopped or the process that started it has ended (0).
 //
 // testserver --tour [--port-file F] [--record F] [--seconds N]: the same for the tour (TourScenario.h), with its mark
 // server's port third; it exits 1 when a step of the tour is missing or incomplete.
@@ -38,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 // Prints what each connection received since the last call.
@@ -65,12 +69,15 @@ bool TakeFlag(int& rArgc, char** argv, std::string_view flag)
     return isFound;
 }
 
-// The demo's or the tour's server until the client has been in the game and gone.
+// The demo's or the tour's server until the client has been in the game and gone (with --stay: until the process
+// that started it has ended).
 template <typename TServer>
 int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
 {
     std::string strPortFile, strRecordFile;
     int iSeconds = 120;
+    // The server sees a lost connection as the client gone: a person's play logs in again after one.
+    const bool c_isStaying = TakeFlag(argc, argv, "--stay");
     for (int i = 1; i < argc; ++i)
     {
         const bool hasValue = i + 1 < argc;
@@ -113,9 +120,11 @@ int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
     std::fflush(stdout);
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
-    while (!server.IsOver())
+    // Staying, it is never left behind: a parent that ended without stopping it leaves it to another process.
+    const pid_t c_parent = getppid();
+    while (c_isStaying ? getppid() == c_parent : !server.IsOver())
     {
-        if (std::chrono::steady_clock::now() > end)
+        if (!c_isStaying && std::chrono::steady_clock::now() > end)
         {
             std::fprintf(stderr, "testserver: the %s did not end within %d s\n", c_szMode + 2, iSeconds);
             return 1;
@@ -123,7 +132,8 @@ int RunVisit(int argc, char** argv, const char* c_szMode, TServer& server)
         server.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::printf("testserver: the %s client has gone\n", c_szMode + 2);
+    std::printf(c_isStaying ? "testserver: the %s's starter has gone\n" : "testserver: the %s client has gone\n",
+                c_szMode + 2);
     return server.GetRefusalCount() == 0 ? 0 : 1;
 }
 

@@ -1,7 +1,8 @@
 """The toolkit's windows as the screenshots show them, and the screens a person sees before the game. The layout beside
 a shot lists the windows drawn, bottom to top ("window <x> <y> <w> <h> picture <name>" for a picture stretched over
 the box, "window <x> <y> <w> <h> colour <RRGGBBAA>" for a bar of one colour) and their texts ("text <x> <y> <w> <h>"
-for a board's, "label ..." for the others).
+for a board's, "label ..." for the others), and the windows that take clicks inside a parent ("child <x> <y> <w> <h>
+in <x> <y> <w> <h>"): each must lie wholly inside it.
 Each window is judged on the pixels it shows itself (away from its edges, its texts and the windows over it): the
 interface's pass drew most of them, and they look like the window: the colour its picture (read from the demo's data)
 or its bar gives there, blended over what lies below as far as that is known (another window, or the world: any
@@ -64,6 +65,22 @@ def windows(layout):
                 raise ValueError("a broken window colour: %s" % look)
             look = tuple(bytes.fromhex(look))
         found.append(Window((x, y, x + width, y + height), words[4], look))
+    return found
+
+
+def child_problems(layout):
+    """Each child window of the layout ("child <x> <y> <w> <h> in <x> <y> <w> <h>", its box and its parent's) wholly
+    inside its parent: a window takes clicks only inside its parent, so a part outside shows but does nothing."""
+    found = []
+    for words in layout.get("child", []):
+        if len(words) != 9 or words[4] != "in" or not all(isinstance(w, int) for w in words[:4] + words[5:]):
+            found.append("a broken child line: %s" % " ".join(map(str, words)))
+            continue
+        x, y, width, height = words[:4]
+        px, py, pwidth, pheight = words[5:]
+        if x < px or y < py or x + width > px + pwidth or y + height > py + pheight:
+            found.append("the window at %d %d, %dx%d stands outside its parent at %d %d, %dx%d: a click on the part "
+                         "outside does nothing" % (x, y, width, height, px, py, pwidth, pheight))
     return found
 
 
@@ -262,5 +279,7 @@ def problems(folder, pictures=None):
     if not select:
         found.append("no screenshot of the character select (%s)" % SELECT_SHOT)
     for shot in shots:
-        found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, pictures, shot in select)]
+        layout = tour_screen.read_layout(os.path.splitext(shot)[0] + ".layout")
+        found += ["%s: %s" % (shot, problem)
+                  for problem in child_problems(layout) + shot_problems(shot, pictures, shot in select)]
     return found

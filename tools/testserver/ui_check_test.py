@@ -155,6 +155,37 @@ class WindowsTest(unittest.TestCase):
             self.assertRaises(ValueError, ui_check.read_tga, path)
 
 
+class ChildTest(unittest.TestCase):
+    # The select's panel, 300 x 100 at 250 470.
+    PANEL = [250, 470, 300, 100]
+
+    def test_a_child_inside_its_parent(self):
+        for name, box, expected in [
+                ("inside", [340, 532, 120, 28], None),
+                ("filling it", self.PANEL, None),
+                ("hanging 13 below", [340, 555, 120, 28], "the window at 340 555, 120x28 stands outside its parent at "
+                                                          "250 470, 300x100"),
+                ("a pixel to the left", [249, 500, 20, 20], "stands outside its parent"),
+                ("a pixel to the right", [531, 500, 20, 20], "stands outside its parent"),
+                ("a pixel above", [300, 469, 20, 20], "stands outside its parent")]:
+            with self.subTest(name):
+                found = ui_check.child_problems({"child": [box + ["in"] + self.PANEL]})
+                self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
+        self.assertEqual(ui_check.child_problems({"child": [[1, 2, 3, "in", 4]]}), ["a broken child line: 1 2 3 in 4"])
+
+    def test_every_shot_is_checked(self):
+        # Named with its shot, whatever else the shot shows or lacks.
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, "screenshot"))
+            shot = os.path.join(folder, "screenshot", "05_select.jpg")
+            open(shot, "wb").close()
+            with open(os.path.splitext(shot)[0] + ".layout", "w") as f:
+                f.write("child 340 555 120 28 in 250 470 300 100\n")
+            found = ui_check.problems(folder, PICTURES)
+            self.assertIn("%s: the window at 340 555, 120x28 stands outside its parent at 250 470, 300x100: a click on "
+                          "the part outside does nothing" % shot, found)
+
+
 FIGURE_BOX = (30, 2, 66, 62)
 
 

@@ -159,6 +159,13 @@ def text_lines(lines):
     return found
 
 
+def child_lines(parent, children):
+    """Each shown child that takes clicks, with its parent's box, for the layout beside a screenshot: "child <x> <y>
+    <w> <h> in <x> <y> <w> <h>". A window takes clicks only inside its parent."""
+    return ["child %d %d %d %d in %d %d %d %d\n" % (tuple(window_box(child)) + tuple(window_box(parent)))
+            for child in children if child.IsShownOnScreen()]
+
+
 def window_box(window):
     """(x, y, width, height) of a window on the screen."""
     return wndMgr.GetWindowRect(window.hWnd)

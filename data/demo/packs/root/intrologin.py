@@ -136,7 +136,8 @@ class LoginWindow(demobase.PhaseWindow):
         lines += [demobase.window_line(demobase.window_box(field), "picture ui/field.tga") for field in self.fields]
         lines += [demobase.window_line(demobase.window_box(button), "picture ui/button_up.tga")
                   for button in self.buttons]
-        return lines + demobase.text_lines(self.texts + [self.status] + [field.line for field in self.fields])
+        return (lines + demobase.text_lines(self.texts + [self.status] + [field.line for field in self.fields]) +
+                demobase.child_lines(self.panel, self.fields + self.buttons))
 
     def TellDisconnected(self):
         """Back from a connection that went away: the screen says why its fields stand filled in."""

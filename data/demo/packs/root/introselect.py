@@ -1,6 +1,6 @@
-"""The character select window: the account's slot 0 standing over the background, its name on a panel below. It is
-the client's select window from the login on, so the slots the login brings reach it; it shows once the select
-phase begins."""
+"""The character select window: the account's slot 0 standing over the background, its name on a panel below with the
+Start button. It is the client's select window from the login on, so the slots the login brings reach it; it shows
+once the select phase begins."""
 import app
 import chr
 import chrmgr
@@ -16,6 +16,8 @@ from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba
 FIGURE_VID = 1
 FIGURE_CAMERA = (900.0, 5.0, 0.0, 90.0)
 PANEL_WIDTH, PANEL_HEIGHT = 300, 100
+# The Start button's picture is 120 x 28: all of it on the panel (a window takes clicks only inside its parent).
+START_WIDTH, START_TOP = 120, 62
 
 
 class FigureView(ui.Window):
@@ -80,8 +82,15 @@ class SelectWindow(demobase.PhaseWindow):
         self.panel.SetPosition((SCREEN_WIDTH - PANEL_WIDTH) // 2, SCREEN_HEIGHT - PANEL_HEIGHT - 30)
         self.panel.SetSize(PANEL_WIDTH, PANEL_HEIGHT)
         self.panel.SetColor(rgba(0, 0, 0, 170))
-        self.title = demobase.text_line(ui, self.panel, 20, 15, "Select a character", (1.0, 0.85, 0.5))
-        self.slot = demobase.text_line(ui, self.panel, 20, 55, "", (1.0, 1.0, 1.0))
+        self.title = demobase.text_line(ui, self.panel, 20, 10, "Select a character", (1.0, 0.85, 0.5))
+        self.slot = demobase.text_line(ui, self.panel, 20, 36, "", (1.0, 1.0, 1.0))
+        # A person's play takes slot 0 with it (SetStartEvent); the scripted visit picks by itself.
+        self.start = ui.Button()
+        self.start.SetParent(self.panel)
+        self.start.SetPosition((PANEL_WIDTH - START_WIDTH) // 2, START_TOP)
+        self.start.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
+        self.start.Show()
+        self.start_label = demobase.text_line(ui, self.start, 40, 7, "Start", (1.0, 1.0, 1.0))
 
     def Register(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_SELECT, self)
@@ -93,6 +102,8 @@ class SelectWindow(demobase.PhaseWindow):
 
     def Close(self):
         self.figure.HideFigure()
+        self.background.Hide()
+        self.panel.Hide()
         net.ClearPhaseWindow(net.PHASE_WINDOW_SELECT, self)
 
     def Refresh(self):
@@ -108,12 +119,19 @@ class SelectWindow(demobase.PhaseWindow):
         else:
             self.figure.HideFigure()
 
+    def SetStartEvent(self, event):
+        """What the Start button calls. Not a method of this window: the button would keep the window, and with it
+        the select's screen over the game, after the client lets it go."""
+        self.start.SetEvent(event)
+
     def SlotName(self):
         return net.GetAccountCharacterSlotDataString(0, net.ACCOUNT_CHARACTER_SLOT_NAME)
 
     def Layout(self):
         """Its windows bottom to top, then its texts, for the layout beside a screenshot of it; the character is in
         the scene beside it."""
-        return [demobase.window_line((0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), "picture ui/background.tga"),
-                demobase.window_line(demobase.window_box(self.panel), "colour 000000aa")] + demobase.text_lines(
-            [self.title, self.slot])
+        return ([demobase.window_line((0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), "picture ui/background.tga"),
+                 demobase.window_line(demobase.window_box(self.panel), "colour 000000aa"),
+                 demobase.window_line(demobase.window_box(self.start), "picture ui/button_up.tga")] +
+                demobase.text_lines([self.title, self.slot, self.start_label]) +
+                demobase.child_lines(self.panel, [self.start]))

@@ -52,8 +52,8 @@ class HumanPlayer:
             getattr(self, "Enter_" + self.phase, lambda: None)()
 
     def Enter_select(self):
-        # Each login brings a select window of its own; its panel keeps the button (nothing else may keep the window).
-        playwindows.start_button(self.stream.window.panel, self.Pick)
+        # Each login brings a select window of its own: its Start button picks.
+        self.stream.window.SetStartEvent(self.Pick)
         say("pick a character: Enter or Start")
 
     def Enter_game(self):

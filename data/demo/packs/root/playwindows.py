@@ -1,5 +1,5 @@
 """The windows a person plays the demo with, beside the phase windows: the keys the phases share, a question box,
-the chat line, the game's controls and the character select's Start button."""
+the chat line and the game's controls."""
 import app
 import wndMgr
 
@@ -126,13 +126,12 @@ class ChatLine(ui.Bar):
         self.field.on_return = self.Send
         self.field.on_change = self.ShowCount
         self.field.Show()
-        # On a dark box of its own beside the line, so that its colour reads over any ground.
+        # On a dark box of its own beside the line, so that its colour reads over any ground. Not the line's child: a
+        # window takes clicks only inside its parent, and one beside it would let a click through to the ground.
         self.count_box = ui.Bar("UI")
-        self.count_box.SetParent(self)
-        self.count_box.SetPosition(self.WIDTH + 4, 0)
+        self.count_box.SetPosition(10 + self.WIDTH + 4, SCREEN_HEIGHT - 34)
         self.count_box.SetSize(self.COUNT_WIDTH, self.HEIGHT)
         self.count_box.SetColor(rgba(0, 0, 0, 160))
-        self.count_box.Show()
         self.count = demobase.text_line(ui, self.count_box, 6, 4, "", self.COUNT_COLOR)
         self.is_full = False
         self.on_send = on_send
@@ -140,6 +139,14 @@ class ChatLine(ui.Bar):
 
     def IsOpen(self):
         return wndMgr.IsShow(self.hWnd)
+
+    def Show(self):
+        ui.Bar.Show(self)
+        self.count_box.Show()
+
+    def Hide(self):
+        ui.Bar.Hide(self)
+        self.count_box.Hide()
 
     def Open(self):
         self.field.SetText("")
@@ -202,14 +209,3 @@ class ControlsHint(ui.Bar):
         if app.GetTime() >= self.until:
             self.Hide()
 
-
-def start_button(panel, event):
-    """The character select's Start button, on its panel."""
-    button = ui.Button()
-    button.SetParent(panel)
-    button.SetPosition(90, 85)
-    button.SetVisuals("ui/button_up.tga", "ui/button_over.tga", "ui/button_down.tga")
-    button.SetEvent(event)
-    button.Show()
-    demobase.text_line(ui, button, 40, 7, "Start", (1.0, 1.0, 1.0))
-    return button
