@@ -55,7 +55,8 @@ if(NOT EXISTS "${VESK_TEST_LIST}" OR "${VESK_TEST_PROGRAM}" IS_NEWER_THAN "${VES
       string(APPEND run "[==[${VESK_TEST_PROGRAM}]==]")
     endmacro()
     set(common "WORKING_DIRECTORY [==[${VESK_TEST_DIR}]==] LABELS ${VESK_TEST_LABEL}")
-    macro(alone case properties)
+    # An entry of its own for one case.
+    function(alone case properties)
       command("${case}")
       string(APPEND script
         "add_test([==[${case}]==] ${run} [==[--gtest_filter=${case}]==])\n"
@@ -63,7 +64,8 @@ if(NOT EXISTS "${VESK_TEST_LIST}" OR "${VESK_TEST_PROGRAM}" IS_NEWER_THAN "${VES
       if(case MATCHES "(^|/|\\.)DISABLED_")
         string(APPEND script "set_tests_properties([==[${case}]==] PROPERTIES DISABLED TRUE)\n")
       endif()
-    endmacro()
+      set(script "${script}" PARENT_SCOPE)
+    endfunction()
     foreach(case IN LISTS own)
       alone("${case}" "TIMEOUT 120")
     endforeach()
