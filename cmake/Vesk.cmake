@@ -26,8 +26,8 @@ endfunction()
 
 # vesk_tests(<room> [DEPS <targets>...])
 # One test program per room: every .cpp in tests/<room>/. CTest runs it in a few shards of about
-# VESK_TEST_SHARD_CASES cases each (cmake/VeskTestShards.cmake); a case whose suite name ends in "OwnProcess" runs in
-# a process of its own.
+# VESK_TEST_SHARD_CASES cases each (cmake/VeskTestShards.cmake); a case whose suite name ends in "OwnProcess" or holds
+# "Desktop" runs in a process of its own.
 function(vesk_tests room)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   if(NOT TARGET vesk_${room})

@@ -96,6 +96,7 @@ class DesktopClientTest : public testing::Test
 protected:
     void SetUp() override
     {
+        testsupport::ExpectDesktopSuiteName();
         for (const char* c_szProgram : {"xdotool", "xwininfo", "xwd"})
             if (!testsupport::HaveProgram(c_szProgram))
                 GTEST_SKIP() << c_szProgram << " is not installed";

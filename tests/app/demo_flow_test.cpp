@@ -313,7 +313,7 @@ TEST_F(DemoFlowRefusedTest, ARefusedLoginEndsTheDemoWithItsReason)
               (std::vector<std::string>{"account login: credentials after the cipher, account demo"}));
     EXPECT_TRUE(WasCalled("login.OnLoginFailure"));
     EXPECT_FALSE(m_hasStart);
-    // Well before the step limit of 30 s of game time.
+    // Well before a step's limit of 1800 frames (half a minute of game time here).
     EXPECT_LT(m_dwNow - 100000, 10000u);
 }
 // A connection the server drops in the game reaches the scripts, which log in again and finish the visit.

@@ -145,6 +145,7 @@ class WebPageDesktopTest : public testing::Test
 protected:
     void SetUp() override
     {
+        testsupport::ExpectDesktopSuiteName();
         if (!testsupport::HaveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         m_display = std::make_unique<testsupport::CVirtualDisplay>();
@@ -525,9 +526,9 @@ INSTANTIATE_TEST_SUITE_P(WithThePageShown, WebPageDesktopLossTest,
 
 // The scripted visit in a window, its notice page shown over the login screen, and the display ended as the game
 // phase begins, under its loading picture: the one line, and no report of the game's frames, which never showed.
-using WebPageVisitLossTest = testsupport::DesktopClientTest;
+using WebPageDesktopVisitLossTest = testsupport::DesktopClientTest;
 
-TEST_F(WebPageVisitLossTest, TheDisplayEndedBeforeTheGameShowedReportsNoGameFrames)
+TEST_F(WebPageDesktopVisitLossTest, TheDisplayEndedBeforeTheGameShowedReportsNoGameFrames)
 {
     testsupport::LayOutDemo();
     ConfigureWindow();

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -18,6 +20,16 @@ namespace testsupport
 inline bool HaveProgram(const char* c_szName)
 {
     return std::system((std::string("command -v ") + c_szName + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A test that runs the client on a display of its own costs a minute or more of CPU on a busy machine: its suite's
+// name holds "Desktop", which gives it a process of its own under CTest with a limit to match, where a shard of such
+// tests would run into its own.
+inline void ExpectDesktopSuiteName()
+{
+    const std::string c_strSuite = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    EXPECT_NE(c_strSuite.find("Desktop"), std::string::npos)
+        << "the suite " << c_strSuite << " runs the client on a display: name it with \"Desktop\"";
 }
 
 // Runs a program on the display; its whole standard output.

@@ -21,7 +21,7 @@ CASES = [
     (SHOT + ": None instead of a 800x600 JPEG", False),
     (SHOT + ": the screenshot, its passes or its scene cannot be read: a broken marker at 2", False),
     ("syserr.txt: 1216 09:12:01300 :: CMapOutdoor::Load failed", False),
-    ("step party did not pass: no outcome within 20 s", False),
+    ("step party did not pass: no outcome within 1200 frames (stage 0)", False),
 ]
 
 

@@ -40,8 +40,9 @@ START_SHOT_FOLDER = "screenshot/start/"
 WALK_KEY = app.DIK_DOWN
 CHAT_LINE = "Hello from the demo"
 ITEM_VNUM = 27001
-# Seconds of game time any one step may wait for the server.
-STEP_LIMIT = 30.0
+# Frames any one step may draw while it waits for the server (half a minute at full speed): a machine slow to draw
+# gives the server as many of its frames, and is not taken for a stuck visit.
+STEP_FRAMES = 1800
 PICK_INTERVAL = 0.5
 # Frames drawn (in any phase) so far, and how many a step's outcome waits for before its screenshot.
 frames_drawn = 0
@@ -163,8 +164,8 @@ class ScriptedPlayer:
         if self.login.failure:
             self.Fail(self.login.failure)
             return
-        if self.Waited() > STEP_LIMIT:
-            self.Fail("no progress in step " + self.step.__name__)
+        if self.Drawn() > STEP_FRAMES:
+            self.Fail("no progress in step %s in %d frames" % (self.step.__name__, STEP_FRAMES))
             return
         self.step()
 

@@ -38,7 +38,9 @@ from demobase import rgba, say
 
 ACCOUNT = "tour"
 PASSWORD = "every-feature-once"
-STEP_LIMIT = 20.0
+# Frames a step may draw waiting for its outcome (20 s at full speed): counted in frames, so a machine slow to draw
+# is not taken for a step that went wrong.
+STEP_FRAMES = 1200
 # Seconds the scene gets to show a step's outcome before its screenshot; frames drawn since count too
 # (demo.SETTLE_FRAMES): a busy machine skips late frames, and the screen keeps the last one drawn, from before.
 SETTLE_SECONDS = 0.6
@@ -245,8 +247,8 @@ class Step:
 
     name = ""
     asks_server = True
-    # Seconds the step may take from its start.
-    limit = STEP_LIMIT
+    # Frames the step may draw from its start.
+    limit = STEP_FRAMES
     # A step that saved its screenshot itself, at the moment that shows it.
     shot = False
 
@@ -329,7 +331,7 @@ class WalkStep(Step):
     screenshot "NN_walk<leg>" after each leg: its shadow must lie at its feet again, and the trees the camera passes
     keep their leaves' colours (the layout beside each screenshot says where the feet are)."""
     name = "walk"
-    limit = 40.0
+    limit = 2 * STEP_FRAMES
     # The key held and for how many seconds; the legs end about where they began.
     LEGS = tuple((key, 1.25) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
                                          app.DIK_DOWN, app.DIK_LEFT, app.DIK_UP, app.DIK_RIGHT))
@@ -1033,7 +1035,7 @@ class TourPlayer(demo.ScriptedPlayer):
     def StartStep(self):
         step = self.steps[self.number]
         self.current = step
-        self.step_since = app.GetTime()
+        self.step_since_drawn = demo.frames_drawn
         self.settled_at = None
         say("tour: step %s begins" % step.name)
         # Ready before the server's records come: the flying data, the handlers.
@@ -1059,13 +1061,13 @@ class TourPlayer(demo.ScriptedPlayer):
                 return
             self.StartStep()
         step = self.current
-        # The step limit counts from the step's own start.
-        self.since = app.GetTime()
+        # The step limit counts from the step's own start, not the visit's.
+        self.since_drawn = demo.frames_drawn
         if self.settled_at is None:
             result = step.Check()
             if result is None:
-                if app.GetTime() - self.step_since > step.limit:
-                    self.FailStep("no outcome within %d s (stage %d)" % (step.limit, step.stage))
+                if demo.frames_drawn - self.step_since_drawn > step.limit:
+                    self.FailStep("no outcome within %d frames (stage %d)" % (step.limit, step.stage))
                 return
             if result is not True:
                 self.FailStep(result)
