@@ -5,6 +5,7 @@
 #include "tests/app/DemoLayout.h"
 #include "tests/app/ScaledFullScreenFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -83,11 +84,14 @@ protected:
             return {before, before};
         }
         const SCamera after = held.back();
-        for (size_t i = c_uHeldUpdates / 2; i < held.size(); ++i)
-        {
-            EXPECT_NEAR(held[i].pitch, after.pitch, 0.01) << "update " << i << " of the rest";
-            EXPECT_NEAR(held[i].rotation, after.rotation, 0.01) << "update " << i << " of the rest";
-        }
+        const auto moving = std::find_if(held.begin() + c_uHeldUpdates / 2, held.end(),
+                                         [&](const SCamera& c_rCamera) {
+                                             return std::abs(c_rCamera.pitch - after.pitch) > 0.01 ||
+                                                    std::abs(c_rCamera.rotation - after.rotation) > 0.01;
+                                         });
+        EXPECT_EQ(moving, held.end()) << "the view moved while the pointer rested: pitch " << moving->pitch
+                                      << " rotation " << moving->rotation << " before pitch " << after.pitch
+                                      << " rotation " << after.rotation;
         return {before, after};
     }
 };
