@@ -17,7 +17,9 @@ void CPythonApplication::OnMouseMove(int x, int y)
     if (pCamera && m_pyBackground.IsMapReady())
     {
         POINT ptReturn{};
-        if (pCamera->Drag(x, y, &ptReturn))
+        // The pointer goes back to the drag's start only when it left it: a warp each frame would put it back over
+        // a move the desktop has made but not yet reported, and that move would never be read.
+        if (pCamera->Drag(x, y, &ptReturn) && (ptReturn.x != x || ptReturn.y != y))
         {
             x = ptReturn.x;
             y = ptReturn.y;

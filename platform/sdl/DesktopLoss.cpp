@@ -1,6 +1,7 @@
 #include "platform/sdl/DesktopLoss.h"
 
 #include "platform/MessageBox.h"
+#include "platform/sdl/SdlLeakPause.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -118,6 +119,7 @@ void ReadGameNews()
 // went before.
 int OnError(Display* pDisplay, XErrorEvent* pError)
 {
+    const CSdlLeakResume kChecked;
     if (W().pDisplay && pDisplay != W().pDisplay && !s_isLost && std::this_thread::get_id() == W().owner)
         ReadGameNews();
     if (s_isLost && W().pDisplay)
@@ -140,6 +142,7 @@ int OnError(Display* pDisplay, XErrorEvent* pError)
 // that toolkit leaves its calls to fail quietly as well (its module sets the exit handler of its connection).
 int OnIOError(Display* pDisplay)
 {
+    const CSdlLeakResume kChecked;
     if (!W().pDisplay)
         return W().previousIOError ? W().previousIOError(pDisplay) : 0;
     LoseConnection(pDisplay);
@@ -153,6 +156,7 @@ void OnIOErrorExit(Display*, void*)
 // Another program destroying the window: the display tells its owner at once, before any request of ours fails.
 int OnEvent(void*, SDL_Event* pEvent)
 {
+    const CSdlLeakResume kChecked;
     if (pEvent->type != SDL_SYSWMEVENT)
         return 1;
     const SDL_SysWMmsg* pMessage = pEvent->syswm.msg;

@@ -164,15 +164,8 @@ public:
         SDL_Window* pWindow = Find(hWnd);
         if (!pWindow)
             return;
-        // The client's point on a window the frame is scaled onto.
-        RECT rc{};
-        int w = 0, h = 0;
-        GetClientRect(hWnd, &rc);
-        SDL_GetWindowSize(pWindow, &w, &h);
-        const LONG cw = rc.right - rc.left, ch = rc.bottom - rc.top;
-        if (cw > 0 && ch > 0)
-            ptClient = {LONG(int64_t(ptClient.x) * w / cw), LONG(int64_t(ptClient.y) * h / ch)};
-        SDL_WarpMouseInWindow(pWindow, int(ptClient.x), int(ptClient.y));
+        const SDL_Point at = m_translator.Warp(hWnd, pWindow, ptClient);
+        SDL_WarpMouseInWindow(pWindow, at.x, at.y);
     }
 
     bool Poll(bool bWait) override
@@ -582,6 +575,7 @@ bool InstallDesktop(EDesktop kind)
         std::fprintf(stderr, "window: no desktop (%s)\n", SDL_GetError());
         return false;
     }
+    RefuseDrops();
     D().kind = kind;
     D().installed = true;
     SetWindowSystem(std::make_unique<CSdlWindowSystem>());
@@ -624,6 +618,12 @@ void RemoveDesktop()
     if (D().kind == EDesktop::EventsOnly)
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
     D().installed = false;
+}
+
+void RefuseDrops()
+{
+    for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+        SDL_EventState(type, SDL_DISABLE);
 }
 
 bool IsDesktopInstalled()

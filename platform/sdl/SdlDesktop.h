@@ -22,6 +22,9 @@ enum class EDesktop
 bool InstallDesktop(EDesktop kind = EDesktop::Windows);
 void RemoveDesktop();
 bool IsDesktopInstalled();
+// Nothing of the game takes files or text dropped on its windows: they do not offer to (SDL would copy each dropped
+// path for us to free). Kept until SDL's events stop.
+void RefuseDrops();
 
 // The SDL window showing a window of the stand-in; null when it has none. Whoever holds it keeps it open.
 std::shared_ptr<SDL_Window> GetSdlWindow(HWND hWnd);

@@ -29,19 +29,44 @@ LPARAM Point(int x, int y)
     return MAKELPARAM(WORD(short(Short(x))), WORD(short(Short(y))));
 }
 
-// A point of the SDL window in the window's client area: the frame is scaled onto a window of another size (one the
-// desktop gave it, or full screen), so the pointer is scaled back.
-POINT ClientPoint(HWND hWnd, Uint32 windowID, int x, int y)
+// floor(a * b / c) for c > 0, a of any sign.
+int FloorScale(int64_t a, int64_t b, int64_t c)
 {
-    SDL_Window* pWindow = windowID ? SDL_GetWindowFromID(windowID) : nullptr;
+    const int64_t n = a * b;
+    return int(n >= 0 ? n / c : -((-n + c - 1) / c));
+}
+
+// The client pixel a window pixel reads as, on a window the frame is scaled onto.
+int ClientPixel(int iWindow, int iWindowSize, int iClientSize)
+{
+    return FloorScale(iWindow, iClientSize, iWindowSize);
+}
+
+// The window pixel to put the pointer on for a client pixel: the first that reads back as it. Scaled down there may
+// be none (several client pixels share a window pixel): then the one it lies on.
+int WindowPixel(int iClient, int iClientSize, int iWindowSize)
+{
+    const int iFirst = -FloorScale(-int64_t(iClient), iWindowSize, iClientSize);
+    return ClientPixel(iFirst, iWindowSize, iClientSize) == iClient ? iFirst
+                                                                    : FloorScale(iClient, iWindowSize, iClientSize);
+}
+
+// The client's size and the SDL window's, when the frame is scaled onto a window of another size (one the desktop
+// gave it, or full screen).
+bool ReadScale(HWND hWnd, SDL_Window* pWindow, SDL_Point& client, SDL_Point& window)
+{
     RECT rc{};
-    int w = 0, h = 0;
-    if (pWindow && GetClientRect(hWnd, &rc))
-        SDL_GetWindowSize(pWindow, &w, &h);
-    const LONG cw = rc.right - rc.left, ch = rc.bottom - rc.top;
-    if (w > 0 && h > 0 && cw > 0 && ch > 0 && (w != cw || h != ch))
-        return {LONG(int64_t(x) * cw / w), LONG(int64_t(y) * ch / h)};
-    return {x, y};
+    if (!pWindow || !GetClientRect(hWnd, &rc))
+        return false;
+    SDL_GetWindowSize(pWindow, &window.x, &window.y);
+    client = {int(rc.right - rc.left), int(rc.bottom - rc.top)};
+    return window.x > 0 && window.y > 0 && client.x > 0 && client.y > 0 &&
+           (window.x != client.x || window.y != client.y);
+}
+
+bool Same(SDL_Point a, SDL_Point b)
+{
+    return a.x == b.x && a.y == b.y;
 }
 
 std::u16string Utf16(std::string_view utf8)
@@ -63,6 +88,33 @@ UINT ActiveInputCodePage()
 
 CEventTranslator::CEventTranslator(WindowFinder findWindow) : m_findWindow(std::move(findWindow))
 {
+}
+
+SDL_Point CEventTranslator::Warp(HWND hWnd, SDL_Window* pWindow, POINT ptClient)
+{
+    SDL_Point client{}, window{};
+    if (!ReadScale(hWnd, pWindow, client, window))
+    {
+        m_warp.reset();
+        return {int(ptClient.x), int(ptClient.y)};
+    }
+    const SDL_Point at{WindowPixel(int(ptClient.x), client.x, window.x),
+                       WindowPixel(int(ptClient.y), client.y, window.y)};
+    m_warp = SWarp{SDL_GetWindowID(pWindow), at, ptClient, client, window};
+    return at;
+}
+
+POINT CEventTranslator::ClientPoint(HWND hWnd, Uint32 windowID, int x, int y) const
+{
+    SDL_Window* pWindow = windowID ? SDL_GetWindowFromID(windowID) : nullptr;
+    SDL_Point client{}, window{};
+    if (!ReadScale(hWnd, pWindow, client, window))
+        return {x, y};
+    // The pointer where a warp put it reads as the point warped to, even where the window has fewer pixels.
+    if (m_warp && m_warp->windowID == windowID && Same(m_warp->at, {x, y}) && Same(m_warp->client, client) &&
+        Same(m_warp->window, window))
+        return m_warp->point;
+    return {ClientPixel(x, window.x, client.x), ClientPixel(y, window.y, client.y)};
 }
 
 HWND CEventTranslator::Target(Uint32 windowID) const
@@ -163,6 +215,11 @@ void CEventTranslator::Translate(const SDL_Event& event, std::vector<SMessage>& 
     case SDL_WINDOWEVENT:
         if (const HWND hWnd = Target(event.window.windowID))
             Window(event.window, hWnd, out);
+        return;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // Drops are turned off; one that comes all the same brings SDL's copy of its text, ours to free.
+        SDL_free(event.drop.file);
         return;
     case SDL_QUIT:
         // Asked to end (a signal, or the last window closed): the window is closed unless its close came already.

@@ -6,8 +6,10 @@
 #include "platform/window/Window.h"
 
 #include <SDL_events.h>
+#include <SDL_rect.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform::sdl
@@ -31,7 +33,21 @@ public:
     // Appends the messages of one event, in the order the window gets them.
     void Translate(const SDL_Event& event, std::vector<SMessage>& out);
 
+    // Where on the SDL window to put the pointer for a point of the window's client area (the frame may be scaled
+    // onto a window of another size); the motion the warp makes reads as that point again.
+    SDL_Point Warp(HWND hWnd, SDL_Window* pWindow, POINT ptClient);
+
 private:
+    // The last warp, while the client and the window keep their sizes.
+    struct SWarp
+    {
+        Uint32 windowID;
+        SDL_Point at;
+        POINT point;
+        SDL_Point client, window; // sizes
+    };
+
+    POINT ClientPoint(HWND hWnd, Uint32 windowID, int x, int y) const;
     HWND Target(Uint32 windowID) const;
     void Key(const SDL_KeyboardEvent& key, HWND hWnd, std::vector<SMessage>& out) const;
     void Text(const char* c_szUtf8, HWND hWnd, std::vector<SMessage>& out);
@@ -42,6 +58,7 @@ private:
     WindowFinder m_findWindow;
     WPARAM m_buttons = 0; // MK_ bits of the buttons held
     POINT m_ptClient{};
+    std::optional<SWarp> m_warp;
     bool m_isComposing = false;
     bool m_isClosing = false;
 };

@@ -3,7 +3,7 @@
 // the click is made, not where the pointer rested before; a second quick click to another place walks there.
 // Skipped without Xvfb, xdotool, xwininfo or xwd.
 #include "tests/app/DemoLayout.h"
-#include "tests/app/DesktopClientFixture.h"
+#include "tests/app/ScaledFullScreenFixture.h"
 
 #include <cmath>
 #include <optional>
@@ -13,40 +13,14 @@ namespace
 {
 using namespace std::chrono_literals;
 
-constexpr int c_iScreenWidth = 1280, c_iScreenHeight = 1024;
-
 struct SPlace
 {
     int x = 0, y = 0;
 };
 
-class DesktopClickTest : public testsupport::DesktopClientTest
+class DesktopClickTest : public testsupport::ScaledFullScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        DesktopClientTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_display = std::make_unique<testsupport::CVirtualDisplay>("1280x1024x24");
-        if (m_display->Name().empty())
-            GTEST_SKIP() << "no Xvfb";
-    }
-
-    // A point of the 800 x 600 frame on the display it is scaled onto.
-    static std::string OnScreen(int x, int y)
-    {
-        return std::to_string(x * c_iScreenWidth / 800) + " " + std::to_string(y * c_iScreenHeight / 600);
-    }
-
-    // The pointer rests at a point of the frame, and the client has read its move.
-    void Rest(int x, int y)
-    {
-        const size_t moves = CountOutput(testsupport::c_szInputMouseMove);
-        Xdotool("mousemove " + OnScreen(x, y));
-        ASSERT_TRUE(WaitForInputRead(testsupport::c_szInputMouseMove, moves)) << Output();
-    }
-
     static std::optional<SPlace> MovePlace(const std::string& c_rLine)
     {
         const size_t at = c_rLine.find(" at ");
@@ -88,7 +62,7 @@ protected:
 TEST_F(DesktopClickTest, AClickWithThePointersMoveInAScaledFullScreenWalksWhereItIsMade)
 {
     testsupport::LayOutDemo();
-    std::ofstream("tesra2.cfg") << "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t0\n";
+    ConfigureFullScreen();
     StartPlaying();
     ASSERT_NO_FATAL_FAILURE(LogInAndEnterGame());
     ASSERT_TRUE(WaitForWindowSize({c_iScreenWidth, c_iScreenHeight})) << OnDisplay("xwininfo -id " + m_window);

@@ -1,5 +1,6 @@
 // The tests' leak check on a list XQueryTree gave and a program dropped: reported when our code drops it, under the
-// suppressions the tests and the clients they start run with; left out only inside the pause SDL's calls take.
+// suppressions the tests and the clients they start run with, also when SDL called that code inside its pause; left
+// out only for SDL's own calls inside the pause.
 #include "tests/support/ChildRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
@@ -13,7 +14,7 @@
 
 namespace
 {
-TEST(LeakCheck, AWindowListOurCodeDropsIsReportedAndOnlySdlsPauseLeavesItOut)
+TEST(LeakCheck, AWindowListOurCodeDropsIsReportedAndOnlySdlsOwnCallsInThePauseLeaveItOut)
 {
     if (!testsupport::c_isSanitized)
         GTEST_SKIP() << "a build without the leak check";
@@ -26,7 +27,7 @@ TEST(LeakCheck, AWindowListOurCodeDropsIsReportedAndOnlySdlsPauseLeavesItOut)
         const char* c_szMode;
         bool isReported;
     };
-    for (const SCase& c_rCase : {SCase{"ours", true}, SCase{"paused", false}})
+    for (const SCase& c_rCase : {SCase{"ours", true}, SCase{"paused", false}, SCase{"called back", true}})
     {
         SCOPED_TRACE(c_rCase.c_szMode);
         const testsupport::SChildEnd end = testsupport::RunChild(

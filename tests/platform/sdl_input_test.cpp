@@ -13,13 +13,18 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -450,8 +455,183 @@ protected:
                                nullptr);
     }
 
+    // Every message waiting, to its window.
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+
+    // Pumps until the condition holds; false when it does not within a long limit.
+    static bool PumpUntil(const std::function<bool()>& c_rfnDone)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (Pump(); !c_rfnDone(); Pump())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            SDL_Delay(1);
+        }
+        return true;
+    }
+
+    static ::Window XWindowOf(SDL_Window* pWindow)
+    {
+        SDL_SysWMinfo info{};
+        SDL_VERSION(&info.version);
+        return pWindow && SDL_GetWindowWMInfo(pWindow, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window
+                                                                                                 : None;
+    }
+
     testsupport::CVirtualDisplay m_display;
 };
+
+// A window the frame is scaled onto, larger or smaller than the client, or stretched one way only (full screen on a
+// display of another size, or a size a window manager gave): the pointer put back on any client pixel, as a camera
+// drag puts it back at its start after a hand moved it away, reads as that pixel when the desktop reports the move.
+TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEveryScale)
+{
+    constexpr int c_iWidth = 800, c_iHeight = 600;
+    const HWND hWnd = MakeWindow("warp test", c_iWidth, c_iHeight);
+    ASSERT_NE(hWnd, nullptr);
+    ShowWindow(hWnd, SW_SHOW);
+    const auto window = platform::sdl::GetSdlWindow(hWnd);
+    ASSERT_NE(window, nullptr);
+    const ::Window xWindow = XWindowOf(window.get());
+    ASSERT_NE(xWindow, None);
+    Display* pDisplay = XOpenDisplay(m_display.Name().c_str());
+    ASSERT_NE(pDisplay, nullptr);
+
+    const auto Cursor = [&]
+    {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(hWnd, &pt);
+        return std::pair{int(pt.x), int(pt.y)};
+    };
+    for (const std::pair<int, int>& c_rSize : {std::pair{1024, 768}, {1000, 700}, {512, 384}, {800, 450}})
+    {
+        const int w = c_rSize.first, h = c_rSize.second;
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        SDL_SetWindowSize(window.get(), w, h);
+        Pump();
+        int misread = 0;
+        std::string first;
+        const auto PutBack = [&](int x, int y)
+        {
+            // A hand moves the pointer half the window away; the client reads the move.
+            const auto before = Cursor();
+            XWarpPointer(pDisplay, None, xWindow, 0, 0, 0, 0, (x * w / c_iWidth + w / 2) % w,
+                         (y * h / c_iHeight + h / 2) % h);
+            XSync(pDisplay, False);
+            if (!PumpUntil([&] { return Cursor() != before; }))
+            {
+                ADD_FAILURE() << "the hand's move never came, at " << x << " " << y;
+                return false;
+            }
+            POINT pt{x, y};
+            ClientToScreen(hWnd, &pt);
+            SetCursorPos(int(pt.x), int(pt.y));
+            Pump();
+            if (Cursor() != std::pair{x, y} && misread++ == 0)
+                first = std::to_string(x) + " " + std::to_string(y) + " read as " + std::to_string(Cursor().first) +
+                        " " + std::to_string(Cursor().second);
+            return true;
+        };
+        for (int x = 0; x < c_iWidth; ++x)
+            ASSERT_TRUE(PutBack(x, c_iHeight / 2));
+        for (int y = 0; y < c_iHeight; ++y)
+            ASSERT_TRUE(PutBack(c_iWidth / 2, y));
+        EXPECT_EQ(misread, 0) << "first: " << first;
+    }
+    XCloseDisplay(pDisplay);
+    DestroyWindow(hWnd);
+}
+
+// A file dropped on the window as a file manager drops it (the display's drag-and-drop protocol: enter, position,
+// drop, the path handed over as the selection, finished), even by one that does not ask whether the window takes
+// drops: the game takes none, and nothing of the drop stays behind. SDL's queue keeps the entries it made for events,
+// so the count is taken after a first drop.
+TEST_F(SdlDesktopOwnProcess, AFileDroppedOnTheWindowLeavesNothingBehind)
+{
+    const HWND hWnd = MakeWindow("drop test", 200, 150);
+    ASSERT_NE(hWnd, nullptr);
+    ShowWindow(hWnd, SW_SHOW);
+    const auto window = platform::sdl::GetSdlWindow(hWnd);
+    const ::Window target = XWindowOf(window.get());
+    ASSERT_NE(target, None);
+    Pump();
+
+    Display* pDisplay = XOpenDisplay(m_display.Name().c_str());
+    ASSERT_NE(pDisplay, nullptr);
+    const auto A = [&](const char* c_szName) { return XInternAtom(pDisplay, c_szName, False); };
+    const Atom uriList = A("text/uri-list"), selection = A("XdndSelection"), finished = A("XdndFinished");
+    const ::Window source = XCreateSimpleWindow(pDisplay, DefaultRootWindow(pDisplay), 0, 0, 1, 1, 0, 0, 0);
+    const std::string c_strPath = "file:///tmp/dropped%20file.txt\r\n";
+    const auto Send = [&](Atom type, long l1, long l2, long l3, long l4)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(source);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(pDisplay, target, False, NoEventMask, &event);
+        XFlush(pDisplay);
+    };
+    // The drop's steps, answering the window's request for the path; true once the window said it is done.
+    const auto Drop = [&]
+    {
+        XSetSelectionOwner(pDisplay, selection, source, CurrentTime);
+        Send(A("XdndEnter"), 5L << 24, long(uriList), None, None);
+        Send(A("XdndPosition"), 0, (20L << 16) | 20L, CurrentTime, long(A("XdndActionCopy")));
+        Send(A("XdndDrop"), 0, CurrentTime, 0, 0);
+        bool isFinished = false;
+        return PumpUntil(
+            [&]
+            {
+                while (!isFinished && XPending(pDisplay))
+                {
+                    XEvent event;
+                    XNextEvent(pDisplay, &event);
+                    if (event.type == ClientMessage && event.xclient.message_type == finished)
+                        isFinished = true;
+                    if (event.type != SelectionRequest)
+                        continue;
+                    const XSelectionRequestEvent& c_rAsked = event.xselectionrequest;
+                    XChangeProperty(pDisplay, c_rAsked.requestor, c_rAsked.property, c_rAsked.target, 8,
+                                    PropModeReplace, reinterpret_cast<const unsigned char*>(c_strPath.data()),
+                                    int(c_strPath.size()));
+                    XEvent answer{};
+                    answer.xselection = {SelectionNotify,
+                                         0,
+                                         True,
+                                         pDisplay,
+                                         c_rAsked.requestor,
+                                         c_rAsked.selection,
+                                         c_rAsked.target,
+                                         c_rAsked.property,
+                                         c_rAsked.time};
+                    XSendEvent(pDisplay, c_rAsked.requestor, False, NoEventMask, &answer);
+                    XFlush(pDisplay);
+                }
+                return isFinished;
+            });
+    };
+    ASSERT_TRUE(Drop()) << "the window never finished the first drop";
+    Pump();
+    const int iAllocations = SDL_GetNumAllocations();
+    ASSERT_TRUE(Drop()) << "the window never finished the second drop";
+    Pump();
+    EXPECT_EQ(SDL_GetNumAllocations(), iAllocations);
+    XCloseDisplay(pDisplay);
+    DestroyWindow(hWnd);
+}
 
 TEST_F(SdlDesktopOwnProcess, WindowsClipboardCursorsAndModesAreTheDisplays)
 {

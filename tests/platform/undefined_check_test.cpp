@@ -1,5 +1,6 @@
 // The tests' undefined-behaviour check on the web page's script engine, a library built without type information
-// whose shared counts the program's own checked code releases: that is left out, and a wrong type of our own is not.
+// whose shared counts the program's own checked code releases: that is left out, and a shared pointer of ours that
+// deletes its object as a wrong type, in the same header's code, is not.
 #include "tests/support/ChildRun.h"
 #include "tests/support/TempDir.h"
 
@@ -12,7 +13,7 @@
 
 namespace
 {
-TEST(UndefinedCheck, AForeignCountWithoutTypeIsLeftOutAndAWrongTypeOfOursIsReported)
+TEST(UndefinedCheck, AForeignCountWithoutTypeIsLeftOutAndASharedPointerOfOursDeletingAWrongTypeIsReported)
 {
     if (!testsupport::c_isSanitized)
         GTEST_SKIP() << "a build without the checks";
@@ -37,6 +38,8 @@ TEST(UndefinedCheck, AForeignCountWithoutTypeIsLeftOutAndAWrongTypeOfOursIsRepor
         ASSERT_TRUE(end.status) << end.errors;
         EXPECT_EQ(*end.status != 0, c_rCase.isReported) << end.errors;
         EXPECT_EQ(end.errors.find("runtime error") != std::string::npos, c_rCase.isReported) << end.errors;
+        if (c_rCase.isReported)
+            EXPECT_NE(end.errors.find("bits/shared_ptr_base.h"), std::string::npos) << end.errors;
     }
 }
 } // namespace

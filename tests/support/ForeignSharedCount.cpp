@@ -1,6 +1,7 @@
 // Releases the last hold on a shared count a library without type information made ("foreign"), through this
-// program's checked copy of the standard library's code; or ("ours") calls a member through a pointer of a type the
-// object is not, as a fault of our own would. Exits 2 when the library cannot be loaded.
+// program's checked copy of the standard library's code; or ("ours") lets go of a shared pointer of ours told its
+// object is of a type it is not, whose deleter then calls the wrong type's destructor, as a fault of our own would.
+// Exits 2 when the library cannot be loaded.
 #include <dlfcn.h>
 
 #include <cstring>
@@ -11,12 +12,10 @@ namespace
 struct SBase
 {
     virtual ~SBase() = default;
-    virtual int Value() { return 1; }
 };
 struct SOther
 {
     virtual ~SOther() = default;
-    int Value() { return 2; }
 };
 } // namespace
 
@@ -24,9 +23,9 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
     {
-        const std::unique_ptr<SBase> pBase = std::make_unique<SBase>();
-        volatile int iValue = reinterpret_cast<SOther*>(pBase.get())->Value();
-        return iValue == 2 ? 0 : 1;
+        std::shared_ptr<SOther> pOther(reinterpret_cast<SOther*>(new SBase));
+        pOther.reset();
+        return 0;
     }
     void* pLibrary = dlopen(VESK_NO_TYPE_INFO_COUNT, RTLD_NOW);
     if (!pLibrary)

@@ -113,6 +113,7 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
     const bool isOwnWindow = !window;
     if (isOwnWindow)
     {
+        sdl::RefuseDrops();
         char title[256] = "";
         GetWindowTextA(hWnd, title, int(sizeof(title)));
         SDL_Window* pWindow =

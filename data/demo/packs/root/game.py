@@ -91,6 +91,8 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.cover_drawn = False
         self.cover_effects = []
         self.digit_pictures = []
+        # The right button held: the camera is being dragged.
+        self.camera_dragged = False
 
     def Open(self):
         net.SetPhaseWindow(net.PHASE_WINDOW_GAME, self)
@@ -141,6 +143,9 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         self.UpdateSounds((x, y))
         self.UpdateLayout()
         chat.Update(self.chat_set)
+        if self.camera_dragged:
+            # Each update of a drag, the camera as it stands: what a drag turned, and that it then stays.
+            demobase.trace("camera dragged: pitch %.2f rotation %.2f" % (app.GetCameraPitch(), app.GetCameraRotation()))
 
     def SetUpView(self):
         app.SetCamera(*CAMERA)
@@ -254,9 +259,11 @@ class GameWindow(ui.Window, demobase.PhaseWindow):
         return self.Mouse(player.MBT_LEFT, player.MBS_CLICK)
 
     def OnMouseRightButtonDown(self):
+        self.camera_dragged = True
         return self.Mouse(player.MBT_RIGHT, player.MBS_PRESS)
 
     def OnMouseRightButtonUp(self):
+        self.camera_dragged = False
         return self.Mouse(player.MBT_RIGHT, player.MBS_CLICK)
 
     @staticmethod
