@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +178,18 @@ public:
         CGraphicBase::SetPerspective(120.0f, 1.0f, 100.0f, 200000.0f);
         m_cameras.GetCurrentCamera()->SetViewParams({x, -y, fHeight}, {x, -y, 0.0f}, {0, 1, 0});
         CGraphicBase::ApplyMatrices();
+    }
+
+    // A vertex buffer's vertices.
+    template <typename T>
+    static std::vector<T> Contents(CGraphicVertexBuffer* pVB)
+    {
+        std::vector<T> out(pVB->GetVertexCount());
+        void* pv = nullptr;
+        EXPECT_TRUE(pVB->Lock(&pv));
+        std::memcpy(out.data(), pv, out.size() * sizeof(T));
+        pVB->Unlock();
+        return out;
     }
 
     // A trace line (the informational log).

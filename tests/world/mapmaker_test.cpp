@@ -1,6 +1,6 @@
 #include "foundation/text/MultipleTextData.h"
 #include "platform/tree/TreeFormat.h"
-#include "tests/world/WorldFixture.h"
+#include "tests/world/TerrainFixture.h"
 #include "tools/mapmaker/MapMaker.h"
 #include "world/environment/EnvironmentData.h"
 #include "world/map/MapOutdoor.h"
@@ -14,6 +14,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -274,5 +277,60 @@ TEST_F(MapMakerTest, ScenicMapPaintsGroundByHeightAndSlopeAndStandsObjectsOnIt)
     EXPECT_EQ(files, mapmaker::MakeMapFiles(options));
     terrain.reset();
     EXPECT_EQ(Log(), "");
+}
+
+using ScenicLakeTest = worldtest::TerrainFixture;
+
+// The lake's surface fades out on its shore: where a cell of water meets a cell without, the depth alpha at both
+// corners they share is 0. Water cells chosen by their middles alone kept shallow corners on their outer edges, and
+// the water ended there in a hard line along the cells (lighter rectangles of dry sand on the shore).
+TEST_F(ScenicLakeTest, WaterFadesOutAtEveryEdgeOfTheLake)
+{
+    mapmaker::SMapOptions options;
+    options.name = "scene";
+    options.seed = 59;
+    options.scenic = true;
+    std::string error;
+    ASSERT_TRUE(mapmaker::WriteFolder(mapmaker::MakeMapFiles(options), ".", &error)) << error;
+    m_terrain->SetHeightScale(0.5f);
+    ASSERT_TRUE(m_terrain->LoadHeightMap("scene\\000000\\height.raw"));
+    ASSERT_TRUE(m_terrain->LoadWaterMap("scene\\000000\\water.wtr"));
+    m_terrain->BuildAllPatches();
+
+    // Each water cell's corner alphas: (u, v), (u + 1, v), (u, v + 1), (u + 1, v + 1).
+    std::map<std::pair<int, int>, std::array<DWORD, 4>> cells;
+    for (BYTE y = 0; y < CTerrain::PATCH_YCOUNT; ++y)
+        for (BYTE x = 0; x < CTerrain::PATCH_XCOUNT; ++x)
+        {
+            CTerrainPatch* pPatch = m_terrain->GetTerrainPatchPtr(x, y);
+            if (!pPatch->IsWaterExist())
+                continue;
+            const auto water = Contents<SWaterVertex>(pPatch->GetWaterVertexBufferPointer());
+            for (size_t i = 0; i + 5 < water.size(); i += 6)
+                cells[{int(water[i].x) / 200, int(-water[i].y) / 200}] = {
+                    water[i].dwDiffuse >> 24, water[i + 2].dwDiffuse >> 24, water[i + 1].dwDiffuse >> 24,
+                    water[i + 5].dwDiffuse >> 24};
+        }
+    ASSERT_GT(cells.size(), 20u);
+
+    struct SSide
+    {
+        int du, dv;
+        size_t a, b; // the corners on that side
+    };
+    size_t uShore = 0;
+    std::vector<std::string> hardEdges;
+    for (const auto& [cell, alpha] : cells)
+        for (const SSide& c_rSide : {SSide{-1, 0, 0, 2}, SSide{1, 0, 1, 3}, SSide{0, -1, 0, 1}, SSide{0, 1, 2, 3}})
+        {
+            if (cells.count({cell.first + c_rSide.du, cell.second + c_rSide.dv}))
+                continue;
+            ++uShore;
+            if (alpha[c_rSide.a] | alpha[c_rSide.b])
+                hardEdges.push_back(std::to_string(cell.first) + "," + std::to_string(cell.second) + " towards " +
+                                    std::to_string(c_rSide.du) + "," + std::to_string(c_rSide.dv));
+        }
+    EXPECT_GT(uShore, 20u);
+    EXPECT_EQ(hardEdges, std::vector<std::string>{});
 }
 } // namespace

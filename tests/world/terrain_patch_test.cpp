@@ -19,16 +19,6 @@ protected:
         Write("water.wtr", worldtest::WaterFile(0, {lLevel}));
         ASSERT_TRUE(m_terrain->LoadWaterMap("water.wtr"));
     }
-    template <typename T>
-    static std::vector<T> Contents(CGraphicVertexBuffer* pVB)
-    {
-        std::vector<T> out(pVB->GetVertexCount());
-        void* pv = nullptr;
-        EXPECT_TRUE(pVB->Lock(&pv));
-        std::memcpy(out.data(), pv, out.size() * sizeof(T));
-        pVB->Unlock();
-        return out;
-    }
     static std::vector<WORD> Indices(CGraphicIndexBuffer& rBuffer, size_t uCount)
     {
         std::vector<WORD> out(uCount);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace mapmaker
 {
@@ -138,12 +140,6 @@ public:
 
     float WaterLevel() const { return Height(c_fLakeX, c_fLakeY) + 560.0f; }
 
-    // Under water: below the level within the lake's hollow (other low ground stays dry).
-    bool IsWet(float gx, float gy) const
-    {
-        return std::hypot(gx - c_fLakeX, gy - c_fLakeY) < c_fLakeRadius && Height(gx, gy) < WaterLevel();
-    }
-
     // World units of rise a world unit across.
     float Slope(float gx, float gy) const
     {
@@ -172,6 +168,64 @@ public:
 private:
     CNoise m_noise;
     CNoise m_rocks;
+};
+
+// The lake in the hollow: the height grid's corners (rounded as the height files hold them) lower than the level that
+// join the deepest point, corner to corner, diagonals too; other low ground stays dry. A cell holds water when any
+// of its corners is the lake's. The water's alpha follows the depth at each corner, so a dry cell then meets the
+// water only at corners at or above the level, where that alpha is 0, and the surface fades out on the shore: cells
+// marked by their middles alone left outer corners under water, and the shallows ended on the cells' edges.
+class CLake
+{
+public:
+    CLake(const CGround& c_rGround, unsigned uCellsX, unsigned uCellsY, bool hasWater)
+        : m_rGround(c_rGround), m_lLevel(std::lround(c_rGround.WaterLevel())), m_uCornersX(uCellsX + 1),
+          m_uCornersY(uCellsY + 1), m_corners(size_t(m_uCornersX) * m_uCornersY, false)
+    {
+        const auto IsLow = [&](unsigned x, unsigned y)
+        { return std::lround(c_rGround.Height(float(x), float(y))) < m_lLevel; };
+        const unsigned x0 = unsigned(std::lround(CGround::c_fLakeX)), y0 = unsigned(std::lround(CGround::c_fLakeY));
+        if (!hasWater || x0 >= m_uCornersX || y0 >= m_uCornersY || !IsLow(x0, y0))
+            return;
+        std::vector<std::pair<unsigned, unsigned>> open = {{x0, y0}};
+        m_corners[size_t(y0) * m_uCornersX + x0] = true;
+        while (!open.empty())
+        {
+            const auto [x, y] = open.back();
+            open.pop_back();
+            for (unsigned ny = std::max(y, 1u) - 1; ny <= std::min(y + 1, m_uCornersY - 1); ++ny)
+                for (unsigned nx = std::max(x, 1u) - 1; nx <= std::min(x + 1, m_uCornersX - 1); ++nx)
+                    if (!m_corners[size_t(ny) * m_uCornersX + nx] && IsLow(nx, ny))
+                    {
+                        m_corners[size_t(ny) * m_uCornersX + nx] = true;
+                        open.emplace_back(nx, ny);
+                    }
+        }
+    }
+
+    long Level() const { return m_lLevel; }
+
+    // Cell (gx, gy) of the map, in cells from its corner.
+    bool IsWetCell(unsigned gx, unsigned gy) const
+    {
+        if (gx + 1 >= m_uCornersX || gy + 1 >= m_uCornersY)
+            return false;
+        const size_t i = size_t(gy) * m_uCornersX + gx;
+        return m_corners[i] || m_corners[i + 1] || m_corners[i + m_uCornersX] || m_corners[i + m_uCornersX + 1];
+    }
+
+    // A point under the water: in a cell of the lake, the ground there below the level.
+    bool IsUnder(float gx, float gy) const
+    {
+        return gx >= 0.0f && gy >= 0.0f && IsWetCell(unsigned(gx), unsigned(gy)) &&
+               m_rGround.Height(gx, gy) < float(m_lLevel);
+    }
+
+private:
+    const CGround& m_rGround;
+    long m_lLevel;
+    unsigned m_uCornersX, m_uCornersY;
+    std::vector<bool> m_corners;
 };
 
 SColour GroundColour(EGround eKind)
@@ -535,8 +589,8 @@ bool UnderRoof(float gx, float gy)
 void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
 {
     const CGround ground(c_rOptions.seed);
+    const CLake lake(ground, c_rOptions.width * c_uCells, c_rOptions.height * c_uCells, c_rOptions.water);
     const std::string& c_rName = c_rOptions.name;
-    const float fWaterLevel = ground.WaterLevel();
 
     // Ground textures, splatted by kind.
     std::string set = Format("TextureSet\r\nTextureCount %d\r\n", GROUND_COUNT);
@@ -579,14 +633,14 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
             for (unsigned y = 0; y < c_uCells; ++y)
                 for (unsigned x = 0; x < c_uCells; ++x)
                 {
-                    const bool wet = c_rOptions.water && ground.IsWet(ox + float(x) + 0.5f, oy + float(y) + 0.5f);
+                    const bool wet = lake.IsWetCell(tx * c_uCells + x, ty * c_uCells + y);
                     hasWater |= wet;
                     cells.push_back(wet ? 0 : 255);
                 }
             water.push_back(hasWater ? 1 : 0);
             water.insert(water.end(), cells.begin(), cells.end());
             if (hasWater)
-                Put16(water, unsigned(std::lround(fWaterLevel)));
+                Put16(water, unsigned(lake.Level()));
             rFiles[folder + "water.wtr"] = water;
             // The attribute cells (half a height cell each) under the lake say water: fishing looks for it.
             if (const auto it = rFiles.find(folder + "attr.atr"); hasWater && it != rFiles.end())
@@ -594,7 +648,7 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
                 TBytes& rAttr = it->second;
                 for (unsigned y = 0; y < c_uAttrCells; ++y)
                     for (unsigned x = 0; x < c_uAttrCells; ++x)
-                        if (ground.IsWet(ox + (float(x) + 0.5f) / 2.0f, oy + (float(y) + 0.5f) / 2.0f) &&
+                        if (lake.IsUnder(ox + (float(x) + 0.5f) / 2.0f, oy + (float(y) + 0.5f) / 2.0f) &&
                             c_uAttrHeader + y * c_uAttrCells + x < rAttr.size())
                             rAttr[c_uAttrHeader + y * c_uAttrCells + x] |= c_byAttrWater;
             }
@@ -615,7 +669,7 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
                     {
                         const float gx = ox + (float(x) + 0.5f) * c_uCells / c_uMiniMap;
                         const float gy = oy + (float(y) + 0.5f) * c_uCells / c_uMiniMap;
-                        if (c_rOptions.water && ground.IsWet(gx, gy))
+                        if (lake.IsWetCell(unsigned(gx), unsigned(gy)))
                             return Pixel({60, 110, 170});
                         if (UnderRoof(gx, gy))
                             return Pixel({150, 60, 42});
