@@ -23,7 +23,7 @@ private:
 
 namespace logging
 {
-// "%02d%02d %02d:%02d:%05d :: " from local time and the running clock.
+// "%02d%02d %02d:%02d:%05d :: ": month, day, hour, minute, and milliseconds within the minute, of local time.
 std::string MakeStamp();
 // Writes as a text-mode stream of the original platform does: every "\n" becomes CR LF.
 void WriteTextMode(FILE* fp, std::string_view text);
