@@ -3,8 +3,6 @@
 // "log.txt" only after OpenLogFile(true).
 #include "platform/Types.h"
 
-#include <string_view>
-
 // False, with the reason on the terminal, when "syserr.txt" cannot be made: standard error stays the terminal's.
 bool OpenLogFile(bool bUseLogFile = true);
 void SetLogLevel(UINT uLevel);
@@ -33,9 +31,6 @@ void WriteLog(const char* c_szText);
 
 namespace logging
 {
-// Text for the error stream as it comes, in pieces or many lines at once (a script's error stream, the platform's
-// lines): in "syserr.txt" every line starts with its stamp; on the terminal it stands alone.
-void WriteErrorText(std::string_view text);
 // Whether standard error is "syserr.txt" by now (otherwise it is the terminal's).
 bool IsErrorStreamFile();
 // Restores the state of a fresh process: log file closed, logging off, level 0, standard error taken for the

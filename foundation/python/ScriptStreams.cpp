@@ -2,6 +2,7 @@
 
 #include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
+#include "foundation/log/LogFile.h"
 #include "foundation/python/PythonString.h"
 #include "foundation/python/PythonUtils.h"
 #include "platform/Terminal.h"
