@@ -27,8 +27,10 @@ DWORD CMappedFile::Map(const void** pDest, DWORD dwOffset, DWORD dwSize)
     if (fileSize > GetSize())
         fileSize = GetSize();
 
-    if (dwSize == 0 && dwOffset < fileSize)
-        dwSize = DWORD(fileSize - dwOffset);
+    // Size 0 asks for the whole file, wherever the offset stands: with an offset it reaches past the end and maps
+    // nothing. A caller that wants the rest of the file names its size.
+    if (dwSize == 0)
+        dwSize = DWORD(fileSize);
     if (dwSize == 0 || uint64_t(dwOffset) + dwSize > fileSize)
         return 0;
 

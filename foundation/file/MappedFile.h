@@ -23,7 +23,7 @@ public:
     ~CMappedFile() override;
 
     bool Open(const char* c_szFileName);
-    // Shows size bytes from offset (size 0: to the end of the file); the shown size, or 0.
+    // Shows size bytes from offset (size 0: the whole file, so only from offset 0); the shown size, or 0.
     DWORD Map(const void** pDest, DWORD dwOffset = 0, DWORD dwSize = 0);
     bool Create(const char* c_szFileName, const void** pDest, DWORD dwOffset = 0, DWORD dwSize = 0);
     // Shows memory the caller keeps alive; nothing is freed for it.

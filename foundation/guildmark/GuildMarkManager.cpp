@@ -100,6 +100,8 @@ void CGuildMarkManager::SavePage(DWORD dwPage)
         TraceError("%s Save failed\n", strPath.c_str());
 }
 
+// Tells whether the block was taken, where a plain false in every case would hide a corrupt or misplaced block from
+// any caller that asks. The downloader does not ask: it saves the page after the batch either way.
 bool CGuildMarkManager::SaveBlockFromCompressedData(DWORD dwPage, DWORD dwPosBlock, const BYTE* c_pbBlock, DWORD dwSize)
 {
     CGuildMarkImage* pImage = __GetImage(dwPage);

@@ -1,6 +1,7 @@
 #include "foundation/log/Debug.h"
 
 #include "foundation/log/LogFile.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -21,6 +23,10 @@ bool g_isLogFile = false;
 // Standard error is "syserr.txt"; until then it is the terminal's.
 bool g_isErrorFile = false;
 UINT g_uLogLevel = 0;
+// The error file's last line is still open: its text came without the newline yet.
+bool g_isErrorLineOpen = false;
+// The platform's lines may come from the threads that drive a device.
+std::mutex g_errorFileMutex;
 
 constexpr size_t kTextLimit = 1024;
 
@@ -74,6 +80,28 @@ std::string EscapeControlBytes(std::string_view text)
     return out;
 }
 
+// Into the error file, one stamp for the call at the start of every line, the newlines as CR LF.
+void WriteStampedLines(std::string_view text)
+{
+    std::string stamp;
+    while (!text.empty())
+    {
+        if (!g_isErrorLineOpen)
+        {
+            if (stamp.empty())
+                stamp = logging::MakeStamp();
+            logging::WriteTextMode(stderr, stamp);
+            g_isErrorLineOpen = true;
+        }
+        const size_t end = text.find('\n');
+        const size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        logging::WriteTextMode(stderr, text.substr(0, length));
+        g_isErrorLineOpen = end == std::string_view::npos;
+        text.remove_prefix(length);
+    }
+    std::fflush(stderr);
+}
+
 void WriteLine(std::string text)
 {
     if (!text.empty())
@@ -94,8 +122,12 @@ bool OpenLogFile(bool bUseLogFile)
     {
         std::fflush(stderr);
         g_isErrorFile = dup2(fd, STDERR_FILENO) >= 0;
+        g_isErrorLineOpen = false;
         close(fd);
     }
+    // The platform's own lines are stamped in the file; the terminal takes them as they stand.
+    if (g_isErrorFile)
+        platform::SetErrorTextWriter(logging::WriteErrorText);
     if (bUseLogFile)
     {
         g_isLogFile = true;
@@ -126,9 +158,12 @@ void TraceError(const char* c_szFormat, ...)
     const std::string_view text = std::string_view(line).substr(prefixLen);
     if (g_isErrorFile)
     {
-        logging::WriteTextMode(stderr, logging::MakeStamp());
-        logging::WriteTextMode(stderr, text);
-        std::fflush(stderr);
+        std::lock_guard lock(g_errorFileMutex);
+        // An error line of its own, even after a piece of text that has not ended its line.
+        if (g_isErrorLineOpen)
+            logging::WriteTextMode(stderr, "\n");
+        g_isErrorLineOpen = false;
+        WriteStampedLines(text);
     }
     else
         platform::WriteTerminal(stderr, text);
@@ -246,6 +281,17 @@ void WriteLog(const char* c_szText)
 
 namespace logging
 {
+void WriteErrorText(std::string_view text)
+{
+    if (!g_isErrorFile)
+    {
+        platform::WriteTerminal(stderr, text);
+        return;
+    }
+    std::lock_guard lock(g_errorFileMutex);
+    WriteStampedLines(text);
+}
+
 bool IsErrorStreamFile()
 {
     return g_isErrorFile;
@@ -256,6 +302,8 @@ void Reset()
     g_logFile.Close();
     g_isLogFile = false;
     g_isErrorFile = false;
+    g_isErrorLineOpen = false;
     g_uLogLevel = 0;
+    platform::SetErrorTextWriter(nullptr);
 }
 } // namespace logging

@@ -1,6 +1,5 @@
 #include "foundation/log/LogFile.h"
 
-#include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
 
 CLogFile::~CLogFile()
@@ -40,8 +39,10 @@ std::string MakeStamp()
     SYSTEMTIME st{};
     GetLocalTime(&st);
     char buf[48];
+    // The last field is the wall clock's milliseconds within its minute. The program's running milliseconds wrap at
+    // their own moment, not the minute's, and would make the stamps run backwards within a minute.
     std::snprintf(buf, sizeof(buf), "%02d%02d %02d:%02d:%05d :: ", st.wMonth, st.wDay, st.wHour, st.wMinute,
-                  int(GetRunningMSec() % 60000));
+                  st.wSecond * 1000 + st.wMilliseconds);
     return buf;
 }
 

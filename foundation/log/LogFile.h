@@ -23,7 +23,10 @@ private:
 
 namespace logging
 {
-// "%02d%02d %02d:%02d:%05d :: " from local time and the running clock.
+// Text for the error stream as it comes, in pieces or many lines at once (a script's error stream, the platform's
+// lines): in "syserr.txt" every line starts with its stamp; on the terminal it stands alone.
+void WriteErrorText(std::string_view text);
+// "%02d%02d %02d:%02d:%05d :: ": month, day, hour, minute, and milliseconds within the minute, of local time.
 std::string MakeStamp();
 // Writes as a text-mode stream of the original platform does: every "\n" becomes CR LF.
 void WriteTextMode(FILE* fp, std::string_view text);

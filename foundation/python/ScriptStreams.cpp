@@ -72,16 +72,11 @@ PyObject* StreamWrite(PyObject* poSelf, PyObject* poText)
     std::string bytes;
     if (!ToBytes(poText, &bytes))
         return nullptr;
-    const int iFd = reinterpret_cast<SStream*>(poSelf)->iFd;
-    FILE* fp = iFd == STDERR_FILENO ? stderr : stdout;
-    // The error file keeps the page's bytes and its line ends; a person reads UTF-8.
-    if (iFd == STDERR_FILENO && logging::IsErrorStreamFile())
-    {
-        logging::WriteTextMode(fp, bytes);
-        std::fflush(fp);
-    }
+    // The error file keeps the page's bytes, with a stamp on each line of a traceback; a person reads UTF-8.
+    if (reinterpret_cast<SStream*>(poSelf)->iFd == STDERR_FILENO)
+        logging::WriteErrorText(bytes);
     else
-        platform::WriteTerminal(fp, bytes);
+        platform::WriteTerminal(stdout, bytes);
     return PyLong_FromSsize_t(PyUnicode_Check(poText) ? PyUnicode_GET_LENGTH(poText) : PyBytes_GET_SIZE(poText));
 }
 

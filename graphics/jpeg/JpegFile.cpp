@@ -1,5 +1,6 @@
 #include "graphics/jpeg/JpegFile.h"
 
+#include "foundation/file/ReplacingFile.h"
 #include "foundation/log/Debug.h"
 
 #include <cerrno>
@@ -7,9 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <jpeglib.h>
 // After jpeglib.h: the library's message codes and ERREXIT.
@@ -89,26 +87,6 @@ void TermDestination(j_compress_ptr cinfo)
         ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
-// Opens the file for writing, telling whether this call made it: only a file made here may be removed on failure.
-FILE* OpenOutput(const char* c_szFileName, bool* pbCreated)
-{
-    const int fd = open(c_szFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-    {
-        FILE* pFile = fdopen(fd, "wb");
-        if (!pFile)
-        {
-            close(fd);
-            remove(c_szFileName);
-            return nullptr;
-        }
-        *pbCreated = true;
-        return pFile;
-    }
-    *pbCreated = false;
-    return errno == EEXIST ? fopen(c_szFileName, "wb") : nullptr;
-}
-
 // Everything that must survive a longjmp lives in the caller's frame; this one holds no object with a destructor.
 bool Compress(jpeg_compress_struct* cinfo, SErrorManager* pError, SDestination* pDest, const JpegRowSource& fnRow,
               int width, int height, int quality)
@@ -163,30 +141,19 @@ bool WriteJPEGFileRows(int width, int height, int quality, const char* c_szFileN
         return false;
     }
 
-    FILE* pFile = nullptr;
-    bool bCreated = false;
-    if (c_szFileName)
-    {
-        pFile = OpenOutput(c_szFileName, &bCreated);
-        if (!pFile)
-            return false;
-    }
+    // The picture replaces an earlier file of that name only once it is complete.
+    CReplacingFile output;
+    if (c_szFileName && !output.Open(c_szFileName))
+        return false;
 
     jpeg_compress_struct cinfo{};
     SErrorManager error{};
     SDestination dest{};
-    dest.pFile = pFile;
-    bool bOk = Compress(&cinfo, &error, &dest, fnRow, width, height, quality);
+    dest.pFile = output.Stream();
+    const bool bOk = Compress(&cinfo, &error, &dest, fnRow, width, height, quality);
     jpeg_destroy_compress(&cinfo);
     free(dest.pBuffer);
 
-    if (pFile && fclose(pFile) != 0)
-    {
-        TraceError("WriteJPEGFile: cannot finish %s", c_szFileName);
-        bOk = false;
-    }
-    // A half-written file is no screenshot; what was there before (a file, a link, a device) is not ours to remove.
-    if (!bOk && bCreated)
-        remove(c_szFileName);
-    return bOk;
+    // What was not put in place goes with the object.
+    return bOk && (!c_szFileName || output.Commit());
 }

@@ -1,5 +1,6 @@
 #include "platform/sdl/DesktopLoss.h"
 
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "platform/sdl/SdlLeakPause.h"
 
@@ -50,10 +51,7 @@ void Lose(const char* c_szWhat)
     // On the terminal, and in the log when that took standard error's place.
     WriteConsole(szLine);
     if (IsStandardErrorElsewhere())
-    {
-        std::fputs(szLine, stderr);
-        std::fflush(stderr);
-    }
+        WriteErrorText(szLine);
 }
 
 bool IsWatched(::Window window)

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "platform/cursor/Cursor.h"
 #include "platform/display/Display.h"
@@ -82,7 +83,7 @@ public:
                                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!pWindow)
         {
-            std::fprintf(stderr, "window: cannot open a window (%s)\n", SDL_GetError());
+            PrintError("window: cannot open a window (%s)\n", SDL_GetError());
             return false;
         }
         WatchWindow(pWindow);
@@ -524,7 +525,7 @@ std::optional<int> ShowMessageBox(HWND hOwner, std::string_view caption, std::st
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0)
     {
-        std::fprintf(stderr, "window: cannot show a message box (%s)\n", SDL_GetError());
+        PrintError("window: cannot show a message box (%s)\n", SDL_GetError());
         return std::nullopt;
     }
     // Closed without a button: the answer Escape gives.
@@ -572,7 +573,7 @@ bool InstallDesktop(EDesktop kind)
     const Uint32 subsystem = kind == EDesktop::Windows ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
     if (SDL_InitSubSystem(subsystem) != 0)
     {
-        std::fprintf(stderr, "window: no desktop (%s)\n", SDL_GetError());
+        PrintError("window: no desktop (%s)\n", SDL_GetError());
         return false;
     }
     RefuseDrops();

@@ -1,6 +1,7 @@
 #include "platform/web/DesktopWebView.h"
 
 #include "platform/CodePage.h"
+#include "platform/ErrorText.h"
 #include "platform/Process.h"
 #include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
@@ -12,7 +13,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -46,14 +46,14 @@ const SWebViewModule* LoadModule()
     void* pLibrary = dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!pLibrary)
     {
-        std::fprintf(stderr, "web page: no web view module (%s)\n", dlerror());
+        platform::PrintError("web page: no web view module (%s)\n", dlerror());
         return nullptr;
     }
     const auto pfnGet = reinterpret_cast<PFN_GetWebViewModule>(dlsym(pLibrary, "VeskGetWebViewModule"));
     const SWebViewModule* pModule = pfnGet ? pfnGet() : nullptr;
     if (!pModule || pModule->iVersion != c_iWebViewModuleVersion)
     {
-        std::fprintf(stderr, "web page: %s is not this program's web view module\n", strPath.c_str());
+        platform::PrintError("web page: %s is not this program's web view module\n", strPath.c_str());
         return nullptr;
     }
     return pModule;
@@ -138,7 +138,7 @@ bool StartDesktopWebViews()
     }
     if (m.pModule && !m.bStarted)
     {
-        m.bStarted = m.pModule->Startup();
+        m.bStarted = m.pModule->Startup([](const char* c_szText) { WriteErrorText(c_szText); });
         // The toolkit ends the process on its own when the client's display goes; the client ends by itself.
         sdl::KeepDisplayHandlers();
     }

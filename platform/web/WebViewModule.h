@@ -7,8 +7,8 @@ extern "C"
     struct SWebViewModule
     {
         int iVersion;
-        // Starts the toolkit on the X display; false when it cannot.
-        bool (*Startup)();
+        // Starts the toolkit on the X display; false when it cannot. The module's error lines go to the writer.
+        bool (*Startup)(void (*pfnWriteError)(const char* c_szText));
         void (*Cleanup)();
         // A view of that size as a child of the X window at (x, y), shown and given the keyboard focus; null on
         // failure.
@@ -26,7 +26,7 @@ extern "C"
         bool (*IsDrawn)(void* pView);
     };
 
-    constexpr int c_iWebViewModuleVersion = 2;
+    constexpr int c_iWebViewModuleVersion = 3;
     using PFN_GetWebViewModule = const SWebViewModule* (*)();
     const SWebViewModule* VeskGetWebViewModule();
 }

@@ -2,6 +2,7 @@
 #include "foundation/log/LogFile.h"
 #include "foundation/timer/Timer.h"
 #include "platform/Clock.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
 #include "tests/support/ConsoleCapture.h"
@@ -13,28 +14,30 @@
 
 namespace
 {
-// 3 February, 10:07, and 61,234 ms after the time base.
+SYSTEMTIME LocalTime(WORD wMinute, WORD wSecond, WORD wMilliseconds)
+{
+    SYSTEMTIME st{};
+    st.wYear = 2026;
+    st.wMonth = 2;
+    st.wDay = 3;
+    st.wHour = 10;
+    st.wMinute = wMinute;
+    st.wSecond = wSecond;
+    st.wMilliseconds = wMilliseconds;
+    return st;
+}
+
+// 3 February, 10:07:01.234, and the program's running clock 59,990 ms after its time base.
 class LogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_savedStderr = dup(STDERR_FILENO);
-        platform::SetLocalTimeSource(
-            []
-            {
-                SYSTEMTIME st{};
-                st.wYear = 2026;
-                st.wMonth = 2;
-                st.wDay = 3;
-                st.wHour = 10;
-                st.wMinute = 7;
-                st.wSecond = 59;
-                return st;
-            });
+        platform::SetLocalTimeSource([this] { return m_localTime; });
         platform::SetTimeSource([this] { return m_now; });
         StartRunningTimer();
-        m_now = 1000 + 61234;
+        m_now = 1000 + 59990;
     }
     void TearDown() override
     {
@@ -48,11 +51,12 @@ protected:
     }
 
     testsupport::TempDir m_dir;
+    SYSTEMTIME m_localTime = LocalTime(7, 1, 234);
     DWORD m_now = 1000;
     int m_savedStderr = -1;
 };
 
-TEST_F(LogTest, ErrorLineIsStampedWithRunningMillisecondsAndEndsInCrLf)
+TEST_F(LogTest, ErrorLineIsStampedWithTheWallClockAndEndsInCrLf)
 {
     OpenLogFile(false);
     TraceError("x=%d", 5);
@@ -133,12 +137,40 @@ TEST_F(LogTest, LogBoxShowsTheDefaultCaptionThenLogs)
     EXPECT_EQ(testsupport::ReadFile("log.txt").substr(0, 25), "0203 10:07:01234 :: hello");
 }
 
-TEST_F(LogTest, StampBeforeTheTimeBaseUsesTheRawCount)
+// Lines across a minute's end and across the running clock's own 60 s wrap; a script's traceback in pieces; a
+// platform line; an error after a piece that did not end its line: every line starts with a stamp, and the stamps
+// never go back.
+TEST_F(LogTest, EveryLineOfTheErrorFileIsStampedAndTheStampsNeverGoBack)
 {
-    platform::SetTimeSource([] { return DWORD(125000); });
-    StartRunningTimer(); // base 125000
-    platform::SetTimeSource([] { return DWORD(125000 + 59999); });
-    EXPECT_EQ(logging::MakeStamp(), "0203 10:07:59999 :: ");
+    OpenLogFile(false);
+    TraceError("first");
+    m_now += 20; // the running clock passes its 60 s wrap within the wall clock's minute
+    m_localTime = LocalTime(7, 1, 254);
+    TraceError("after the wrap");
+    m_localTime = LocalTime(7, 59, 990);
+    logging::WriteErrorText("Traceback (most recent call last):\n  File \"a.py\", line 1");
+    logging::WriteErrorText(", in <module>\nValueError: ");
+    m_localTime = LocalTime(8, 0, 10);
+    logging::WriteErrorText("boom\n\n");
+    platform::PrintError("window: %s\n", "gone");
+    logging::WriteErrorText("a piece");
+    TraceError("an error of its own");
+
+    EXPECT_EQ(testsupport::ReadFile("syserr.txt"), "0203 10:07:01234 :: first\r\n"
+                                                   "0203 10:07:01254 :: after the wrap\r\n"
+                                                   "0203 10:07:59990 :: Traceback (most recent call last):\r\n"
+                                                   "0203 10:07:59990 ::   File \"a.py\", line 1, in <module>\r\n"
+                                                   "0203 10:07:59990 :: ValueError: boom\r\n"
+                                                   "0203 10:08:00010 :: \r\n"
+                                                   "0203 10:08:00010 :: window: gone\r\n"
+                                                   "0203 10:08:00010 :: a piece\r\n"
+                                                   "0203 10:08:00010 :: an error of its own\r\n");
+
+    // Once the log is given up the platform's lines reach standard error as they stand.
+    logging::Reset();
+    platform::PrintError("window: %s\n", "plain");
+    std::fflush(stderr);
+    EXPECT_NE(testsupport::ReadFile("syserr.txt").find(":: an error of its own\r\nwindow: plain\n"), std::string::npos);
 }
 
 // Standard error pointed at a file of the test's own, as a terminal would be before the log opens.
@@ -200,7 +232,8 @@ TEST_F(LogTest, ControlBytesOfAnErrorLineAreShownEscapedOnItsOneLine)
     TraceError("fixed text ending in a newline\n");
     EXPECT_EQ(testsupport::ReadFile("syserr.txt"), "0203 10:07:01234 :: Ev\\r\\nil\\x1b[2J\\x7f\\x01 joined\r\n"
                                                    "0203 10:07:01234 :: \xC7\xD1\tsaid\r\n"
-                                                   "0203 10:07:01234 :: fixed text ending in a newline\r\n\r\n");
+                                                   "0203 10:07:01234 :: fixed text ending in a newline\r\n"
+                                                   "0203 10:07:01234 :: \r\n");
 
     testsupport::ConsoleCapture console;
     TraceTerminalError("bad\nname");

@@ -37,14 +37,14 @@ TEST_F(MappedFileTest, MapShowsExactlyTheRequestedBytesAtAnyOffset)
     {
         DWORD offset, size, expected;
     } const cases[] = {
-        {0, 0, DWORD(data.size())},
-        {DWORD(page + 17), 100, 100},                                // unaligned, inside one page
-        {DWORD(page - 3), 10, 10},                                   // straddles a page boundary
-        {DWORD(2 * page + 1), 0, DWORD(data.size() - 2 * page - 1)}, // size 0: to the end
-        {DWORD(data.size() - 1), 1, 1},
+        {0, 0, DWORD(data.size())},     // size 0: the whole file
+        {DWORD(page + 17), 100, 100},   // unaligned, inside one page
+        {DWORD(page - 3), 10, 10},      // straddles a page boundary
+        {DWORD(2 * page + 1), 0, 0},    // the whole file from an offset overruns the end
+        {DWORD(data.size() - 1), 1, 1}, // the last byte
         {DWORD(data.size() - 1), 2, 0}, // one past the end
-        {DWORD(data.size()), 0, 0},
-        {0xFFFFFF00u, 0x200, 0}, // offset + size wraps in 32 bits
+        {DWORD(data.size()), 0, 0},     // from the end
+        {0xFFFFFF00u, 0x200, 0},        // offset + size wraps in 32 bits
     };
     for (const auto& c : cases)
     {
@@ -70,6 +70,8 @@ TEST_F(MappedFileTest, CreateFailsOnEmptyAndMissingFiles)
     testsupport::WriteFile("one", "1");
     EXPECT_TRUE(file.Create("ONE", &view, 0, 0));
     EXPECT_EQ(file.Size(), 1u);
+    testsupport::WriteFile("two", "12");
+    EXPECT_FALSE(file.Create("two", &view, 1, 0));
     file.Destroy();
     EXPECT_EQ(file.Size(), 0u);
     EXPECT_FALSE(file.IsOpen());

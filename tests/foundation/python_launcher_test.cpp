@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 using testsupport::PythonTest;
@@ -91,6 +93,24 @@ TEST_F(PythonTest, TheScriptsOutputTakesAnyTextInTheCodePage)
                               "e \xC7\xD1 x\xC7\xD1\r\n"),
               std::string::npos)
         << ErrorLog();
+}
+
+// A traceback and a line printed in pieces: each line of the error file starts with its stamp.
+TEST_F(PythonTest, EveryLineTheScriptsWriteToTheErrorFileIsStamped)
+{
+    ASSERT_TRUE(launcher.RunLine("import sys, traceback\n"
+                                 "print('one', 'line', file=sys.stderr)\n"
+                                 "try:\n"
+                                 "    raise ValueError('boom')\n"
+                                 "except ValueError:\n"
+                                 "    traceback.print_exc()\n"));
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find(":: one line\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(":: ValueError: boom\r\n"), std::string::npos) << log;
+    const std::regex stamp(R"(\d{4} \d{2}:\d{2}:\d{5} :: .*\r)");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_match(line, stamp)) << line;
 }
 
 TEST_F(PythonTest, RunFileRunsACrLfScriptFromTheDisk)

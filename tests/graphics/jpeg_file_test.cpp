@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -95,6 +97,26 @@ TEST(JpegFile, RoundTripsThroughTheLibrary)
     }
 }
 
+// Writes past a size fail as on a full disk while the object lives (the signal that would end the process is ignored).
+struct SFileSizeLimit
+{
+    explicit SFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        savedSignal = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedSignal);
+    }
+    rlimit saved{};
+    sighandler_t savedSignal{};
+};
+
 // Noise up to a count of samples, then flat grey; the count below lands the output on exactly one buffer.
 std::vector<BYTE> NoiseThenFlat(int samples, int width, int height)
 {
@@ -168,7 +190,7 @@ TEST(JpegFile, FailureRemovesOnlyWhatItMade)
 
     std::ofstream("old.jpg") << "an earlier shot";
     EXPECT_FALSE(WriteJPEGFile(pixels.data(), 70000, 1, 85, "old.jpg"));
-    EXPECT_TRUE(fs::is_regular_file("old.jpg")) << "a file that was there before is gone";
+    EXPECT_EQ(testsupport::ReadFile("old.jpg"), "an earlier shot");
 
     // Every write through this link fails (a full device): the link is the test's, the device the machine's.
     if (fs::exists("/dev/full"))
@@ -178,5 +200,31 @@ TEST(JpegFile, FailureRemovesOnlyWhatItMade)
         EXPECT_TRUE(fs::is_symlink("full.jpg")) << "the link the write went through is gone";
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
+}
+
+// The disk fills up once the first block is out: the earlier picture stays whole and nothing else is left.
+TEST(JpegFile, AWriteThatFailsPartWayLeavesTheEarlierFile)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    testsupport::SyserrCapture syserr;
+    std::ofstream("old.jpg") << "an earlier shot";
+    const auto pixels = NoiseThenFlat(256 * 256 * 3, 256, 256);
+    {
+        SFileSizeLimit limit(40000);
+        EXPECT_FALSE(WriteJPEGFile(pixels.data(), 256, 256, 100, "old.jpg"));
+    }
+    const std::string kept = testsupport::ReadFile("old.jpg");
+    EXPECT_TRUE(kept == "an earlier shot") << "the earlier file holds " << kept.size() << " bytes";
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "a partial file is left";
+
+    // Once it can be written, the new picture takes the earlier one's place, its permissions and the link to it.
+    fs::permissions("old.jpg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("old.jpg", "latest.jpg");
+    ASSERT_TRUE(WriteJPEGFile(pixels.data(), 256, 256, 100, "latest.jpg"));
+    EXPECT_TRUE(fs::is_symlink("latest.jpg"));
+    EXPECT_EQ(Decode(testsupport::ReadFile("old.jpg")).width, 256);
+    EXPECT_EQ(fs::status("old.jpg").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 } // namespace

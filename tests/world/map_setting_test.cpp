@@ -109,7 +109,7 @@ TEST_F(MapSettingTest, OneKeyChangedPerRow)
         // A name that climbs out of a folder is refused, even one that would land inside again.
         {"TextureSet", "../textureset/a.txt", false, false, "LOAD TEXTURE SET(textureset\\../textureset/a.txt) ERROR"},
         {"Environment", "", false, true,
-         "CMapOutdoor::LoadSetting(c_szFileName=map\\Setting.txt) - Failed to load environment data\r\n\r\n"},
+         "CMapOutdoor::LoadSetting(c_szFileName=map\\Setting.txt) - Failed to load environment data\r\n"},
         {"TextureSet", "textureset\\a.txt", false, true, nullptr},
         {"TerrainVisible", "0", false, true, nullptr},
     };

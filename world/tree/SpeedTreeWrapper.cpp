@@ -6,6 +6,7 @@
 #include "graphics/resource/ResourceManager.h"
 #include "graphics/state/StateManager.h"
 #include "graphics/texture/GraphicTexture.h"
+#include "platform/ErrorText.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool CSpeedTreeWrapper::LoadTree(const char* c_szFileName, const BYTE* c_pbData,
         m_pSpeedTree->SetTreeSize(fSize, fSizeVariance);
     if (!m_pSpeedTree->Compute(nullptr, nSeed, true))
     {
-        std::fprintf(stderr, "\nFatal Error, cannot compute tree [%s]\n\n", CSpeedTreeRT::GetCurrentError());
+        platform::PrintError("\nFatal Error, cannot compute tree [%s]\n\n", CSpeedTreeRT::GetCurrentError());
         return false;
     }
     m_pSpeedTree->GetBoundingBox(m_afBoundingBox);
@@ -225,7 +226,7 @@ CSpeedTreeWrapper* CSpeedTreeWrapper::MakeInstance()
     pInstance->m_pSpeedTree.reset(m_pSpeedTree->MakeInstance());
     if (!pInstance->m_pSpeedTree)
     {
-        std::fprintf(stderr, "SpeedTreeRT Error: %s\n", CSpeedTreeRT::GetCurrentError());
+        platform::PrintError("SpeedTreeRT Error: %s\n", CSpeedTreeRT::GetCurrentError());
         return nullptr;
     }
     pInstance->m_pShared = m_pShared;

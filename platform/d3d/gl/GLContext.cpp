@@ -1,5 +1,6 @@
 #include "platform/d3d/gl/GLContext.h"
 
+#include "platform/ErrorText.h"
 #include "platform/d3d/gl/GLObjects.h"
 
 #include <epoxy/gl.h>
@@ -62,7 +63,7 @@ void ReportContextFailure(const char* c_szFormat, ...)
     va_start(args, c_szFormat);
     std::vsnprintf(szText, sizeof(szText), c_szFormat, args);
     va_end(args);
-    std::fprintf(stderr, "OpenGL device: %s\n", szText);
+    platform::PrintError("OpenGL device: %s\n", szText);
     s_strLastFailure = szText;
 }
 

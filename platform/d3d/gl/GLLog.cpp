@@ -1,6 +1,7 @@
 #include "platform/d3d/gl/GLLog.h"
 
-#include <cstdio>
+#include "platform/ErrorText.h"
+
 #include <mutex>
 #include <set>
 
@@ -20,7 +21,7 @@ void LogOnce(const std::string& what)
 {
     std::lock_guard lock(s_mutex);
     if (Logged().insert(what).second)
-        std::fprintf(stderr, "OpenGL device: %s\n", what.c_str());
+        platform::PrintError("OpenGL device: %s\n", what.c_str());
 }
 
 bool WasLogged(std::string_view beginning)

@@ -19,6 +19,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,6 +38,23 @@ SToolkit& T()
 {
     static SToolkit toolkit;
     return toolkit;
+}
+
+// The program's error writer, which stamps the line in its log; standard error until the module is started.
+void (*s_pfnWriteError)(const char*) = nullptr;
+
+void ReportError(const char* c_szFormat, ...) __attribute__((format(printf, 1, 2)));
+void ReportError(const char* c_szFormat, ...)
+{
+    char szText[1024];
+    va_list args;
+    va_start(args, c_szFormat);
+    std::vsnprintf(szText, sizeof(szText), c_szFormat, args);
+    va_end(args);
+    if (s_pfnWriteError)
+        s_pfnWriteError(szText);
+    else
+        std::fputs(szText, stderr);
 }
 
 struct SView
@@ -209,15 +227,15 @@ void OnLoadChanged(WebKitWebView* pWebView, WebKitLoadEvent event, gpointer pDat
 // The view shows its own page for a load that failed; the log hears why.
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* c_szURI, GError* pError, gpointer)
 {
-    std::fprintf(stderr, "web page: %s cannot be shown: %s\n", c_szURI ? c_szURI : "(no address)",
-                 pError ? pError->message : "the load failed");
+    ReportError("web page: %s cannot be shown: %s\n", c_szURI ? c_szURI : "(no address)",
+                pError ? pError->message : "the load failed");
     return FALSE;
 }
 
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer pData)
 {
-    std::fprintf(stderr, "web page: %s cannot be shown: its process %s\n", PageName(*static_cast<SView*>(pData)),
-                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "ended");
+    ReportError("web page: %s cannot be shown: its process %s\n", PageName(*static_cast<SView*>(pData)),
+                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "ended");
 }
 
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* pDecision, WebKitPolicyDecisionType type, gpointer)
@@ -268,8 +286,9 @@ void OnConnectionLost(Display*, void*)
 {
 }
 
-bool Startup()
+bool Startup(void (*pfnWriteError)(const char* c_szText))
 {
+    s_pfnWriteError = pfnWriteError;
     SToolkit& t = T();
     if (t.bStarted || t.bFailed)
         return t.bStarted;
@@ -278,7 +297,7 @@ bool Startup()
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr))
     {
-        std::fprintf(stderr, "web page: the toolkit cannot open the X display\n");
+        ReportError("web page: the toolkit cannot open the X display\n");
         t.bFailed = true;
         return false;
     }
@@ -363,7 +382,7 @@ void* Create(unsigned long ulParentWindow, int x, int y, int width, int height)
     XSync(pXDisplay, False);
     if (gdk_x11_display_error_trap_pop(pDisplay) != 0)
     {
-        std::fprintf(stderr, "web page: the game window does not take the page's window\n");
+        ReportError("web page: the game window does not take the page's window\n");
         g_signal_handlers_disconnect_by_data(pView->pWebView, pView.get());
         gtk_widget_destroy(pView->pWindow);
         g_object_unref(pView->pCancellable);
@@ -423,7 +442,7 @@ void Destroy(void* pHandle)
     if (pView->pWebView)
         g_signal_handlers_disconnect_by_data(pView->pWebView, pView.get());
     if (pView->pWindow && !pView->isDrawn)
-        std::fprintf(stderr, "web page: %s was hidden before it had drawn\n", PageName(*pView));
+        ReportError("web page: %s was hidden before it had drawn\n", PageName(*pView));
     // What the display has said about the window (its destruction with the game window) is heard first.
     gdk_display_sync(gdk_display_get_default());
     Pump();
