@@ -76,10 +76,7 @@ class Passes:
     def claim(self, boxes, name):
         """The pixels of the boxes (left, top, right, bottom) drawn by the pass name from here on: a draw that only adds
         light writes no tag, and what lies below it keeps its own."""
-        tag = next((tag for tag, known in self._names.items() if known == name), None)
-        if tag is None:
-            tag = max(self._names, default=-1) + 1
-            self._names[tag] = name
+        tag = self._tag_for(name)
         tags = bytearray(self._tags)
         for left, top, right, bottom in boxes:
             for y in range(max(0, top), min(self.height, bottom)):
@@ -88,6 +85,22 @@ class Passes:
                                                                                        max(0, left))
         self._tags = bytes(tags)
         self._blocks = {}
+
+    def claim_pixels(self, pixels, name):
+        """The pixels ((x, y) each) drawn by the pass name from here on, as claim() gives a box's."""
+        tag = self._tag_for(name)
+        tags = bytearray(self._tags)
+        for x, y in pixels:
+            tags[y * self.width + x] = tag
+        self._tags = bytes(tags)
+        self._blocks = {}
+
+    def _tag_for(self, name):
+        tag = self.tag(name)
+        if tag is None:
+            tag = max(self._names, default=-1) + 1
+            self._names[tag] = name
+        return tag
 
 
 def white_pixel_problems(picture, passes):
