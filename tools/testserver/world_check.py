@@ -80,12 +80,16 @@ def shadow_problems(picture, layout, passes):
     main_box = boxes[main_vid]
     touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)
              for bx in range(main_box[0] - TOUCH_SIDE, main_box[2] + TOUCH_SIDE + 1)]
-    hidden = 3 * sum(1 for block in touch if any(inside(box, *block) for box, _, _ in others)) >= len(touch)
-    ground = {}
+    # So may a window of the interface (a step's board) or an effect's light.
+    over = lambda bx, by: passes.block(bx, by) in ("interface", "effects")
+    hidden = 3 * sum(1 for block in touch if any(inside(box, *block) for box, _, _ in others) or over(*block)) >= \
+        len(touch)
+    ground, covered = {}, 0
     for by in range(fy - SHADOW_ABOVE, fy + SHADOW_BELOW + 1):
         for bx in range(fx - SHADOW_SIDE, fx + SHADOW_SIDE + 1):
             if not (0 <= bx < picture.width // 8 and 0 <= by < picture.height // 8):
                 continue
+            covered += over(bx, by)
             if passes.block(bx, by) not in screen_passes.GROUND:
                 continue
             # The main character's box is wider than a figure seen side-on: there the passes tell its legs from the
@@ -96,6 +100,8 @@ def shadow_problems(picture, layout, passes):
                 continue
             ground[(bx, by)] = block_level(picture, bx, by)
     if len(ground) < 40:
+        if over(fx, fy) or covered >= (2 * SHADOW_SIDE + 1) * (SHADOW_ABOVE + SHADOW_BELOW + 1) // 3:
+            return []  # the feet under a board or an effect's light
         if 0 <= feet[0] < picture.width and 0 <= feet[1] < picture.height:
             return ["no ground round the main character's feet (%d %d): the terrain drew %d blocks of it" %
                     (feet + (len(ground),))]
