@@ -272,7 +272,11 @@ def claim_effects(passes, scene, picture):
     (scene_looks.effect_boxes), those brighter than the world's own light (effect_light); a box however large claims
     no more. A digit's box stays as drawn: it is judged."""
     if scene:
-        passes.claim_pixels(effect_light(picture, passes, scene_looks.effect_boxes(scene)), "effects")
+        # The light an effect carries with its sparks (a bolt's) lights the ground and the figures round them: a quad's
+        # reach is its box grown by its own size each way.
+        boxes = [(left - (right - left), top - (bottom - top), right + (right - left), bottom + (bottom - top))
+                 for left, top, right, bottom in scene_looks.effect_boxes(scene)]
+        passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
 
 
 # An effect's light rises above the world's own: a pixel of its boxes this much brighter (luma) than the LIGHT_PART-th

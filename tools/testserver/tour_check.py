@@ -89,9 +89,8 @@ def problems(folder, log_path, record_path, width, height):
 
 # The walk's screenshots: the step's own when it passed, and one at each stop of its loop.
 WALK_SHOTS = "*_walk*.jpg"
-# The steps' own shots from the first in the game on (02_walk to 19_minimap; the login's and the select's show no world)
-# show the world as the walk's do.
-STEP_SHOT = re.compile(r"(?<![0-9])(?!0[01]_)[0-9][0-9]_[a-z]+\.jpg$")
+# The steps' own shots but the login's and the select's (the walk's to the minimap's) show the world as the walk's do.
+STEP_SHOT = re.compile(r"(?<![0-9])[0-9][0-9]_(?!login|select)[a-z]+\.jpg$")
 
 
 def world_shots(folder):
