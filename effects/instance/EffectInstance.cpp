@@ -214,44 +214,26 @@ void CEffectInstance::OnRender()
     r.RestoreRenderState(D3DRS_ZWRITEENABLE);
 }
 
-bool CEffectInstance::ProjectParticles(SSceneThing* pThing) const
+bool CEffectInstance::ProjectParticles(SSceneThing* pThing, std::vector<SSceneThing>* pQuads) const
 {
     std::vector<D3DXVECTOR3> kCorners;
     for (const CParticleSystemInstance* pSystem : m_ParticleInstanceVector)
         if (pSystem)
             pSystem->GetQuadCorners(&kCorners);
-    // Fast sparks scatter behind the eye and past the far plane while others still show: a quad wholly out of the
-    // depth range is not drawn and leaves the rest listed. One the near or far plane cuts may cover any part of the
-    // screen: the whole viewport stands for it.
-    std::vector<D3DXVECTOR3> kShown;
-    float fCutDepth = 2.0f;
+    // Fast sparks scatter behind the eye and past the far plane while others still show: each quad is cut to the
+    // part between the near and the far plane, and boxed by what is left of it (none when nothing is).
+    std::vector<D3DXVECTOR3> kShown, kQuad;
     for (size_t i = 0; i + 4 <= kCorners.size(); i += 4)
     {
-        int iInRange = 0;
-        float fNearest = 1.0f;
-        for (size_t j = i; j < i + 4; ++j)
-        {
-            float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-            CScreen::ProjectPosition(kCorners[j].x, kCorners[j].y, kCorners[j].z, &fx, &fy, &fz);
-            if (fz > 0.0f && fz < 1.0f)
-            {
-                ++iInRange;
-                fNearest = std::min(fNearest, fz);
-            }
-        }
-        if (iInRange == 4)
-            kShown.insert(kShown.end(), kCorners.begin() + std::ptrdiff_t(i), kCorners.begin() + std::ptrdiff_t(i + 4));
-        else if (iInRange > 0)
-            fCutDepth = std::min(fCutDepth, fNearest);
+        kQuad.clear();
+        ClipScenePolygon(std::span(kCorners).subspan(i, 4), &kQuad);
+        // A spark beside the viewport draws nothing of the effect's pixels.
+        SSceneThing kQuadBox;
+        if (!BoxScreenPoints(kQuad, &kQuadBox))
+            continue;
+        if (pQuads)
+            pQuads->push_back(kQuadBox);
+        kShown.insert(kShown.end(), kQuad.begin(), kQuad.end());
     }
-    if (fCutDepth > 1.0f)
-        return ProjectScenePoints(kShown, pThing);
-    const bool bShown = ProjectScenePoints(kShown, pThing);
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
-    pThing->fLeft = float(c_rViewport.X);
-    pThing->fTop = float(c_rViewport.Y);
-    pThing->fRight = float(c_rViewport.X + c_rViewport.Width);
-    pThing->fBottom = float(c_rViewport.Y + c_rViewport.Height);
-    pThing->fDepth = bShown ? std::min(pThing->fDepth, fCutDepth) : fCutDepth;
-    return true;
+    return BoxScreenPoints(kShown, pThing);
 }

@@ -43,9 +43,9 @@ public:
     const std::vector<CParticleSystemInstance*>& GetParticleSystems() const { return m_ParticleInstanceVector; }
     const std::vector<CEffectMeshInstance*>& GetMeshes() const { return m_MeshInstanceVector; }
     const std::vector<CLightInstance*>& GetLights() const { return m_LightInstanceVector; }
-    // The screen box round every live particle's quad, for the picture checks, leaving out the quads wholly behind
-    // the eye or past the far plane (the whole viewport for one those planes cut); false when none is in view.
-    bool ProjectParticles(SSceneThing* pThing) const;
+    // The screen box round every live particle's quad, for the picture checks, each quad cut to the part between the
+    // near and the far plane; with pQuads, each quad's own box too. False when none is in view.
+    bool ProjectParticles(SSceneThing* pThing, std::vector<SSceneThing>* pQuads = nullptr) const;
 
     DWORD GetType() const override { return ID; }
     bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override;

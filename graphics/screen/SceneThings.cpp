@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld)
@@ -35,30 +36,80 @@ bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, S
 
 bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pThing)
 {
-    if (c_kPoints.empty())
-        return false;
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
-    float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f, fNearest = 1.0f;
-    bool bFirst = true;
+    std::vector<D3DXVECTOR3> kScreen;
+    kScreen.reserve(c_kPoints.size());
     for (const D3DXVECTOR3& c_rv3Point : c_kPoints)
     {
-        float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-        CScreen::ProjectPosition(c_rv3Point.x, c_rv3Point.y, c_rv3Point.z, &fx, &fy, &fz);
-        if (!(fz > 0.0f && fz < 1.0f))
+        D3DXVECTOR3 v3Screen;
+        CScreen::ProjectPosition(c_rv3Point.x, c_rv3Point.y, c_rv3Point.z, &v3Screen.x, &v3Screen.y, &v3Screen.z);
+        if (!(v3Screen.z > 0.0f && v3Screen.z < 1.0f))
             return false;
-        fLeft = bFirst ? fx : std::min(fLeft, fx);
-        fRight = bFirst ? fx : std::max(fRight, fx);
-        fTop = bFirst ? fy : std::min(fTop, fy);
-        fBottom = bFirst ? fy : std::max(fBottom, fy);
-        fNearest = std::min(fNearest, fz);
-        bFirst = false;
+        kScreen.push_back(v3Screen);
+    }
+    return BoxScreenPoints(kScreen, pThing);
+}
+
+void ClipScenePolygon(std::span<const D3DXVECTOR3> c_kCorners, std::vector<D3DXVECTOR3>* pScreenPoints)
+{
+    D3DXMATRIX matWorldView, matAll;
+    D3DXMatrixMultiply(&matWorldView, &CGraphicBase::GetWorldMatrix(), CGraphicBase::GetViewMatrix());
+    D3DXMatrixMultiply(&matAll, &matWorldView, &CGraphicBase::GetProjectionMatrix());
+    std::vector<D3DXVECTOR4> kPoints(c_kCorners.size());
+    for (size_t i = 0; i < c_kCorners.size(); ++i)
+        D3DXVec3Transform(&kPoints[i], &c_kCorners[i], &matAll);
+    // The polygon is the hull of its corners: cut by a plane, it is the hull of the corners on the plane's inner side
+    // and of the points where the plane crosses the lines between an inner and an outer one (any two: the order of
+    // the corners round it does not matter). The near plane is z = 0 of the clip space, the far one z = w.
+    const auto cut = [](std::vector<D3DXVECTOR4> kIn, float (*pfSide)(const D3DXVECTOR4&))
+    {
+        std::vector<D3DXVECTOR4> kOut;
+        for (size_t i = 0; i < kIn.size(); ++i)
+        {
+            const float fi = pfSide(kIn[i]);
+            if (fi >= 0.0f)
+                kOut.push_back(kIn[i]);
+            for (size_t j = i + 1; j < kIn.size(); ++j)
+            {
+                const float fj = pfSide(kIn[j]);
+                if ((fi < 0.0f) != (fj < 0.0f))
+                    kOut.push_back(kIn[i] + (kIn[j] - kIn[i]) * (fi / (fi - fj)));
+            }
+        }
+        return kOut;
+    };
+    kPoints = cut(std::move(kPoints), [](const D3DXVECTOR4& v) { return v.z; });
+    kPoints = cut(std::move(kPoints), [](const D3DXVECTOR4& v) { return v.w - v.z; });
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    for (const D3DXVECTOR4& v : kPoints)
+    {
+        if (!(v.w > 0.0f))
+            continue;
+        pScreenPoints->emplace_back(float(c_rViewport.X) + (1.0f + v.x / v.w) * float(c_rViewport.Width) * 0.5f,
+                                    float(c_rViewport.Y) + (1.0f - v.y / v.w) * float(c_rViewport.Height) * 0.5f,
+                                    c_rViewport.MinZ + v.z / v.w * (c_rViewport.MaxZ - c_rViewport.MinZ));
+    }
+}
+
+bool BoxScreenPoints(std::span<const D3DXVECTOR3> c_kScreenPoints, SSceneThing* pThing)
+{
+    if (c_kScreenPoints.empty())
+        return false;
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    float fLeft = c_kScreenPoints[0].x, fTop = c_kScreenPoints[0].y, fRight = fLeft, fBottom = fTop, fNearest = 1.0f;
+    for (const D3DXVECTOR3& c_rv3Point : c_kScreenPoints)
+    {
+        fLeft = std::min(fLeft, c_rv3Point.x);
+        fRight = std::max(fRight, c_rv3Point.x);
+        fTop = std::min(fTop, c_rv3Point.y);
+        fBottom = std::max(fBottom, c_rv3Point.y);
+        fNearest = std::min(fNearest, c_rv3Point.z);
     }
     const float fWidth = float(c_rViewport.X + c_rViewport.Width), fHeight = float(c_rViewport.Y + c_rViewport.Height);
     pThing->fLeft = std::max(fLeft, float(c_rViewport.X));
     pThing->fTop = std::max(fTop, float(c_rViewport.Y));
     pThing->fRight = std::min(fRight, fWidth);
     pThing->fBottom = std::min(fBottom, fHeight);
-    pThing->fDepth = fNearest;
+    pThing->fDepth = std::max(fNearest, 0.0f);
     return pThing->fLeft < pThing->fRight && pThing->fTop < pThing->fBottom;
 }
 

@@ -26,6 +26,12 @@ bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, S
                      const D3DXMATRIX* c_pmatWorld = nullptr);
 // The same for any points of the world: the screen box round them all (a damage digit's quad).
 bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pThing);
+// A flat convex polygon of the world (a particle's quad, its corners in any order) cut to the part between the near and
+// the far plane: the screen points (x, y in pixels of the viewport, z the depth) of that part's corners appended; none
+// when it lies wholly beyond them.
+void ClipScenePolygon(std::span<const D3DXVECTOR3> c_kCorners, std::vector<D3DXVECTOR3>* pScreenPoints);
+// The screen box round points on the screen (x, y, depth), cut to the viewport; false when nothing of it shows.
+bool BoxScreenPoints(std::span<const D3DXVECTOR3> c_kScreenPoints, SSceneThing* pThing);
 // A point of the world appended to the thing's more as " <key> <x> <y>" in pixels of the viewport (it may lie beyond
 // the viewport's edges); false, and nothing appended, when it lies behind the eye or past the far plane.
 bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing);

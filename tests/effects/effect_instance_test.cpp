@@ -8,6 +8,8 @@
 #include "tools/soundmaker/SoundMaker.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -85,6 +87,61 @@ TEST_F(EffectInstanceTest, SceneBoxLeavesOutParticlesBeyondTheDepthRange)
 
     c_rParticles[4]->m_v3Position = D3DXVECTOR3(0, -3000, 0);
     EXPECT_TRUE(listed().empty()) << "none in view";
+}
+
+// A spark by the eye whose quad the near plane cuts is boxed by the part beyond the plane, never the whole screen; each
+// spark's own box follows the effect's on its line. The camera looks down at the origin from above y -1000: the
+// sparks' quads lie flat, so the near plane (100 along the view) crosses one whose middle lies on it.
+TEST_F(EffectInstanceTest, SceneBoxOfASparkTheNearPlaneCutsIsThePartBeyondIt)
+{
+    WritePicture("fx/a.tga");
+    std::string strScript = ParticleScript("a.tga");
+    strScript.replace(strScript.find("BillboardType 0"), 15, "BillboardType 3");
+    const DWORD dwIndex = Create("fx/a.tse", strScript);
+    Frame(0.5f);
+    const std::vector<CParticleInstance*>& c_rParticles =
+        m_effects.GetInstance(dwIndex)->GetParticleSystems()[0]->GetParticles(0);
+    ASSERT_EQ(c_rParticles.size(), 5u);
+    const D3DXVECTOR3 v3Eye(0, -1000, 500);
+    m_cameras.GetCurrentCamera()->SetViewParams(v3Eye, c_v3Zero, D3DXVECTOR3(0, 0, 1));
+    CGraphicBase::SetEyeCamera(v3Eye.x, v3Eye.y, v3Eye.z, 0, 0, 0, 0, 0, 1);
+    D3DXVECTOR3 v3View = -v3Eye;
+    D3DXVec3Normalize(&v3View, &v3View);
+    auto listed = [&]()
+    {
+        TSceneThings kThings;
+        m_effects.ListSceneThings(kThings);
+        return kThings;
+    };
+    for (CParticleInstance* pParticle : c_rParticles)
+        pParticle->m_v3Position = v3Eye + v3View * 100.0f;
+    const TSceneThings kCut = listed();
+    ASSERT_EQ(kCut.size(), 1u);
+    // The quad's far half lies beyond the plane: from the screen's middle up, as wide as the quad.
+    EXPECT_NEAR(kCut[0].fBottom, 300.0f, 1.0f);
+    EXPECT_GT(kCut[0].fTop, 230.0f);
+    EXPECT_LT(kCut[0].fTop, 280.0f);
+    EXPECT_LT(kCut[0].fLeft, 400.0f);
+    EXPECT_GT(kCut[0].fRight, 400.0f);
+    EXPECT_LT(kCut[0].fRight - kCut[0].fLeft, 300.0f) << "the quad's width, not the screen's";
+    EXPECT_LT(kCut[0].fDepth, 0.01f) << "at the near plane";
+    int aiQuad[4] = {};
+    ASSERT_EQ(
+        std::sscanf(kCut[0].strMore.c_str(), " quads %d %d %d %d", &aiQuad[0], &aiQuad[1], &aiQuad[2], &aiQuad[3]), 4)
+        << kCut[0].strMore;
+    EXPECT_NEAR(aiQuad[3], 300, 1);
+    EXPECT_NEAR(aiQuad[2] - aiQuad[0], kCut[0].fRight - kCut[0].fLeft, 2.0f);
+
+    // Four sparks wholly before the plane are not drawn; the fifth, farther, is boxed alone.
+    c_rParticles[4]->m_v3Position = v3View * 200.0f;
+    for (size_t i = 0; i < 4; ++i)
+        c_rParticles[i]->m_v3Position = v3Eye + v3View * 80.0f;
+    const TSceneThings kFar = listed();
+    ASSERT_EQ(kFar.size(), 1u);
+    EXPECT_LT(kFar[0].fTop, 300.0f);
+    EXPECT_GT(kFar[0].fBottom, 300.0f);
+    EXPECT_LT(kFar[0].fRight - kFar[0].fLeft, 40.0f);
+    EXPECT_EQ(std::count(kFar[0].strMore.begin(), kFar[0].strMore.end(), ' '), 5) << kFar[0].strMore;
 }
 
 TEST_F(EffectInstanceTest, RenderPutsBackTheStatesItSaved)

@@ -25,6 +25,7 @@ import scene_kinds
 import scene_looks
 import screen_passes
 import text_check
+import world_check
 
 ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
 # The log's own trace of a frame far behind, written off: a busy machine, not a fault.
@@ -84,16 +85,6 @@ luma = screen_passes.luma
 SHADOW_DARKER = 0.7
 
 
-def block_level(picture, bx, by):
-    """A block's brightness for a shadow: with its pixels, the darker of its upper and lower halves (a shadow as thin
-    as the low sun casts it may cover half a block, or the halves of two), else its mean."""
-    if picture.brightness(bx * 8, by * 8) is None:
-        return luma(picture.block_colour(bx * 8, by * 8))
-    halves = [sum(picture.brightness(bx * 8 + x, by * 8 + y) for y in rows for x in range(8)) / 32
-              for rows in (range(4), range(4, 8))]
-    return min(halves)
-
-
 def shadow_problems(picture, feet, width, height, passes=None):
     """Beside the main character's feet some block clearly darker than the ground further down (its median). Both are
     measured alike, by block_level: a ground whose texture is dark inside each block (joints, bands) is as dark far
@@ -103,11 +94,11 @@ def shadow_problems(picture, feet, width, height, passes=None):
         return 0 <= x < width and 0 <= y < height and (
             passes is None or passes.block(x // 8, y // 8) in screen_passes.GROUND)
     beside = [(x, y) for y in range(feet[1] - 8, feet[1] + 16, 8) for x in range(feet[0] + 16, feet[0] + 90, 8)]
-    near = [block_level(picture, x // 8, y // 8) for x, y in beside if ground(x, y)]
+    near = [world_check.block_level(picture, x // 8, y // 8) for x, y in beside if ground(x, y)]
     if not near and passes is not None and any(
             passes.block(x // 8, y // 8) == "effects" for x, y in beside if 0 <= x < width and 0 <= y < height):
         return []
-    far = sorted(block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
+    far = sorted(world_check.block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
                  for x in range(feet[0] - 150, feet[0] + 150, 8) if ground(x, y))
     if not near or not far or min(near) > SHADOW_DARKER * far[len(far) // 2]:
         return ["no darker shadow beside the main character's feet"]
@@ -159,16 +150,15 @@ def chat_area(width, height):
     return (0, height - 80, width // 2, height - 30)
 
 
-# The horizon is judged on the blocks the effects' boxes leave open: this share of the picture's at least. A tree or a
+# The horizon is judged on the blocks the effects' light leaves open: this share of the picture's at least. A tree or a
 # building shows against the sky in OBJECTS_LEAST of its blocks, fewer in proportion where the effects hide some.
 HORIZON_OPEN, OBJECTS_LEAST = 0.25, 20
 
 
 def horizon_problems(picture, width, height, passes, scene):
     """Sky above the horizon (the sky's pass, sky-coloured) and ground below, and a tree or a building against the sky
-    (their passes, in their colours), away from the minimap and the chat line. An effect's box may reach far beyond
-    the light its particles add (the pick-up's burst, its box half the screen while its sparks light the feet): the
-    blocks inside one are left out, and what is left of the picture is judged where enough of it is."""
+    (their passes, in their colours), away from the minimap and the chat line. The blocks an effect's light claimed
+    (scene_check.claim_effects) are left out, and what is left of the picture is judged where enough of it is."""
     minimap = (width - 140, 12, width - 12, 140)
     chat = chat_area(width, height)
     effects = scene_looks.effect_boxes(scene or [])
@@ -178,7 +168,7 @@ def horizon_problems(picture, width, height, passes, scene):
         for bx in range(width // 8):
             if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
                 continue
-            if any(overlaps(box, bx, by) for box in effects):
+            if passes.block(bx, by) == "effects":
                 hidden += 1
                 continue
             judged += 1
@@ -211,20 +201,14 @@ def horizon_problems(picture, width, height, passes, scene):
 
 
 def frame_problems(picture, width, height, layout, passes, scene):
-    """What the picture lacks of the game window's world, where the passes beside it say what drew each block: each
-    thing the frame held in view drawn by its own pass as it should be (scene_check.py), sky above the horizon (the
-    sky's pass, sky-coloured) and ground below, a tree or a building against the sky (their passes, in their colours),
-    nothing of the world pure white or without texture, the characters (textured, named, the speaker's bubble, the
-    main one's shadow) and the chat line."""
-    # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
-    # leave out every pixel of the effects' boxes.
-    found = scene_check.problems(picture, passes, scene)
-    scene_check.claim_effects(passes, scene)
+    """What the picture lacks of the game window's world, where the passes beside it say what drew each block: all a
+    walk's shot is judged for (world_check.py: each thing the frame held in view drawn as it should be, nothing of the
+    world pure white or without texture, the sky with its clouds, the main character's shadow), sky above the horizon
+    and ground below, a tree or a building against the sky (their passes, in their colours), the characters (textured,
+    named, the speaker's bubble, the main one's shadow) and the chat line."""
+    # The world's checks leave an effect's light claimed in the passes: the horizon is judged around it.
+    found = world_check.problems(picture, layout, passes, scene)
     found += horizon_problems(picture, width, height, passes, scene)
-    # The pick-up's sparks add light over the ground and the figures: no pixel of theirs is judged for white.
-    found += (screen_passes.white_problems(picture, passes) +
-              screen_passes.flat_problems(picture, passes) + screen_passes.sky_problems(picture, passes) +
-              scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
     found += character_problems(picture, layout, width, height, passes)
     chat = chat_area(width, height)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])

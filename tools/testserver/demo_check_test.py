@@ -136,8 +136,9 @@ HORIZON_CASES = [
      "no tree or building in view"),
     ("the sky in the ground's colour beside an effect's box over half the frame",
      frame(listed=[TREE, ("effect", "3", RIGHT, 0.4)], drawn=CROWN, sky=GRASS_SKY), "no sky above the horizon"),
-    ("an effect's box over the whole frame", frame(listed=[TREE, ("effect", "3", LEFT | RIGHT, 0.4)], drawn=CROWN,
-                                                   sky=GRASS_SKY), None),
+    # A box however large is no light: the sky under it is judged.
+    ("the sky in the ground's colour under an effect's box over the whole frame",
+     frame(listed=[TREE, ("effect", "3", LEFT | RIGHT, 0.4)], drawn=CROWN, sky=GRASS_SKY), "no sky above the horizon"),
 ]
 
 
@@ -145,7 +146,7 @@ class HorizonTest(unittest.TestCase):
     def test_cases(self):
         for name, (picture, layout, passes, things), expected in HORIZON_CASES:
             with self.subTest(name):
-                scene_check.claim_effects(passes, things)
+                scene_check.claim_effects(passes, things, picture)
                 found = demo_check.horizon_problems(picture, picture.width, picture.height, passes, things)
                 if expected is None:
                     self.assertEqual(found, [])
@@ -159,7 +160,7 @@ class HorizonTest(unittest.TestCase):
         picture, passes, things, _ = tour_check_test.fixture("pickup_burst.shot")
         main = next(thing for thing in things if thing.kind == "character" and thing.name.endswith("main"))
         self.assertEqual(scene_looks.figure_problems(main, picture, passes, things, scene_check.PASS.get), [])
-        scene_check.claim_effects(passes, things)
+        scene_check.claim_effects(passes, things, picture)
         self.assertEqual(demo_check.horizon_problems(picture, picture.width, picture.height, passes, things), [])
 
 

@@ -303,7 +303,7 @@ def main(argv):
         with open(shot, "rb") as f:
             picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
         if passes is not None:
-            scene_check.claim_effects(passes, scene)
+            scene_check.claim_effects(passes, scene, picture)
         for thing in scene or ():
             if thing.kind == "minimap":
                 judged = judge(thing, picture, passes, scene, argv[1])

@@ -266,12 +266,65 @@ def drawn_pixels(thing, picture, passes, scene, whole=None):
     return found
 
 
-def claim_effects(passes, scene):
-    """The effects listed claim their boxes in the passes: their light, added over the world, writes no pass of its
-    own, and a glow may turn a figure's or the ground's pixels white. A digit's box stays as drawn: it is judged."""
+def claim_effects(passes, scene, picture):
+    """The effects listed claim in the passes the pixels their light may have drawn: it is added over the world, writes
+    no pass of its own, and a glow may turn a figure's or the ground's pixels white. Of their particles' boxes
+    (scene_looks.effect_boxes), those brighter than the world's own light (effect_light); a box however large claims
+    no more. A digit's box stays as drawn: it is judged."""
     if scene:
-        passes.claim([thing.box for thing in scene if thing.kind == "effect" and
-                      not any(other.kind == "digit" and other.box == thing.box for other in scene)], "effects")
+        # The light an effect carries with its sparks (a bolt's) lights the ground and the figures round them: a quad's
+        # reach is its box grown by its own size each way.
+        boxes = [(left - (right - left), top - (bottom - top), right + (right - left), bottom + (bottom - top))
+                 for left, top, right, bottom in scene_looks.effect_boxes(scene)]
+        passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
+
+
+# An effect's light rises above the world's own: a pixel of its boxes this much brighter (luma) than the LIGHT_PART-th
+# of the pixels its pass drew outside them (of its pixels inside them, where too few lie outside) may be its light,
+# and so may those within LIGHT_NEAR of one (a spark's glow fades out round its middle). The demo's pick-up sparks
+# lift the grass by 60 to 150 and turn their middles white; a shadow or ground painted white stays as it was.
+LIGHT_RISE, LIGHT_PART, LIGHT_NEAR = 40, 0.9, 3
+
+
+def effect_light(picture, passes, boxes):
+    """The pixels of the boxes an effect's light may have drawn (see LIGHT_RISE) over the world's passes: the sky's
+    clouds are brighter than its blue, and an effect's light there only adds to them; the interface lies over it."""
+    width, height = passes.width, passes.height
+    inside = bytearray(width * height)
+    for left, top, right, bottom in boxes:
+        for y in range(max(0, top), min(height, bottom)):
+            inside[y * width + max(0, left):y * width + min(width, right)] = b"\1" * max(0, min(width, right) -
+                                                                                    max(0, left))
+    if not any(inside):
+        return set()
+
+    def level(x, y):
+        # A block read without its pixels gives its mean.
+        value = picture.brightness(x, y)
+        return screen_passes.luma(picture.block_colour(x, y)) if value is None else value
+
+    outside, within = {}, {}
+    for y in range(0, height, STEP):
+        for x in range(0, width, STEP):
+            (within if inside[y * width + x] else outside).setdefault(passes.at(x, y), []).append(level(x, y))
+    levels = {}
+    for name in set(outside) | set(within):
+        values = sorted(outside.get(name, []))
+        if len(values) < JUDGED:
+            values = sorted(values + within.get(name, []))
+        levels[name] = values[int(len(values) * LIGHT_PART)] + LIGHT_RISE
+    lit = set()
+    for y in range(height):
+        row = y * width
+        for x in range(width):
+            if inside[row + x] and passes.at(x, y) in screen_passes.WORLD:
+                value = level(x, y)
+                if value > levels.get(passes.at(x, y), 255):
+                    lit.add((x, y))
+    near = range(-LIGHT_NEAR, LIGHT_NEAR + 1)
+    return {(x + dx, y + dy) for x, y in lit for dy in near for dx in near
+            if 0 <= x + dx < width and 0 <= y + dy < height and inside[(y + dy) * width + x + dx] and
+            passes.at(x + dx, y + dy) in screen_passes.WORLD}
 
 
 def problems(picture, passes, scene):

@@ -61,9 +61,32 @@ LIT_RISE, LIT_NEAR, LIGHT_PART = 40, 3, 0.9
 
 
 def effect_boxes(scene):
-    """The boxes of the effects the scene lists, not the damage digits (those are judged as digits)."""
+    """The boxes of the effects the scene lists, not the damage digits (those are judged as digits): each particle's
+    quad's where the record gives them (a burst's box may reach across the screen while its sparks light a few spots),
+    else the effect's."""
     digits = {thing.box for thing in scene if thing.kind == "digit"}
-    return [thing.box for thing in scene if thing.kind == "effect" and thing.box not in digits]
+    boxes = []
+    for thing in scene:
+        if thing.kind != "effect" or thing.box in digits:
+            continue
+        quads = effect_quads(thing)
+        boxes += [thing.box] if quads is None else quads
+    return boxes
+
+
+def effect_quads(thing):
+    """The boxes of the effect's particles' quads the record gives ("quads <left> <top> <right> <bottom>..."), None
+    when it gives none."""
+    words = list(thing.more)
+    if "quads" not in words:
+        return None
+    values = []
+    for word in words[words.index("quads") + 1:]:
+        try:
+            values.append(int(word))
+        except ValueError:
+            break
+    return [tuple(values[i:i + 4]) for i in range(0, len(values) - 3, 4)]
 
 
 def unlit(pixels, picture, scene, least):

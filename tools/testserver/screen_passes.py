@@ -19,6 +19,9 @@ FLAT_SHARE, FLAT_JUDGED, FLAT_SPREAD = 0.5, 30, 4
 # Flat blocks side by side of the ground, the trees or the figures: this many make a patch without texture (the demo's
 # show three at most; a trunk painted flat, twenty and more).
 PATCH_PASSES, FLAT_PATCH = ("terrain", "terrain_shadows", "trees", "characters"), 12
+# The ground right before the camera, its texture magnified, may show a patch of low contrast (the warp's map, 14
+# blocks); a ground painted one colour shows hundreds.
+FLAT_GROUND_PATCH = 40
 # A pixel pure white: its luma at least this; the world's passes may draw fewer than so many of them (a glint).
 WHITE_LUMA, WHITE_PIXELS = 248, 48
 # The sky is judged where its pass drew this many blocks at least; a block of it darker than this (luma) is no sky's.
@@ -76,10 +79,7 @@ class Passes:
     def claim(self, boxes, name):
         """The pixels of the boxes (left, top, right, bottom) drawn by the pass name from here on: a draw that only adds
         light writes no tag, and what lies below it keeps its own."""
-        tag = next((tag for tag, known in self._names.items() if known == name), None)
-        if tag is None:
-            tag = max(self._names, default=-1) + 1
-            self._names[tag] = name
+        tag = self._tag_for(name)
         tags = bytearray(self._tags)
         for left, top, right, bottom in boxes:
             for y in range(max(0, top), min(self.height, bottom)):
@@ -88,6 +88,22 @@ class Passes:
                                                                                        max(0, left))
         self._tags = bytes(tags)
         self._blocks = {}
+
+    def claim_pixels(self, pixels, name):
+        """The pixels ((x, y) each) drawn by the pass name from here on, as claim() gives a box's."""
+        tag = self._tag_for(name)
+        tags = bytearray(self._tags)
+        for x, y in pixels:
+            tags[y * self.width + x] = tag
+        self._tags = bytes(tags)
+        self._blocks = {}
+
+    def _tag_for(self, name):
+        tag = self.tag(name)
+        if tag is None:
+            tag = max(self._names, default=-1) + 1
+            self._names[tag] = name
+        return tag
 
 
 def white_pixel_problems(picture, passes):
@@ -142,7 +158,7 @@ def flat_problems(picture, passes):
                 if flat.get(near) == name and near not in seen:
                     seen.add(near)
                     todo.append(near)
-        if len(patch) >= FLAT_PATCH:
+        if len(patch) >= (FLAT_GROUND_PATCH if name in GROUND else FLAT_PATCH):
             bx, by = min(patch, key=lambda b: (b[1], b[0]))
             found.append("the %s drew a patch of %d blocks without texture at %d %d" %
                          (name.replace("_", " "), len(patch), bx * 8, by * 8))

@@ -16,6 +16,7 @@ import scene_looks  # noqa: E402
 import screen_passes  # noqa: E402
 import tour_check  # noqa: E402
 import tour_screen  # noqa: E402
+import world_check  # noqa: E402
 
 COLUMNS, ROWS = 50, 40
 SKY = (110, 150, 220)
@@ -54,7 +55,7 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
     paint gives blocks' pixels as {block: luma(x, y)} (the others textured), hues the picture's colour as
     (cb, cr)(x, y) less 128."""
     layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
-    boxes, _ = tour_check.character_boxes(layout)
+    boxes, _ = world_check.character_boxes(layout)
     things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
         ("character", "%d %s" % (vid, "main" if layout[vid][0] else "other"),
          (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 1 - layout[vid][1][1] / 800.0)
@@ -70,7 +71,7 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
             block, kind = (sky, "sky") if by < sky_rows else (ground(bx, by), "terrain")
             if any(c0 <= bx <= c1 and r0 <= by <= r1 for c0, c1, r0, r1 in shadows):
                 block = SHADOW
-            if any(tour_check.inside(box, bx, by) for vid, box in boxes.items() if vid not in hidden):
+            if any(world_check.inside(box, bx, by) for vid, box in boxes.items() if vid not in hidden):
                 block, kind = BODY, "characters"
             if (bx, by) in own:
                 block, kind = TREE if own[(bx, by)] == "trees" else HOUSE, own[(bx, by)]
@@ -269,6 +270,16 @@ CASES += [
            listed=[("effect", "7", area(range(24, 28), range(19, 22)), 0.4)], drawn=()), None),
     ("a white glow over the main character, not listed",
      scene(shadows=[AT_FEET], white={(25, 20), (26, 20)}, white_by="characters"), "of the world pure white"),
+    # A box however large is no light: what no effect lit in it is judged (a burst's box across the screen while its
+    # sparks light a few spots).
+    ("the ground white under an effect's box over the whole frame",
+     scene(shadows=[AT_FEET], white=area(range(COLUMNS), range(10, ROWS)) - area(range(23, 28), range(29, 31)),
+           listed=[("effect", "7", area(range(COLUMNS), range(ROWS)), 0.4)], drawn=()), "pure white"),
+    ("no shadow under an effect's box over the whole frame",
+     scene(listed=[("effect", "7", area(range(COLUMNS), range(ROWS)), 0.4)], drawn=()),
+     "no shadow round the main character's feet"),
+    ("the shadow at the feet under an effect's box over the whole frame",
+     scene(shadows=[AT_FEET], listed=[("effect", "7", area(range(COLUMNS), range(ROWS)), 0.4)], drawn=()), None),
 ]
 
 
@@ -624,7 +635,7 @@ class KeptShotsTest(unittest.TestCase):
                     with open(path, "w") as f:
                         f.write(layout_text)
                     layout = demo_check.read_layout(path)
-                found = tour_check.shadow_problems(picture, layout, passes)
+                found = world_check.shadow_problems(picture, layout, passes)
                 if expected is None:
                     self.assertEqual(found, [])
                 else:
