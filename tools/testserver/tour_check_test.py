@@ -593,6 +593,13 @@ class KeptShotsTest(unittest.TestCase):
         found = scene_kinds.pose_problems([shots[0], frame(0), frame(1)], scene_check.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
         self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0)], scene_check.PASS.get), [])
+        # Nor where a neighbour before the figure hides most of it in the third (its legs show): two shots are left
+        # where it shows.
+        left, top, right, bottom = next(thing for thing in things if thing.name.endswith(" main")).box
+        third = frame(1)
+        third = (third[0], things + scene_check.things(
+            ("character", "2001 other", (left, top, right, bottom - (bottom - top) // 3), 0.01)), third[2], third[3])
+        self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0), third], scene_check.PASS.get), [])
 
     def test_figures_whose_bodies_another_hides(self):
         # The main character behind the shopkeeper shows its head alone, no clothes; the rival behind the main
