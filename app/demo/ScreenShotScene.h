@@ -7,7 +7,8 @@
 //   <kind> <name> box <left> <top> <right> <bottom> depth <0 to 1> [<key> <words>...]
 // one line a thing; a name may hold spaces. After the depth some kinds say more: a character its race and the points
 // of its feet and its head bone and its body's box without what it holds ("race <n> feet <x> <y> head <x> <y> body
-// <left> <top> <right> <bottom>"), the minimap's arrow which way it should point ("way <x> <y>").
+// <left> <top> <right> <bottom>"), the minimap's arrow which way it should point ("way <x> <y>"). The last line is
+// "end": a record without it was cut short.
 // Without the variable nothing is kept or written.
 
 namespace demo

@@ -198,11 +198,14 @@ class ScriptedPlayer:
         # The loading picture is gone from the window but still on the screen until the world has been drawn.
         if self.shown_at is None:
             self.shown_at = frames_drawn
-        if frames_drawn - self.shown_at < SETTLE_FRAMES:
+        # The game window finds the characters now and then: the start shot's layout waits for the main one.
+        if frames_drawn - self.shown_at < SETTLE_FRAMES or not any(" main " in line for line in game.last_layout):
             return
         self.start = (x, y)
         # Where the walk starts, for the check that the world moved under the walk ("screenshot/start/").
-        save_screenshot(START_SHOT_FOLDER)
+        start = save_screenshot(START_SHOT_FOLDER)
+        if start:
+            game.write_layout(os.path.splitext(start)[0] + ".layout")
         player.SetSingleDIKKeyState(WALK_KEY, True)
         self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
 

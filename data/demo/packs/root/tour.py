@@ -1120,7 +1120,8 @@ class TourPlayer(demo.ScriptedPlayer):
         with open(os.path.splitext(target)[0] + ".layout", "w") as f:
             if layout is None:
                 layout = game.last_layout + (self.current.Layout() if self.current else [])
-            f.writelines(layout)
+            # The end line tells a whole layout from one cut short.
+            f.writelines(layout + ["end\n"])
 
     def FailStep(self, why):
         dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))
