@@ -338,8 +338,9 @@ class WalkStep(Step):
     # between them (a walk cycle carries it 150 units; a quarter of it parts legs apart from legs together). Their
     # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
     # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
-    # one frame tell nothing. The leg walks on until the three are taken, for STRIDE_LIMIT seconds at most.
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LIMIT = 1, 40.0, 35.0, 3, 5.0
+    # one frame tell nothing. The leg walks on until the three are taken, however long a busy machine takes to draw
+    # the frames: it fails only when the figure stops walking, STRIDE_STILL frames drawn without a unit walked.
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_STILL = 1, 40.0, 35.0, 3, 30
 
     def Begin(self):
         self.leg = 0
@@ -347,6 +348,9 @@ class WalkStep(Step):
         # When the next stride shot is due (units walked on the leg), and the frames drawn by then (None: not due yet).
         self.stride_at = self.STRIDE_FROM
         self.stride_drawn = None
+        # The most ground walked on the stride's leg so far, and the frames drawn when it last grew.
+        self.stride_walked = 0.0
+        self.stride_moved = None
         self.walking = True
         self.start = player.GetMainCharacterPosition()
         self.leg_from = self.start
@@ -368,10 +372,13 @@ class WalkStep(Step):
             key, seconds = self.LEGS[self.leg]
             walked = app.GetTime() - self.since
             striding = self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES
-            if striding and walked >= self.STRIDE_LIMIT:
-                return "the leg across the view took %d of its %d stride shots in %.1f s of walking" % (
-                    self.strides, self.STRIDES, walked)
             covered = self.Covered() if striding else 0.0
+            if striding and (self.stride_moved is None or covered >= self.stride_walked + 1.0):
+                self.stride_walked, self.stride_moved = covered, demo.frames_drawn
+            elif striding and demo.frames_drawn - self.stride_moved >= self.STRIDE_STILL:
+                return ("the leg across the view took %d of its %d stride shots: the main character stopped %d units "
+                        "along it, %d frames drawn since" % (self.strides, self.STRIDES, covered,
+                                                              demo.frames_drawn - self.stride_moved))
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
