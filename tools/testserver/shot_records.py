@@ -125,15 +125,18 @@ def problems(shot, width, height, screen=None, layout=True):
     whether the run writes one beside it."""
     screen = screen or screen_of(shot)
     found = picture_problems(shot, width, height)
+    name = os.path.basename(os.path.splitext(shot)[0] + ".passes")
     try:
         passes = screen_passes.beside(shot)
         if passes is None:
-            found.append("its passes record (%s) is missing" % os.path.basename(os.path.splitext(shot)[0] +
-                                                                            ".passes"))
+            found.append("its passes record (%s) is missing" % name)
         elif (passes.width, passes.height) != (width, height):
-            found.append("its passes record is %dx%d, not %dx%d" % (passes.width, passes.height, width, height))
+            found.append("its passes record (%s) is %dx%d, not %dx%d" % (name, passes.width, passes.height, width,
+                                                                         height))
     except ValueError as error:
-        found.append("its passes record is broken or cut short: %s" % error)
+        empty = os.path.getsize(os.path.splitext(shot)[0] + ".passes") == 0
+        found.append("its passes record (%s) %s" % (name, "is empty" if empty else "is cut short or broken: %s" %
+                                                    str(error).replace(os.path.dirname(shot) + os.sep, "")))
     main = None
     for kind, header in (("scene", "VESK scene 1"), ("text", "VESK text 1"), ("layout", None)):
         if kind == "layout" and not layout:

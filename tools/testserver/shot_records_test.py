@@ -119,11 +119,8 @@ class ShotRecordsTest(unittest.TestCase):
                         found = self.problems(name)
                         with open(path, "wb") as f:
                             f.write(whole)
-                        # The passes' pixels are counted: cut anywhere they are short, the line says how.
-                        expected = "%s.%s" % (name, kind) if kind != "passes" or cut is None else "passes record"
-                        self.assertTrue(any(expected in line for line in found), found)
-                        if kind != "passes":
-                            self.assertTrue(any(says in line for line in found), found)
+                        self.assertTrue(any("its %s record (%s.%s) " % (kind, name, kind) in line and says in line
+                                            for line in found), found)
 
     def test_a_record_listing_nothing_where_the_screen_shows_things_fails(self):
         cases = [
