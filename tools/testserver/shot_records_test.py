@@ -169,6 +169,15 @@ class ShotRecordsTest(unittest.TestCase):
         missing = "screenshot/02_walk1.jpg: its text record (02_walk1.text) is missing"
         found = tour_check.problems(folder, os.devnull, os.devnull, SIZE, SIZE)
         self.assertIn(os.path.join(folder, missing), found)
+        # A record the checks of the step's screen read broken: named, the tour's check goes on.
+        with open(os.path.join(folder, "screenshot", "02_walk1.layout"), "a") as f:
+            f.write("damage 7 12\n")
+        open(os.path.join(folder, "screenshot", "02_walk1.scene"), "w").close()
+        found = tour_check.problems(folder, os.devnull, os.devnull, SIZE, SIZE)
+        self.assertIn(os.path.join(folder, "screenshot/02_walk1.jpg: its scene record (02_walk1.scene) is empty"),
+                      found)
+        write_shot(os.path.join(folder, "screenshot"), "02_walk1", WHOLE["02_walk1"])
+        os.remove(os.path.join(folder, "screenshot", "02_walk1.text"))
         for name in ("00_login", "01_select"):
             os.remove(os.path.join(folder, "screenshot", name + ".jpg"))
         os.rename(os.path.join(folder, "screenshot", "02_walk1.scene"),

@@ -359,7 +359,11 @@ def problems(folder, record):
     found = []
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
         layout = read_layout(os.path.splitext(shot)[0] + ".layout")
-        found += ["%s: %s" % (shot, problem) for problem in
-                  board_problems(layout) + damage_problems(shot, layout) + name_colour_problems(shot, layout) +
-                  dialogue_problems(shot, layout, record) + atlas_problems(shot, layout)]
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in
+                      board_problems(layout) + damage_problems(shot, layout) + name_colour_problems(shot, layout) +
+                      dialogue_problems(shot, layout, record) + atlas_problems(shot, layout)]
+        except ValueError as error:
+            # A broken record is named by shot_records.py; the check goes on with the next shot.
+            found.append("%s: its scene cannot be read: %s" % (shot, error))
     return found
