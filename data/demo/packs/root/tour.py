@@ -329,6 +329,7 @@ class WalkStep(Step):
     screenshot "NN_walk<leg>" after each leg: its shadow must lie at its feet again, and the trees the camera passes
     keep their leaves' colours (the layout beside each screenshot says where the feet are)."""
     name = "walk"
+    # For each leg: the limit counts again after each leg's shot.
     limit = 40.0
     # The key held and for how many seconds; the legs end about where they began.
     LEGS = tuple((key, 1.25) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
@@ -386,6 +387,7 @@ class WalkStep(Step):
                 elif demo.frames_drawn > self.stride_drawn:
                     self.strides += 1
                     self.tour.SaveShot("stride%d" % self.strides)
+                    self.tour.Progressed()
                     self.stride_at = covered + self.STRIDE_APART
                     self.stride_drawn = None
             elif self.walking and walked >= seconds and (self.leg != self.STRIDE_LEG or self.strides == self.STRIDES):
@@ -401,6 +403,7 @@ class WalkStep(Step):
                 say("tour: walk: leg %d at %d %d %d, the ground at %d" % (self.leg, x, y, z, background.GetHeight(x, y)))
                 self.leg += 1
                 self.tour.SaveShot("%s%d" % (self.name, self.leg))
+                self.tour.Progressed()
                 if self.leg < len(self.LEGS):
                     player.SetSingleDIKKeyState(self.LEGS[self.leg][0], True)
                     self.walking = True
@@ -1066,7 +1069,7 @@ class TourPlayer(demo.ScriptedPlayer):
                 return
             self.StartStep()
         step = self.current
-        # The step limit counts from the step's own start.
+        # The step limit counts from the step's own start, or from its last progress (Progressed).
         self.since = app.GetTime()
         if self.settled_at is None:
             result = step.Check()
@@ -1093,6 +1096,11 @@ class TourPlayer(demo.ScriptedPlayer):
         self.number += 1
 
     picked = False
+
+    def Progressed(self):
+        """The current step moved on (a leg walked, a shot taken): its limit counts again from now. A busy machine
+        draws a long step slowly, and one that moves on has not hung."""
+        self.step_since = app.GetTime()
 
     def DrawnFrames(self):
         return demo.frames_drawn
