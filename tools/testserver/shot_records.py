@@ -7,7 +7,8 @@ too). The shot itself is a whole JPEG of the run's size that reads to its last b
 What each screen must list:
   login   the layout its background, its two fields and a button, the texts some text (the scene may list nothing)
   select  the layout its background and a label, the scene a character, the texts some text
-  game    the layout the main character, the scene the main character, the texts the main character's name
+  game    the layout the main character, the scene the main character (and the digits of the damage the layout
+          names), the texts the main character's name
 problems() names what is wrong with one shot, folder_problems() with every shot of a folder."""
 import glob
 import os
@@ -72,14 +73,15 @@ def header_problems(lines, header):
     return []
 
 
-def scene_lists(lines, screen):
-    """What the scene record must list and does not."""
+def scene_lists(lines, screen, damaged=()):
+    """What the scene record must list and does not; damaged, the vids whose damage's digits the layout names."""
     characters = [words[1:words.index("box")] for words in lines if words[:1] == ["character"] and "box" in words]
     if screen == "select" and not characters:
         return ["lists no character where the select shows the slot's"]
     if screen == "game" and not any(name[-1:] == ["main"] for name in characters):
         return ["lists no main character"]
-    return []
+    return ["lists no damage digit over character %s, whose damage the layout names" % vid for vid in damaged
+            if not any(words[:2] == ["digit", vid] for words in lines)]
 
 
 def main_vid(lines):
@@ -138,6 +140,9 @@ def problems(shot, width, height, screen=None, layout=True):
         found.append("its passes record (%s) %s" % (name, "is empty" if empty else "is cut short or broken: %s" %
                                                     str(error).replace(os.path.dirname(shot) + os.sep, "")))
     main = None
+    shown = text_record(shot, "layout")[1] if layout else []
+    damaged = [words[1] for words in shown if words[:1] == ["damage"] and len(words) == 3] if isinstance(
+        shown, list) else []
     for kind, header in (("scene", "VESK scene 1"), ("text", "VESK text 1"), ("layout", None)):
         if kind == "layout" and not layout:
             continue
@@ -147,7 +152,7 @@ def problems(shot, width, height, screen=None, layout=True):
             continue
         wrong = header_problems(lines, header) if header else []
         if not wrong and kind == "scene":
-            wrong = scene_lists(lines, screen)
+            wrong = scene_lists(lines, screen, damaged)
             main = main_vid(lines)
         elif not wrong and kind == "text":
             wrong = text_lists(lines, screen, main)

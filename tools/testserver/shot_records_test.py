@@ -135,13 +135,17 @@ class ShotRecordsTest(unittest.TestCase):
             ("02_walk1", "scene", lambda lines: lines[:3] + lines[-1:], "no main character"),
             ("02_walk1", "layout", lambda lines: lines[-1:], "no main character"),
             ("02_walk1", "text", lambda lines: [l.replace("name 7", "name 8") for l in lines], "no name of the main"),
+            # The damage step's shot taken before a frame drew its digits.
+            ("02_walk1", "layout", lambda lines: lines[:-1] + ["damage 8 1234", "end"], "no damage digit over "
+             "character 8", "scene"),
         ]
-        for name, kind, change, says in cases:
+        for name, kind, change, says, *named in cases:
             with self.subTest(name=name, record=kind, says=says):
                 write_shot(self.folder.name, name, dict(WHOLE[name], **{kind: change(WHOLE[name][kind])}))
                 found = self.problems(name)
                 write_shot(self.folder.name, name, WHOLE[name])
-                self.assertTrue(any("%s.%s" % (name, kind) in line and says in line for line in found), found)
+                self.assertTrue(any("%s.%s" % (name, (named or [kind])[0]) in line and says in line for line in found),
+                                found)
 
     def test_a_picture_no_whole_jpeg_fails(self):
         jpeg = grey_jpeg(SIZE, SIZE)
