@@ -676,7 +676,8 @@ class DamageStep(Step):
     name = "damage"
     DAMAGE = 1234
     # Seconds after the digits appear from which a drawn frame shows them risen clear of the target's name, and by
-    # which the shot is taken whatever was drawn.
+    # which the shot is taken whatever was drawn since they appeared (a busy machine may draw none for a second: the
+    # screen then still shows the frame before them).
     RISEN_SECONDS, LAST_SECONDS = 0.7, 1.3
 
     def Begin(self):
@@ -691,11 +692,12 @@ class DamageStep(Step):
             self.ShowBoard("Damage", y=480, lines=["%d dealt to the Wild Dog" % self.DAMAGE,
                                                    "%d digit effects over it" % digits])
             self.shown_at = app.GetTime()
-            self.drawn = window.drawn
+            self.drawn = self.appeared = window.drawn
             self.Next()
             return None
         since = app.GetTime() - self.shown_at
-        if window.drawn != self.drawn and since >= self.RISEN_SECONDS or since >= self.LAST_SECONDS:
+        if window.drawn != self.appeared and (window.drawn != self.drawn and since >= self.RISEN_SECONDS or
+                                              since >= self.LAST_SECONDS):
             self.tour.SaveShot(self.name)
             self.shot = True
             return True
