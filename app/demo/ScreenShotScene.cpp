@@ -39,6 +39,8 @@ void WriteScene(const std::string& c_rstrShotPath)
         std::fprintf(fp, "%s %s box %d %d %d %d depth %.5f%s\n", c_rThing.strKind.c_str(), c_rThing.strName.c_str(),
                      int(c_rThing.fLeft), int(c_rThing.fTop), int(c_rThing.fRight), int(c_rThing.fBottom),
                      double(c_rThing.fDepth), c_rThing.strMore.c_str());
+    // A record without its end line was cut short: the checks read a missing thing as a fault, not as none.
+    std::fputs("end\n", fp);
     if (std::fclose(fp) != 0)
         TraceError("Cannot write the screenshot's scene: %s", strPath.c_str());
     WriteScreenShotText(c_rstrShotPath, unsigned(c_rViewport.Width), unsigned(c_rViewport.Height));

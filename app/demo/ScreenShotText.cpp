@@ -212,6 +212,7 @@ void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, uns
     for (const SCover& c_rCover : s_kDrawn.kCovers)
         std::fprintf(fp, "cover %d box %d %d %d %d\n", c_rCover.iOrder, int(c_rCover.kBox.left), int(c_rCover.kBox.top),
                      int(c_rCover.kBox.right), int(c_rCover.kBox.bottom));
+    std::fputs("end\n", fp);
     if (std::fclose(fp) != 0)
         TraceError("Cannot write the screenshot's texts: %s", strPath.c_str());
 }

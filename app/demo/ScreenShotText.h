@@ -8,6 +8,7 @@
 //   text <kind> <owner> order <n> pen <x> <y> outline <0|1> font <size> says <UTF-8 as hex> glyphs <left,...>
 //        mask <width> <height> <a 0 or 1 a pixel, the top row first>                          one line
 //   cover <order> box <left> <top> <right> <bottom>
+//   end
 // The kind is "name" and "bubble" (the owner a character's vid) or "text" (the owner "-"); a name says the
 // character's own name, whatever the text drawn holds, the others their own string without its tags. A cover is a
 // window drawn at that place of the order: what it draws may hide the texts drawn before it.

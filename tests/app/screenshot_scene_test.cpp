@@ -89,20 +89,21 @@ TEST_F(ScreenShotSceneTest, WithoutTheVariableNothingIsKeptOrWritten)
     Ask(true);
     WholeFrame();
     const std::vector<std::string> lines = Written();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "size 800 600");
     EXPECT_EQ(lines[2].rfind("effect ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "end");
 }
 
 // The record is the last whole frame's, one line a thing as the picture checks read it (scene_check.py): kind, name,
-// "box" and its pixels, "depth" and the nearest point's depth.
+// "box" and its pixels, "depth" and the nearest point's depth; "end" last, so a record cut short shows it.
 TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
 {
     Ask(true);
     const DWORD dwIndex = ShowDigit(2);
     WholeFrame();
     const std::vector<std::string> lines = Written();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "VESK scene 1");
     EXPECT_EQ(lines[1], "size 800 600");
     std::istringstream line(lines[2]);
@@ -122,13 +123,14 @@ TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
     EXPECT_LT(fDepth, 1.0f);
     // Its effect as a whole, which adds light there: the same quad.
     EXPECT_EQ(lines[3], "effect " + std::to_string(dwIndex) + lines[2].substr(lines[2].find(" box ")));
+    EXPECT_EQ(lines[4], "end");
 
     // The effect ended while a frame is drawn: the shot taken then shows the last whole frame, the digit in it.
     ASSERT_TRUE(m_effects.DestroyEffectInstance(dwIndex));
     demo::CaptureWorldScene();
     EXPECT_EQ(Written(), lines);
     demo::CaptureFrameScene();
-    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"VESK scene 1", "size 800 600", "end"}));
 }
 
 // Beside the scene, the texts the frame drew: each with the string it should show, its pen and its glyphs' mask, in
@@ -165,8 +167,9 @@ TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
     secret.Render();
     // The frame drawing now is not whole: the shot shows the one before, with "Hi!" alone.
     std::vector<std::string> lines = texts();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "VESK text 1");
+    EXPECT_EQ(lines[3], "end");
     std::istringstream line(lines[2]);
     std::string thing, kind, owner, order, pen, outline, font_, says, glyphs, mask, covered;
     int iOrder = 0, iOutline = 0, iSize = 0, iWidth = 0, iHeight = 0;
@@ -191,7 +194,7 @@ TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
 
     WholeFrame();
     lines = texts();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[2].find(" says 2a2a2a2a "), std::string::npos) << lines[2];
 
     hello.Destroy();

@@ -24,6 +24,7 @@ import scene_check
 import scene_kinds
 import scene_looks
 import screen_passes
+import shot_records
 import text_check
 import world_check
 
@@ -314,6 +315,10 @@ def problems(folder, record_path, width, height):
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     if len(shots) != 1:
         found.append("%d screenshots instead of one" % len(shots))
+    # Every shot's picture and records whole, each listing what its screen must show: a check finding nothing listed
+    # judges nothing.
+    found += shot_records.folder_problems(shots + sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg"))),
+                                          width, height)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()

@@ -179,8 +179,9 @@ def started(log_path):
 
 
 # A problem the checks name on a screenshot's picture: "<shot>.jpg: <what it shows>"; not one on its files (the JPEG
-# cut short or unreadable, no record of its passes or of what it holds in view beside it, a record of another size).
-PICTURE_PROBLEM = re.compile(r"\.jpg: (?!no record of |the passes beside it are )"
+# cut short or unreadable, no record of its passes or of what it holds in view beside it, a record of another size,
+# a record missing, cut short or listing nothing: shot_records.py).
+PICTURE_PROBLEM = re.compile(r"\.jpg: (?!no record of |the passes beside it are |its \w+ record |the picture is )"
                              r"(?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
 
 

@@ -20,6 +20,9 @@ CASES = [
     (SHOT + ": the passes beside it are 640x480, the picture 800x600", False),
     (SHOT + ": None instead of a 800x600 JPEG", False),
     (SHOT + ": the screenshot, its passes or its scene cannot be read: a broken marker at 2", False),
+    (SHOT + ": its scene record (01_walk.scene) is cut short: no \"end\" line after its 2 lines", False),
+    (SHOT + ": its text record (01_walk.text) lists no name of the main character (7)", False),
+    (SHOT + ": the picture is no readable JPEG: no baseline frame header", False),
     ("syserr.txt: 1216 09:12:01300 :: CMapOutdoor::Load failed", False),
     ("step party did not pass: no outcome within 1200 frames (stage 0)", False),
 ]

@@ -108,7 +108,7 @@ def parse(text, path):
         raise ValueError("%s: not a scene record" % path)
     found = []
     for words in lines[1:]:
-        if not words or words[0] == "size":
+        if not words or words[0] in ("size", "end"):
             continue
         try:
             at = words.index("box")

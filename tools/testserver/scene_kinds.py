@@ -398,9 +398,13 @@ def pose_problems(shots, kind_pass):
     pairs = [(a, b) for i, a in enumerate(outlines) for b in outlines[i + 1:] if a[2] != b[2]]
     if len({frame for _, _, frame, _ in outlines}) < POSE_FRAMES:
         return []
-    # A pair where either figure mostly hides behind another tells nothing, by its outline nor by its pixels.
+    # A pair where either figure mostly hides behind another tells nothing, by its outline nor by its pixels; nor do
+    # the pairs left, where they hold fewer frames than the stance is judged from (the figure hidden in the third
+    # shot leaves one pair, whose two stances may mirror each other about the legs passing).
     pairs = [(a, b, shown_change(a[1], b[1])) for a, b in pairs]
     pairs = [(a, b, change) for a, b, change in pairs if change is not None]
+    if len({shot[2] for a, b, _ in pairs for shot in (a, b)}) < POSE_FRAMES:
+        return []
     changes = [change for _, _, change in pairs]
     if not changes or max(changes) >= POSE_CHANGE:
         return []

@@ -88,7 +88,7 @@ def read(path):
                                   words[at["outline"] + 1] == "1", says, glyphs, width, height, covered))
             elif words[:1] == ["cover"]:
                 covers.append((int(words[1]), tuple(int(w) for w in words[3:7])))
-            elif words[:1] != ["size"] and words:
+            elif words[:1] not in (["size"], ["end"]) and words:
                 raise ValueError("an unknown line")
         except (ValueError, KeyError, IndexError) as error:
             raise ValueError("%s: a broken line %s: %s" % (path, " ".join(words)[:80], error))

@@ -23,6 +23,7 @@ import minimap_map
 import scene_check
 import scene_kinds
 import screen_passes
+import shot_records
 import text_check
 import tour_screen
 import ui_check
@@ -65,6 +66,9 @@ def problems(folder, log_path, record_path, width, height):
     for step in begun:
         if step not in passed:
             found.append("step %s began on the server, the client never passed it" % step)
+    # Every shot's picture and records whole, each listing what its screen must show: a check finding nothing
+    # listed judges nothing.
+    found += shot_records.folder_problems(shot_records.tour_shots(folder), width, height)
     found += walk_problems(folder)
     for step in passed:
         if step not in complete:

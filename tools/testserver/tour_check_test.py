@@ -419,14 +419,15 @@ DIGIT_BARS = {"a": (0, 0, 10, 3), "b": (7, 0, 10, 10), "c": (7, 9, 10, 19), "d":
               "f": (0, 0, 3, 10), "g": (0, 8, 10, 11)}
 
 
-def damage_picture(number, drawn):
+def damage_picture(number, drawn, bars=None, light=()):
     """A 240 x 192 picture with the digits of number whose places drawn holds at (150 + 16 place, 120), its luma and
-    colour given pixel by pixel (the sand left of x 176, the lake right of it)."""
-    lit = set()
+    colour given pixel by pixel (the sand left of x 176, the lake right of it); bars given replace DIGIT_BARS', and
+    the pixels of light are lit as a digit's."""
+    lit = set(light)
     for place, digit in enumerate(str(number)):
         if place in drawn:
             for bar in tour_screen.SEGMENTS[int(digit)]:
-                x0, y0, x1, y1 = DIGIT_BARS[bar]
+                x0, y0, x1, y1 = dict(DIGIT_BARS, **(bars or {}))[bar]
                 lit |= {(150 + 16 * place + x, 120 + y) for x in range(x0, x1) for y in range(y0, y1)}
     return coloured_picture(240, 192, lambda x, y: tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
         SAND if x < 176 else LAKE, DIGIT_LIGHT)))
@@ -446,19 +447,36 @@ def coloured_picture(width, height, colour_at):
 
 
 class DamageDigitsTest(unittest.TestCase):
-    def read(self, number, drawn):
+    def read(self, number, drawn, listed=False, **picture):
+        """The damage check of the picture; listed, the scene lists each digit's box as the client draws them."""
         layout = {"character": [[7, 0, 0, 200, 190, 0, 200, 80, 0, 200, 70, 0, 0]], "damage": [[7, number]]}
+        digits = "".join("digit 7 %d %d box %d 114 %d 142 depth 0\n" % (number, len(str(number)) - 1 - place,
+                                                                       147 + 16 * place, 163 + 16 * place)
+                         for place in range(len(str(number)))) if listed else ""
         with tempfile.TemporaryDirectory() as folder:
             shot = os.path.join(folder, "10_damage.jpg")
             with open(os.path.join(folder, "10_damage.scene"), "w") as f:
-                f.write("VESK scene 1\nsize 240 192\nname 7 box 170 146 230 158 depth 0\n")
-            with mock.patch.object(tour_screen, "load", return_value=damage_picture(number, drawn)):
+                f.write("VESK scene 1\nsize 240 192\nname 7 box 170 146 230 158 depth 0\n" + digits)
+            with mock.patch.object(tour_screen, "load", return_value=damage_picture(number, drawn, **picture)):
                 return tour_screen.damage_problems(shot, layout)
 
     def test_digits_over_sand_and_water(self):
-        self.assertEqual(self.read(1234, range(4)), [])
-        found = self.read(1234, (0, 1, 2))
-        self.assertTrue(found and "3 glyph(s)" in found[0], found)
+        for listed in (False, True):
+            with self.subTest(listed=listed):
+                self.assertEqual(self.read(1234, range(4), listed), [])
+                found = self.read(1234, (0, 1, 2), listed)
+                self.assertTrue(found and "3 glyph(s)" in found[0], found)
+
+    def test_digits_read_in_their_listed_boxes(self):
+        # A "4" whose middle bar lights one row of its columns, and a spark's streak beside the digits: five glyphs
+        # side by side, four in the boxes the scene lists.
+        cases = {"a thin middle bar": {"bars": {"g": (0, 9, 10, 10)}},
+                 "a spark beside": {"light": {(x, y) for x in (222, 223) for y in range(122, 136)}}}
+        for case, picture in cases.items():
+            with self.subTest(case):
+                found = self.read(1234, range(4), **picture)
+                self.assertTrue(found and "5 glyph(s)" in found[0], found)
+                self.assertEqual(self.read(1234, range(4), listed=True, **picture), [])
 
 
 def standing_passes(tree):
@@ -604,6 +622,13 @@ class KeptShotsTest(unittest.TestCase):
         found = scene_kinds.pose_problems([shots[0], frame(0), frame(1)], scene_check.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
         self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0)], scene_check.PASS.get), [])
+        # Nor where a neighbour before the figure hides most of it in the third (its legs show): two shots are left
+        # where it shows.
+        left, top, right, bottom = next(thing for thing in things if thing.name.endswith(" main")).box
+        third = frame(1)
+        third = (third[0], things + scene_check.things(
+            ("character", "2001 other", (left, top, right, bottom - (bottom - top) // 3), 0.01)), third[2], third[3])
+        self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0), third], scene_check.PASS.get), [])
 
     def test_figures_whose_bodies_another_hides(self):
         # The main character behind the shopkeeper shows its head alone, no clothes; the rival behind the main

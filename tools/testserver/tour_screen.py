@@ -115,6 +115,23 @@ DIGIT_DARK_LIT, DIGIT_AWAY = 150, 4
 DIGIT_WHITE = 200
 
 
+def listed_runs(columns, xs, boxes):
+    """The runs of lit columns (indices into xs) read as the listed digits' boxes hold them: the pieces of one digit
+    join (a bar across a "4" lighting one pixel of a column splits it), and light outside every box, another effect's
+    beside them, is none of theirs."""
+    found = []
+    for first, last in columns:
+        middle = (xs[first] + xs[last]) / 2
+        box = next((box for box in sorted(boxes) if box[0] <= middle < box[2]), None)
+        if box is None:
+            continue
+        if found and found[-1][1] == box:
+            found[-1] = ((found[-1][0][0], last), box)
+        else:
+            found.append(((first, last), box))
+    return [run for run, _ in found]
+
+
 def damage_problems(shot, layout):
     """The damage's digits over the target: as many glyphs side by side as the number has digits, apart, and read
     left to right they give the number."""
@@ -171,6 +188,8 @@ def damage_problems(shot, layout):
             return above > 25 and texts is not None and min(r, g) > DIGIT_WHITE and not any(
                 left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
         columns = runs([sum(1 for y in ys if lit(x, y)) >= 2 for x in xs])
+        if digits:
+            columns = listed_runs(columns, xs, digits)
         glyphs = []
         for first, last in columns:
             rows = runs([any(lit(x, y) for x in range(xs[first], xs[last] + 1)) for y in ys], gap=3)
@@ -340,7 +359,11 @@ def problems(folder, record):
     found = []
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
         layout = read_layout(os.path.splitext(shot)[0] + ".layout")
-        found += ["%s: %s" % (shot, problem) for problem in
-                  board_problems(layout) + damage_problems(shot, layout) + name_colour_problems(shot, layout) +
-                  dialogue_problems(shot, layout, record) + atlas_problems(shot, layout)]
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in
+                      board_problems(layout) + damage_problems(shot, layout) + name_colour_problems(shot, layout) +
+                      dialogue_problems(shot, layout, record) + atlas_problems(shot, layout)]
+        except ValueError as error:
+            # A broken record is named by shot_records.py; the check goes on with the next shot.
+            found.append("%s: its scene cannot be read: %s" % (shot, error))
     return found

@@ -34,7 +34,9 @@ SHOT_FRAME = 120
 DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "walk-in-the-park"
 SERVER_ADDRESS = "127.0.0.1"
-WALK_SECONDS = 2.0
+# The walk covers this much ground (about two seconds of it), however slowly a busy machine draws; it ends short only
+# where the figure stops, WALK_STILL frames drawn without a unit walked.
+WALK_UNITS, WALK_STILL = 190.0, 30
 START_SHOT_FOLDER = "screenshot/start/"
 # Towards the camera: the screenshot frames the others and the sky around where this walk ends.
 WALK_KEY = app.DIK_DOWN
@@ -199,19 +201,26 @@ class ScriptedPlayer:
         # The loading picture is gone from the window but still on the screen until the world has been drawn.
         if self.shown_at is None:
             self.shown_at = frames_drawn
-        if frames_drawn - self.shown_at < SETTLE_FRAMES:
+        # The game window finds the characters now and then: the start shot's layout waits for the main one.
+        if frames_drawn - self.shown_at < SETTLE_FRAMES or not any(" main " in line for line in game.last_layout):
             return
         self.start = (x, y)
         # Where the walk starts, for the check that the world moved under the walk ("screenshot/start/").
-        save_screenshot(START_SHOT_FOLDER)
+        start = save_screenshot(START_SHOT_FOLDER)
+        if start:
+            game.write_layout(os.path.splitext(start)[0] + ".layout")
         player.SetSingleDIKKeyState(WALK_KEY, True)
+        self.walked, self.moved_at = 0.0, frames_drawn
         self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
 
     def Walk(self):
-        if self.Waited() < WALK_SECONDS:
+        x, y, z = player.GetMainCharacterPosition()
+        walked = ((x - self.start[0]) ** 2 + (y - self.start[1]) ** 2) ** 0.5
+        if walked >= self.walked + 1.0:
+            self.walked, self.moved_at = walked, frames_drawn
+        if walked < WALK_UNITS and frames_drawn - self.moved_at < WALK_STILL:
             return
         player.SetSingleDIKKeyState(WALK_KEY, False)
-        x, y, z = player.GetMainCharacterPosition()
         self.Next(self.Chat, "walked from %d %d to %d %d" % (self.start[0], self.start[1], x, y))
 
     def Chat(self):

@@ -330,4 +330,5 @@ def character_layout(vids):
 def write_layout(path):
     """The characters' places of the last update, for the demo's check beside the screenshot."""
     with open(path, "w") as f:
-        f.writelines(last_layout)
+        # The end line tells a whole layout from one cut short.
+        f.writelines(last_layout + ["end\n"])

@@ -331,6 +331,7 @@ class WalkStep(Step):
     screenshot "NN_walk<leg>" after each leg: its shadow must lie at its feet again, and the trees the camera passes
     keep their leaves' colours (the layout beside each screenshot says where the feet are)."""
     name = "walk"
+    # For each leg: the limit counts again after each leg's shot.
     limit = 2 * STEP_FRAMES
     # The key held and for how many seconds; the legs end about where they began.
     LEGS = tuple((key, 1.25) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
@@ -340,8 +341,9 @@ class WalkStep(Step):
     # between them (a walk cycle carries it 150 units; a quarter of it parts legs apart from legs together). Their
     # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
     # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
-    # one frame tell nothing. The leg walks on until the three are taken, for STRIDE_LIMIT seconds at most.
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LIMIT = 1, 40.0, 35.0, 3, 5.0
+    # one frame tell nothing. The leg walks on until the three are taken, however long a busy machine takes to draw
+    # the frames: it fails only when the figure stops walking, STRIDE_STILL frames drawn without a unit walked.
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_STILL = 1, 40.0, 35.0, 3, 30
 
     def Begin(self):
         self.leg = 0
@@ -349,6 +351,9 @@ class WalkStep(Step):
         # When the next stride shot is due (units walked on the leg), and the frames drawn by then (None: not due yet).
         self.stride_at = self.STRIDE_FROM
         self.stride_drawn = None
+        # The most ground walked on the stride's leg so far, and the frames drawn when it last grew.
+        self.stride_walked = 0.0
+        self.stride_moved = None
         self.walking = True
         self.start = player.GetMainCharacterPosition()
         self.leg_from = self.start
@@ -370,10 +375,13 @@ class WalkStep(Step):
             key, seconds = self.LEGS[self.leg]
             walked = app.GetTime() - self.since
             striding = self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES
-            if striding and walked >= self.STRIDE_LIMIT:
-                return "the leg across the view took %d of its %d stride shots in %.1f s of walking" % (
-                    self.strides, self.STRIDES, walked)
             covered = self.Covered() if striding else 0.0
+            if striding and (self.stride_moved is None or covered >= self.stride_walked + 1.0):
+                self.stride_walked, self.stride_moved = covered, demo.frames_drawn
+            elif striding and demo.frames_drawn - self.stride_moved >= self.STRIDE_STILL:
+                return ("the leg across the view took %d of its %d stride shots: the main character stopped %d units "
+                        "along it, %d frames drawn since" % (self.strides, self.STRIDES, covered,
+                                                              demo.frames_drawn - self.stride_moved))
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
@@ -381,6 +389,7 @@ class WalkStep(Step):
                 elif demo.frames_drawn > self.stride_drawn:
                     self.strides += 1
                     self.tour.SaveShot("stride%d" % self.strides)
+                    self.tour.Progressed()
                     self.stride_at = covered + self.STRIDE_APART
                     self.stride_drawn = None
             elif self.walking and walked >= seconds and (self.leg != self.STRIDE_LEG or self.strides == self.STRIDES):
@@ -396,6 +405,7 @@ class WalkStep(Step):
                 say("tour: walk: leg %d at %d %d %d, the ground at %d" % (self.leg, x, y, z, background.GetHeight(x, y)))
                 self.leg += 1
                 self.tour.SaveShot("%s%d" % (self.name, self.leg))
+                self.tour.Progressed()
                 if self.leg < len(self.LEGS):
                     player.SetSingleDIKKeyState(self.LEGS[self.leg][0], True)
                     self.walking = True
@@ -668,7 +678,8 @@ class DamageStep(Step):
     name = "damage"
     DAMAGE = 1234
     # Seconds after the digits appear from which a drawn frame shows them risen clear of the target's name, and by
-    # which the shot is taken whatever was drawn.
+    # which the shot is taken whatever was drawn since they appeared (a busy machine may draw none for a second: the
+    # screen then still shows the frame before them).
     RISEN_SECONDS, LAST_SECONDS = 0.7, 1.3
 
     def Begin(self):
@@ -683,11 +694,12 @@ class DamageStep(Step):
             self.ShowBoard("Damage", y=480, lines=["%d dealt to the Wild Dog" % self.DAMAGE,
                                                    "%d digit effects over it" % digits])
             self.shown_at = app.GetTime()
-            self.drawn = window.drawn
+            self.drawn = self.appeared = window.drawn
             self.Next()
             return None
         since = app.GetTime() - self.shown_at
-        if window.drawn != self.drawn and since >= self.RISEN_SECONDS or since >= self.LAST_SECONDS:
+        if window.drawn != self.appeared and (window.drawn != self.drawn and since >= self.RISEN_SECONDS or
+                                              since >= self.LAST_SECONDS):
             self.tour.SaveShot(self.name)
             self.shot = True
             return True
@@ -1061,7 +1073,7 @@ class TourPlayer(demo.ScriptedPlayer):
                 return
             self.StartStep()
         step = self.current
-        # The step limit counts from the step's own start, not the visit's.
+        # The step limit counts from the step's own start, or from its last progress (Progressed), not the visit's.
         self.since_drawn = demo.frames_drawn
         if self.settled_at is None:
             result = step.Check()
@@ -1088,6 +1100,11 @@ class TourPlayer(demo.ScriptedPlayer):
         self.number += 1
 
     picked = False
+
+    def Progressed(self):
+        """The current step moved on (a leg walked, a shot taken): its limit counts again from now. A busy machine
+        draws a long step slowly, and one that moves on has not hung."""
+        self.step_since_drawn = demo.frames_drawn
 
     def DrawnFrames(self):
         return demo.frames_drawn
@@ -1122,7 +1139,8 @@ class TourPlayer(demo.ScriptedPlayer):
         with open(os.path.splitext(target)[0] + ".layout", "w") as f:
             if layout is None:
                 layout = game.last_layout + (self.current.Layout() if self.current else [])
-            f.writelines(layout)
+            # The end line tells a whole layout from one cut short.
+            f.writelines(layout + ["end\n"])
 
     def FailStep(self, why):
         dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))
