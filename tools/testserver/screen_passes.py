@@ -58,8 +58,8 @@ class Passes:
         key = (bx, by)
         if key not in self._blocks:
             counts = {}
-            for y in range(by * 8, min(by * 8 + 8, self.height)):
-                for x in range(bx * 8, min(bx * 8 + 8, self.width)):
+            for y in range(max(0, by * 8), min(by * 8 + 8, self.height)):
+                for x in range(max(0, bx * 8), min(bx * 8 + 8, self.width)):
                     name = self.at(x, y)
                     counts[name] = counts.get(name, 0) + 1
             total = sum(counts.values())
