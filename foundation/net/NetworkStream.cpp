@@ -47,6 +47,11 @@ void CNetworkStream::SetSendBufferSize(int sendBufSize)
 
 void CNetworkStream::Clear()
 {
+    // What was sent while no connection was open (a handler told of the close stops the walk) belongs to the one that
+    // ended: the next connection starts with empty buffers and its own sequence.
+    m_recvBufInputPos = m_recvBufOutputPos = 0;
+    m_sendBufInputPos = m_sendBufOutputPos = m_sendBufCipheredPos = 0;
+    m_sequenceIndex = 0;
     if (m_sock == INVALID_SOCKET)
         return;
     m_cipher.CleanUp();
@@ -54,9 +59,6 @@ void CNetworkStream::Clear()
     m_sock = INVALID_SOCKET;
     m_isOnline = false;
     m_connectLimitTime = 0;
-    m_recvBufInputPos = m_recvBufOutputPos = 0;
-    m_sendBufInputPos = m_sendBufOutputPos = m_sendBufCipheredPos = 0;
-    m_sequenceIndex = 0;
 }
 
 void CNetworkStream::Disconnect()
