@@ -1,5 +1,6 @@
 // Desktop events as the translator gets them: any bytes as the event (text and editing strings cut to their fields,
-// which SDL terminates), then the messages into a window of the headless stand-in.
+// which SDL terminates; a drop's text allocated, as SDL hands it over), then the messages into a window of the headless
+// stand-in.
 #include "platform/ime/Imm.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/window/WindowSystem.h"
@@ -48,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             event.text.text[sizeof(event.text.text) - 1] = '\0';
         if (event.type == SDL_TEXTEDITING)
             event.edit.text[sizeof(event.edit.text) - 1] = '\0';
+        // A drop's text is SDL's to hand over, allocated for the one who takes the event.
+        if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
+            event.drop.file = SDL_strdup("/tmp/dropped");
+        else if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPCOMPLETE)
+            event.drop.file = nullptr;
         out.clear();
         translator.Translate(event, out);
         for (const auto& m : out)

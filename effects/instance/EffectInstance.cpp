@@ -227,11 +227,8 @@ bool CEffectInstance::ProjectParticles(SSceneThing* pThing, std::vector<SSceneTh
     {
         kQuad.clear();
         ClipScenePolygon(std::span(kCorners).subspan(i, 4), &kQuad);
-        // A spark beside the viewport draws nothing of the effect's pixels.
         SSceneThing kQuadBox;
-        if (!BoxScreenPoints(kQuad, &kQuadBox))
-            continue;
-        if (pQuads)
+        if (pQuads && BoxScreenPoints(kQuad, &kQuadBox))
             pQuads->push_back(kQuadBox);
         kShown.insert(kShown.end(), kQuad.begin(), kQuad.end());
     }

@@ -121,8 +121,10 @@ TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
     EXPECT_GT(iBottom, 300);
     EXPECT_GT(fDepth, 0.0f);
     EXPECT_LT(fDepth, 1.0f);
-    // Its effect as a whole, which adds light there: the same quad.
-    EXPECT_EQ(lines[3], "effect " + std::to_string(dwIndex) + lines[2].substr(lines[2].find(" box ")));
+    // Its effect as a whole, which adds light there: the same box, and its particles' quads after it.
+    const size_t quads = lines[3].find(" quads ");
+    ASSERT_NE(quads, std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].substr(0, quads), "effect " + std::to_string(dwIndex) + lines[2].substr(lines[2].find(" box ")));
     EXPECT_EQ(lines[4], "end");
 
     // The effect ended while a frame is drawn: the shot taken then shows the last whole frame, the digit in it.

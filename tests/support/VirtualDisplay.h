@@ -1,9 +1,10 @@
 #pragma once
 // A display of our own: Xvfb on a free number, started and stopped by the test (by its own process id). No name
 // when Xvfb is missing or does not come up.
-#include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,35 +16,42 @@ class CVirtualDisplay
 public:
     explicit CVirtualDisplay(const char* c_szScreen = "1024x768x24")
     {
-        for (int number = 90 + int(getpid() % 50); number < 200 && m_pid <= 0; ++number)
+        // The server picks the number itself and writes it to the pipe: a number chosen here from the lock files
+        // races with another test starting at once, and the loser's server fails while the winner's socket makes it
+        // look up (its test then draws on a display that ends under it).
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0)
         {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(socket) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(number);
-            m_pid = fork();
-            if (m_pid == 0)
-            {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", c_szScreen, "-nolisten", "tcp", nullptr);
-                _exit(127);
-            }
-            // The server is up once its socket exists; it takes well under the limit.
-            for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
-            {
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-                {
-                    m_pid = -1;
-                    break;
-                }
-                usleep(10000);
-            }
-            if (m_pid > 0 && std::filesystem::exists(socket))
-                m_name = name;
+            fcntl(fds[1], F_SETFD, 0);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", c_szScreen, "-nolisten", "tcp", nullptr);
+            _exit(127);
         }
+        close(fds[1]);
+        std::string number;
+        // It takes well under the limit, on a busy machine too.
+        for (int waited = 0; m_pid > 0 && waited < 120; ++waited)
+        {
+            pollfd poll_fd{fds[0], POLLIN, 0};
+            if (poll(&poll_fd, 1, 1000) <= 0)
+                continue;
+            char c = 0;
+            while (read(fds[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            break;
+        }
+        close(fds[0]);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            m_name = ":" + number;
+        else
+            End();
     }
     ~CVirtualDisplay() { End(); }
+    CVirtualDisplay(const CVirtualDisplay&) = delete;
+    CVirtualDisplay& operator=(const CVirtualDisplay&) = delete;
     // Ends the server, as a desktop session ends under its clients.
     void End()
     {

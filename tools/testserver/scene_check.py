@@ -274,9 +274,25 @@ def claim_effects(passes, scene, picture):
     if scene:
         # The light an effect carries with its sparks (a bolt's) lights the ground and the figures round them: a quad's
         # reach is its box grown by its own size each way.
-        boxes = [(left - (right - left), top - (bottom - top), right + (right - left), bottom + (bottom - top))
-                 for left, top, right, bottom in scene_looks.effect_boxes(scene)]
+        quads = scene_looks.effect_boxes(scene)
+        boxes = [grown(box, 1) for box in quads]
+        # A bolt's light falls on the figure it flies at, past its sparks' glow: a figure within twice a quad's size
+        # of it may be lit over its whole box.
+        boxes += [thing.box for thing in scene if thing.kind == "character" and
+                  any(touches(thing.box, grown(box, 2)) for box in quads)]
         passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
+
+
+def grown(box, times):
+    """The box (left, top, right, bottom) grown each way by times its own size."""
+    left, top, right, bottom = box
+    return (left - times * (right - left), top - times * (bottom - top), right + times * (right - left),
+            bottom + times * (bottom - top))
+
+
+def touches(a, b):
+    """Whether boxes a and b (left, top, right, bottom) share a pixel."""
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
 # An effect's light rises above the world's own: a pixel of its boxes this much brighter (luma) than the LIGHT_PART-th

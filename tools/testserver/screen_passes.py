@@ -101,7 +101,8 @@ class Passes:
     def _tag_for(self, name):
         tag = self.tag(name)
         if tag is None:
-            tag = max(self._names, default=-1) + 1
+            # The record keeps 255 for "none": a new name takes the lowest byte unused.
+            tag = next(tag for tag in range(256) if tag not in self._names)
             self._names[tag] = name
         return tag
 

@@ -321,6 +321,11 @@ CASES += [
      with_digits(scene(shadows=[AT_FEET], paint={block: (lambda x, y: 212.0 + (x * 7 + y * 13) % 6)
                                                  for block in area(range(4, 18), range(0, 8))}), 1234, (40, 10)),
      None),
+    # Over the lit shore the digits' bars turn white: theirs, judged as digits, not the ground's.
+    ("a damage number's digits drawn white over bright ground",
+     with_digits(scene(shadows=[AT_FEET], paint={block: (lambda x, y: 190.0 + (x * 7 + y * 13) % 12)
+                                                 for block in area(range(10, 22), range(16, 22))}), 1234, (80, 130)),
+     None),
     ("a damage number's digits listed and not drawn",
      with_digits(scene(shadows=[AT_FEET], textured=True), 1234, (80, 130), shown=""),
      "the damage digit 1 of 1234 over character 7 is not drawn"),

@@ -163,6 +163,9 @@ def problems(picture, layout, passes, scene):
     # leave out the pixels an effect's light claims.
     found = scene_check.problems(picture, passes, scene)
     scene_check.claim_effects(passes, scene, picture)
+    # The damage digits add their light over the world, white over lit ground: judged as digits, not as the world.
+    if scene:
+        passes.claim([thing.box for thing in scene if thing.kind == "digit"], "digits")
     return (found + screen_passes.white_problems(picture, passes) +
             screen_passes.white_pixel_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
             screen_passes.sky_problems(picture, passes) +

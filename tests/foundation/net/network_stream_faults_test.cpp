@@ -138,14 +138,14 @@ TEST_P(Drops, CallRemoteDisconnectThenClear)
     NetClient client;
     client.answersKeyAgreement = false;
     client.onProcess = [&](NetClient& c) { return !(d.processFails && c.HasEnoughRecvData(10)); };
+    ASSERT_TRUE(client.ConnectToHost("127.0.0.1", server.GetPort()));
     if (d.fault)
     {
-        // A byte queued before connecting stays for the first flush.
+        // A byte queued while connecting stays for the first flush.
         const uint8_t b = 1;
         ASSERT_TRUE(client.Send(1, &b));
         platform::sockettest::FailNext(*d.fault, ECONNRESET);
     }
-    ASSERT_TRUE(client.ConnectToHost("127.0.0.1", server.GetPort()));
     ASSERT_TRUE(client.PumpUntil([&] { return client.events.size() > 1; }));
     EXPECT_EQ(client.events, (Events{"connect", "remote_disconnect"}));
     EXPECT_TRUE(client.wasOnlineAtRemoteDisconnect);
