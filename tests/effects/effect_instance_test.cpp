@@ -102,6 +102,8 @@ TEST_F(EffectInstanceTest, SceneBoxOfASparkTheNearPlaneCutsIsThePartBeyondIt)
     const std::vector<CParticleInstance*>& c_rParticles =
         m_effects.GetInstance(dwIndex)->GetParticleSystems()[0]->GetParticles(0);
     ASSERT_EQ(c_rParticles.size(), 5u);
+    // The projection as the game sets it each frame, then this view.
+    CGraphicBase::SetPositionCamera(0, 0, 0, 1000.0f, 0.0f, 0.0f);
     const D3DXVECTOR3 v3Eye(0, -1000, 500);
     m_cameras.GetCurrentCamera()->SetViewParams(v3Eye, c_v3Zero, D3DXVECTOR3(0, 0, 1));
     CGraphicBase::SetEyeCamera(v3Eye.x, v3Eye.y, v3Eye.z, 0, 0, 0, 0, 0, 1);
