@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 root=$PWD
 
 packages=(
-  cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev lld-14
   libcrypto++-dev liblzo2-dev libjpeg62-turbo-dev libdevil-dev libboost-dev
   python3 python3-dev libpython3-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libmpg123-dev

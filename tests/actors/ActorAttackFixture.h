@@ -20,7 +20,7 @@
 namespace attacktest
 {
 // Opens the attack state of an actor to the tests.
-struct ActorProbe : CActorInstance
+struct AttackProbe : CActorInstance
 {
     using CActorInstance::m_DefendingPointInstanceList;
     using CActorInstance::m_dwcurComboIndex;
@@ -141,10 +141,10 @@ protected:
     }
 
     // Waiting at local time 0, at the world position, turned to the rotation.
-    std::unique_ptr<ActorProbe> MakeActor(DWORD dwRace, const D3DXVECTOR3& c_rv3World = {0, 0, 0},
-                                          float fRotation = 0.0f)
+    std::unique_ptr<AttackProbe> MakeActor(DWORD dwRace, const D3DXVECTOR3& c_rv3World = {0, 0, 0},
+                                           float fRotation = 0.0f)
     {
-        auto pActor = std::make_unique<ActorProbe>();
+        auto pActor = std::make_unique<AttackProbe>();
         EXPECT_TRUE(pActor->SetRace(dwRace));
         pActor->SetLocalTime(0.0f);
         pActor->Stop();

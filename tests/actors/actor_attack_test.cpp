@@ -53,7 +53,7 @@ protected:
     }
 
     // An attacker at the origin in the middle of its swing.
-    std::unique_ptr<ActorProbe> MakeSwinger(WORD wMotion = MOTION_NORMAL_ATTACK, float fRotation = 0.0f)
+    std::unique_ptr<AttackProbe> MakeSwinger(WORD wMotion = MOTION_NORMAL_ATTACK, float fRotation = 0.0f)
     {
         auto pAttacker = MakeActor(c_dwRace, {0, 0, 0}, fRotation);
         EXPECT_TRUE(pAttacker->InterceptOnceMotion(wMotion));
@@ -62,7 +62,7 @@ protected:
         return pAttacker;
     }
 
-    std::unique_ptr<ActorProbe> MakeVictim(DWORD dwRace, const D3DXVECTOR3& c_rv3World, float fRotation = 0.0f)
+    std::unique_ptr<AttackProbe> MakeVictim(DWORD dwRace, const D3DXVECTOR3& c_rv3World, float fRotation = 0.0f)
     {
         auto pVictim = MakeActor(dwRace, c_rv3World, fRotation);
         pVictim->AddHitSphere(c_rv3World, 30.0f);
@@ -70,7 +70,7 @@ protected:
     }
 
     // An open attack event of the attacker with one sphere at the point.
-    void OpenAttackEvent(ActorProbe& rAttacker, const D3DXVECTOR3& c_rv3Sphere, int iHitLimit)
+    void OpenAttackEvent(AttackProbe& rAttacker, const D3DXVECTOR3& c_rv3Sphere, int iHitLimit)
     {
         m_event.AttackData.iHittingType = 2;
         m_event.AttackData.iHitLimitCount = iHitLimit;
@@ -142,7 +142,7 @@ TEST_F(AttackTest, HitsOnAFixedClock)
     for (const auto& [iLimit, iHits] : {std::pair{0, 16}, std::pair{2, 2}})
     {
         OpenAttackEvent(*pAttacker, {100, 0, 0}, iLimit);
-        std::vector<std::unique_ptr<ActorProbe>> victims;
+        std::vector<std::unique_ptr<AttackProbe>> victims;
         int iHit = 0;
         for (int i = 0; i < 17; ++i)
         {
@@ -486,7 +486,7 @@ protected:
         rActor.SetLocalTime(rActor.GetCurrentMotionNode().fStartTime + fMotionTime);
     }
 
-    std::unique_ptr<ActorProbe> MakeFighter(WORD wMode = MOTION_MODE_GENERAL)
+    std::unique_ptr<AttackProbe> MakeFighter(WORD wMode = MOTION_MODE_GENERAL)
     {
         auto pActor = MakeActor(c_dwRace);
         pActor->SetMotionMode(wMode);
@@ -647,7 +647,7 @@ TEST_F(ComboTest, SeededCombatSoakOfFiftyActors)
                               CActorInstance::TYPE_NPC,     CActorInstance::TYPE_2,  CActorInstance::TYPE_4,
                               CActorInstance::TYPE_BUILDING};
 
-    std::vector<std::unique_ptr<ActorProbe>> actors;
+    std::vector<std::unique_ptr<AttackProbe>> actors;
     for (DWORD i = 0; i < 50; ++i)
     {
         const D3DXVECTOR3 v3World(Uniform(-250, 250), Uniform(-250, 250), 0.0f);

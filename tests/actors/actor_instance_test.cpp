@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr DWORD c_dwRace = 1;
+constexpr DWORD c_dwInstanceRace = 1;
 
 // Records what the actor tells the layer above.
 class CRecordingHandler : public CActorInstance::IEventHandler
@@ -36,8 +36,8 @@ protected:
         m_log.reset();
         m_log = std::make_unique<testsupport::SyserrCapture>(true);
         // A race with one motion per number that the actor starts by itself.
-        m_races.CreateRace(c_dwRace);
-        m_races.SelectRace(c_dwRace);
+        m_races.CreateRace(c_dwInstanceRace);
+        m_races.SelectRace(c_dwInstanceRace);
         CRaceData* pRace = m_races.GetSelectedRaceData();
         pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
         for (WORD wMotion : {MOTION_WAIT, MOTION_WALK, MOTION_RUN, MOTION_DAMAGE, MOTION_DAMAGE_FLYING, MOTION_DEAD})
@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<CActorInstance> MakeActor(DWORD dwType = CActorInstance::TYPE_PC)
     {
         auto pActor = std::make_unique<CActorInstance>();
-        EXPECT_TRUE(pActor->SetRace(c_dwRace));
+        EXPECT_TRUE(pActor->SetRace(c_dwInstanceRace));
         pActor->SetActorType(dwType);
         pActor->Stop();
         return pActor;

@@ -29,7 +29,7 @@ namespace
 constexpr WORD c_wSecondMotion = MOTION_SPECIAL_1 + 1;
 constexpr WORD c_wThirdMotion = MOTION_SPECIAL_1 + 2;
 
-struct ActorProbe : CActorInstance
+struct EventProbe : CActorInstance
 {
     using CActorInstance::m_AttachingEffectList;
     using CActorInstance::m_kFlyTarget;
@@ -111,9 +111,9 @@ protected:
     ~ActorMotionEventTest() override { m_effects.Destroy(); }
 
     // An actor of the race at the pixel position, waiting from local time 0, reporting its warps.
-    std::unique_ptr<ActorProbe> MakeActor(const D3DXVECTOR3& c_rv3PixelPosition = {0, 0, 0})
+    std::unique_ptr<EventProbe> MakeActor(const D3DXVECTOR3& c_rv3PixelPosition = {0, 0, 0})
     {
-        auto pActor = std::make_unique<ActorProbe>();
+        auto pActor = std::make_unique<EventProbe>();
         EXPECT_TRUE(pActor->SetRace(c_dwRace));
         pActor->SetLocalTime(0.0f);
         pActor->Stop();
@@ -196,7 +196,7 @@ TEST_F(ActorMotionEventTest, AnAttackWindowOpensWhereTheActorStandsAndStaysThere
         SCOPED_TRACE(c.fRotation);
         auto pActor = MakeActor(D3DXVECTOR3(1000, -2000, 30));
         pActor->SetRotation(c.fRotation);
-        ActorProbe other;
+        EventProbe other;
         pActor->m_kSplashArea.VictimNextHitTime[&other] = 9.0f;
         ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_SPECIAL_1, 0.1f, 5));
         ASSERT_TRUE(pActor->IsAttacking());

@@ -15,7 +15,7 @@
 namespace
 {
 // Opens the actor's motion and target state to the tests.
-struct ActorProbe : CActorInstance
+struct QueueProbe : CActorInstance
 {
     using CActorInstance::m_dwcurComboIndex;
     using CActorInstance::m_HitDataMap;
@@ -35,9 +35,9 @@ class MotionQueueTest : public MotionFixture
 {
 protected:
     // An actor of the race, waiting from local time 0.
-    std::unique_ptr<ActorProbe> MakeActor()
+    std::unique_ptr<QueueProbe> MakeActor()
     {
-        auto pActor = std::make_unique<ActorProbe>();
+        auto pActor = std::make_unique<QueueProbe>();
         EXPECT_TRUE(pActor->SetRace(c_dwRace));
         pActor->SetLocalTime(0.0f);
         pActor->Stop();
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-DWORD MotionOf(const CActorInstance& c_rActor)
+DWORD QueuedMotionOf(const CActorInstance& c_rActor)
 {
     return c_rActor.GetCurrentMotionNumber();
 }
@@ -92,14 +92,14 @@ TEST_F(MotionQueueTest, QueuedNodesStartWhereTheOneBeforeEndsLessTheBlend)
     EXPECT_EQ(pActor->GetMotionQueue()[1].iMotionType, DWORD(CActorInstance::MOTION_LOOP_ONCE));
 
     UpdateAt(*pActor, 5.0f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_DAMAGE));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_DAMAGE));
     EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fStartTime, 5.0f);
     EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fEndTime, 6.0f);
     UpdateAt(*pActor, 5.79f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_DAMAGE));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_DAMAGE));
     // The node starts at its own time, however late the frame comes.
     UpdateAt(*pActor, 5.85f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_STAND_UP));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_STAND_UP));
     EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fStartTime, 5.8f);
     EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fEndTime, 6.6f);
     EXPECT_EQ(pActor->GetCurrentMotionNode().dwFrameCount, 48u);
@@ -110,7 +110,7 @@ TEST_F(MotionQueueTest, QueuedNodesStartWhereTheOneBeforeEndsLessTheBlend)
     EXPECT_FLOAT_EQ(pActor->GetMotionQueue().back().fStartTime, 6.1f);
     EXPECT_EQ(pActor->GetMotionQueue().back().iMotionType, DWORD(CActorInstance::MOTION_LOOP_LOOP));
     UpdateAt(*pActor, 6.15f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_WAIT));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_WAIT));
     EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fEndTime, 7.1f);
 
     // A number the race lacks is refused; one without a model motion is traced and not queued.
@@ -125,7 +125,7 @@ TEST_F(MotionQueueTest, QueuedNodesStartWhereTheOneBeforeEndsLessTheBlend)
     pActor->Die();
     ASSERT_TRUE(pActor->PushLoopMotion(MOTION_WAIT, 0.1f));
     UpdateAt(*pActor, 100.0f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_DEAD));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_DEAD));
     EXPECT_EQ(pActor->GetMotionQueueSize(), 0u);
 }
 
@@ -143,20 +143,20 @@ TEST_F(MotionQueueTest, AnEndedOnceMotionWaitsUnlessItHolds)
         auto pActor = MakeActor();
         ASSERT_TRUE(pActor->InterceptOnceMotion(wMotion));
         UpdateAt(*pActor, 1.0f);
-        EXPECT_EQ(MotionOf(*pActor), DWORD(wMotion));
+        EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(wMotion));
         UpdateAt(*pActor, 1.01f);
         if (wMotion == MOTION_DAMAGE)
         {
-            EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_WAIT));
+            EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_WAIT));
             EXPECT_EQ(pActor->GetCurrentMotionNode().iMotionType, DWORD(CActorInstance::MOTION_LOOP_LOOP));
             EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fEndTime, 3.01f);
             continue;
         }
         // A hold waits three seconds at a time.
-        EXPECT_EQ(MotionOf(*pActor), DWORD(wMotion));
+        EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(wMotion));
         EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fEndTime, 4.0f);
         UpdateAt(*pActor, 4.01f);
-        EXPECT_EQ(MotionOf(*pActor), DWORD(wMotion));
+        EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(wMotion));
         EXPECT_FLOAT_EQ(pActor->GetCurrentMotionNode().fEndTime, 7.0f);
     }
 
@@ -164,7 +164,7 @@ TEST_F(MotionQueueTest, AnEndedOnceMotionWaitsUnlessItHolds)
     auto pDead = MakeActor();
     pDead->Die();
     UpdateAt(*pDead, 20.0f);
-    EXPECT_EQ(MotionOf(*pDead), DWORD(MOTION_DEAD));
+    EXPECT_EQ(QueuedMotionOf(*pDead), DWORD(MOTION_DEAD));
     EXPECT_FLOAT_EQ(pDead->GetCurrentMotionNode().fEndTime, 1.0f);
 }
 
@@ -189,25 +189,25 @@ TEST_F(MotionQueueTest, AFaintedStandUpWaitsAndADeadOneIsDropped)
         UpdateAt(*pFaint, fDue - 0.01f);
         ASSERT_FLOAT_EQ(pFaint->GetMotionQueue().front().fStartTime, fDue);
         UpdateAt(*pFaint, fDue);
-        EXPECT_EQ(MotionOf(*pFaint), DWORD(MOTION_DAMAGE_FLYING));
+        EXPECT_EQ(QueuedMotionOf(*pFaint), DWORD(MOTION_DAMAGE_FLYING));
         ASSERT_EQ(pFaint->GetMotionQueueSize(), 2u);
         EXPECT_FLOAT_EQ(pFaint->GetMotionQueue()[0].fStartTime, fDue + 1.0f);
         EXPECT_FLOAT_EQ(pFaint->GetMotionQueue()[1].fStartTime, fDue + 1.75f);
     }
     pFaint->SetFaint(false);
     UpdateAt(*pFaint, 3.75f);
-    EXPECT_EQ(MotionOf(*pFaint), DWORD(MOTION_STAND_UP));
+    EXPECT_EQ(QueuedMotionOf(*pFaint), DWORD(MOTION_STAND_UP));
     EXPECT_FLOAT_EQ(pFaint->GetCurrentMotionNode().fStartTime, 3.75f);
 
     auto pDead = KnockDown();
     pDead->Die();
-    EXPECT_EQ(MotionOf(*pDead), DWORD(MOTION_DAMAGE_FLYING));
+    EXPECT_EQ(QueuedMotionOf(*pDead), DWORD(MOTION_DAMAGE_FLYING));
     UpdateAt(*pDead, 0.75f);
-    EXPECT_EQ(MotionOf(*pDead), DWORD(MOTION_DAMAGE_FLYING));
+    EXPECT_EQ(QueuedMotionOf(*pDead), DWORD(MOTION_DAMAGE_FLYING));
     EXPECT_EQ(pDead->GetMotionQueueSize(), 0u);
     EXPECT_EQ(pDead->GetCurrentMotionNode().iMotionType, DWORD(CActorInstance::MOTION_LOOP_NONE));
     UpdateAt(*pDead, 10.0f);
-    EXPECT_EQ(MotionOf(*pDead), DWORD(MOTION_DAMAGE_FLYING));
+    EXPECT_EQ(QueuedMotionOf(*pDead), DWORD(MOTION_DAMAGE_FLYING));
 }
 
 TEST_F(MotionQueueTest, AWaitLoopDrawsItsVariantAgainAtEachEnd)
@@ -254,7 +254,7 @@ TEST_F(MotionQueueTest, LoopSectionsRepeatAsOftenAsTheScriptSays)
     UpdateAt(*pActor, 0.9f);
     EXPECT_EQ(pActor->GetLocalTime(), 0.9f);
     UpdateAt(*pActor, 1.05f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_WAIT));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_WAIT));
 
     // Without a count the loop never ends.
     auto pEndless = MakeActor();
@@ -265,7 +265,7 @@ TEST_F(MotionQueueTest, LoopSectionsRepeatAsOftenAsTheScriptSays)
         UpdateAt(*pEndless, 1.5f);
         EXPECT_FLOAT_EQ(pEndless->GetLocalTime(), 0.2f);
     }
-    EXPECT_EQ(MotionOf(*pEndless), DWORD(MOTION_FISHING_WAIT));
+    EXPECT_EQ(QueuedMotionOf(*pEndless), DWORD(MOTION_FISHING_WAIT));
     EXPECT_EQ(pEndless->GetCurrentMotionNode().iLoopCount, -1);
 }
 
@@ -274,8 +274,8 @@ TEST_F(MotionQueueTest, ALoopingShotTakesOnePendingTargetPerLoop)
     AddMotion(MOTION_WAIT, 2.0f);
     AddMotion(MOTION_SPECIAL_1, 1.0f, c_szOnceLoop);
     auto pActor = MakeActor();
-    ActorProbe first, second, third;
-    auto Target = [](ActorProbe& rActor) { return static_cast<IFlyTargetableObject*>(&rActor); };
+    QueueProbe first, second, third;
+    auto Target = [](QueueProbe& rActor) { return static_cast<IFlyTargetableObject*>(&rActor); };
     ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_SPECIAL_1));
     pActor->m_kFlyTarget = CFlyTarget(&first);
     pActor->m_kQue_kFlyTarget.emplace_back(&second);
@@ -296,7 +296,7 @@ TEST_F(MotionQueueTest, ALoopingShotTakesOnePendingTargetPerLoop)
     UpdateAt(*pActor, 1.05f);
     EXPECT_EQ(pActor->m_kFlyTarget.GetFlyTarget(), Target(first));
     EXPECT_FALSE(pActor->m_kBackupFlyTarget.IsValidTarget());
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_WAIT));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_WAIT));
 }
 
 TEST_F(MotionQueueTest, FramesAdvanceOnePerUpdateOrWithTheClockWhenSwinging)
@@ -361,7 +361,7 @@ TEST_F(MotionQueueTest, StartingASwingClearsItsVictimsAndAnUnchainableMotionEnds
     auto pActor = MakeActor();
     EXPECT_FALSE(pActor->IsAttacking());
 
-    ActorProbe victim;
+    QueueProbe victim;
     pActor->m_HitDataMap[&victim].NextHitTimes[0] = 5.0f;
     pActor->m_dwcurComboIndex = 2;
     ASSERT_TRUE(pActor->InterceptOnceMotion(MOTION_COMBO_ATTACK_1));
@@ -419,19 +419,19 @@ TEST_F(MotionQueueTest, AProjectileHitShakesAndStaggersUnlessBusy)
 
     auto pActor = MakeActor();
     pActor->OnShootDamage();
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_DAMAGE));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_DAMAGE));
     EXPECT_EQ(pActor->GetShakeEndTime(), GetRunningMSec() + 100);
     ASSERT_EQ(pActor->GetMotionQueueSize(), 1u);
     EXPECT_FLOAT_EQ(pActor->GetMotionQueue()[0].fStartTime, 0.4f);
     UpdateAt(*pActor, 0.4f);
-    EXPECT_EQ(MotionOf(*pActor), DWORD(MOTION_WAIT));
+    EXPECT_EQ(QueuedMotionOf(*pActor), DWORD(MOTION_WAIT));
 
     for (WORD wBusy : {MOTION_NORMAL_ATTACK, MOTION_DAMAGE_FLYING})
     {
         auto pBusy = MakeActor();
         ASSERT_TRUE(pBusy->InterceptOnceMotion(wBusy));
         pBusy->OnShootDamage();
-        EXPECT_EQ(MotionOf(*pBusy), DWORD(wBusy));
+        EXPECT_EQ(QueuedMotionOf(*pBusy), DWORD(wBusy));
         EXPECT_EQ(pBusy->GetShakeEndTime(), GetRunningMSec() + 100);
         EXPECT_EQ(pBusy->GetMotionQueueSize(), 0u);
     }
@@ -440,6 +440,6 @@ TEST_F(MotionQueueTest, AProjectileHitShakesAndStaggersUnlessBusy)
     pDoomed->WillBeDead();
     pDoomed->OnShootDamage();
     EXPECT_TRUE(pDoomed->IsDead());
-    EXPECT_EQ(MotionOf(*pDoomed), DWORD(MOTION_DEAD));
+    EXPECT_EQ(QueuedMotionOf(*pDoomed), DWORD(MOTION_DEAD));
     EXPECT_EQ(pDoomed->GetShakeEndTime(), 0u);
 }

@@ -290,7 +290,7 @@ TEST_F(ActorMovementTest, PickingLineAndReachUseTheHitSpheres)
 
 namespace
 {
-constexpr DWORD c_dwRace = 1;
+constexpr DWORD c_dwMovementRace = 1;
 
 // The server's corrections need a race that can fall, stand up and use a skill.
 class ActorSyncTest : public ActorScriptFixture
@@ -298,8 +298,8 @@ class ActorSyncTest : public ActorScriptFixture
 protected:
     ActorSyncTest()
     {
-        m_races.CreateRace(c_dwRace);
-        m_races.SelectRace(c_dwRace);
+        m_races.CreateRace(c_dwMovementRace);
+        m_races.SelectRace(c_dwMovementRace);
         CRaceData* pRace = m_races.GetSelectedRaceData();
         pRace->RegisterMotionMode(MOTION_MODE_GENERAL);
         m_resources.RegisterResourceCreator("gr2", [](const char* c_szName)
@@ -318,7 +318,7 @@ protected:
     // A waiting actor at pixel (100, 200).
     void Prepare(SyncProbe& rActor)
     {
-        ASSERT_TRUE(rActor.SetRace(c_dwRace));
+        ASSERT_TRUE(rActor.SetRace(c_dwMovementRace));
         rActor.Stop();
         rActor.SetPixelPosition(D3DXVECTOR3(100, 200, 7));
     }

@@ -19,11 +19,11 @@ namespace
 {
 using namespace modeltest;
 
-constexpr DWORD c_dwRace = 1;
+constexpr DWORD c_dwPartsRace = 1;
 constexpr DWORD c_dwTreeRace = 2;
 
 // The actor's own lists, read as they are.
-struct ActorProbe : CActorInstance
+struct PartsProbe : CActorInstance
 {
     using CActorInstance::m_AttachingEffectList;
     using CActorInstance::m_BodyPointInstanceList;
@@ -81,8 +81,8 @@ public:
         WriteThing("pc/body.gr2", Figure({6}));
         WriteThing("item/blade.gr2", Weapon());
 
-        m_races.CreateRace(c_dwRace);
-        m_races.SelectRace(c_dwRace);
+        m_races.CreateRace(c_dwPartsRace);
+        m_races.SelectRace(c_dwPartsRace);
         m_pRace = m_races.GetSelectedRaceData();
         WriteText("pc/race.tsm",
                   "BaseModelFileName \"pc/body.gr2\"\n" +
@@ -142,10 +142,10 @@ public:
     }
 
     // A player of the race in its shape 0.
-    void Dress(ActorProbe& rActor, DWORD dwType = CActorInstance::TYPE_PC)
+    void Dress(PartsProbe& rActor, DWORD dwType = CActorInstance::TYPE_PC)
     {
         rActor.SetActorType(dwType);
-        ASSERT_TRUE(rActor.SetRace(c_dwRace));
+        ASSERT_TRUE(rActor.SetRace(c_dwPartsRace));
         rActor.SetShape(0);
     }
 
@@ -154,7 +154,7 @@ public:
     CEffectManager m_effects;
     CRaceData* m_pRace = nullptr;
     NRaceData::TAttachingDataVector m_itemAttaching;
-    ActorProbe m_actor;
+    PartsProbe m_actor;
 };
 } // namespace
 
@@ -177,7 +177,7 @@ TEST_F(ActorPartsTest, ShapeLevelsOfDetailEndAtTheFirstMissingOrUnreadableLevel)
             else
                 WriteThing("pc/body_lod_0" + std::to_string(iLevel) + ".gr2", Figure({4}));
         }
-        ActorProbe actor;
+        PartsProbe actor;
         Dress(actor);
         EXPECT_EQ(actor.GetModelThingSetSize(CActorInstance::PART_BODY), c.iExpectedModels) << c.levels.size();
         const CGrannyLODController* pBody = actor.GetLODControllerPointer(CActorInstance::PART_BODY);
@@ -196,15 +196,15 @@ TEST_F(ActorPartsTest, WeaponKindsTakeTheirHandsAndTrails)
         bool isRight, isLeft;
         size_t uTraces;
     };
-    ActorProbe horse;
-    ASSERT_TRUE(horse.SetRace(c_dwRace));
+    PartsProbe horse;
+    ASSERT_TRUE(horse.SetRace(c_dwPartsRace));
     for (const SCase& c :
          {SCase{0, false, true, false, 1}, SCase{1, false, true, true, 2}, SCase{2, false, false, true, 0},
           SCase{3, false, true, false, 1}, SCase{4, false, true, false, 0}, SCase{5, false, true, false, 0},
           SCase{5, true, true, true, 0}})
     {
         MakeItem(100 + c.bWeaponType, c.bWeaponType);
-        ActorProbe actor;
+        PartsProbe actor;
         Dress(actor);
         if (c.isMounted)
             ASSERT_TRUE(actor.SetLinkedInstance(&horse));
@@ -249,7 +249,7 @@ TEST_F(ActorPartsTest, WeaponSlotsItemsAndActorsWithoutHands)
     EXPECT_EQ(m_actor.BodyRadii(), std::vector<float>{40.0f});
 
     // A monster has one part: the number is kept, no model or trail is made and nothing complains.
-    ActorProbe monster;
+    PartsProbe monster;
     Dress(monster, CActorInstance::TYPE_ENEMY);
     ASSERT_EQ(monster.GetModelInstanceCount(), 1);
     const std::string c_strErrorsBefore = m_log->Text();
@@ -294,7 +294,7 @@ TEST_F(ActorPartsTest, RefreshStopsAtTheFirstMissingItem)
     EXPECT_EQ(m_actor.m_BodyPointInstanceList.at(0).SphereInstanceVector.at(0), pFirst);
     EXPECT_EQ(pFirst->fRadius, 40.0f);
 
-    ActorProbe bare;
+    PartsProbe bare;
     bare.RefreshActorInstance();
     EXPECT_TRUE(m_log->Has("void CActorInstance::RefreshActorInstance() - m_pkCurRaceData=NULL"));
 }
@@ -397,7 +397,7 @@ TEST_F(ActorPartsTest, AttachedEffectsFollowTheirBoneAndLeaveWhenTheyEnd)
     m_actor.Update();
     EXPECT_TRUE(m_actor.m_AttachingEffectList.empty());
 
-    ActorProbe bare;
+    PartsProbe bare;
     EXPECT_EQ(bare.AttachSmokeEffect(0), 0u);
 }
 
@@ -471,7 +471,7 @@ TEST_F(ActorPartsTest, SkinsHairAndAccessoryDressTheBody)
         return std::string(pImage ? pImage->GetFileName() : "");
     };
 
-    ASSERT_TRUE(m_actor.SetRace(c_dwRace));
+    ASSERT_TRUE(m_actor.SetRace(c_dwPartsRace));
     m_actor.SetShape(1);
     EXPECT_EQ(Image(0), "pc\\red.tga");
     EXPECT_FALSE(Material(0).IsSpecularEnable());

@@ -20,7 +20,7 @@ class Handler:
         systemSetting.SaveWindowStatus(systemSetting.WINDOW_INVENTORY, 1, -2, 300, 4, 5)
         systemSetting.SaveWindowStatus(systemSetting.WINDOW_CHAT, 9, 8, 7, 6, -2147483648)
 
-class Game:
+class ShutdownGame:
     frames = 0
     def Update(self, x, y):
         self.frames += 1
@@ -34,7 +34,7 @@ class Window:
 
 handler = Handler()
 systemSetting.SetInterfaceHandler(handler)
-game = Game()
+game = ShutdownGame()
 app.SetMouseHandler(game)
 app.Create("vesk", 800, 600, 1)
 wndMgr.SetScreenSize(800, 600)

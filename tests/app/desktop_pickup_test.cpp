@@ -23,7 +23,7 @@ using testsupport::SPixel;
 
 constexpr uint8_t c_byPickUpHeader = 15;
 // The input trace's right button pressed (WM_RBUTTONDOWN).
-constexpr const char* c_szInputRightDown = "input: 0204 ";
+constexpr const char* c_szPickupRightDown = "input: 0204 ";
 constexpr uint32_t c_dwPotion = 27001;
 constexpr uint16_t c_wWildDog = 101;
 
@@ -43,7 +43,7 @@ bool IsBlack(SPixel p)
     return std::max({p.r, p.g, p.b}) < 24;
 }
 
-bool IsWhite(SPixel p)
+bool IsWhitePixel(SPixel p)
 {
     return std::min({p.r, p.g, p.b}) > 200;
 }
@@ -162,7 +162,7 @@ protected:
         int n = 0, sx = 0, sy = 0;
         for (int y = std::max(0, c_rLabel.top - 30); y < c_rLabel.top - 1; ++y)
             for (int x = c_rLabel.left; x <= c_rLabel.right; ++x)
-                if (IsWhite(c_rShot.At(x, y)))
+                if (IsWhitePixel(c_rShot.At(x, y)))
                 {
                     ++n;
                     sx += x;
@@ -244,9 +244,9 @@ protected:
         const size_t moves = CountOutput(testsupport::c_szInputMouseMove);
         Xdotool("mousemove --window " + m_window + " 300 250");
         ASSERT_TRUE(WaitForInputRead(testsupport::c_szInputMouseMove, moves)) << Output();
-        const size_t presses = CountOutput(c_szInputRightDown);
+        const size_t presses = CountOutput(c_szPickupRightDown);
         Xdotool("mousedown 3");
-        ASSERT_TRUE(WaitForInputRead(c_szInputRightDown, presses)) << Output();
+        ASSERT_TRUE(WaitForInputRead(c_szPickupRightDown, presses)) << Output();
         bool isTurned = false;
         for (int step = 1; step <= 8 && !isTurned; ++step)
         {

@@ -17,7 +17,7 @@ struct SSizeCase
     friend void PrintTo(const SSizeCase& c_rCase, std::ostream* pOut) { *pOut << c_rCase.c_szName; }
 };
 
-struct SBox
+struct SFrameBox
 {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -26,9 +26,9 @@ class DesktopWindowSizeTest : public testsupport::DesktopClientTest, public test
 {
 protected:
     // The window on the screen that holds the client's: the window manager's frame, or the client's own without one.
-    SBox TopLevelBox()
+    SFrameBox TopLevelBox()
     {
-        SBox box;
+        SFrameBox box;
         Display* pDisplay = XOpenDisplay(m_display->Name().c_str());
         if (!pDisplay)
             return box;
@@ -74,16 +74,16 @@ TEST_P(DesktopWindowSizeTest, AWindowLargerThanTheDesktopIsToldStandsWhereAskedA
     // window manager's own frame (1 pixel at the sides, 20 above, 5 below) is no larger.
     EXPECT_EQ(WindowSize(), std::make_pair(1018, 739));
     // A window manager's frame is told after the window shows, and the window moved then: waited for.
-    const auto Fits = [](const SBox& c_rBox)
+    const auto Fits = [](const SFrameBox& c_rBox)
     {
         return c_rBox.width > 0 && c_rBox.x >= 0 && c_rBox.y >= 0 && c_rBox.x + c_rBox.width <= 1024 &&
                c_rBox.y + c_rBox.height <= 768;
     };
-    SBox box = TopLevelBox();
+    SFrameBox box = TopLevelBox();
     for (const auto c_kEnd = std::chrono::steady_clock::now() + 30s;
          !Fits(box) && std::chrono::steady_clock::now() < c_kEnd; box = TopLevelBox())
         Pause(100ms);
-    const SBox c_kBox = box;
+    const SFrameBox c_kBox = box;
     EXPECT_GT(c_kBox.width, 0);
     EXPECT_GE(c_kBox.x, 0);
     EXPECT_GE(c_kBox.y, 0);

@@ -15,10 +15,10 @@ namespace
 using chartest::CharacterFixture;
 using chartest::TInstancePtr;
 
-constexpr DWORD c_dwPlayerRace = 3;
-constexpr DWORD c_dwMonsterRace = 101;
-constexpr BYTE c_bEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
-constexpr BYTE c_bPlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
+constexpr DWORD c_dwBasePlayerRace = 3;
+constexpr DWORD c_dwBaseMonsterRace = 101;
+constexpr BYTE c_bBaseEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
+constexpr BYTE c_bBasePlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
 
 class InstanceBaseTest : public CharacterFixture
 {
@@ -26,9 +26,9 @@ public:
     void SetUp() override
     {
         CharacterFixture::SetUp();
-        for (DWORD dwRace : {c_dwPlayerRace, c_dwMonsterRace})
+        for (DWORD dwRace : {c_dwBasePlayerRace, c_dwBaseMonsterRace})
             MakeRace(dwRace);
-        m_monsters.monsters[c_dwMonsterRace] = {"Wild Dog", 33, 0, 0};
+        m_monsters.monsters[c_dwBaseMonsterRace] = {"Wild Dog", 33, 0, 0};
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(InstanceBaseTest, AnchoredObjectStandsAtTheHeightOfItsAffectHalvesAndTake
 
     // Any other race stands on the ground at its own point, with its affects.
     CInstanceBase::SCreateData kOther = kData;
-    kOther.m_dwRace = c_dwMonsterRace;
+    kOther.m_dwRace = c_dwBaseMonsterRace;
     kOther.m_dwVID = 8;
     TInstancePtr pkOther = Create(kOther);
     ASSERT_TRUE(pkOther);
@@ -78,11 +78,11 @@ TEST_F(InstanceBaseTest, ShownLevelComesFromTheMonsterTableForMonsterTypesAboveR
         DWORD dwRace;
         DWORD dwShown;
     } cases[] = {
-        {c_bEnemy, c_dwMonsterRace, 33},
-        {CInstanceBase::INSTANCE_TYPE_2, c_dwMonsterRace, 33},
-        {CInstanceBase::INSTANCE_TYPE_NPC, c_dwMonsterRace, 5},
-        {c_bPlayer, c_dwPlayerRace, 5},
-        {c_bEnemy, 8, 5},
+        {c_bBaseEnemy, c_dwBaseMonsterRace, 33},
+        {CInstanceBase::INSTANCE_TYPE_2, c_dwBaseMonsterRace, 33},
+        {CInstanceBase::INSTANCE_TYPE_NPC, c_dwBaseMonsterRace, 5},
+        {c_bBasePlayer, c_dwBasePlayerRace, 5},
+        {c_bBaseEnemy, 8, 5},
     };
     DWORD dwVID = 1;
     for (const SCase& c : cases)
@@ -99,18 +99,18 @@ TEST_F(InstanceBaseTest, ShownLevelComesFromTheMonsterTableForMonsterTypesAboveR
 
 TEST_F(InstanceBaseTest, ShownNameOfPortalsAndType9)
 {
-    m_monsters.monsters[c_dwMonsterRace].name = "Gate of the north";
-    m_monsters.monsters[c_dwPlayerRace] = {" Lead blank", 0, 0, 0};
+    m_monsters.monsters[c_dwBaseMonsterRace].name = "Gate of the north";
+    m_monsters.monsters[c_dwBasePlayerRace] = {" Lead blank", 0, 0, 0};
     struct SCase
     {
         BYTE bType;
         DWORD dwRace;
         const char* c_szShown;
     } cases[] = {
-        {CInstanceBase::INSTANCE_TYPE_WARP, c_dwMonsterRace, "Gate"},
-        {CInstanceBase::INSTANCE_TYPE_WARP, c_dwPlayerRace, " Lead blank"},
-        {CInstanceBase::INSTANCE_TYPE_9, c_dwMonsterRace, ""},
-        {c_bEnemy, c_dwMonsterRace, "name"},
+        {CInstanceBase::INSTANCE_TYPE_WARP, c_dwBaseMonsterRace, "Gate"},
+        {CInstanceBase::INSTANCE_TYPE_WARP, c_dwBasePlayerRace, " Lead blank"},
+        {CInstanceBase::INSTANCE_TYPE_9, c_dwBaseMonsterRace, ""},
+        {c_bBaseEnemy, c_dwBaseMonsterRace, "name"},
     };
     DWORD dwVID = 1;
     for (const SCase& c : cases)
@@ -122,7 +122,7 @@ TEST_F(InstanceBaseTest, ShownNameOfPortalsAndType9)
     }
     // A portal whose race the table lacks keeps the record's name.
     m_monsters.monsters.clear();
-    TInstancePtr pkInst = Create(Record(CInstanceBase::INSTANCE_TYPE_WARP, c_dwMonsterRace, dwVID));
+    TInstancePtr pkInst = Create(Record(CInstanceBase::INSTANCE_TYPE_WARP, c_dwBaseMonsterRace, dwVID));
     ASSERT_TRUE(pkInst);
     EXPECT_STREQ(pkInst->GetNameString(), "name");
 }
@@ -137,9 +137,9 @@ TEST_F(InstanceBaseTest, FirstMotionFollowsTheSpawnAndDeadBits)
         DWORD dwMotion;
         DWORD dwLoopType;
     } cases[] = {
-        {c_bEnemy, c_dwMonsterRace, CInstanceBase::STATE_SPAWN, MOTION_SPAWN, CActorInstance::MOTION_LOOP_ONCE},
-        {c_bPlayer, c_dwPlayerRace, CInstanceBase::STATE_SPAWN, MOTION_WAIT, CActorInstance::MOTION_LOOP_LOOP},
-        {c_bEnemy, c_dwMonsterRace, 0, MOTION_WAIT, CActorInstance::MOTION_LOOP_LOOP},
+        {c_bBaseEnemy, c_dwBaseMonsterRace, CInstanceBase::STATE_SPAWN, MOTION_SPAWN, CActorInstance::MOTION_LOOP_ONCE},
+        {c_bBasePlayer, c_dwBasePlayerRace, CInstanceBase::STATE_SPAWN, MOTION_WAIT, CActorInstance::MOTION_LOOP_LOOP},
+        {c_bBaseEnemy, c_dwBaseMonsterRace, 0, MOTION_WAIT, CActorInstance::MOTION_LOOP_LOOP},
     };
     DWORD dwVID = 1;
     for (const SCase& c : cases)
@@ -154,7 +154,7 @@ TEST_F(InstanceBaseTest, FirstMotionFollowsTheSpawnAndDeadBits)
         EXPECT_FALSE(pkInst->IsDead());
     }
 
-    CInstanceBase::SCreateData kDead = Record(c_bEnemy, c_dwMonsterRace, dwVID);
+    CInstanceBase::SCreateData kDead = Record(c_bBaseEnemy, c_dwBaseMonsterRace, dwVID);
     kDead.m_dwStateFlags = CInstanceBase::STATE_DEAD | CInstanceBase::STATE_PK | CInstanceBase::STATE_PARTY;
     TInstancePtr pkDead = Create(kDead);
     ASSERT_TRUE(pkDead);
@@ -174,7 +174,7 @@ TEST_F(InstanceBaseTest, SpeedsAbove1100CountAsZero)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.dwSpeed);
-        CInstanceBase::SCreateData kData = Record(c_bEnemy, c_dwMonsterRace, dwVID++);
+        CInstanceBase::SCreateData kData = Record(c_bBaseEnemy, c_dwBaseMonsterRace, dwVID++);
         kData.m_dwMovSpd = c.dwSpeed;
         kData.m_dwAtkSpd = c.dwSpeed;
         TInstancePtr pkInst = Create(kData);
@@ -187,15 +187,15 @@ TEST_F(InstanceBaseTest, SpeedsAbove1100CountAsZero)
 TEST_F(InstanceBaseTest, CreateStepsAroundTheRace)
 {
     // A race without data refuses the instance.
-    EXPECT_FALSE(Create(Record(c_bEnemy, 999, 1)));
+    EXPECT_FALSE(Create(Record(c_bBaseEnemy, 999, 1)));
     EXPECT_EQ(m_app.adwFarClipDelays, std::vector<DWORD>{300});
 
     // The monster colour turns into the modulate mode with the colour's bytes; players keep theirs.
-    m_monsters.monsters[c_dwMonsterRace].color = 0x80FF4000;
-    m_monsters.monsters[c_dwPlayerRace].color = 0x80FF4000;
+    m_monsters.monsters[c_dwBaseMonsterRace].color = 0x80FF4000;
+    m_monsters.monsters[c_dwBasePlayerRace].color = 0x80FF4000;
     CInstanceBase::SetEffectContainer(CInstanceBase::EFFECT_HIT, "", 0x1234);
-    TInstancePtr pkMob = Create(Record(c_bEnemy, c_dwMonsterRace, 2));
-    TInstancePtr pkPlayer = Create(Record(c_bPlayer, c_dwPlayerRace, 3));
+    TInstancePtr pkMob = Create(Record(c_bBaseEnemy, c_dwBaseMonsterRace, 2));
+    TInstancePtr pkPlayer = Create(Record(c_bBasePlayer, c_dwBasePlayerRace, 3));
     CInstanceBase::SetEffectContainer(CInstanceBase::EFFECT_HIT, "", 0);
     ASSERT_TRUE(pkMob && pkPlayer);
     const CActorInstance& c_rkMob = pkMob->GetActorInstance();
@@ -217,10 +217,10 @@ TEST_F(InstanceBaseTest, FadingInstancesSortAfterEveryOpaqueOne)
     MakeRace(1);
     std::vector<TInstancePtr> instances;
     DWORD dwVID = 1;
-    for (DWORD dwRace : {c_dwMonsterRace, DWORD(1), c_dwPlayerRace})
-        instances.push_back(Create(Record(c_bEnemy, dwRace, dwVID++)));
+    for (DWORD dwRace : {c_dwBaseMonsterRace, DWORD(1), c_dwBasePlayerRace})
+        instances.push_back(Create(Record(c_bBaseEnemy, dwRace, dwVID++)));
     // The fading one has the lowest race.
-    instances.push_back(Create(Record(c_bEnemy, 1, dwVID++)));
+    instances.push_back(Create(Record(c_bBaseEnemy, 1, dwVID++)));
     for (const TInstancePtr& pkInst : instances)
     {
         ASSERT_TRUE(pkInst);
@@ -236,15 +236,15 @@ TEST_F(InstanceBaseTest, FadingInstancesSortAfterEveryOpaqueOne)
               [](const CInstanceBase* a, const CInstanceBase* b) { return a->IsRenderedBefore(*b); });
     EXPECT_EQ(order.back(), pkFading);
     EXPECT_EQ(order[0]->GetRace(), 1u);
-    EXPECT_EQ(order[1]->GetRace(), c_dwPlayerRace);
-    EXPECT_EQ(order[2]->GetRace(), c_dwMonsterRace);
+    EXPECT_EQ(order[1]->GetRace(), c_dwBasePlayerRace);
+    EXPECT_EQ(order[2]->GetRace(), c_dwBaseMonsterRace);
     // Equal keys are not less.
     EXPECT_FALSE(order[0]->IsRenderedBefore(*order[0]));
 }
 
 TEST_F(InstanceBaseTest, PoolReusesInstancesAndTheManagerForgetsThem)
 {
-    CInstanceBase::SCreateData kData = Record(c_bPlayer, c_dwPlayerRace, 10);
+    CInstanceBase::SCreateData kData = Record(c_bBasePlayer, c_dwBasePlayerRace, 10);
     kData.m_isMain = true;
     CInstanceBase* pkInst = CInstanceBase::New();
     m_characters.instances[10] = pkInst;
@@ -281,7 +281,7 @@ TEST_F(InstanceBaseTest, FadingOutLowersTheAlphaByTheFrameTime)
 {
     CDeathRecorder player;
     // Deleted while still fading in: the fade-in must not hold the alpha up.
-    TInstancePtr pkInst = Create(Record(c_bEnemy, c_dwMonsterRace, 5));
+    TInstancePtr pkInst = Create(Record(c_bBaseEnemy, c_dwBaseMonsterRace, 5));
     ASSERT_TRUE(pkInst);
     ASSERT_TRUE(pkInst->GetActorInstance().IsAlphaBlending());
     pkInst->DeleteBlendOut();
@@ -302,8 +302,8 @@ TEST_F(InstanceBaseTest, FadingOutLowersTheAlphaByTheFrameTime)
 
 TEST_F(InstanceBaseTest, FrameCountersAndInfoText)
 {
-    TInstancePtr pkShown = Create(Record(c_bEnemy, c_dwMonsterRace, 1));
-    CInstanceBase::SCreateData kHidden = Record(c_bEnemy, c_dwMonsterRace, 2);
+    TInstancePtr pkShown = Create(Record(c_bBaseEnemy, c_dwBaseMonsterRace, 1));
+    CInstanceBase::SCreateData kHidden = Record(c_bBaseEnemy, c_dwBaseMonsterRace, 2);
     kHidden.m_kAffectFlags.Set(CInstanceBase::AFFECT_INVISIBILITY, true);
     TInstancePtr pkHidden = Create(kHidden);
     ASSERT_TRUE(pkShown && pkHidden);
@@ -338,7 +338,7 @@ TEST_F(InstanceBaseTest, RaceAndTypeQueries)
         bool showsHP;
         bool isAttackableType4;
     } cases[] = {
-        {c_bEnemy, 101, false, true, false},
+        {c_bBaseEnemy, 101, false, true, false},
         {CInstanceBase::INSTANCE_TYPE_4, 13000, true, true, true},
         {CInstanceBase::INSTANCE_TYPE_4, 30119, true, true, true},
         {CInstanceBase::INSTANCE_TYPE_4, 30120, true, false, false},
@@ -368,7 +368,7 @@ TEST_F(InstanceBaseTest, WithoutRaceDataThePassesRunQuietly)
 {
     LoadMap();
     CInstanceBase* pkInst = CInstanceBase::New();
-    EXPECT_FALSE(pkInst->Create(Record(c_bEnemy, 999, 1)));
+    EXPECT_FALSE(pkInst->Create(Record(c_bBaseEnemy, 999, 1)));
     CInstanceBase* pkBlank = CInstanceBase::New();
     const std::string stBefore = m_log->Text() + m_log->LogText();
     for (int i = 0; i < 3; ++i)

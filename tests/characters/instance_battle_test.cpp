@@ -18,12 +18,12 @@ namespace
 using chartest::CharacterFixture;
 using chartest::TInstancePtr;
 
-constexpr DWORD c_dwPlayerRace = 3;
+constexpr DWORD c_dwBattlePlayerRace = 3;
 constexpr DWORD c_dwBodyRace = 101; // a body model with a body sphere (radius 20) and a hit sphere (radius 10)
 constexpr LONG c_lOrigin = 12800;
-constexpr BYTE c_bEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
-constexpr BYTE c_bNPC = CInstanceBase::INSTANCE_TYPE_NPC;
-constexpr BYTE c_bPlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
+constexpr BYTE c_bBattleEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
+constexpr BYTE c_bBattleNPC = CInstanceBase::INSTANCE_TYPE_NPC;
+constexpr BYTE c_bBattlePlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
 
 // A party of VIDs, as the local player knows it.
 class CPartyPlayer : public testsupport::CFakePlayer
@@ -45,7 +45,7 @@ public:
     {
         CharacterFixture::SetUp();
         CInstanceBase::ClearPVPKeySystem();
-        MakeRace(c_dwPlayerRace);
+        MakeRace(c_dwBattlePlayerRace);
         MakeBodyRace(c_dwBodyRace);
     }
     void TearDown() override
@@ -71,8 +71,8 @@ public:
     // Two players of empire 1 without a guild, in peace mode.
     std::pair<CInstanceBase*, CInstanceBase*> MakePlayers()
     {
-        CInstanceBase& rkA = Make(c_bPlayer, 1, 0, 0, c_dwPlayerRace);
-        CInstanceBase& rkB = Make(c_bPlayer, 2, 50, 0, c_dwPlayerRace);
+        CInstanceBase& rkA = Make(c_bBattlePlayer, 1, 0, 0, c_dwBattlePlayerRace);
+        CInstanceBase& rkB = Make(c_bBattlePlayer, 2, 50, 0, c_dwBattlePlayerRace);
         rkA.SetEmpireID(1);
         rkB.SetEmpireID(1);
         return {&rkA, &rkB};
@@ -193,9 +193,9 @@ TEST_F(InstanceBattleTest, PlayerAgainstPlayerFollowsDuelGuildPKEmpireWarAndAlig
 
 TEST_F(InstanceBattleTest, KindsDecideWhoAttacksWhomAndTheObserverAttacksNobody)
 {
-    CInstanceBase& rkPlayer = Make(c_bPlayer, 1, 0, 0, c_dwPlayerRace);
-    CInstanceBase& rkMonster = Make(c_bEnemy, 2);
-    CInstanceBase& rkNPC = Make(c_bNPC, 3);
+    CInstanceBase& rkPlayer = Make(c_bBattlePlayer, 1, 0, 0, c_dwBattlePlayerRace);
+    CInstanceBase& rkMonster = Make(c_bBattleEnemy, 2);
+    CInstanceBase& rkNPC = Make(c_bBattleNPC, 3);
     CInstanceBase& rkBuilding = Make(CInstanceBase::INSTANCE_TYPE_BUILDING, 4);
     CInstanceBase& rkStone = Make(CInstanceBase::INSTANCE_TYPE_2, 5);
     CInstanceBase& rkPoly = Make(CInstanceBase::INSTANCE_TYPE_POLY, 6);
@@ -227,12 +227,13 @@ TEST_F(InstanceBattleTest, KindsDecideWhoAttacksWhomAndTheObserverAttacksNobody)
 
 TEST_F(InstanceBattleTest, AttackRangeDependsOnTheTargetAndReachesItsHitSpheres)
 {
-    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
+    CInstanceBase& rkAttacker = Make(c_bBattlePlayer, 1);
     // The target's hit sphere has radius 10: a range r reaches a target standing less than r + 10 away.
     const std::vector<std::tuple<BYTE, DWORD, float, bool>> cases = {
-        {c_bNPC, 20047, 105.0f, true},  {c_bNPC, 20047, 115.0f, false}, {c_bEnemy, 30305, 115.0f, false},
-        {c_bNPC, 20046, 505.0f, true},  {c_bNPC, 20046, 515.0f, false}, {c_bEnemy, 101, 155.0f, true},
-        {c_bEnemy, 101, 165.0f, false},
+        {c_bBattleNPC, 20047, 105.0f, true},    {c_bBattleNPC, 20047, 115.0f, false},
+        {c_bBattleEnemy, 30305, 115.0f, false}, {c_bBattleNPC, 20046, 505.0f, true},
+        {c_bBattleNPC, 20046, 515.0f, false},   {c_bBattleEnemy, 101, 155.0f, true},
+        {c_bBattleEnemy, 101, 165.0f, false},
     };
     DWORD dwVID = 10;
     for (const auto& [bType, dwVnum, fDistance, expected] : cases)
@@ -257,7 +258,7 @@ TEST_F(InstanceBattleTest, SignedAnglesPointToPixelYAndNeverAnswerNaN)
     EXPECT_FLOAT_EQ(CInstanceBase::NormalizeDegree180(180.0f), 180.0f);
     EXPECT_FLOAT_EQ(CInstanceBase::NormalizeDegree180(-180.0f), 180.0f);
 
-    CInstanceBase& rkInst = Make(c_bPlayer, 1);
+    CInstanceBase& rkInst = Make(c_bBattlePlayer, 1);
     rkInst.SetRotation(270.0f);
     EXPECT_FLOAT_EQ(rkInst.GetSignedRotation(), -90.0f);
     EXPECT_EQ(rkInst.GetSignedDegreeToPosition(rkInst.GetPixelPositionRef()), 0.0f);
@@ -265,7 +266,7 @@ TEST_F(InstanceBattleTest, SignedAnglesPointToPixelYAndNeverAnswerNaN)
 
 TEST_F(InstanceBattleTest, NearestVictimInFrontLiesInAConeThatNarrowsWithDistance)
 {
-    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
+    CInstanceBase& rkAttacker = Make(c_bBattlePlayer, 1);
     // (rotation, victim offset, expected): the cone is 50 - 0.04 x distance wide on each side, 10 from 1000 on.
     const std::vector<std::tuple<float, float, float, bool>> cases = {
         {30.0f, 0.0f, 500.0f, true},
@@ -280,7 +281,7 @@ TEST_F(InstanceBattleTest, NearestVictimInFrontLiesInAConeThatNarrowsWithDistanc
     DWORD dwVID = 10;
     for (const auto& [fRotation, fdx, fdy, expected] : cases)
     {
-        CInstanceBase& rkVictim = Make(c_bEnemy, dwVID, fdx, fdy);
+        CInstanceBase& rkVictim = Make(c_bBattleEnemy, dwVID, fdx, fdy);
         rkAttacker.SetRotation(fRotation);
         CInstanceBase* pkFound = nullptr;
         EXPECT_EQ(rkAttacker.FindNearestVictimInFront(2000.0f, &pkFound), expected)
@@ -288,7 +289,7 @@ TEST_F(InstanceBattleTest, NearestVictimInFrontLiesInAConeThatNarrowsWithDistanc
         EXPECT_EQ(pkFound, expected ? &rkVictim : nullptr);
         m_characters.instances.erase(dwVID++);
     }
-    Make(c_bEnemy, 20, 0.0f, 300.0f);
+    Make(c_bBattleEnemy, 20, 0.0f, 300.0f);
     rkAttacker.SetRotation(0.0f);
     CInstanceBase* pkFound = nullptr;
     EXPECT_FALSE(rkAttacker.FindNearestVictimInFront(299.0f, &pkFound)) << "beyond the range";
@@ -297,13 +298,13 @@ TEST_F(InstanceBattleTest, NearestVictimInFrontLiesInAConeThatNarrowsWithDistanc
 
 TEST_F(InstanceBattleTest, VictimSearchesListAttackableTargetsNearestFirst)
 {
-    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
-    CInstanceBase& rkFar = Make(c_bEnemy, 2, 0.0f, 200.0f);
-    CInstanceBase& rkNear = Make(c_bEnemy, 3, 0.0f, 100.0f);
-    CInstanceBase& rkBehind = Make(c_bEnemy, 4, 0.0f, -100.0f);
-    CInstanceBase& rkTwin = Make(c_bEnemy, 5, 0.0f, 200.0f);
-    Make(c_bNPC, 6, 0.0f, 50.0f);
-    Make(c_bEnemy, 7, 0.0f, 400.0f);
+    CInstanceBase& rkAttacker = Make(c_bBattlePlayer, 1);
+    CInstanceBase& rkFar = Make(c_bBattleEnemy, 2, 0.0f, 200.0f);
+    CInstanceBase& rkNear = Make(c_bBattleEnemy, 3, 0.0f, 100.0f);
+    CInstanceBase& rkBehind = Make(c_bBattleEnemy, 4, 0.0f, -100.0f);
+    CInstanceBase& rkTwin = Make(c_bBattleEnemy, 5, 0.0f, 200.0f);
+    Make(c_bBattleNPC, 6, 0.0f, 50.0f);
+    Make(c_bBattleEnemy, 7, 0.0f, 400.0f);
     CInstanceBase* pkNearest = nullptr;
     ASSERT_TRUE(rkAttacker.FindNearestVictimInFront(1000.0f, &pkNearest));
     EXPECT_EQ(pkNearest, &rkNear);
@@ -322,8 +323,8 @@ TEST_F(InstanceBattleTest, VictimSearchesListAttackableTargetsNearestFirst)
 TEST_F(InstanceBattleTest, RandomPointBeyondLies8000AwayWithin10DegreesAtOwnGroundHeight)
 {
     LoadMap();
-    CInstanceBase& rkSelf = Make(c_bPlayer, 1);
-    CInstanceBase& rkOther = Make(c_bEnemy, 2, 100.0f, 0.0f);
+    CInstanceBase& rkSelf = Make(c_bBattlePlayer, 1);
+    CInstanceBase& rkOther = Make(c_bBattleEnemy, 2, 100.0f, 0.0f);
     const TPixelPosition kSelf = rkSelf.GetPixelPositionRef();
     for (int i = 0; i < 20; ++i)
     {
@@ -339,7 +340,7 @@ TEST_F(InstanceBattleTest, RandomPointBeyondLies8000AwayWithin10DegreesAtOwnGrou
 
 TEST_F(InstanceBattleTest, AdvancingTestsEveryTenUnitsOfTheMoveAndItsEndOnTheGround)
 {
-    CInstanceBase& rkMain = Make(c_bPlayer, 1);
+    CInstanceBase& rkMain = Make(c_bBattlePlayer, 1);
     m_characters.pkMain = &rkMain;
     actortest::Ground kGround;
     CActorInstance& rkActor = *rkMain.GetActorInstancePtr();
@@ -379,10 +380,10 @@ TEST_F(InstanceBattleTest, AdvancingTestsEveryTenUnitsOfTheMoveAndItsEndOnTheGro
 
 TEST_F(InstanceBattleTest, MainInstanceWalkingIntoABuildingIsStoppedDead)
 {
-    CInstanceBase& rkMain = Make(c_bPlayer, 1);
+    CInstanceBase& rkMain = Make(c_bBattlePlayer, 1);
     m_characters.pkMain = &rkMain;
     Make(CInstanceBase::INSTANCE_TYPE_BUILDING, 2, 45.0f, 0.0f);
-    Make(c_bEnemy, 3, -300.0f, 0.0f);
+    Make(c_bBattleEnemy, 3, -300.0f, 0.0f);
     CActorInstance& rkActor = *rkMain.GetActorInstancePtr();
     // A running actor tests its body spheres (a waiting one its hit spheres).
     ASSERT_TRUE(rkActor.InterceptLoopMotion(MOTION_RUN));
@@ -410,11 +411,11 @@ TEST_F(InstanceBattleTest, AttackingInstanceHitsWhomItMayAttackOutsideSafeAreas)
 {
     AddSwing(c_dwBodyRace);
     LoadMapWithSafeArea();
-    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
-    CInstanceBase& rkNear = Make(c_bEnemy, 5, 100.0f, 0.0f);
-    Make(c_bNPC, 2, 150.0f, 0.0f);
-    CInstanceBase& rkFar = Make(c_bEnemy, 3, 190.0f, 0.0f);
-    Make(c_bEnemy, 4, 250.0f, 0.0f); // in the safe area
+    CInstanceBase& rkAttacker = Make(c_bBattlePlayer, 1);
+    CInstanceBase& rkNear = Make(c_bBattleEnemy, 5, 100.0f, 0.0f);
+    Make(c_bBattleNPC, 2, 150.0f, 0.0f);
+    CInstanceBase& rkFar = Make(c_bBattleEnemy, 3, 190.0f, 0.0f);
+    Make(c_bBattleEnemy, 4, 250.0f, 0.0f); // in the safe area
     CHitRecorder kRecorder;
     rkAttacker.SetEventHandler(&kRecorder);
     CActorInstance& rkActor = *rkAttacker.GetActorInstancePtr();
@@ -434,7 +435,7 @@ TEST_F(InstanceBattleTest, AttackingInstanceHitsWhomItMayAttackOutsideSafeAreas)
 
     // An attacker standing in a safe area hits nobody.
     kRecorder.victims.clear();
-    CInstanceBase& rkSafe = Make(c_bPlayer, 6, 300.0f, 0.0f);
+    CInstanceBase& rkSafe = Make(c_bBattlePlayer, 6, 300.0f, 0.0f);
     rkSafe.SetEventHandler(&kRecorder);
     rkSafe.SetRotation(180.0f);
     ASSERT_TRUE(rkSafe.InputAttackInDirection(180.0f));
@@ -448,13 +449,13 @@ TEST_F(InstanceBattleTest, AttackingInstanceHitsWhomItMayAttackOutsideSafeAreas)
 TEST_F(InstanceBattleTest, AttackInputIsRefusedToTheDyingAndTheKnockedDown)
 {
     AddSwing(c_dwBodyRace);
-    CInstanceBase& rkAttacker = Make(c_bPlayer, 1);
-    CInstanceBase& rkTarget = Make(c_bEnemy, 2, 100.0f, 0.0f);
+    CInstanceBase& rkAttacker = Make(c_bBattlePlayer, 1);
+    CInstanceBase& rkTarget = Make(c_bBattleEnemy, 2, 100.0f, 0.0f);
     EXPECT_TRUE(rkAttacker.InputAttackToInstance(rkTarget));
     EXPECT_TRUE(rkAttacker.IsAttacking());
     EXPECT_FLOAT_EQ(rkAttacker.GetActorInstancePtr()->GetTargetRotation(), 90.0f);
 
-    CInstanceBase& rkDying = Make(c_bPlayer, 3);
+    CInstanceBase& rkDying = Make(c_bBattlePlayer, 3);
     rkDying.GetActorInstancePtr()->WillBeDead();
     EXPECT_FALSE(rkDying.InputAttack());
     EXPECT_TRUE(rkDying.InputAttackToInstance(rkTarget)) << "a click attack always answers true";
@@ -463,8 +464,8 @@ TEST_F(InstanceBattleTest, AttackInputIsRefusedToTheDyingAndTheKnockedDown)
 
 TEST_F(InstanceBattleTest, FlyTargetsAimAtInstancesAndScenePositions)
 {
-    CInstanceBase& rkShooter = Make(c_bPlayer, 1);
-    CInstanceBase& rkTarget = Make(c_bEnemy, 2, 0.0f, 300.0f);
+    CInstanceBase& rkShooter = Make(c_bBattlePlayer, 1);
+    CInstanceBase& rkTarget = Make(c_bBattleEnemy, 2, 0.0f, 300.0f);
     CActorInstance& rkActor = *rkShooter.GetActorInstancePtr();
 
     rkShooter.AddFlyTargetPosition(TPixelPosition(100.0f, 200.0f, 5.0f));

@@ -23,12 +23,12 @@ namespace
 using chartest::CharacterFixture;
 using chartest::TInstancePtr;
 
-constexpr DWORD c_dwPlayerRace = 3;
-constexpr DWORD c_dwMonsterRace = 101;
+constexpr DWORD c_dwEffectPlayerRace = 3;
+constexpr DWORD c_dwEffectMonsterRace = 101;
 constexpr DWORD c_dwStoneRace = 8001;
-constexpr BYTE c_bEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
-constexpr BYTE c_bNPC = CInstanceBase::INSTANCE_TYPE_NPC;
-constexpr BYTE c_bPlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
+constexpr BYTE c_bEffectEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
+constexpr BYTE c_bEffectNPC = CInstanceBase::INSTANCE_TYPE_NPC;
+constexpr BYTE c_bEffectPlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
 
 // Effect types that get a file of their own; the damage effects get a particle element.
 constexpr UINT c_auTypes[] = {1,   3,   9,   11,  12,  24,  25,  30,  42,  44,  45,  54,  221, 222, 223, 224, 225, 226,
@@ -71,8 +71,8 @@ public:
         CharacterFixture::SetUp();
         m_manager->RegisterResourceCreator("dds", [](const char* c_szName)
                                            { return std::make_unique<CGraphicImage>(c_szName); });
-        MakeRace(c_dwPlayerRace);
-        MakeRace(c_dwMonsterRace);
+        MakeRace(c_dwEffectPlayerRace);
+        MakeRace(c_dwEffectMonsterRace);
         CEffectManager::SetIndexCounter(1);
         platform::SetTimeSource([this] { return m_dwNow; });
         StartRunningTimer();
@@ -194,7 +194,7 @@ TEST_F(InstanceEffectTest, RegistryRefusesUnknownTypesAndLogsBadFiles)
 
 TEST_F(InstanceEffectTest, TypedAndStateEffects)
 {
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 1);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1);
     EXPECT_EQ(pkInst->AttachTypedEffect(283), 0u);
     // A part word names the bone the race hangs that part on; this race has none.
     Register(54, "BoundingSphereRadius 0\n", "PART_WEAPON");
@@ -224,8 +224,8 @@ TEST_F(InstanceEffectTest, TypedAndStateEffects)
 
 TEST_F(InstanceEffectTest, InvisibleInstanceAttachesNothingNotEvenMarkers)
 {
-    TInstancePtr pkMain = Make(c_bPlayer, c_dwPlayerRace, 1, 1, true);
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 2, 2);
+    TInstancePtr pkMain = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1, 1, true);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 2, 2);
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{233}) << "the other empire's marker";
 
     pkInst->ApplyAffectFlags(Flags({3}));
@@ -264,8 +264,10 @@ TEST_F(InstanceEffectTest, SelectionAndTargetMarkers)
     };
     MakeRace(13001);
     const SCase c_aCases[] = {
-        {c_bEnemy, c_dwMonsterRace, 2, {221}, {228}},       {c_bPlayer, c_dwPlayerRace, 1, {222}, {225}},
-        {c_bNPC, c_dwMonsterRace, 3, {224}, {226}},         {c_bPlayer, c_dwPlayerRace, 0, {}, {}},
+        {c_bEffectEnemy, c_dwEffectMonsterRace, 2, {221}, {228}},
+        {c_bEffectPlayer, c_dwEffectPlayerRace, 1, {222}, {225}},
+        {c_bEffectNPC, c_dwEffectMonsterRace, 3, {224}, {226}},
+        {c_bEffectPlayer, c_dwEffectPlayerRace, 0, {}, {}},
         {CInstanceBase::INSTANCE_TYPE_4, 13001, 1, {}, {}},
     };
     DWORD dwVID = 10;
@@ -282,7 +284,7 @@ TEST_F(InstanceEffectTest, SelectionAndTargetMarkers)
         EXPECT_EQ(LiveTypes(), std::vector<UINT>{});
     }
 
-    TInstancePtr pkDead = Make(c_bEnemy, c_dwMonsterRace, 99);
+    TInstancePtr pkDead = Make(c_bEffectEnemy, c_dwEffectMonsterRace, 99);
     pkDead->GetActorInstancePtr()->DieEnd();
     pkDead->OnSelected();
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{});
@@ -303,23 +305,23 @@ TEST_F(InstanceEffectTest, EmpireMarkerAtCreation)
     for (DWORD dwRace : {20035u, 20047u, 30305u})
         MakeRace(dwRace);
     const SCase c_aCases[] = {
-        {"other empire", c_bPlayer, c_dwPlayerRace, 2, {}, {}, true},
-        {"same empire", c_bPlayer, c_dwPlayerRace, 1, {}, {}, false},
-        {"no empire", c_bPlayer, c_dwPlayerRace, 0, {}, {}, false},
-        {"hidden by affect 18", c_bPlayer, c_dwPlayerRace, 2, {}, {18}, false},
-        {"a game master sees its own empire", c_bPlayer, c_dwPlayerRace, 1, {0}, {}, true},
-        {"a game master shows none", c_bPlayer, c_dwPlayerRace, 2, {}, {0}, false},
-        {"portal", CInstanceBase::INSTANCE_TYPE_WARP, c_dwMonsterRace, 2, {}, {}, false},
-        {"object", CInstanceBase::INSTANCE_TYPE_OBJECT, c_dwMonsterRace, 2, {}, {}, false},
-        {"empire-less race", c_bNPC, 20035, 2, {}, {}, false},
-        {"close-range target", c_bNPC, 20047, 2, {}, {}, false},
-        {"close-range target", c_bNPC, 30305, 2, {}, {}, false},
+        {"other empire", c_bEffectPlayer, c_dwEffectPlayerRace, 2, {}, {}, true},
+        {"same empire", c_bEffectPlayer, c_dwEffectPlayerRace, 1, {}, {}, false},
+        {"no empire", c_bEffectPlayer, c_dwEffectPlayerRace, 0, {}, {}, false},
+        {"hidden by affect 18", c_bEffectPlayer, c_dwEffectPlayerRace, 2, {}, {18}, false},
+        {"a game master sees its own empire", c_bEffectPlayer, c_dwEffectPlayerRace, 1, {0}, {}, true},
+        {"a game master shows none", c_bEffectPlayer, c_dwEffectPlayerRace, 2, {}, {0}, false},
+        {"portal", CInstanceBase::INSTANCE_TYPE_WARP, c_dwEffectMonsterRace, 2, {}, {}, false},
+        {"object", CInstanceBase::INSTANCE_TYPE_OBJECT, c_dwEffectMonsterRace, 2, {}, {}, false},
+        {"empire-less race", c_bEffectNPC, 20035, 2, {}, {}, false},
+        {"close-range target", c_bEffectNPC, 20047, 2, {}, {}, false},
+        {"close-range target", c_bEffectNPC, 30305, 2, {}, {}, false},
     };
     DWORD dwVID = 10;
     for (const SCase& c_rCase : c_aCases)
     {
         SCOPED_TRACE(c_rCase.c_szName);
-        CInstanceBase::SCreateData kMain = Record(c_bPlayer, c_dwPlayerRace, ++dwVID);
+        CInstanceBase::SCreateData kMain = Record(c_bEffectPlayer, c_dwEffectPlayerRace, ++dwVID);
         kMain.m_dwEmpireID = 1;
         kMain.m_isMain = true;
         kMain.m_kAffectFlags = Flags(c_rCase.mainAffects);
@@ -333,13 +335,13 @@ TEST_F(InstanceEffectTest, EmpireMarkerAtCreation)
     }
 
     // Without a main instance nobody gets one.
-    TInstancePtr pkLone = Make(c_bPlayer, c_dwPlayerRace, 1, 2);
+    TInstancePtr pkLone = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1, 2);
     EXPECT_FALSE(pkLone->HasStateEffect(233));
 }
 
 TEST_F(InstanceEffectTest, AffectChangesReachTheActorWithTheOldFlagsStillInPlace)
 {
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 1);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1);
     CAffectRecorder kRecorder;
     kRecorder.pkInst = pkInst.get();
     pkInst->SetEventHandler(&kRecorder);
@@ -378,7 +380,7 @@ TEST_F(InstanceEffectTest, AffectChangesReachTheActorWithTheOldFlagsStillInPlace
 
 TEST_F(InstanceEffectTest, AffectNumberOutOfRangeIsLoggedAndIgnored)
 {
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 7);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 7);
     testsupport::SyserrCapture capture;
     pkInst->SetAffect(64, true);
     EXPECT_TRUE(capture.Has("CInstanceBase[VID:7]::SetAffect(eAffect:64<AFFECT_NUM:64, isVisible=1)"));
@@ -387,14 +389,14 @@ TEST_F(InstanceEffectTest, AffectNumberOutOfRangeIsLoggedAndIgnored)
 
 TEST_F(InstanceEffectTest, BuildingsIgnoreAffectsAndGameMasterEffectWaitsForVisibility)
 {
-    TInstancePtr pkBuilding = Make(CInstanceBase::INSTANCE_TYPE_BUILDING, c_dwMonsterRace, 1);
+    TInstancePtr pkBuilding = Make(CInstanceBase::INSTANCE_TYPE_BUILDING, c_dwEffectMonsterRace, 1);
     pkBuilding->ApplyAffectFlags(Flags({3}));
     EXPECT_FALSE(pkBuilding->IsAffect(3));
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{});
 
     // Affect 0 shows its effect (27) only while the instance is visible.
     Register(27, "BoundingSphereRadius 0\n");
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 2);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 2);
     pkInst->ApplyAffectFlags(Flags({1}));
     pkInst->SetAffect(0, true);
     EXPECT_EQ(pkInst->GetAffectEffect(0), 0u);
@@ -405,7 +407,7 @@ TEST_F(InstanceEffectTest, BuildingsIgnoreAffectsAndGameMasterEffectWaitsForVisi
 
 TEST_F(InstanceEffectTest, WalkingTrailAffectsWaitForWalking)
 {
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 1);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1);
     pkInst->ApplyAffectFlags(Flags({17, 24}));
     EXPECT_TRUE(pkInst->IsAffect(17));
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{}) << "standing: nothing now";
@@ -437,7 +439,7 @@ TEST_F(InstanceEffectTest, WeaponLengthAffect)
     for (const SCase& c_rCase : c_aCases)
     {
         SCOPED_TRACE(c_rCase.c_szName);
-        CInstanceBase::SCreateData kData = Record(c_bPlayer, c_dwPlayerRace, ++dwVID);
+        CInstanceBase::SCreateData kData = Record(c_bEffectPlayer, c_dwEffectPlayerRace, ++dwVID);
         kData.m_dwArmor = c_rCase.dwArmor;
         TInstancePtr pkInst = Create(kData);
         ASSERT_TRUE(pkInst);
@@ -453,7 +455,7 @@ TEST_F(InstanceEffectTest, WeaponLengthAffect)
     }
 
     // Clearing every affect takes the glow with the flag.
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 50);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 50);
     pkInst->ApplyAffectFlags(Flags({CInstanceBase::AFFECT_GEOMGYEONG}));
     pkInst->ClearAllAffects();
     EXPECT_FLOAT_EQ(pkInst->GetActorInstance().GetWeaponLengthScale(), 1.0f);
@@ -462,8 +464,8 @@ TEST_F(InstanceEffectTest, WeaponLengthAffect)
 
 TEST_F(InstanceEffectTest, SeeThroughBlendsTheMainInstanceHalfAndOthersOut)
 {
-    TInstancePtr pkMain = Make(c_bPlayer, c_dwPlayerRace, 1, 0, true);
-    TInstancePtr pkOther = Make(c_bPlayer, c_dwPlayerRace, 2);
+    TInstancePtr pkMain = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1, 0, true);
+    TInstancePtr pkOther = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 2);
     for (CInstanceBase* pkInst : {pkMain.get(), pkOther.get()})
     {
         pkInst->GetActorInstancePtr()->BlendAlphaValue(1.0f, 0.0f);
@@ -541,7 +543,7 @@ TEST_F(InstanceEffectTest, RefineGlows)
     for (const SCase& c_rCase : c_aCases)
     {
         SCOPED_TRACE(c_rCase.c_szName);
-        TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, ++dwVID);
+        TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, ++dwVID);
         pkInst->AttachRefineEffects(MakeItem(c_rCase.dwVnum, c_rCase.bType, c_rCase.bSubType, c_rCase.bExtra));
         EXPECT_EQ(LiveTypes(), c_rCase.glows);
     }
@@ -564,7 +566,7 @@ TEST_F(InstanceEffectTest, RaceEffectsRideOnceThroughArmourAndWeaponChanges)
     WriteText("pc/aura.tsm",
               group("AttachingData", "AttachingDataCount 2\n" + effect("AttachingData00", "fx/aura.tse", "") +
                                          effect("AttachingData01", "fx/glow.tse", "root")));
-    m_races->SelectRace(c_dwPlayerRace);
+    m_races->SelectRace(c_dwEffectPlayerRace);
     ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("pc/aura.tsm"));
     MakeItem(10, ITEM_TYPE_WEAPON, 0);
     MakeItem(20, ITEM_TYPE_WEAPON, 0);
@@ -581,10 +583,10 @@ TEST_F(InstanceEffectTest, RaceEffectsRideOnceThroughArmourAndWeaponChanges)
     };
 
     DWORD dwVID = 0;
-    for (BYTE bType : {c_bPlayer, BYTE(CInstanceBase::INSTANCE_TYPE_POLY)})
+    for (BYTE bType : {c_bEffectPlayer, BYTE(CInstanceBase::INSTANCE_TYPE_POLY)})
     {
         SCOPED_TRACE(int(bType));
-        TInstancePtr pkInst = Make(bType, c_dwPlayerRace, ++dwVID);
+        TInstancePtr pkInst = Make(bType, c_dwEffectPlayerRace, ++dwVID);
         EXPECT_EQ(liveOf("fx/aura.tse"), 1) << "made";
         EXPECT_EQ(liveOf("fx/glow.tse"), 1) << "made";
         for (DWORD dwArmor : {7u, 8u, 9u})
@@ -600,7 +602,7 @@ TEST_F(InstanceEffectTest, RaceEffectsRideOnceThroughArmourAndWeaponChanges)
 
 TEST_F(InstanceEffectTest, DamageNumbersShowOneRecordPerFrameDigitByDigit)
 {
-    TInstancePtr pkMain = Make(c_bPlayer, c_dwPlayerRace, 1, 0, true);
+    TInstancePtr pkMain = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 1, 0, true);
 
     pkMain->AddDamageEffect(12345, 0, true, false);
     pkMain->AddDamageEffect(7, 0, true, false);
@@ -662,7 +664,7 @@ TEST_F(InstanceEffectTest, DamageRecordsByVictimAndMiss)
         {"hit on neither", 80, 0, false, false, {}, nullptr},
         {"zero damage", 0, 0, true, true, {}, nullptr},
     };
-    TInstancePtr pkInst = Make(c_bEnemy, c_dwMonsterRace, 5);
+    TInstancePtr pkInst = Make(c_bEffectEnemy, c_dwEffectMonsterRace, 5);
     for (const SCase& c_rCase : c_aCases)
     {
         SCOPED_TRACE(c_rCase.c_szName);
@@ -677,7 +679,7 @@ TEST_F(InstanceEffectTest, DamageRecordsByVictimAndMiss)
 
 TEST_F(InstanceEffectTest, DamageOfNineDigitsStopsAfterEight)
 {
-    TInstancePtr pkInst = Make(c_bEnemy, c_dwMonsterRace, 5);
+    TInstancePtr pkInst = Make(c_bEffectEnemy, c_dwEffectMonsterRace, 5);
     testsupport::SyserrCapture capture;
     pkInst->AddDamageEffect(123456789, 0, false, true);
     pkInst->ProcessDamage();
@@ -694,7 +696,7 @@ TEST_F(InstanceEffectTest, DamageOfNineDigitsStopsAfterEight)
 
 TEST_F(InstanceEffectTest, DamageQueueKeepsTheNewest128AndLogsOncePerFlood)
 {
-    TInstancePtr pkInst = Make(c_bEnemy, c_dwMonsterRace, 5);
+    TInstancePtr pkInst = Make(c_bEffectEnemy, c_dwEffectMonsterRace, 5);
     testsupport::SyserrCapture capture;
     const std::string c_stLog = "CInstanceBase[VID:5]::AddDamageEffect - more than 128 damage numbers wait";
     auto LogCount = [&]
@@ -725,14 +727,14 @@ TEST_F(InstanceEffectTest, DamageQueueKeepsTheNewest128AndLogsOncePerFlood)
 
     // With the option off nothing is queued.
     m_system.SetShowDamageFlag(0);
-    TInstancePtr pkOther = Make(c_bEnemy, c_dwMonsterRace, 6);
+    TInstancePtr pkOther = Make(c_bEffectEnemy, c_dwEffectMonsterRace, 6);
     pkOther->AddDamageEffect(10, 0, false, true);
     EXPECT_EQ(pkOther->GetDamageQueueSize(), 0u);
 }
 
 TEST_F(InstanceEffectTest, EmoticonsAtMostOneASecond)
 {
-    TInstancePtr pkInst = Make(c_bPlayer, c_dwPlayerRace, 9);
+    TInstancePtr pkInst = Make(c_bEffectPlayer, c_dwEffectPlayerRace, 9);
     testsupport::SyserrCapture capture;
     pkInst->SetEmoticon(0);
     EXPECT_EQ(LiveTypes(), std::vector<UINT>{92});

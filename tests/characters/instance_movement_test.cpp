@@ -19,9 +19,9 @@ namespace
 using chartest::CharacterFixture;
 using chartest::TInstancePtr;
 
-constexpr DWORD c_dwRace = 101;        // race mod 4 = 1
-constexpr DWORD c_dwPartnerRace = 102; // race mod 4 = 2
-constexpr BYTE c_bEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
+constexpr DWORD c_dwMovementRace = 101; // race mod 4 = 1
+constexpr DWORD c_dwPartnerRace = 102;  // race mod 4 = 2
+constexpr BYTE c_bMovementEnemy = CInstanceBase::INSTANCE_TYPE_ENEMY;
 constexpr DWORD c_dwNow = 1000000;
 constexpr float c_fX = 12800.0f;
 constexpr float c_fY = 12800.0f;
@@ -56,7 +56,7 @@ public:
                                            MOTION_SLAP_HIT_WITH_SURA,
                                            MOTION_SLAP_HURT_WITH_ASSASSIN,
                                            MOTION_SLAP_HURT_WITH_SURA};
-        MakeRace(c_dwRace, motions);
+        MakeRace(c_dwMovementRace, motions);
         MakeRace(c_dwPartnerRace, motions);
         SetFrameServerTime(c_dwNow);
     }
@@ -77,9 +77,10 @@ public:
         ASSERT_EQ(GetFrameServerTime(), dwTime);
     }
 
-    TInstancePtr Make(DWORD dwVID, float fx = c_fX, float fy = c_fY, DWORD dwRace = c_dwRace, bool isMain = false)
+    TInstancePtr Make(DWORD dwVID, float fx = c_fX, float fy = c_fY, DWORD dwRace = c_dwMovementRace,
+                      bool isMain = false)
     {
-        CInstanceBase::SCreateData kData = Record(c_bEnemy, dwRace, dwVID, LONG(fx), LONG(fy));
+        CInstanceBase::SCreateData kData = Record(c_bMovementEnemy, dwRace, dwVID, LONG(fx), LONG(fy));
         kData.m_isMain = isMain;
         TInstancePtr pkInst = Create(kData);
         EXPECT_TRUE(pkInst);
@@ -146,7 +147,7 @@ TEST_F(InstanceMovementTest, DelaySmoothingAndDueTestsStayDefinedForAnyClock)
 
 TEST_F(InstanceMovementTest, MainInstanceRefusesServerStates)
 {
-    TInstancePtr pkMain = Make(1, c_fX, c_fY, c_dwRace, true);
+    TInstancePtr pkMain = Make(1, c_fX, c_fY, c_dwMovementRace, true);
     ASSERT_TRUE(pkMain->IsMainInstance());
     pkMain->PushTCPState(c_dwNow, TPixelPosition(c_fX + 500.0f, c_fY, 0.0f), 0.0f, CInstanceBase::FUNC_MOVE, 0);
     EXPECT_EQ(pkMain->GetStateQueueSize(), 0u);
@@ -298,7 +299,7 @@ TEST_F(InstanceMovementTest, StatesThatCannotBeTakenAreDropped)
 TEST_F(InstanceMovementTest, DualEmotionMeetsThePartnerAndPlaysBothMotions)
 {
     CEmotionPlayer kPlayer;
-    TInstancePtr pkInst = Make(1, c_fX, c_fY, c_dwRace, true);
+    TInstancePtr pkInst = Make(1, c_fX, c_fY, c_dwMovementRace, true);
     TInstancePtr pkPartner = Make(2, c_fX + 200.0f, c_fY, c_dwPartnerRace);
     pkInst->ActDualEmotion(*pkPartner, MOTION_SLAP_HURT_WITH_WARRIOR, MOTION_SLAP_HIT_WITH_WARRIOR);
     EXPECT_EQ(kPlayer.iStarted, 1);
@@ -321,7 +322,7 @@ TEST_F(InstanceMovementTest, DualEmotionMeetsThePartnerAndPlaysBothMotions)
     EXPECT_TRUE(pkPartner->IsStateQueueOpen());
     EXPECT_FLOAT_EQ(Pos(*pkInst).x, c_fX + 100.0f);
     EXPECT_EQ(Motion(*pkInst), DWORD(MOTION_SLAP_HIT_WITH_WARRIOR + c_dwPartnerRace % 4));
-    EXPECT_EQ(Motion(*pkPartner), DWORD(MOTION_SLAP_HURT_WITH_WARRIOR + c_dwRace % 4));
+    EXPECT_EQ(Motion(*pkPartner), DWORD(MOTION_SLAP_HURT_WITH_WARRIOR + c_dwMovementRace % 4));
     EXPECT_FLOAT_EQ(pkInst->GetRotation(), 90.0f);
     EXPECT_FLOAT_EQ(pkPartner->GetRotation(), 270.0f);
     EXPECT_EQ(kPlayer.iEnded, 1);
@@ -330,7 +331,7 @@ TEST_F(InstanceMovementTest, DualEmotionMeetsThePartnerAndPlaysBothMotions)
 TEST_F(InstanceMovementTest, DualEmotionOnOnePlaceAndWithoutPartnerStaysDefined)
 {
     CEmotionPlayer kPlayer;
-    TInstancePtr pkInst = Make(1, c_fX, c_fY, c_dwRace, true);
+    TInstancePtr pkInst = Make(1, c_fX, c_fY, c_dwMovementRace, true);
     TInstancePtr pkPartner = Make(2, c_fX, c_fY, c_dwPartnerRace);
     pkInst->ActDualEmotion(*pkPartner, MOTION_SLAP_HURT_WITH_WARRIOR, MOTION_SLAP_HIT_WITH_WARRIOR);
     const TPixelPosition& c_rkMeeting = pkInst->GetStateQueue().front().m_kPPosDst;
@@ -589,11 +590,11 @@ TEST_F(InstanceMovementTest, AMountedWalkerReportsAMoveAndStandsWithItsHorseOnTh
     MakeRace(c_dwHorseRace, {MOTION_WAIT, MOTION_WALK, MOTION_RUN});
     // The rider's run on horseback.
     CRaceData* pkRace = nullptr;
-    ASSERT_TRUE(m_races->GetRaceDataPointer(c_dwRace, &pkRace));
+    ASSERT_TRUE(m_races->GetRaceDataPointer(c_dwMovementRace, &pkRace));
     pkRace->RegisterMotionMode(MOTION_MODE_HORSE);
     ASSERT_NE(pkRace->RegisterMotionData(
                   MOTION_MODE_HORSE, MOTION_RUN,
-                  ("race" + std::to_string(c_dwRace) + "_" + std::to_string(MOTION_RUN) + ".tsa").c_str()),
+                  ("race" + std::to_string(c_dwMovementRace) + "_" + std::to_string(MOTION_RUN) + ".tsa").c_str()),
               nullptr);
     TInstancePtr pkRider = Make(1, 3000.0f, 3000.0f);
     pkRider->MountHorse(c_dwHorseRace);
@@ -636,13 +637,13 @@ public:
 
 TEST_F(InstanceMovementTest, DustFollowsTheWalkerNearTheMainInstanceByTheGap)
 {
-    TInstancePtr pkMain = Make(1, c_fX, c_fY, c_dwRace, true);
+    TInstancePtr pkMain = Make(1, c_fX, c_fY, c_dwMovementRace, true);
     CDustProbe kNear;
     CDustProbe kFar;
     m_characters.instances[2] = &kNear;
     m_characters.instances[3] = &kFar;
-    ASSERT_TRUE(kNear.Create(Record(c_bEnemy, c_dwRace, 2, LONG(c_fX), LONG(c_fY))));
-    ASSERT_TRUE(kFar.Create(Record(c_bEnemy, c_dwRace, 3, LONG(c_fX + 3000.0f), LONG(c_fY))));
+    ASSERT_TRUE(kNear.Create(Record(c_bMovementEnemy, c_dwMovementRace, 2, LONG(c_fX), LONG(c_fY))));
+    ASSERT_TRUE(kFar.Create(Record(c_bMovementEnemy, c_dwMovementRace, 3, LONG(c_fX + 3000.0f), LONG(c_fY))));
     CInstanceBase::SetDustGap(50.0f);
     CInstanceBase::SetHorseDustGap(10.0f);
 

@@ -17,13 +17,13 @@ namespace
 using chartest::CharacterFixture;
 using chartest::TInstancePtr;
 
-constexpr DWORD c_dwPlayerRace = 3;
-constexpr DWORD c_dwMonsterRace = 101;
+constexpr DWORD c_dwNamesPlayerRace = 3;
+constexpr DWORD c_dwNamesMonsterRace = 101;
 constexpr DWORD c_dwHorseRace = 20101;
-constexpr BYTE c_bPlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
+constexpr BYTE c_bNamesPlayer = CInstanceBase::INSTANCE_TYPE_PLAYER;
 
 // The local player: its party by VID and the VID it says its character has.
-class CPartyPlayer : public testsupport::CFakePlayer
+class CNamesPartyPlayer : public testsupport::CFakePlayer
 {
 public:
     bool IsPartyMemberByVID(DWORD dwVID) override { return party.count(dwVID) != 0; }
@@ -45,10 +45,10 @@ public:
     void SetUp() override
     {
         CharacterFixture::SetUp();
-        MakeRace(c_dwPlayerRace);
-        MakeRace(c_dwMonsterRace);
+        MakeRace(c_dwNamesPlayerRace);
+        MakeRace(c_dwNamesMonsterRace);
         MakeRace(c_dwHorseRace);
-        m_monsters.monsters[c_dwMonsterRace] = {"Wild Dog", 33, 0, 0};
+        m_monsters.monsters[c_dwNamesMonsterRace] = {"Wild Dog", 33, 0, 0};
         for (UINT uIndex = 0; uIndex < CInstanceBase::NAMECOLOR_NUM; ++uIndex)
             ASSERT_TRUE(CInstanceBase::RegisterNameColor(uIndex, BYTE(uIndex), 0, 0));
         CInstanceBase::SetEmpireNameMode(false);
@@ -64,7 +64,7 @@ public:
 
     TInstancePtr Player(DWORD dwVID, DWORD dwEmpire, bool isMain = false)
     {
-        CInstanceBase::SCreateData kData = Record(c_bPlayer, c_dwPlayerRace, dwVID);
+        CInstanceBase::SCreateData kData = Record(c_bNamesPlayer, c_dwNamesPlayerRace, dwVID);
         kData.m_dwEmpireID = dwEmpire;
         kData.m_isMain = isMain;
         TInstancePtr pkInst = Create(kData);
@@ -80,7 +80,7 @@ public:
         return stInfo;
     }
 
-    CPartyPlayer m_player;
+    CNamesPartyPlayer m_player;
     std::unique_ptr<CPythonTextTail> m_textTail;
 };
 
@@ -105,7 +105,7 @@ TEST_F(InstanceNamesTest, EmpireNameModeFillsTheSlotsTheChoiceReads)
     for (UINT uSlot = 0; uSlot < 6; ++uSlot)
         EXPECT_EQ(CInstanceBase::GetIndexedNameColor(uSlot), SlotColor(auOn[uSlot])) << "slot " << uSlot;
 
-    TInstancePtr pkMonster = Create(Record(CInstanceBase::INSTANCE_TYPE_ENEMY, c_dwMonsterRace, 5));
+    TInstancePtr pkMonster = Create(Record(CInstanceBase::INSTANCE_TYPE_ENEMY, c_dwNamesMonsterRace, 5));
     ASSERT_TRUE(pkMonster);
     EXPECT_EQ(pkMonster->GetNameColor(), SlotColor(CInstanceBase::NAMECOLOR_EMPIRE_MOB));
 
@@ -146,19 +146,19 @@ TEST_F(InstanceNamesTest, NameColourIndexFromTheLocalPlayersPointOfView)
         {"NPC", CInstanceBase::INSTANCE_TYPE_NPC, 2, false, false, NONE, 0, false, 1},
         {"object", CInstanceBase::INSTANCE_TYPE_OBJECT, 2, false, false, NONE, 0, false,
          CInstanceBase::NAMECOLOR_WHITE},
-        {"same empire", c_bPlayer, 1, false, false, NONE, 0, false, 3},
-        {"no empire", c_bPlayer, 0, false, false, NONE, 0, false, 2},
-        {"other empire", c_bPlayer, 2, false, false, NONE, 0, false, 23},
-        {"game master of another empire", c_bPlayer, 3, true, false, NONE, 0, false, 5},
-        {"same-empire party member", c_bPlayer, 1, false, false, PARTY, 0, false, 24},
-        {"PK-flagged party member", c_bPlayer, 1, false, true, PARTY, 0, false, 22},
-        {"PVP pair", c_bPlayer, 1, false, false, PVP, 0, false, 23},
-        {"guild at war", c_bPlayer, 1, false, false, WAR, 0, false, 23},
-        {"duel mode 1, other empire", c_bPlayer, 2, false, false, NONE, 1, false, 4},
-        {"duel mode 1, PVP pair", c_bPlayer, 1, false, false, PVP, 1, false, 3},
-        {"duel mode 1, party member", c_bPlayer, 1, false, false, PARTY, 1, false, 3},
-        {"duel mode 2, partner", c_bPlayer, 1, false, false, NONE, 2, true, 23},
-        {"duel mode 2, other empire not a partner", c_bPlayer, 2, false, false, NONE, 2, false, 4},
+        {"same empire", c_bNamesPlayer, 1, false, false, NONE, 0, false, 3},
+        {"no empire", c_bNamesPlayer, 0, false, false, NONE, 0, false, 2},
+        {"other empire", c_bNamesPlayer, 2, false, false, NONE, 0, false, 23},
+        {"game master of another empire", c_bNamesPlayer, 3, true, false, NONE, 0, false, 5},
+        {"same-empire party member", c_bNamesPlayer, 1, false, false, PARTY, 0, false, 24},
+        {"PK-flagged party member", c_bNamesPlayer, 1, false, true, PARTY, 0, false, 22},
+        {"PVP pair", c_bNamesPlayer, 1, false, false, PVP, 0, false, 23},
+        {"guild at war", c_bNamesPlayer, 1, false, false, WAR, 0, false, 23},
+        {"duel mode 1, other empire", c_bNamesPlayer, 2, false, false, NONE, 1, false, 4},
+        {"duel mode 1, PVP pair", c_bNamesPlayer, 1, false, false, PVP, 1, false, 3},
+        {"duel mode 1, party member", c_bNamesPlayer, 1, false, false, PARTY, 1, false, 3},
+        {"duel mode 2, partner", c_bNamesPlayer, 1, false, false, NONE, 2, true, 23},
+        {"duel mode 2, other empire not a partner", c_bNamesPlayer, 2, false, false, NONE, 2, false, 4},
     };
     DWORD dwVID = 100;
     for (const SCase& c : cases)
@@ -170,7 +170,7 @@ TEST_F(InstanceNamesTest, NameColourIndexFromTheLocalPlayersPointOfView)
         pkMain->SetDuelMode(c.dwMainDuelMode);
 
         CInstanceBase::SCreateData kData =
-            Record(c.bType, c.bType == c_bPlayer ? c_dwPlayerRace : c_dwMonsterRace, dwVID);
+            Record(c.bType, c.bType == c_bNamesPlayer ? c_dwNamesPlayerRace : c_dwNamesMonsterRace, dwVID);
         kData.m_dwEmpireID = c.dwEmpire;
         kData.m_dwGuildID = 70;
         kData.m_kAffectFlags.Set(CInstanceBase::AFFECT_GAME_MASTER, c.isGameMaster);
@@ -286,7 +286,7 @@ TEST_F(InstanceNamesTest, LevelTextFormatsAndTheLabelsLevelText)
     }
 
     // The label shows the level it was made with; level 0 shows none, and setting 0 later changes nothing.
-    CInstanceBase::SCreateData kData = Record(c_bPlayer, c_dwPlayerRace, 5);
+    CInstanceBase::SCreateData kData = Record(c_bNamesPlayer, c_dwNamesPlayerRace, 5);
     kData.m_dwLevel = 104;
     TInstancePtr pkInst = Create(kData);
     ASSERT_TRUE(pkInst && Label(5) && Label(5)->pLevelTextInstance);
@@ -296,7 +296,7 @@ TEST_F(InstanceNamesTest, LevelTextFormatsAndTheLabelsLevelText)
     pkInst->SetLevelText(0);
     EXPECT_EQ(Label(5)->pLevelTextInstance->GetValueStringReference(), "|cFFCD661D[Lv 105]|r");
 
-    kData = Record(c_bPlayer, c_dwPlayerRace, 6);
+    kData = Record(c_bNamesPlayer, c_dwNamesPlayerRace, 6);
     TInstancePtr pkNoLevel = Create(kData);
     ASSERT_TRUE(pkNoLevel && Label(6));
     EXPECT_EQ(Label(6)->pLevelTextInstance, nullptr);
@@ -304,7 +304,7 @@ TEST_F(InstanceNamesTest, LevelTextFormatsAndTheLabelsLevelText)
 
 TEST_F(InstanceNamesTest, MountedLabelSitsHundredUnitsHigher)
 {
-    CInstanceBase::SCreateData kData = Record(c_bPlayer, c_dwPlayerRace, 5);
+    CInstanceBase::SCreateData kData = Record(c_bNamesPlayer, c_dwNamesPlayerRace, 5);
     TInstancePtr pkWalker = Create(kData);
     kData.m_dwVID = 6;
     kData.m_dwMountVnum = c_dwHorseRace;
@@ -356,7 +356,7 @@ TEST_F(InstanceNamesTest, NoTailOutlivesItsCharacter)
             SCOPED_TRACE(testing::Message() << "end " << int(eEnd) << ", VID changed " << isVIDChanged);
             CInstanceBase* pkInst = CInstanceBase::New();
             m_characters.instances[5] = pkInst;
-            ASSERT_TRUE(pkInst->Create(Record(c_bPlayer, c_dwPlayerRace, 5)));
+            ASSERT_TRUE(pkInst->Create(Record(c_bNamesPlayer, c_dwNamesPlayerRace, 5)));
             pkInst->DetachTextTail(); // what invisibility does
             m_textTail->RegisterChatTail(5, "hello");
             ASSERT_TRUE(m_textTail->IsChat(5));
@@ -395,7 +395,7 @@ TEST_F(InstanceNamesTest, FadedCharacterLeavesTheTailsOfItsSuccessorAlone)
 {
     CInstanceBase* pkFading = CInstanceBase::New();
     m_characters.instances[5] = pkFading;
-    ASSERT_TRUE(pkFading->Create(Record(c_bPlayer, c_dwPlayerRace, 5)));
+    ASSERT_TRUE(pkFading->Create(Record(c_bNamesPlayer, c_dwNamesPlayerRace, 5)));
     pkFading->DeleteBlendOut();
     EXPECT_EQ(Label(5), nullptr);
     m_characters.instances.erase(5);

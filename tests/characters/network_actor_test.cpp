@@ -20,7 +20,7 @@
 namespace
 {
 constexpr DWORD c_dwRace = 101;
-constexpr DWORD c_dwHorseRace = 20030;
+constexpr DWORD c_dwActorHorseRace = 20030;
 constexpr DWORD c_dwRaceWithoutData = 999;
 constexpr LONG c_lMainX = 12800;
 constexpr LONG c_lMainY = 12800;
@@ -370,10 +370,10 @@ TEST_F(NetworkActorTest, TheMainActorReannouncedBuildsANewViewUnlessItMounted)
     CInstanceBase* pkWarp = m_characters->GetInstancePtr(5);
 
     // Mounted now: only the main instance is replaced, where the old one stood.
-    MakeRace(c_dwHorseRace);
+    MakeRace(c_dwActorHorseRace);
     MoveInstance(pkMain, float(c_lMainX + 300), float(c_lMainY - 200));
     SNetworkActorData kMounted = Actor(1, CInstanceBase::INSTANCE_TYPE_PLAYER, c_lMainX, c_lMainY);
-    kMounted.m_dwMountVnum = c_dwHorseRace;
+    kMounted.m_dwMountVnum = c_dwActorHorseRace;
     m_actors.AppendActor(kMounted);
     pkMain = m_characters->GetMainInstancePtr();
     ASSERT_NE(pkMain, nullptr);
@@ -389,7 +389,7 @@ TEST_F(NetworkActorTest, TheMainActorReannouncedBuildsANewViewUnlessItMounted)
     // Re-announced as it stands: players, NPCs and enemies go with their records, the main one comes anew.
     const bool isMounted = pkMain->IsMountingHorse();
     SNetworkActorData kAgain = Actor(1, CInstanceBase::INSTANCE_TYPE_PLAYER, c_lMainX, c_lMainY);
-    kAgain.m_dwMountVnum = isMounted ? c_dwHorseRace : 0;
+    kAgain.m_dwMountVnum = isMounted ? c_dwActorHorseRace : 0;
     m_actors.AppendActor(kAgain);
     EXPECT_EQ(m_groundItems.iDeleteAll, 2);
     for (const SActor& c : aActors)

@@ -21,7 +21,7 @@
 namespace
 {
 constexpr const char* c_szBadArgument = "TypeError: bad argument type for built-in operation";
-constexpr DWORD c_dwSword = 11;
+constexpr DWORD c_dwModuleSword = 11;
 constexpr DWORD c_dwTwoHanded = 12;
 
 class CNamedGuilds : public IAbstractGuild
@@ -49,7 +49,7 @@ public:
         PlayerFixture::SetUp();
         python::InitializeModules();
         ASSERT_TRUE(m_launcher.RunLine("import player"));
-        MakeItem(c_dwSword, ITEM_TYPE_WEAPON, 0);
+        MakeItem(c_dwModuleSword, ITEM_TYPE_WEAPON, 0);
         MakeItem(c_dwTwoHanded, ITEM_TYPE_WEAPON, 3);
     }
     void TearDown() override
@@ -160,7 +160,7 @@ TEST_F(PlayerModuleTest, JobOfTheRaceAndTheTwoHandedAttackSpeed)
     ASSERT_NE(MakeArmedMain(c_dwTwoHanded), nullptr);
     EXPECT_EQ(EvalLong("player.GetStatus(player.ATT_SPEED)"), 115);
     EXPECT_EQ(EvalLong("player.GetStatus(player.MOVING_SPEED)"), 150);
-    ASSERT_NE(MakeArmedMain(c_dwSword, 101), nullptr);
+    ASSERT_NE(MakeArmedMain(c_dwModuleSword, 101), nullptr);
     EXPECT_EQ(EvalLong("player.GetStatus(player.ATT_SPEED)"), 120);
     EXPECT_EQ(Repr("(player.GetEXP(), player.GetElk(), player.GetMoney())"), "(7000, 900, 900)");
 }
@@ -363,11 +363,11 @@ TEST_F(PlayerModuleTest, OtherCharactersAndTheDefaultsWithoutOne)
                                 "player.GetPKMode(), player.GetMainCharacterPosition())";
     EXPECT_EQ(Repr(c_szQuestions), "(0, 0, 0, -1.0, 0, 0, 0, 0, '', (0, 4), 0, (1.0, 2.0, 3.0))");
 
-    ASSERT_NE(MakeArmedMain(c_dwSword, c_dwMainVID, 9, 12000), nullptr);
+    ASSERT_NE(MakeArmedMain(c_dwModuleSword, c_dwMainVID, 9, 12000), nullptr);
     EXPECT_EQ(Repr(c_szQuestions), "(0, 0, 0, -1.0, 0, 0, 0, 9, 'Wolves', (12000, 0), 0, (12800.0, 12800.0, 0.0))");
     ASSERT_NE(MakeInstance(101, CInstanceBase::INSTANCE_TYPE_ENEMY, 12800, 13100), nullptr);
     EXPECT_EQ(Repr("(player.CanAttackInstance(101), player.GetCharacterDistance(101))"), "(1, 300.0)");
-    ASSERT_NE(MakeArmedMain(c_dwSword, 102, 10), nullptr);
+    ASSERT_NE(MakeArmedMain(c_dwModuleSword, 102, 10), nullptr);
     EXPECT_EQ(Repr("(player.GetGuildID(), player.GetGuildName())"), "(10, '')");
 
     // Without the player object every row answers its neutral value.

@@ -6,7 +6,7 @@
 
 namespace
 {
-const D3DXVECTOR3 c_v3Zero(0, 0, 0);
+const D3DXVECTOR3 c_v3ManagerZero(0, 0, 0);
 
 using EffectManagerTest = EffectFixture;
 
@@ -14,7 +14,7 @@ TEST_F(EffectManagerTest, NamesAreFoundWhateverTheirSlashesAndCase)
 {
     WriteData("fx/sub/a.tse", "BoundingSphereRadius 0\n" + LightGroup(""));
     ASSERT_TRUE(m_effects.RegisterEffect("FX\\Sub\\A.TSE"));
-    const DWORD dwIndex = m_effects.CreateEffectByName("fx/sub/a.tse", c_v3Zero, c_v3Zero);
+    const DWORD dwIndex = m_effects.CreateEffectByName("fx/sub/a.tse", c_v3ManagerZero, c_v3ManagerZero);
     EXPECT_TRUE(m_effects.IsAliveEffect(dwIndex));
     DWORD dwKey = 0;
     EXPECT_TRUE(m_effects.RegisterEffectWithCRC("fx/SUB/a.tse", &dwKey));
@@ -47,7 +47,7 @@ TEST_F(EffectManagerTest, LoadFailureIsLoggedAndRetriedLater)
 TEST_F(EffectManagerTest, UnregisteredKeyGivesAFreshIndexWithNothingUnderIt)
 {
     const DWORD dwKey = CEffectManager::GetEffectKey("fx/none.tse");
-    const DWORD dwIndex = m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
+    const DWORD dwIndex = m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero);
     EXPECT_NE(m_log->LogText().find("CEffectManager::CreateEffectInstance - NO DATA :" + std::to_string(int(dwKey))),
               std::string::npos);
     EXPECT_GT(dwIndex, 0u);
@@ -55,7 +55,7 @@ TEST_F(EffectManagerTest, UnregisteredKeyGivesAFreshIndexWithNothingUnderIt)
     EXPECT_FALSE(m_effects.DestroyEffectInstance(dwIndex));
     EXPECT_EQ(m_effects.GetSelectedInstance(), nullptr);
     m_effects.SetEffectInstancePosition(D3DXVECTOR3(1, 2, 3)); // nothing selected: nothing happens
-    EXPECT_NE(m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero), dwIndex);
+    EXPECT_NE(m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero), dwIndex);
 }
 
 TEST_F(EffectManagerTest, IndexesWrapAndSkipLiveOnes)
@@ -76,7 +76,7 @@ TEST_F(EffectManagerTest, DeadInstancesLeaveInTheUpdateThatSawThem)
     WriteData("fx/empty.tse", "BoundingSphereRadius 10\n");
     DWORD dwKey = 0;
     ASSERT_TRUE(m_effects.RegisterEffectWithCRC("fx/empty.tse", &dwKey));
-    const DWORD dwIndex = m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
+    const DWORD dwIndex = m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero);
     EXPECT_TRUE(m_effects.IsAliveEffect(dwIndex));
     EXPECT_NE(m_effects.GetSelectedInstance(), nullptr);
     m_effects.Update();
@@ -90,8 +90,8 @@ TEST_F(EffectManagerTest, SelectionFollowsDestruction)
     WriteData("fx/a.tse", LightGroup(""));
     DWORD dwKey = 0;
     ASSERT_TRUE(m_effects.RegisterEffectWithCRC("fx/a.tse", &dwKey));
-    const DWORD dwFirst = m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
-    const DWORD dwSecond = m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
+    const DWORD dwFirst = m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero);
+    const DWORD dwSecond = m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero);
     ASSERT_TRUE(m_effects.SelectEffectInstance(dwFirst));
     EXPECT_TRUE(m_effects.DestroyEffectInstance(dwSecond));
     EXPECT_EQ(m_effects.GetSelectedInstance(), m_effects.GetInstance(dwFirst));
@@ -128,7 +128,7 @@ TEST_F(EffectManagerTest, RenderDrawsTheInstancesOfOneEffectTogether)
     ASSERT_TRUE(m_effects.RegisterEffectWithCRC("fx/b.tse", &dwB));
     std::vector<DWORD> indexes;
     for (DWORD dwKey : {dwA, dwB, dwA})
-        indexes.push_back(m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero));
+        indexes.push_back(m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero));
     Step(0.5f);
     m_effects.Update();
     for (DWORD dwIndex : indexes)
@@ -155,7 +155,7 @@ TEST_F(EffectManagerTest, InfoTextCountsDataInstancesAndPools)
     WriteData("fx/a.tse", LightGroup(""));
     DWORD dwKey = 0;
     ASSERT_TRUE(m_effects.RegisterEffectWithCRC("fx/a.tse", &dwKey));
-    m_effects.CreateEffect(dwKey, c_v3Zero, c_v3Zero);
+    m_effects.CreateEffect(dwKey, c_v3ManagerZero, c_v3ManagerZero);
     std::string strInfo = "> ";
     m_effects.GetInfo(&strInfo);
     EXPECT_EQ(strInfo.rfind("> Effect: Inst - ED 1, EI 1 Pool - PSI ", 0), 0u) << strInfo;

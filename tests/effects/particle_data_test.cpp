@@ -38,7 +38,7 @@ std::string Lines(const std::vector<std::string>& keys, const std::string& extra
     return text + extra;
 }
 
-std::string ParticleGroup(const std::string& emitter, const std::string& particle)
+std::string ParticleDataGroup(const std::string& emitter, const std::string& particle)
 {
     return "Group particle\n{\n\tGroup EmitterProperty\n\t{\n" + emitter + "\t}\n\tGroup ParticleProperty\n\t{\n" +
            particle + "\t}\n}\n";
@@ -62,7 +62,7 @@ protected:
 TEST_F(ParticleDataTest, ReadsTheKeysWithTheirDefaults)
 {
     CParticleSystemData data;
-    ASSERT_TRUE(Load(data, ParticleGroup(Lines(c_emitterKeys), Lines(c_particleKeys))));
+    ASSERT_TRUE(Load(data, ParticleDataGroup(Lines(c_emitterKeys), Lines(c_particleKeys))));
     EXPECT_EQ(m_strEndGroup, "particle");
 
     const CEmitterProperty& e = data.GetEmitterProperty();
@@ -106,7 +106,7 @@ TEST_F(ParticleDataTest, ReadsTheKeysWithTheirDefaults)
 TEST_F(ParticleDataTest, ColourChannelsMergeOnEveryKeyTime)
 {
     CParticleSystemData data;
-    ASSERT_TRUE(Load(data, ParticleGroup(Lines(c_emitterKeys), Lines(c_particleKeys))));
+    ASSERT_TRUE(Load(data, ParticleDataGroup(Lines(c_emitterKeys), Lines(c_particleKeys))));
     const TTimeEventTableColor& color = data.GetParticleProperty().m_TimeEventColor;
     // Red 0 -> 1 over 0..1, green 1, blue 0, alpha 1 -> 0.5 over 0..0.5.
     ASSERT_EQ(color.size(), 3u);
@@ -121,9 +121,9 @@ TEST_F(ParticleDataTest, ColourChannelsMergeOnEveryKeyTime)
 TEST_F(ParticleDataTest, GravityAndAirResistanceForms)
 {
     CParticleSystemData data;
-    ASSERT_TRUE(Load(data, ParticleGroup(Lines(c_emitterKeys),
-                                         Lines(c_particleKeys, "\t\tGravity 9.8\n\t\tTimeEventGravity 0 1 1 2\n"
-                                                               "\t\tTimeEventAirResistance 0 1 1 2\n"))));
+    ASSERT_TRUE(Load(data, ParticleDataGroup(Lines(c_emitterKeys),
+                                             Lines(c_particleKeys, "\t\tGravity 9.8\n\t\tTimeEventGravity 0 1 1 2\n"
+                                                                   "\t\tTimeEventAirResistance 0 1 1 2\n"))));
     const CParticleProperty& p = data.GetParticleProperty();
     ASSERT_EQ(p.m_TimeEventGravity.size(), 1u); // the constant wins
     EXPECT_EQ(p.m_TimeEventGravity[0].m_fTime, 0.0f);
@@ -143,7 +143,7 @@ TEST_F(ParticleDataTest, EachRequiredKeyMissingFailsKeepingWhatWasRead)
         else
             particle.erase(particle.begin() + ptrdiff_t(i - c_emitterKeys.size()));
         CParticleSystemData data;
-        EXPECT_FALSE(Load(data, ParticleGroup(Lines(emitter), Lines(particle)))) << key;
+        EXPECT_FALSE(Load(data, ParticleDataGroup(Lines(emitter), Lines(particle)))) << key;
         EXPECT_EQ(m_strEndGroup, "particle") << key;
         if (key != c_emitterKeys[0])
             EXPECT_EQ(data.GetEmitterProperty().GetMaxEmissionCount(), 64) << key;
@@ -157,13 +157,13 @@ TEST_F(ParticleDataTest, EachRequiredKeyMissingFailsKeepingWhatWasRead)
 TEST_F(ParticleDataTest, ChangeTexture)
 {
     CParticleSystemData data;
-    ASSERT_TRUE(Load(data, ParticleGroup(Lines(c_emitterKeys), Lines(c_particleKeys))));
+    ASSERT_TRUE(Load(data, ParticleDataGroup(Lines(c_emitterKeys), Lines(c_particleKeys))));
     EXPECT_FALSE(data.ChangeTexture("other.dds"));
     EXPECT_EQ(data.GetParticleProperty().m_ImageVector.size(), 2u);
 
     std::vector<std::string> particle = c_particleKeys;
     particle.back() = "List TextureFiles\n\t{\n\t\"spark.dds\"\n\t}";
-    ASSERT_TRUE(Load(data, ParticleGroup(Lines(c_emitterKeys), Lines(particle))));
+    ASSERT_TRUE(Load(data, ParticleDataGroup(Lines(c_emitterKeys), Lines(particle))));
     EXPECT_TRUE(data.ChangeTexture("other.dds"));
     ASSERT_EQ(data.GetParticleProperty().m_ImageVector.size(), 1u);
     EXPECT_STREQ(data.GetParticleProperty().m_ImageVector[0]->GetFileName(), "other.dds");

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr DWORD c_dwBackground = 0xFF102030;
+constexpr DWORD c_dwMaskBackground = 0xFF102030;
 constexpr int c_iScreenWidth = 800;
 
 class TextMaskGLTest : public testsupport::FontFixture
@@ -45,7 +45,8 @@ protected:
         CGraphicTextInstance::SetRenderListener([&](const CGraphicTextInstance&, float x, float y, const RECT*)
                                                 { *pfPenX = x, *pfPenY = y; });
         STATEMANAGER.BeginScene();
-        CGraphicBase::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c_dwBackground, 1.0f, 0);
+        CGraphicBase::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c_dwMaskBackground, 1.0f,
+                                            0);
         testsupport::SetInterfaceRenderStates(800.0f, 600.0f);
         {
             CTextBatch batch;
@@ -102,7 +103,7 @@ TEST_F(TextMaskGLTest, TheMaskCoversThePixelsTheTextDraws)
         for (size_t i = 0; i < pixels.size(); ++i)
         {
             const int x = int(i % c_iScreenWidth) - x0, y = int(i / c_iScreenWidth) - y0;
-            const bool isDrawn = (pixels[i] & 0xFFFFFF) != (c_dwBackground & 0xFFFFFF);
+            const bool isDrawn = (pixels[i] & 0xFFFFFF) != (c_dwMaskBackground & 0xFFFFFF);
             const bool isCovered =
                 x >= 0 && y >= 0 && x < mask.iWidth && y < mask.iHeight && mask.kCovered[size_t(y * mask.iWidth + x)];
             uDrawn += isDrawn;

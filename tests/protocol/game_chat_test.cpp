@@ -28,11 +28,11 @@ using chartest::CFakeCharacterManager;
 using testsupport::Bytes;
 using testsupport::Cat;
 
-constexpr uint8_t c_ping = 44;
-constexpr DWORD c_dwMainVID = 100;  // a player of empire 1
-constexpr DWORD c_dwBobVID = 200;   // a player of empire 2
-constexpr DWORD c_dwWolfVID = 300;  // a monster
-constexpr DWORD c_dwGuardVID = 400; // an NPC of empire 2
+constexpr uint8_t c_byChatPing = 44;
+constexpr DWORD c_dwChatMainVID = 100; // a player of empire 1
+constexpr DWORD c_dwBobVID = 200;      // a player of empire 2
+constexpr DWORD c_dwWolfVID = 300;     // a monster
+constexpr DWORD c_dwGuardVID = 400;    // an NPC of empire 2
 
 class CChatLog : public IAbstractChat
 {
@@ -105,7 +105,7 @@ Bytes Name(std::string_view name)
 }
 
 // Capitals and small letters reversed (A->Z, b->y); the double-byte pairs unused here.
-Bytes ReversingTable()
+Bytes ChatReversingTable()
 {
     Bytes table(CLanguageConvertTable::c_uFileSize, 0);
     for (size_t i = 0; i < 26; ++i)
@@ -128,11 +128,11 @@ protected:
              "msg = Recorder('msg')\n");
         stream->SetPhaseWindow(CPythonNetworkStream::PHASE_WINDOW_GAME, Object("game"));
         kMessenger.SetMessengerHandler(Object("msg"));
-        Add(c_dwMainVID, CActorInstance::TYPE_PC, 1);
+        Add(c_dwChatMainVID, CActorInstance::TYPE_PC, 1);
         Add(c_dwBobVID, CActorInstance::TYPE_PC, 2);
         Add(c_dwWolfVID, CActorInstance::TYPE_ENEMY, 0);
         Add(c_dwGuardVID, CActorInstance::TYPE_NPC, 2);
-        kChrMgr.pkMain = kChrMgr.instances[c_dwMainVID];
+        kChrMgr.pkMain = kChrMgr.instances[c_dwChatMainVID];
         stream->SetGamePhase();
         stream->OnProcess(); // serves the phase's own refresh
         ClearCalls();
@@ -169,8 +169,8 @@ protected:
 
 TEST_F(GameChatTest, EachHeaderIsTakenWholeThenAPingGivesOnePong)
 {
-    const Bytes c_abPings(20, c_ping);
-    const std::string c_strPings(20, char(c_ping));
+    const Bytes c_abPings(20, c_byChatPing);
+    const std::string c_strPings(20, char(c_byChatPing));
     struct SCase
     {
         const char* c_szName;
@@ -189,10 +189,11 @@ TEST_F(GameChatTest, EachHeaderIsTakenWholeThenAPingGivesOnePong)
         {"whisper text of 513", Whisper(0, "Ann", std::string(512, ',')),
          "RecvWhisperPacket - text of 513 bytes is longer than 512: ignored"},
         {"messenger empty list", Messenger(0, {}), nullptr},
-        {"messenger list past its end", Messenger(0, Cat({{1}, Name("Ann"), {1, 20, c_ping, c_ping}})),
+        {"messenger list past its end", Messenger(0, Cat({{1}, Name("Ann"), {1, 20, c_byChatPing, c_byChatPing}})),
          "RecvMessengerPacket - list: 4 bytes after the last whole record: ignored"},
         {"messenger login without a name", Messenger(1, {}), "name cut off by the packet's end"},
-        {"messenger login past its end", Messenger(1, {24, c_ping, c_ping}), "name cut off by the packet's end"},
+        {"messenger login past its end", Messenger(1, {24, c_byChatPing, c_byChatPing}),
+         "name cut off by the packet's end"},
         {"messenger name of 25", Messenger(2, Name(std::string(25, 'n'))), "name longer than 24 bytes"},
         {"messenger mobile without state", Messenger(4, {}), "mobile state missing"},
         {"messenger unknown sub-header", Messenger(3, c_abPings), nullptr},
@@ -279,7 +280,7 @@ TEST_F(GameChatTest, AMonstersEmoticonTextShowsTheEmoticonUnlogged)
 
 TEST_F(GameChatTest, ChatFromAnotherEmpireIsScrambledLetterByLetter)
 {
-    const Bytes c_abTable = ReversingTable();
+    const Bytes c_abTable = ChatReversingTable();
     testsupport::WriteFile("lang2.cvt", std::string(c_abTable.begin(), c_abTable.end()));
     ASSERT_TRUE(stream->LoadLanguageConvertTable(2, "lang2.cvt"));
 

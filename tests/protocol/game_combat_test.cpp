@@ -19,8 +19,8 @@ using testsupport::Bytes;
 using testsupport::LE32;
 using testsupport::Packet;
 
-constexpr uint8_t c_ping = 44;
-constexpr DWORD c_dwMainVID = 7;
+constexpr uint8_t c_byCombatPing = 44;
+constexpr DWORD c_dwCombatMainVID = 7;
 constexpr DWORD c_dwOtherVID = 9;
 
 using chartest::CFakeCharacterManager;
@@ -33,7 +33,7 @@ Bytes DuelStart(std::initializer_list<DWORD> vids, size_t uExtra = 0)
         const Bytes c_abVID = LE32(dwVID);
         out.insert(out.end(), c_abVID.begin(), c_abVID.end());
     }
-    out.insert(out.end(), uExtra, c_ping);
+    out.insert(out.end(), uExtra, c_byCombatPing);
     out[1] = uint8_t(out.size());
     out[2] = uint8_t(out.size() >> 8);
     return out;
@@ -47,7 +47,7 @@ protected:
         ProtocolTest::SetUp();
         RecordGameWindow();
         stream->SetGamePhase();
-        pkMain = Add(c_dwMainVID, CInstanceBase::INSTANCE_TYPE_PLAYER);
+        pkMain = Add(c_dwCombatMainVID, CInstanceBase::INSTANCE_TYPE_PLAYER);
         pkOther = Add(c_dwOtherVID, CInstanceBase::INSTANCE_TYPE_ENEMY);
         kChrMgr.pkMain = pkMain;
         stream->OnProcess(); // serves the status refresh that entering asked for
@@ -80,7 +80,7 @@ TEST_F(GameCombatTest, EachPacketIsReadWholeThenAPingGivesOnePong)
     // Bodies of ping bytes: a receiver that reads too little would answer them. VIDs 0x2C2C2C2C name no instance.
     const auto Filled = [](uint8_t header, size_t size)
     {
-        Bytes packet(size, c_ping);
+        Bytes packet(size, c_byCombatPing);
         packet[0] = header;
         return packet;
     };
@@ -94,7 +94,7 @@ TEST_F(GameCombatTest, EachPacketIsReadWholeThenAPingGivesOnePong)
         SCOPED_TRACE(int(c_rPacket[0]));
         const size_t c_uBefore = Pongs();
         Bytes bytes = c_rPacket;
-        bytes.push_back(c_ping);
+        bytes.push_back(c_byCombatPing);
         Run(bytes);
         EXPECT_EQ(Pongs(), c_uBefore + 1);
     }
@@ -102,7 +102,7 @@ TEST_F(GameCombatTest, EachPacketIsReadWholeThenAPingGivesOnePong)
 
 TEST_F(GameCombatTest, StunShowsTheMainCharacterDeadAndOthersStunned)
 {
-    Run(Packet(13, {LE32(c_dwMainVID)}));
+    Run(Packet(13, {LE32(c_dwCombatMainVID)}));
     Run(Packet(13, {LE32(c_dwOtherVID)}));
     EXPECT_TRUE(pkMain->IsDead());
     EXPECT_FALSE(pkOther->IsDead());
@@ -116,12 +116,12 @@ TEST_F(GameCombatTest, DeathOfTheMainCharacterEndsTheGameOutsideADuel)
     EXPECT_EQ(Calls(), "[]");
 
     pkMain->SetDuelMode(1);
-    Run(Packet(14, {LE32(c_dwMainVID)}));
+    Run(Packet(14, {LE32(c_dwCombatMainVID)}));
     EXPECT_TRUE(pkMain->IsDead());
     EXPECT_EQ(Calls(), "[]");
 
     pkMain->SetDuelMode(0);
-    Run(Packet(14, {LE32(c_dwMainVID)}));
+    Run(Packet(14, {LE32(c_dwCombatMainVID)}));
     EXPECT_EQ(Calls(), "[('game', 'OnGameOver')]");
 }
 
@@ -138,7 +138,7 @@ TEST_F(GameCombatTest, TargetBoardByKindOfTarget)
     };
     const SCase c_akCases[] = {
         {c_dwOtherVID, "[('game', 'SetHPTargetBoard', 9, 40)]"},
-        {c_dwMainVID, "[('game', 'CloseTargetBoardIfDifferent', 7)]"},
+        {c_dwCombatMainVID, "[('game', 'CloseTargetBoardIfDifferent', 7)]"},
         {11, "[('game', 'CloseTargetBoard')]"},
         {12, "[]"},
         {99, "[('game', 'CloseTargetBoard')]"},
@@ -165,21 +165,21 @@ TEST_F(GameCombatTest, DuelStartSetsTheModeAndPairKeys)
 {
     Run(DuelStart({}));
     EXPECT_EQ(pkMain->GetDuelMode(), 1u);
-    EXPECT_FALSE(CInstanceBase::FindDUELKey(c_dwMainVID, c_dwOtherVID));
+    EXPECT_FALSE(CInstanceBase::FindDUELKey(c_dwCombatMainVID, c_dwOtherVID));
     EXPECT_EQ(Calls(), "[('game', 'CloseTargetBoard')]");
 
     // Two whole VIDs and three bytes of a third: the partial one is skipped.
     Run(DuelStart({c_dwOtherVID, 21}, 3));
     EXPECT_EQ(pkMain->GetDuelMode(), 2u);
-    EXPECT_TRUE(CInstanceBase::FindDUELKey(c_dwMainVID, c_dwOtherVID));
-    EXPECT_TRUE(CInstanceBase::FindDUELKey(c_dwMainVID, 21));
+    EXPECT_TRUE(CInstanceBase::FindDUELKey(c_dwCombatMainVID, c_dwOtherVID));
+    EXPECT_TRUE(CInstanceBase::FindDUELKey(c_dwCombatMainVID, 21));
 }
 
 TEST_F(GameCombatTest, DuelStartWithoutAMainCharacterIsLoggedAndConsumed)
 {
     kChrMgr.pkMain = nullptr;
     Bytes bytes = DuelStart({c_dwOtherVID});
-    bytes.push_back(c_ping);
+    bytes.push_back(c_byCombatPing);
     Run(bytes);
     EXPECT_EQ(CountErrors("CPythonNetworkStream::RecvDuelStartPacket - MainCharacter is NULL"), 1);
     EXPECT_EQ(Pongs(), 1u);
@@ -198,15 +198,15 @@ TEST_F(GameCombatTest, PVPModesSetOrClearTheKeyAndRefreshBothBoards)
     for (const SCase& c_rkCase : c_akCases)
     {
         SCOPED_TRACE(int(c_rkCase.mode));
-        CInstanceBase::InsertPVPKey(c_dwMainVID, c_dwOtherVID);
+        CInstanceBase::InsertPVPKey(c_dwCombatMainVID, c_dwOtherVID);
         ClearCalls();
-        Run(Packet(41, {LE32(c_dwMainVID), LE32(c_dwOtherVID), {c_rkCase.mode}}));
-        EXPECT_EQ(CInstanceBase::FindPVPKey(c_dwMainVID, c_dwOtherVID), c_rkCase.isKeyAfter);
+        Run(Packet(41, {LE32(c_dwCombatMainVID), LE32(c_dwOtherVID), {c_rkCase.mode}}));
+        EXPECT_EQ(CInstanceBase::FindPVPKey(c_dwCombatMainVID, c_dwOtherVID), c_rkCase.isKeyAfter);
         EXPECT_EQ(Calls(), "[('game', 'RefreshTargetBoardByVID', 7), ('game', 'RefreshTargetBoardByVID', 9)]");
     }
-    CInstanceBase::RemovePVPKey(c_dwMainVID, c_dwOtherVID);
-    Run(Packet(41, {LE32(c_dwMainVID), LE32(c_dwOtherVID), {2}}));
-    EXPECT_TRUE(CInstanceBase::FindPVPKey(c_dwMainVID, c_dwOtherVID));
+    CInstanceBase::RemovePVPKey(c_dwCombatMainVID, c_dwOtherVID);
+    Run(Packet(41, {LE32(c_dwCombatMainVID), LE32(c_dwOtherVID), {2}}));
+    EXPECT_TRUE(CInstanceBase::FindPVPKey(c_dwCombatMainVID, c_dwOtherVID));
 }
 
 TEST_F(GameCombatTest, FlyTargetingForAMissingShooterIsLoggedOnlyWhenAdding)

@@ -25,7 +25,7 @@ using testsupport::Field;
 using testsupport::LE16;
 using testsupport::LE32;
 
-constexpr uint8_t c_ping = 44;
+constexpr uint8_t c_byGuildPing = 44;
 constexpr uint8_t c_guild = 75;
 constexpr const char* c_szMainName = "Hero";
 
@@ -116,12 +116,12 @@ TEST_F(GameGuildTest, EverySubHeaderIsTakenByItsLengthThenAPingGivesOnePong)
         for (const size_t c_uBody : {uSize == 0 ? 0 : uSize - 1, uSize, uSize + 7})
         {
             SCOPED_TRACE(testing::Message() << "sub-header " << int(bySubHeader) << ", body " << c_uBody);
-            ExpectReadExactly(GuildPacket(bySubHeader, Bytes(c_uBody, c_ping)));
+            ExpectReadExactly(GuildPacket(bySubHeader, Bytes(c_uBody, c_byGuildPing)));
         }
     }
     // The request for a guild name.
     const size_t c_uPongsBefore = Pongs();
-    Receive({82, c_ping});
+    Receive({82, c_byGuildPing});
     EXPECT_EQ(Pongs() - c_uPongsBefore, 1u);
     EXPECT_TRUE(Called("('game', 'AskGuildName')")) << Calls();
 }

@@ -17,17 +17,17 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t c_ping = 44;
+constexpr uint8_t c_byItemPing = 44;
 
 // A fixed packet whose body is all ping headers: a reader that does not take it whole dispatches them.
 Bytes PingFilled(uint8_t header, size_t size)
 {
-    Bytes packet(size, c_ping);
+    Bytes packet(size, c_byItemPing);
     packet[0] = header;
     return packet;
 }
 
-void Put32(Bytes* pPacket, size_t offset, uint32_t value)
+void PutItem32(Bytes* pPacket, size_t offset, uint32_t value)
 {
     for (size_t i = 0; i < 4; ++i)
         (*pPacket)[offset + i] = uint8_t(value >> (8 * i));
@@ -112,7 +112,7 @@ TEST_F(GameItemTest, EveryHeaderIsReadWholeBeforeTheNextPacket)
         SCOPED_TRACE(int(header));
         const size_t pongsBefore = Pongs();
         Bytes bytes = PingFilled(header, size);
-        bytes.push_back(c_ping);
+        bytes.push_back(c_byItemPing);
         Run(bytes);
         EXPECT_EQ(Pongs() - pongsBefore, 1u);
         EXPECT_EQ(stream->GetRecvBufferSize(), 0);
@@ -126,13 +126,13 @@ TEST_F(GameItemTest, AnItemSetIsHandledOnlyOnceWhole)
     packet[0] = 21;
     packet[1] = 1;
     packet[2] = 7; // cell 7
-    Put32(&packet, 4, 27001);
+    PutItem32(&packet, 4, 27001);
     packet[8] = 3;
-    Put32(&packet, 9, 0x11);
-    Put32(&packet, 13, 0x22);
+    PutItem32(&packet, 9, 0x11);
+    PutItem32(&packet, 13, 0x22);
     packet[17] = 1; // highlight
-    Put32(&packet, 18, 5);
-    Put32(&packet, 26, 9);
+    PutItem32(&packet, 18, 5);
+    PutItem32(&packet, 26, 9);
     packet[30 + 3 * 14] = 12;
     packet[30 + 3 * 14 + 1] = 0xFF;
     packet[30 + 3 * 14 + 2] = 0xFF; // -1
@@ -160,9 +160,9 @@ TEST_F(GameItemTest, AnItemSetIsHandledOnlyOnceWhole)
     old[0] = 20;
     old[1] = 2;
     old[2] = 190;
-    Put32(&old, 4, 11210);
+    PutItem32(&old, 4, 11210);
     old[8] = 1;
-    Put32(&old, 9, 7);
+    PutItem32(&old, 9, 7);
     old.insert(old.end(), packet.begin(), packet.end());
     Run(old);
     ASSERT_EQ(kPlayer.sets.size(), 3u);
@@ -182,8 +182,8 @@ TEST_F(GameItemTest, UpdatesAndQuickSlotsReachThePlayer)
     update[1] = 1;
     update[2] = 4;
     update[4] = 200;
-    Put32(&update, 5, 1);
-    Put32(&update, 13, 3);
+    PutItem32(&update, 5, 1);
+    PutItem32(&update, 13, 3);
     update[17 + 3 * 2] = 7;
     update[17 + 3 * 2 + 1] = 50;
     Run(update);
@@ -203,7 +203,7 @@ TEST_F(GameItemTest, TheSafeBoxOpensFillsAndEmpties)
     set[0] = 85;
     set[1] = 1;
     set[2] = 3;
-    Put32(&set, 4, 299);
+    PutItem32(&set, 4, 299);
     set[8] = 2;
     Bytes bytes = {88, 2, 84, 0x10, 0x27, 0, 0};
     bytes.insert(bytes.end(), set.begin(), set.end());
@@ -235,7 +235,7 @@ TEST_F(GameItemTest, TheMallOpensFillsAndEmpties)
     set[0] = 128;
     set[1] = 1;
     set[2] = 1;
-    Put32(&set, 4, 50300);
+    PutItem32(&set, 4, 50300);
     Bytes bytes = {122, 1};
     bytes.insert(bytes.end(), set.begin(), set.end());
     Run(bytes);
@@ -254,11 +254,11 @@ TEST_F(GameItemTest, AnOwnerNameIsReadInsideItsField)
 {
     Bytes create(21, 0);
     create[0] = 26;
-    Put32(&create, 13, 77);
-    Put32(&create, 17, 27001);
+    PutItem32(&create, 13, 77);
+    PutItem32(&create, 17, 27001);
     Bytes owner(30, 'A');
     owner[0] = 31;
-    Put32(&owner, 1, 77);
+    PutItem32(&owner, 1, 77);
     create.insert(create.end(), owner.begin(), owner.end());
     CItemManager kItemManager;
     SItemTable table;

@@ -23,7 +23,7 @@ using testsupport::Field;
 using testsupport::PutLE16;
 using testsupport::PutLE32;
 
-constexpr uint8_t c_ping = 44;
+constexpr uint8_t c_byQuestPing = 44;
 
 void PutText(Bytes* pBytes, const std::string& c_rText)
 {
@@ -86,10 +86,10 @@ TEST_F(GameQuestTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
         Script(0, ""),
         Script(1, "[ENTER]hello[DONE]"),
         QuestInfo(1, 0, {}),
-        QuestInfo(2, 0, Bytes(9, c_ping)),     // extra bytes after the selected fields
-        QuestInfo(3, 0x7F, Bytes(10, c_ping)), // selects more than the packet holds
-        QuestInfo(4, 0x01, {}),                // its begin byte is missing
-        Cat({Bytes{46}, Bytes(73, c_ping)}),
+        QuestInfo(2, 0, Bytes(9, c_byQuestPing)),     // extra bytes after the selected fields
+        QuestInfo(3, 0x7F, Bytes(10, c_byQuestPing)), // selects more than the packet holds
+        QuestInfo(4, 0x01, {}),                       // its begin byte is missing
+        Cat({Bytes{46}, Bytes(73, c_byQuestPing)}),
     };
     for (const Bytes& c_rPacket : c_akPackets)
     {

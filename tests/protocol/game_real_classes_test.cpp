@@ -26,7 +26,7 @@ using testsupport::Bytes;
 using testsupport::LE32;
 using testsupport::Packet;
 
-constexpr DWORD c_dwMainVID = 7;
+constexpr DWORD c_dwRealMainVID = 7;
 constexpr DWORD c_dwOtherVID = 9;
 constexpr DWORD c_dwThirdVID = 11;
 constexpr UINT c_uFirecrackerType = 21;
@@ -51,15 +51,15 @@ protected:
         m_player = std::make_unique<CTestPlayer>();
         RecordGameWindow();
         stream->SetGamePhase();
-        m_player->SetMainCharacterIndex(c_dwMainVID);
-        for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID, c_dwThirdVID})
+        m_player->SetMainCharacterIndex(c_dwRealMainVID);
+        for (DWORD dwVID : {c_dwRealMainVID, c_dwOtherVID, c_dwThirdVID})
         {
             CInstanceBase* pkInst = CInstanceBase::New();
             pkInst->SetVirtualID(dwVID);
             pkInst->SetInstanceType(CInstanceBase::INSTANCE_TYPE_PLAYER);
             m_chrMgr.instances[dwVID] = pkInst;
         }
-        m_chrMgr.pkMain = m_chrMgr.instances[c_dwMainVID];
+        m_chrMgr.pkMain = m_chrMgr.instances[c_dwRealMainVID];
         stream->OnProcess(); // the status refresh that entering asked for
         ClearCalls();
     }
@@ -116,16 +116,16 @@ TEST_F(GameRealClassesTest, TheFirecrackerStandsWhereTheMainCharacterStood)
 {
     WriteText("fx/firecracker.tse", "BoundingSphereRadius 0\n");
     ASSERT_TRUE(CInstanceBase::RegisterEffect(c_uFirecrackerType, "", "fx/firecracker.tse", false));
-    PlaceAt(c_dwMainVID, 300.0f, 400.0f);
+    PlaceAt(c_dwRealMainVID, 300.0f, 400.0f);
 
-    Receive(Packet(114, {{9}, LE32(c_dwMainVID)}));
+    Receive(Packet(114, {{9}, LE32(c_dwRealMainVID)}));
     std::vector<const CEffectInstance*> live = LiveEffects();
     ASSERT_EQ(live.size(), 1u);
     const D3DXMATRIX& c_rkAt = live[0]->GetGlobalMatrix();
     EXPECT_EQ(D3DXVECTOR3(c_rkAt._41, c_rkAt._42, c_rkAt._43), D3DXVECTOR3(300.0f, -400.0f, 0.0f));
 
     // Created, not attached: the main character walks away, the firecracker stays.
-    PlaceAt(c_dwMainVID, 900.0f, 900.0f);
+    PlaceAt(c_dwRealMainVID, 900.0f, 900.0f);
     EXPECT_EQ(live[0]->GetGlobalMatrix()._41, 300.0f);
     // A VID without an instance shows nothing.
     Receive(Packet(114, {{9}, LE32(99)}));
@@ -140,9 +140,9 @@ TEST_F(GameRealClassesTest, DeathOfTheMainCharacterStopsTheAutoAttack)
     EXPECT_EQ(m_player->GetAutoAttackVID(), c_dwOtherVID) << "another character's death";
     EXPECT_EQ(Calls(), "[]");
 
-    Receive(Packet(14, {LE32(c_dwMainVID)}));
+    Receive(Packet(14, {LE32(c_dwRealMainVID)}));
     EXPECT_EQ(m_player->GetAutoAttackVID(), 0u);
-    EXPECT_TRUE(Instance(c_dwMainVID).IsDead());
+    EXPECT_TRUE(Instance(c_dwRealMainVID).IsDead());
     EXPECT_EQ(Calls(), "[('game', 'OnGameOver')]");
 }
 
@@ -156,12 +156,12 @@ TEST_F(GameRealClassesTest, PVPModesReachThePlayersMemories)
     };
     const SCase c_akCases[] = {
         // The other one challenges the main character, or the main character challenges it.
-        {1, c_dwOtherVID, c_dwMainVID, true, false, false},
-        {1, c_dwMainVID, c_dwOtherVID, false, false, true},
-        {3, c_dwOtherVID, c_dwMainVID, false, true, false},
+        {1, c_dwOtherVID, c_dwRealMainVID, true, false, false},
+        {1, c_dwRealMainVID, c_dwOtherVID, false, false, true},
+        {3, c_dwOtherVID, c_dwRealMainVID, false, true, false},
         // Fighting and ending forget both.
-        {2, c_dwOtherVID, c_dwMainVID, false, false, false},
-        {0, c_dwMainVID, c_dwOtherVID, false, false, false},
+        {2, c_dwOtherVID, c_dwRealMainVID, false, false, false},
+        {0, c_dwRealMainVID, c_dwOtherVID, false, false, false},
         // Between two others the player remembers nothing.
         {1, c_dwOtherVID, c_dwThirdVID, false, false, false},
     };
@@ -179,15 +179,15 @@ TEST_F(GameRealClassesTest, PVPModesReachThePlayersMemories)
         EXPECT_EQ(m_player->IsChallengeInstance(c_dwOtherVID), c_rkCase.isChallenge);
         EXPECT_EQ(m_player->IsRevengeInstance(c_dwOtherVID), c_rkCase.isRevenge);
         EXPECT_EQ(m_player->IsCantFightInstance(c_dwOtherVID), c_rkCase.isCantFight);
-        EXPECT_FALSE(m_player->IsChallengeInstance(c_dwMainVID));
+        EXPECT_FALSE(m_player->IsChallengeInstance(c_dwRealMainVID));
     }
 }
 
 TEST_F(GameRealClassesTest, FlyTargetsReachTheShootersActor)
 {
     // At an actor: set (71) replaces the target, add (69) queues one more.
-    Receive(Packet(71, {LE32(c_dwOtherVID), LE32(c_dwMainVID), LE32(0), LE32(0)}));
-    EXPECT_EQ(Actor(c_dwOtherVID).GetFlyTarget().GetFlyTarget(), &Actor(c_dwMainVID));
+    Receive(Packet(71, {LE32(c_dwOtherVID), LE32(c_dwRealMainVID), LE32(0), LE32(0)}));
+    EXPECT_EQ(Actor(c_dwOtherVID).GetFlyTarget().GetFlyTarget(), &Actor(c_dwRealMainVID));
     Receive(Packet(69, {LE32(c_dwOtherVID), LE32(c_dwThirdVID), LE32(0), LE32(0)}));
     EXPECT_EQ(Actor(c_dwOtherVID).GetPendingFlyTargetCount(), 1u);
 
@@ -209,14 +209,14 @@ TEST_F(GameRealClassesTest, CreateFlyLaunchesTheIndexedFlyBetweenTwoActors)
     ASSERT_TRUE(m_flying->RegisterIndexFlyData(4, CFlyingManager::INDEX_FLY_TYPE_NORMAL, "fly/arrow.msf"));
     PlaceAt(c_dwOtherVID, 100.0f, 200.0f);
 
-    Receive(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(c_dwMainVID)}));
+    Receive(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(c_dwRealMainVID)}));
     ASSERT_EQ(m_flying->GetInstanceCount(), 1u);
     const CFlyingInstance& c_rkFly = *m_flying->GetInstanceList().front();
-    EXPECT_EQ(c_rkFly.GetFlyTarget().GetFlyTarget(), &Actor(c_dwMainVID));
+    EXPECT_EQ(c_rkFly.GetFlyTarget().GetFlyTarget(), &Actor(c_dwRealMainVID));
     EXPECT_EQ(c_rkFly.GetPosition(), D3DXVECTOR3(100.0f, -200.0f, 0.0f));
 
     // Either end missing: nothing flies.
-    Receive(Packet(70, {{4}, LE32(99), LE32(c_dwMainVID)}));
+    Receive(Packet(70, {{4}, LE32(99), LE32(c_dwRealMainVID)}));
     Receive(Packet(70, {{4}, LE32(c_dwOtherVID), LE32(99)}));
     EXPECT_EQ(m_flying->GetInstanceCount(), 1u);
 }

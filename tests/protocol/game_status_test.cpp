@@ -19,8 +19,8 @@ namespace
 using testsupport::Bytes;
 using testsupport::PutLE32;
 
-constexpr uint8_t c_ping = 44;
-constexpr DWORD c_dwMainVID = 100;
+constexpr uint8_t c_byStatusPing = 44;
+constexpr DWORD c_dwStatusMainVID = 100;
 constexpr DWORD c_dwOtherVID = 200;
 
 using chartest::CFakeCharacterManager;
@@ -44,13 +44,13 @@ protected:
         ProtocolTest::SetUp();
         RecordGameWindow();
         m_player = std::make_unique<CPythonPlayer>();
-        for (DWORD dwVID : {c_dwMainVID, c_dwOtherVID})
+        for (DWORD dwVID : {c_dwStatusMainVID, c_dwOtherVID})
         {
             CInstanceBase* pkInst = CInstanceBase::New();
             pkInst->SetVirtualID(dwVID);
             kChrMgr.instances[dwVID] = pkInst;
         }
-        kChrMgr.pkMain = kChrMgr.instances[c_dwMainVID];
+        kChrMgr.pkMain = kChrMgr.instances[c_dwStatusMainVID];
         stream->SetGamePhase();
         ClearCalls();
     }
@@ -78,7 +78,7 @@ TEST_F(GameStatusTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
     for (const SCase& c_rkCase : c_akCases)
     {
         SCOPED_TRACE(int(c_rkCase.header));
-        Bytes bytes(c_rkCase.size, c_ping);
+        Bytes bytes(c_rkCase.size, c_byStatusPing);
         bytes[0] = c_rkCase.header;
         ExpectReadExactly(bytes);
     }
@@ -86,7 +86,7 @@ TEST_F(GameStatusTest, EachPacketIsTakenWholeThenAPingGivesOnePong)
 
 TEST_F(GameStatusTest, GoldPickedByTheMainCharacterSetsTheGoldAndTellsTheWindow)
 {
-    Receive(PointChange(c_dwMainVID, 11, 500, 1500));
+    Receive(PointChange(c_dwStatusMainVID, 11, 500, 1500));
     EXPECT_EQ(m_player->GetStatus(11), 1500);
     EXPECT_NE(Calls().find("('game', 'OnPickMoney', 500)"), std::string::npos) << Calls();
 
@@ -98,7 +98,7 @@ TEST_F(GameStatusTest, GoldPickedByTheMainCharacterSetsTheGoldAndTellsTheWindow)
 
     // A loss is stored but is no pick.
     ClearCalls();
-    Receive(PointChange(c_dwMainVID, 11, -200, 1300));
+    Receive(PointChange(c_dwStatusMainVID, 11, -200, 1300));
     EXPECT_EQ(m_player->GetStatus(11), 1300);
     EXPECT_EQ(Calls().find("OnPickMoney"), std::string::npos) << Calls();
 }
@@ -107,9 +107,9 @@ TEST_F(GameStatusTest, MallPointZeroAlsoClearsItsExpiry)
 {
     m_player->SetStatus(128, 1);
     m_player->SetStatus(129, 777);
-    Receive(PointChange(c_dwMainVID, 128, 0, 5));
+    Receive(PointChange(c_dwStatusMainVID, 128, 0, 5));
     EXPECT_EQ(m_player->GetStatus(129), 777);
-    Receive(PointChange(c_dwMainVID, 128, 0, 0));
+    Receive(PointChange(c_dwStatusMainVID, 128, 0, 0));
     EXPECT_EQ(m_player->GetStatus(128), 0);
     EXPECT_EQ(m_player->GetStatus(129), 0);
 }

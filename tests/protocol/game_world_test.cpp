@@ -35,8 +35,8 @@ using chartest::CFakeCharacterManager;
 using testsupport::Bytes;
 using testsupport::Cat;
 
-constexpr uint8_t c_ping = 44;
-constexpr DWORD c_dwMainVID = 100;
+constexpr uint8_t c_byWorldPing = 44;
+constexpr DWORD c_dwWorldMainVID = 100;
 
 void Put16(Bytes* pBytes, size_t offset, uint16_t v)
 {
@@ -110,8 +110,8 @@ protected:
         m_miniMap = std::make_unique<CPythonMiniMap>();
         m_background = std::make_unique<CPythonBackground>();
         pkMain = CInstanceBase::New();
-        pkMain->SetVirtualID(c_dwMainVID);
-        kChrMgr.instances[c_dwMainVID] = pkMain;
+        pkMain->SetVirtualID(c_dwWorldMainVID);
+        kChrMgr.instances[c_dwWorldMainVID] = pkMain;
         kChrMgr.pkMain = pkMain;
         stream->SetGamePhase();
         // The phase's first refresh step.
@@ -145,24 +145,33 @@ TEST_F(GameWorldTest, EachPacketIsConsumedExactlyThenAPingGivesOnePong)
 {
     // Fixed bodies are ping bytes: a receiver reading short or long leaves or eats pings. The length-field packets
     // come minimal, with bytes after their records, and with more records announced than they hold.
-    Bytes atlasMarks = Sized(115, 5, Bytes(34 + 9, c_ping));
+    Bytes atlasMarks = Sized(115, 5, Bytes(34 + 9, c_byWorldPing));
     Put16(&atlasMarks, 3, 3);
     Bytes noMarks = Sized(115, 5, {});
     Put16(&noMarks, 3, 200);
-    Bytes compass = Sized(110, 4, Bytes(8 + 6, c_ping));
+    Bytes compass = Sized(110, 4, Bytes(8 + 6, c_byWorldPing));
     compass[3] = 1;
-    Bytes shortCompass = Sized(110, 4, Bytes(7, c_ping));
+    Bytes shortCompass = Sized(110, 4, Bytes(7, c_byWorldPing));
     shortCompass[3] = 1;
     const std::vector<Bytes> c_akPackets = {
-        Bytes(7, c_ping),  Bytes(59, c_ping),
-        Bytes(60, c_ping), Bytes(687, c_ping),
-        Bytes(5, c_ping),  Bytes(43, c_ping),
-        Bytes(13, c_ping), Bytes(5, c_ping),
-        Bytes(27, c_ping), Bytes(2, c_ping),
-        Bytes(5, c_ping),  Sized(110, 4, {}),
-        compass,           shortCompass,
-        noMarks,           atlasMarks,
-        Sized(130, 3, {}), Sized(130, 3, Cat({GuildArea(1, 0, 0, 1, 1, 0), Bytes(23, c_ping)})),
+        Bytes(7, c_byWorldPing),
+        Bytes(59, c_byWorldPing),
+        Bytes(60, c_byWorldPing),
+        Bytes(687, c_byWorldPing),
+        Bytes(5, c_byWorldPing),
+        Bytes(43, c_byWorldPing),
+        Bytes(13, c_byWorldPing),
+        Bytes(5, c_byWorldPing),
+        Bytes(27, c_byWorldPing),
+        Bytes(2, c_byWorldPing),
+        Bytes(5, c_byWorldPing),
+        Sized(110, 4, {}),
+        compass,
+        shortCompass,
+        noMarks,
+        atlasMarks,
+        Sized(130, 3, {}),
+        Sized(130, 3, Cat({GuildArea(1, 0, 0, 1, 1, 0), Bytes(23, c_byWorldPing)})),
     };
     const uint8_t c_abFixedHeaders[] = {89, 95, 119, 99, 106, 125, 123, 124, 131, 132, 209};
     for (size_t i = 0; i < c_akPackets.size(); ++i)
@@ -511,7 +520,7 @@ protected:
         CharacterFixture::SetUp();
         MakeRace(c_dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_FISHING_THROW, MOTION_FISHING_WAIT, MOTION_FISHING_STOP,
                             MOTION_FISHING_REACT, MOTION_FISHING_CATCH, MOTION_FISHING_FAIL});
-        m_main = Create(Record(CActorInstance::TYPE_PC, c_dwRace, c_dwMainVID));
+        m_main = Create(Record(CActorInstance::TYPE_PC, c_dwRace, c_dwWorldMainVID));
         ASSERT_NE(m_main, nullptr);
         m_characters.pkMain = m_main.get();
         AddItem(c_dwFishVnum, 12, "Carp");
@@ -581,7 +590,7 @@ protected:
 
 TEST_F(FishingTest, CatchInformationNotifiesWhileFishingAndReportsSuccessAfter)
 {
-    Receive(Fishing(0, c_dwMainVID, 18));
+    Receive(Fishing(0, c_dwWorldMainVID, 18));
     EXPECT_FLOAT_EQ(m_main->GetActorInstance().GetTargetRotation(), 90.0f);
     // The throw ends in the waiting loop.
     WaitForBite();
@@ -592,7 +601,7 @@ TEST_F(FishingTest, CatchInformationNotifiesWhileFishingAndReportsSuccessAfter)
     EXPECT_EQ(Calls(), "[('OnFishingNotify', 1, 'Carp'), ('OnFishingNotify', 0, 'Boot')]");
 
     // The rod is put away.
-    Receive(Fishing(1, c_dwMainVID));
+    Receive(Fishing(1, c_dwWorldMainVID));
     EXPECT_FALSE(IsFishing());
     Receive(Fishing(5, c_dwFishVnum));
     EXPECT_EQ(Calls(), "[('OnFishingSuccess', 1, 'Carp')]");
@@ -606,13 +615,13 @@ TEST_F(FishingTest, CatchInformationNotifiesWhileFishingAndReportsSuccessAfter)
 TEST_F(FishingTest, BitesWhileFishingAndTheMainCharactersFailureReachesTheWindow)
 {
     // Not fishing: the bite is ignored.
-    Receive(Fishing(2, c_dwMainVID));
+    Receive(Fishing(2, c_dwWorldMainVID));
     EXPECT_FALSE(IsReacting());
     WaitForBite();
-    Receive(Fishing(2, c_dwMainVID));
+    Receive(Fishing(2, c_dwWorldMainVID));
     EXPECT_TRUE(IsReacting());
 
-    Receive(Fishing(4, c_dwMainVID));
+    Receive(Fishing(4, c_dwWorldMainVID));
     // An unknown actor changes nothing.
     Receive(Fishing(4, 4242));
     Receive(Fishing(3, 4242));
