@@ -2,12 +2,14 @@ option(VESK_PCH "Precompile the headers every translation unit of a room or test
 set(VESK_TEST_SHARD_CASES 40 CACHE STRING "About this many test cases run in one process of a test program")
 set(VESK_TEST_TIMES "" CACHE FILEPATH "Append each test process's CPU seconds to this file (./build.sh cost)")
 # A test program's files compile in batches, each batch one translation unit: the headers, the test framework's
-# templates and the compiler's start are paid once per batch. A file that cannot share a unit can be left
-# out with the source property SKIP_UNITY_BUILD_INCLUSION (tests/CMakeLists.txt). Off (-DVESK_UNITY=OFF), every file compiles on its own.
+# templates and the compiler's start are paid once per batch. A file that cannot share a unit can be left out with
+# the source property SKIP_UNITY_BUILD_INCLUSION (tests/CMakeLists.txt). Off (-DVESK_UNITY=OFF), every file compiles
+# on its own.
 option(VESK_UNITY "Compile each test program's files in batches" ON)
 set(VESK_UNITY_BATCH 8 CACHE STRING "Files in one batch of a test program (VESK_UNITY)")
 # The test helpers that include X11's headers (a regular expression).
-set(VESK_UNITY_X11_HEADERS "tests/app/DesktopClientFixture.h|tests/app/ScaledFullScreenFixture.h|tests/support/DesktopPrograms.h")
+set(VESK_UNITY_X11_HEADERS
+    "tests/app/DesktopClientFixture.h|tests/app/ScaledFullScreenFixture.h|tests/support/DesktopPrograms.h")
 
 # Parsing the standard library, the interpreter's and the test framework's headers costs more than compiling most of
 # our files, so every room and test program parses them once. Off, every file still builds from its own includes.
