@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""program_faults.py [--runs N] [breakage number ...]: whether the picture checks catch the game's drawing
+"""program_faults.py [--runs N] [--no-clean] [breakage number ...]: whether the picture checks catch the game's drawing
 broken in its code. Each breakage of the table below is a few exact text replacements in one file of the tree (the
 client's drawing, or a demo script that draws a screen), of a kind no fault of the data can make. One copy of the tree
 is kept under build/program-faults/tree (a git worktree of HEAD, made once and reused); for each breakage it is put
@@ -12,7 +12,7 @@ breakages that are no longer made.
 Prints one line a breakage, "caught by <check> on <shots>: <the problem>" or "MISSED" (with what else failed, which is
 no catch), and exits 0 when the clean build passed and every breakage was caught, 1 when not. --runs is how many
 breakages run at once (2 by default: each runs the tour and the visit side by side); builds go one at a time. Given
-numbers (1-based, as printed) run those breakages alone."""
+numbers (1-based, as printed) run those breakages alone, in that order; --no-clean leaves out the unbroken build."""
 import os
 import shutil
 import subprocess
@@ -185,12 +185,15 @@ def judge(copy, folder):
 
 def main(argv):
     runs = 2
+    clean_first = True
     chosen = []
     args = argv[1:]
     while args:
         word = args.pop(0)
         if word == "--runs" and args:
             runs = max(1, int(args.pop(0)))
+        elif word == "--no-clean":
+            clean_first = False
         elif word.isdigit() and 1 <= int(word) <= len(TABLE):
             chosen.append(int(word))
         else:
@@ -203,7 +206,8 @@ def main(argv):
     except (TableError, subprocess.CalledProcessError, OSError) as error:
         print("program_faults: %s" % error, file=sys.stderr)
         return 2
-    entries = [(0, ("nothing broken", None, []))] + [(n, TABLE[n - 1]) for n in (chosen or range(1, len(TABLE) + 1))]
+    entries = [(0, ("nothing broken", None, []))] if clean_first else []
+    entries += [(n, TABLE[n - 1]) for n in (chosen or range(1, len(TABLE) + 1))]
     results = {}
 
     def report(number, description, caught, rest):
@@ -243,10 +247,11 @@ def main(argv):
             future.result()
     # The tree's build is left as HEAD builds it.
     build(OUT / "restore.log")
-    clean = results.get(0) is None
+    clean = results.get(0) is None  # not run (--no-clean) counts as passed
     caught = sum(1 for number in results if number and results[number])
-    total = len(entries) - 1
-    print("program faults: %d of %d caught; the clean build %s" % (caught, total, "passed" if clean else "FAILED"))
+    total = len(entries) - (1 if clean_first else 0)
+    print("program faults: %d of %d caught; the clean build %s" %
+          (caught, total, ("passed" if clean else "FAILED") if clean_first else "not run"))
     return 0 if clean and caught == total else 1
 
 
