@@ -62,6 +62,8 @@ TABLE = [
     # The toolkit's windows: the login's and the select's background, the login's fields and buttons.
     ("the login's background picture black", "paint ui/background.tga 000000ff"),
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),
+    # The damage digits: each a flat white box over the target, no digit in it.
+    ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),
 ]
 
 
