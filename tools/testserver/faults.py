@@ -12,7 +12,10 @@ Without faults the table below runs. A fault given is one or more words, each
 and the words of one fault are made together. Prints a line a fault and the verdict; exits 0 when every fault was
 caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read.
 With --program the build's program is the fault (a few lines of a copy of the tree changed and built): the run on
-the demo data as built must be caught; exits 0 when it is."""
+the demo data as built must be caught; exits 0 when it is. --work <folder> puts that run there (build/faults/program
+by default), so that runs of several builds go side by side. program_faults.py holds a table of such breakages of
+the game's drawing (depth, faces, projection, fog, sky, lights, texture sampling, animation, names, chat, damage
+digits, the interface's bars and buttons, the select) and runs each this way on a copy of the tree it builds."""
 import fnmatch
 import os
 import re
@@ -59,6 +62,8 @@ TABLE = [
     # The toolkit's windows: the login's and the select's background, the login's fields and buttons.
     ("the login's background picture black", "paint ui/background.tga 000000ff"),
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),
+    # The damage digits: each a flat white box over the target, no digit in it.
+    ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),
 ]
 
 
@@ -239,15 +244,16 @@ def catch_line(found):
     return "caught by %s on %s: %s" % (check, ", ".join(shots), first)
 
 
-def program_main(build, visit):
+def program_main(build, visit, out):
     """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
     built must be caught, a picture check naming the problem on a screenshot."""
-    out = ROOT / "build" / "faults"
     os.environ[minimap_map.STAGE_VARIABLE] = str(build / "demo" / "stage")
     shutil.rmtree(out, ignore_errors=True)
-    found = run(build, [], out / "program", visit)
+    found = run(build, [], out, visit)
     line = catch_line(found) if found else None
     print("program %s: %s" % (build, line or "MISSED"), flush=True)
+    if found is None:
+        print("  the client did not get into the game", flush=True)
     for check, problem in ([] if line else found or []):
         print("  not on a picture, %s: %s" % (check, problem), flush=True)
     return 0 if line else 1
@@ -261,7 +267,8 @@ def main(argv):
     words = argv[2:]
     visit = "--tour" not in words
     if "--program" in words:
-        return program_main(build, visit)
+        work = words[words.index("--work") + 1] if "--work" in words[:-1] else ROOT / "build/faults/program"
+        return program_main(build, visit, Path(work).resolve())
     words = [w for w in words if w != "--tour"]
     faults = [(text, text) for text in words] if words else TABLE
     out = ROOT / "build" / "faults"

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """What faults.py counts as a fault caught: a check's judgement of a screenshot's picture, not a problem with its
-files. Run by CTest (faults_table); exits 1 when a case goes the wrong way."""
+files; and that program_faults.py's breakages still match the code they break. Run by CTest (faults_table); exits 1
+when a case goes the wrong way."""
 import os
 import sys
+import tempfile
 import unittest
+from pathlib import Path
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import faults  # noqa: E402
+import program_faults  # noqa: E402
 
 SHOT = "build/faults/03/tour/client/screenshot/01_walk.jpg"
 # (a problem a check named, whether it catches the fault)
@@ -37,6 +42,21 @@ class CatchTest(unittest.TestCase):
         # A catch among problems that are none names the shot it was made on.
         line = faults.catch_line([("the tour check", CASES[2][0]), ("the walk check", CASES[0][0])])
         self.assertTrue(line.startswith("caught by the walk check on 01_walk: "), line)
+
+
+class BreakageTableTest(unittest.TestCase):
+    def test_every_replacement_is_found_once_in_the_tree(self):
+        program_faults.check_table(program_faults.ROOT)
+
+    def test_a_text_found_twice_or_not_at_all_stops_the_table(self):
+        with tempfile.TemporaryDirectory() as folder:
+            Path(folder, "a.cpp").write_text("x = 1;\nx = 1;\ny = 2;\n")
+            for old, found in (("x = 1;", 2), ("z = 3;", 0)):
+                with self.subTest(old), mock.patch.object(program_faults, "TABLE", [("b", "a.cpp", [(old, "w;")])]):
+                    with self.assertRaisesRegex(program_faults.TableError, "found %d times in a.cpp" % found):
+                        program_faults.check_table(Path(folder))
+            with mock.patch.object(program_faults, "TABLE", [("b", "a.cpp", [("y = 2;", "y = 3;")])]):
+                program_faults.check_table(Path(folder))
 
 
 if __name__ == "__main__":

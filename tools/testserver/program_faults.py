@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""program_faults.py [--runs N] [--no-clean] [breakage number ...]: whether the picture checks catch the game's drawing
+broken in its code. Each breakage of the table below is a few exact text replacements in one file of the tree (the
+client's drawing, or a demo script that draws a screen), of a kind no fault of the data can make. One copy of the tree
+is kept under build/program-faults/tree (a git worktree of HEAD, made once and reused); for each breakage it is put
+back to HEAD, the breakage is made, the release client is built there (ccache, JOBS=3 by default), the build is
+copied aside and `faults.py <that build> --program` runs the tour and the demo's visit on it; then the copy is put
+back. The tree's unbroken build runs first and must pass. Every replacement's text must be found in its file exactly
+once, checked before anything is built: a table that no longer matches the code stops here (exit 2), never runs
+breakages that are no longer made.
+
+Prints one line a breakage, "caught by <check> on <shots>: <the problem>" or "MISSED" (with what else failed, which is
+no catch), and exits 0 when the clean build passed and every breakage was caught, 1 when not. --runs is how many
+breakages run at once (2 by default: each runs the tour and the visit side by side); builds go one at a time. Given
+numbers (1-based, as printed) run those breakages alone, in that order; --no-clean leaves out the unbroken build."""
+import os
+import shutil
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+OUT = ROOT / "build" / "program-faults"
+TREE = OUT / "tree"
+BUILD = TREE / "build" / "release"
+TARGETS = ["vesk", "testserver", "demo_data", "packmaker"]
+
+GL_DEVICE = "platform/d3d/gl/GLDevice.cpp"
+GL_OBJECTS = "platform/d3d/gl/GLObjects.cpp"
+
+# The table: (what a person sees, the file, [(text as the file has it, what it becomes)]).
+TABLE = [
+    ("the depth test off: farther things drawn over nearer ones", GL_DEVICE,
+     [("s.depthTest = m_depthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE ? GL_TRUE : GL_FALSE;",
+       "s.depthTest = m_depthStencil && rs[D3DRS_ZENABLE] == 1234 ? GL_TRUE : GL_FALSE;")]),
+    ("the depth test inverted: only what lies behind the nearest drawn", GL_DEVICE,
+     [("s.depthFunction = CompareFunction(rs[D3DRS_ZFUNC]);",
+       "s.depthFunction = rs[D3DRS_ZFUNC] == D3DCMP_ALWAYS ? GL_ALWAYS : GL_GREATER;")]),
+    ("faces culled the wrong way: the insides of figures and buildings shown", GL_DEVICE,
+     [("s.cullFace = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK;",
+       "s.cullFace = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_BACK : GL_FRONT;")]),
+    ("the world's field of view half again as wide (45 degrees for 30)", "app/loop/GamePasses.cpp",
+     [("    if (!m_isPerformanceTime)\n    {\n        CGraphicBase::SetPerspective(c_fFieldOfView, ",
+       "    if (!m_isPerformanceTime)\n    {\n        CGraphicBase::SetPerspective(c_fFieldOfView * 1.5f, ")]),
+    ("the world's aspect 1:1 on a 4:3 screen: everything stretched wide", "app/loop/GamePasses.cpp",
+     [("    {\n        CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect(), ",
+       "    {\n        CGraphicBase::SetPerspective(c_fFieldOfView, m_kWndMgr.GetAspect() * 0.75f, ")]),
+    ("the fog off", GL_DEVICE,
+     [("    if (rs[D3DRS_FOGENABLE])\n", "    if (rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGENABLE] == 1234)\n")]),
+    ("the fog magenta", GL_DEVICE,
+     [("ColorToFloats(rs[D3DRS_FOGCOLOR], u.fogColor);", "ColorToFloats(0xffff00ff, u.fogColor);")]),
+    ("the sky not drawn", "world/background/PythonBackgroundPasses.cpp",
+     [("        m_pkMapOutdoor->RenderSky();", "        (void)m_pkMapOutdoor;")]),
+    ("lighting off: ambient only, no light lights anything", GL_DEVICE,
+     [("u.misc2[1] = float(count);", "u.misc2[1] = 0.0f * float(count);")]),
+    ("the lights' direction flipped: lit from below, the sunny sides dark", GL_DEVICE,
+     [("b.direction[0] = direction.x;", "b.direction[0] = -direction.x;"),
+      ("b.direction[1] = direction.y;", "b.direction[1] = -direction.y;"),
+      ("b.direction[2] = direction.z;", "b.direction[2] = -direction.z;")]),
+    ("textures sampled nearest, not linear: blocky texels", GL_OBJECTS,
+     [("const bool bLinearMag = mag >= D3DTEXF_LINEAR, bLinearMin = min >= D3DTEXF_LINEAR;",
+       "const bool bLinearMag = mag >= 1234, bLinearMin = min >= 1234;")]),
+    ("textures sampled three mip levels too small: blurred", GL_OBJECTS,
+     [("GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(v[5], 16))", "GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(v[5] + 3, 16))")]),
+    ("figures' animation frozen in their first pose", "models/instance/GrannyModelInstance.cpp",
+     [("m_fLocalTime += fElapsedTime;", "m_fLocalTime += 0.0f * fElapsedTime;")]),
+    ("the names drawn 150 units above their place", "characters/texttail/PythonTextTail.cpp",
+     [("pActor->GetHeight() + fAddHeight, c_rColor);", "pActor->GetHeight() + fAddHeight + 150.0f, c_rColor);")]),
+    ("every name in the monsters' colour", "characters/instance/InstanceBaseNameColor.cpp",
+     [("return GetIndexedNameColor(GetNameColorIndex());",
+       "return GetIndexedNameColor(GetNameColorIndex() * 0 + NAMECOLOR_MOB);")]),
+    ("the chat's lines cut to their first 8 bytes", "features/chat/PythonChat.cpp",
+     [("pLine->Instance.SetValue(chat.data(), chat.size());",
+       "pLine->Instance.SetValue(chat.data(), std::min<size_t>(chat.size(), 8));")]),
+    ("the chat bubbles cut to their first 8 bytes", "characters/texttail/PythonTextTail.cpp",
+     [("__RegisterTextTail(dwVirtualID, c_szChat, pActor,",
+       "__RegisterTextTail(dwVirtualID, std::string(c_szChat).substr(0, 8).c_str(), pActor,")]),
+    ("the damage digits each one more (1234 shows 2345)", "characters/instance/InstanceBaseDamage.cpp",
+     [("int(dwDamage % 10)", "int((dwDamage + 1) % 10)")]),
+    ("the interface's colour bars drawn a quarter of their width", "ui/widget/SimpleWidgets.cpp",
+     [("void CBar::OnRender()\n{\n    CScreen::SetDiffusePackedColor(m_dwColor);\n"
+       "    CScreen::RenderBar2d(float(m_rect.left), float(m_rect.top), float(m_rect.right),",
+       "void CBar::OnRender()\n{\n    CScreen::SetDiffusePackedColor(m_dwColor);\n"
+       "    CScreen::RenderBar2d(float(m_rect.left), float(m_rect.top), float(m_rect.left + (m_rect.right - m_rect.left) / 4),")]),
+    ("buttons not drawn", "ui/widget/Button.cpp",
+     [("        m_pcurVisual->Render();\n", "        (void)m_pcurVisual;\n")]),
+    ("the select's figure hidden under the background's depth", "data/demo/packs/root/introselect.py",
+     [("        grp.ClearDepthBuffer()\n", "")]),
+    ("the select's slot without its character's name", "data/demo/packs/root/introselect.py",
+     [('"Slot 0: %s, level %d" % (name, level)', '"Slot 0: %s, level %d" % ("", level)')]),
+]
+
+
+class TableError(Exception):
+    pass
+
+
+def check_table(tree):
+    """Every replacement's text found exactly once in its file of the tree as it is: else a TableError naming it."""
+    for number, (description, path, edits) in enumerate(TABLE, 1):
+        try:
+            text = (tree / path).read_text()
+        except OSError as error:
+            raise TableError("breakage %d (%s): %s" % (number, description, error))
+        for old, new in edits:
+            count = text.count(old)
+            if count != 1:
+                raise TableError("breakage %d (%s): %r is found %d times in %s, not once" %
+                                 (number, description, old, count, path))
+            if old == new:
+                raise TableError("breakage %d (%s): a replacement that changes nothing" % (number, description))
+
+
+def git(*args, cwd=ROOT):
+    return subprocess.run(["git", *args], cwd=cwd, check=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True).stdout
+
+
+def prepare_tree():
+    """The copy of the tree at HEAD: made once, then put back to HEAD for each use (its build folder stays)."""
+    head = git("rev-parse", "HEAD").strip()
+    if not (TREE / ".git").exists():
+        OUT.mkdir(parents=True, exist_ok=True)
+        git("worktree", "prune")
+        git("worktree", "add", "--detach", str(TREE), head)
+    git("checkout", "--force", "--detach", head, cwd=TREE)
+    restore()
+    if not (BUILD / "build.ninja").exists():
+        env = dict(os.environ, CCACHE_BASEDIR=str(TREE), PATH="/usr/bin:" + os.environ.get("PATH", ""))
+        subprocess.run(["cmake", "-S", ".", "-B", str(BUILD), "-G", "Ninja", "-DVESK_CCACHE=ON", "-DVESK_WERROR=ON",
+                        "-DCMAKE_BUILD_TYPE=Release", "-DVESK_TESTS=OFF",
+                        "-DVESK_DEMO_DATA=%s" % (TREE / "data" / "demo")], cwd=TREE, env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+
+
+def restore():
+    git("checkout", "--force", "--", ".", cwd=TREE)
+
+
+def apply(path, edits):
+    target = TREE / path
+    text = target.read_text()
+    for old, new in edits:
+        text = text.replace(old, new, 1)
+    target.write_text(text)
+
+
+def build(log):
+    """The release client of the tree as it is now; True when it built."""
+    env = dict(os.environ, CCACHE_BASEDIR=str(TREE), PATH="/usr/bin:" + os.environ.get("PATH", ""))
+    with open(log, "w") as out:
+        result = subprocess.run(["cmake", "--build", str(BUILD), "-j", os.environ.get("JOBS", "3"), "--target",
+                                 *TARGETS], cwd=TREE, env=env, stdout=out, stderr=subprocess.STDOUT)
+    return result.returncode == 0
+
+
+def snapshot(folder):
+    """A build folder of its own for one run: the program and the demo's client copied (the next breakage builds over
+    the tree's), the tools and the stage of the tree's build (no breakage changes them)."""
+    copy = folder / "build"
+    shutil.rmtree(copy, ignore_errors=True)
+    (copy / "app").mkdir(parents=True)
+    (copy / "demo").mkdir()
+    for program in (BUILD / "app").iterdir():
+        if program.is_file() and (program.name == "vesk" or program.suffix == ".so"):
+            shutil.copy2(program, copy / "app" / program.name)
+    shutil.copytree(BUILD / "demo" / "client", copy / "demo" / "client", symlinks=True)
+    (copy / "demo" / "stage").symlink_to(BUILD / "demo" / "stage")
+    (copy / "tools").symlink_to(BUILD / "tools")
+    return copy
+
+
+def judge(copy, folder):
+    """faults.py --program on the copy: (caught line or None, other lines it printed)."""
+    result = subprocess.run([sys.executable, str(ROOT / "tools/testserver/faults.py"), str(copy), "--program",
+                             "--work", str(folder / "runs")], cwd=ROOT, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    lines = result.stdout.splitlines()
+    verdict = next((line for line in lines if line.startswith("program ")), "")
+    _, _, said = verdict.partition(": ")
+    rest = [line for line in lines if line != verdict]
+    return (said if said.startswith("caught by ") else None), rest
+
+
+def main(argv):
+    runs = 2
+    clean_first = True
+    chosen = []
+    args = argv[1:]
+    while args:
+        word = args.pop(0)
+        if word == "--runs" and args:
+            runs = max(1, int(args.pop(0)))
+        elif word == "--no-clean":
+            clean_first = False
+        elif word.isdigit() and 1 <= int(word) <= len(TABLE):
+            chosen.append(int(word))
+        else:
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+    try:
+        check_table(ROOT)
+        prepare_tree()
+        check_table(TREE)
+    except (TableError, subprocess.CalledProcessError, OSError) as error:
+        print("program_faults: %s" % error, file=sys.stderr)
+        return 2
+    entries = [(0, ("nothing broken", None, []))] if clean_first else []
+    entries += [(n, TABLE[n - 1]) for n in (chosen or range(1, len(TABLE) + 1))]
+    results = {}
+
+    def report(number, description, caught, rest):
+        if number == 0:
+            line = "clean build: %s" % ("FAILED: %s" % (caught or "see below") if caught or rest else "passed")
+        else:
+            line = "breakage %d, %s: %s" % (number, description, caught or "MISSED")
+        print(line, flush=True)
+        for other in (rest if number == 0 or not caught else []):
+            print("  " + other.strip(), flush=True)
+
+    def run_one(number, description, copy, folder):
+        caught, rest = judge(copy, folder)
+        rest = [line for line in rest if line.strip()]
+        # The clean build passes when nothing at all was found: its "catch" is its failure.
+        results[number] = (caught or rest or None) if number == 0 else caught
+        report(number, description, caught, rest)
+
+    with ThreadPoolExecutor(runs) as pool:
+        pending = []
+        for number, (description, path, edits) in entries:
+            folder = OUT / ("%02d" % number)
+            folder.mkdir(parents=True, exist_ok=True)
+            restore()
+            if path:
+                apply(path, edits)
+            built = build(folder / "build.log")
+            copy = snapshot(folder) if built else None
+            restore()
+            if not built:
+                results[number] = "the build failed" if number == 0 else None
+                print("breakage %d, %s: the build FAILED (see %s)" % (number, description, folder / "build.log"),
+                      flush=True)
+                continue
+            pending.append(pool.submit(run_one, number, description, copy, folder))
+        for future in pending:
+            future.result()
+    # The tree's build is left as HEAD builds it.
+    build(OUT / "restore.log")
+    clean = results.get(0) is None  # not run (--no-clean) counts as passed
+    caught = sum(1 for number in results if number and results[number])
+    total = len(entries) - (1 if clean_first else 0)
+    print("program faults: %d of %d caught; the clean build %s" %
+          (caught, total, ("passed" if clean else "FAILED") if clean_first else "not run"))
+    return 0 if clean and caught == total else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
