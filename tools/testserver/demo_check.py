@@ -47,8 +47,8 @@ def character_problems(picture, layout, width, height, passes):
 
     def contrast(x0, x1, y0, y1):
         # Text: pixels far from their block's mean, which the ground's texture never is.
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if inside(x, y)
-                   and abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > 40)
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if inside(x, y) and
+                   abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > text_check.TEXT_CONTRAST)
     figures = records.characters(layout)
     for vid, (main, feet, head, name, chat) in sorted(figures.items()):
         who = "the main character" if main else "character %d" % vid

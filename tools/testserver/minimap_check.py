@@ -21,10 +21,12 @@ import records
 import scene_check
 
 STAGE_VARIABLE = "VESK_DEMO_STAGE"
-# The disc's pixels judged: within this share of its radius (the rim's edge left out), beyond MAP_MIDDLE pixels of its
-# middle (the arrow and the camera's square), every MAP_STEP-th each way, drawn by the interface, outside the boxes
-# of other things drawn over the world and the dots' reach; judged from MAP_JUDGED of them at least.
-MAP_INSIDE, MAP_MIDDLE, MAP_STEP, MAP_JUDGED = 0.85, 20, 2, 300
+# The disc's pixels judged, for its looks and its map: within this share of its radius (the rim's edge left out),
+# beyond DISC_MIDDLE pixels of its middle (the arrow and the camera's square).
+DISC_INSIDE, DISC_MIDDLE = 0.85, 20
+# Its map is judged on every MAP_STEP-th of them each way, drawn by the interface, outside the boxes of other things
+# drawn over the world and the dots' reach; from MAP_JUDGED of them at least.
+MAP_STEP, MAP_JUDGED = 2, 300
 # The expected part is judged where its colour varies this much at least (standard deviation, 0..255, the channels
 # pooled): a part of one field or of the lake alone tells no placement.
 MAP_VARIED = 6.0
@@ -228,14 +230,14 @@ def robust_correlation(pairs):
 def judged_pairs(thing, picture, passes, scene, cells, filter_picture, interface="interface"):
     """[(drawn, expected)] colours of the disc's pixels judged."""
     left, top, right, bottom = thing.box
-    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * MAP_INSIDE
+    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
     over = [other.box for other in scene or () if other is not thing and other.kind in ("name", "bubble", "arrow")]
     over += dot_boxes(scene)
     pairs = []
     for y in range(max(0, top), min(picture.height, bottom), MAP_STEP):
         for x in range(max(0, left), min(picture.width, right), MAP_STEP):
             px, py = x + 0.5, y + 0.5
-            if not MAP_MIDDLE < math.hypot(px - middle[0], py - middle[1]) < radius:
+            if not DISC_MIDDLE < math.hypot(px - middle[0], py - middle[1]) < radius:
                 continue
             if passes is not None and passes.at(x, y) != interface:
                 continue
@@ -342,10 +344,10 @@ ARROW_OPEN, ARROW_END, ARROW_ENDS = 0.5, 3, 16
 ARROW_HUE = 75
 
 
-# The minimap's disc: its pixels within this share of its radius and beyond DISC_MIDDLE pixels of its middle (the arrow
-# and the camera's square), those within DISC_MARK of its middle luma (no mark), spread this much between their tenth
-# and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's noise, a few).
-DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
+# The minimap's disc: its pixels judged (DISC_INSIDE, DISC_MIDDLE) within DISC_MARK of its middle luma (no mark),
+# spread this much between their tenth and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's
+# noise, a few).
+DISC_MARK, DISC_SPREAD = 50, 8
 
 
 def box_pixels(box, width, height):
@@ -440,9 +442,9 @@ def disc_lit_problems(thing, picture, own):
     if None in values or len(values) < scene_check.JUDGED:
         return []
     middle = sorted(values)[len(values) // 2]
-    if spread(values) < DISC_LIT_SPREAD or middle < DISC_LIT:
+    if scene_check.spread(values) < DISC_LIT_SPREAD or middle < DISC_LIT:
         return ["the minimap's disc shows no map: its pixels' luma within %d, the middle %d" %
-                (spread(values), middle)]
+                (scene_check.spread(values), middle)]
     return []
 
 

@@ -5,10 +5,11 @@ import os
 
 import figures_check
 import records
+import scene_check
 
-# The character on the select: its pass drew this share of its box at least (a figure fills about a third of it),
-# and it stands: its pixels at least STANDING times as tall as wide.
-FIGURE_SHARE, STANDING = 0.15, 1.3
+# The character on the select stands: its pixels at least STANDING times as tall as wide (its pass drew as much of its
+# box as any figure's, scene_check.SHARE).
+STANDING = 1.3
 
 
 def figure_problems(picture, passes, scene):
@@ -34,7 +35,7 @@ def figure_problems(picture, passes, scene):
                 ys.append(y)
         drawn = 0 if tag is None else sum(passes.row(y, left, right).count(tag) for y in range(top, bottom))
         label = "the character on the select"
-        if not area or drawn < FIGURE_SHARE * area:
+        if not area or drawn < scene_check.SHARE["character"] * area:
             found.append("%s is not drawn: its pass drew %d of the %d pixels of its box %d %d %d %d" %
                          ((label, drawn, area) + tuple(thing.box)))
             continue

@@ -24,8 +24,11 @@ TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 3, 1
 # Round another character's feet its own shadow may lie: this many blocks each side, and rows above and below; of
 # those, only the blocks nearer its feet than the main character's are its.
 OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
-# The shadow's blocks: darker than the ground round them by this factor (the ground's median).
-SHADOW_DARKER = 0.75
+# The shadow's blocks (and a sliver's pixels) are darker than the ground round them by this factor (the ground's
+# median), at the feet and beside them alike. On the tour's walk shots and the visit's shot of a clean run every shadow
+# reads so down to 0.6 (0.55 fails the lake's and the visit's); with shadows off the walk's shots fail up to 0.75 (0.8
+# passes the lake's, 0.85 most of them).
+SHADOW_DARKER = 0.7
 # Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
 GROUND_LIT = 16
 # Side-on with the sun behind it, the shadow is a sliver a few pixels wide behind the legs, too thin to darken a block:
@@ -89,7 +92,7 @@ def shadow_problems(picture, layout, passes):
     touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)
              for bx in range(main_box[0] - TOUCH_SIDE, main_box[2] + TOUCH_SIDE + 1)]
     # So may a window of the interface (a step's board) or an effect's light.
-    over = lambda bx, by: passes.block(bx, by) in ("interface", "effects")
+    over = lambda bx, by: passes.block(bx, by) in scene_check.OVER
     hidden = 3 * sum(1 for block in touch if any(inside(box, *block) for box, _, _ in others) or over(*block)) >= \
         len(touch)
     ground, covered = {}, 0
@@ -445,10 +448,6 @@ def thing_problems(thing, picture, passes, scene):
 
 
 
-# A shadow's block: this much darker than the ground's median at most.
-SHADOW_BESIDE_DARKER = 0.7
-
-
 def shadow_beside_feet_problems(picture, feet, width, height, passes=None):
     """Beside the main character's feet some block clearly darker than the ground further down (its median). Both are
     measured alike, by block_level: a ground whose texture is dark inside each block (joints, bands) is as dark far
@@ -464,7 +463,7 @@ def shadow_beside_feet_problems(picture, feet, width, height, passes=None):
         return []
     far = sorted(block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
                  for x in range(feet[0] - 150, feet[0] + 150, 8) if ground(x, y))
-    if not near or not far or min(near) > SHADOW_BESIDE_DARKER * far[len(far) // 2]:
+    if not near or not far or min(near) > SHADOW_DARKER * far[len(far) // 2]:
         return ["no darker shadow beside the main character's feet"]
     return []
 
@@ -508,7 +507,7 @@ def horizon_problems(picture, width, height, passes, scene):
             judged += 1
             r, g, b = picture.block_colour(bx * 8, by * 8)
             drawn = passes.block(bx, by)
-            sky = drawn == "sky" and ((b > r + 20 and b >= g) or min(r, g, b) > 190)
+            sky = drawn == "sky" and sky_like((r, g, b))
             if by * 8 < height // 6:
                 top, sky_top = top + 1, sky_top + sky
             elif by * 8 >= height // 2:
