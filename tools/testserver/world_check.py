@@ -25,10 +25,10 @@ TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 3, 1
 # those, only the blocks nearer its feet than the main character's are its.
 OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
 # The shadow's blocks (and a sliver's pixels) are darker than the ground round them by this factor (the ground's
-# median), at the feet and beside them alike. On the tour's walk shots and the visit's shot of a clean run every shadow
-# reads so down to 0.6 (0.55 fails the lake's and the visit's); with shadows off the walk's shots fail up to 0.75 (0.8
-# passes the lake's, 0.85 most of them).
-SHADOW_DARKER = 0.7
+# median), at the feet and beside them alike. On every shot of the world of a clean tour and visit the shadow reads so
+# down to 0.65 (0.6 fails the fishing's and the minimap's shots, 0.55 the visit's beside its feet); with shadows off
+# the walk's shots fail up to 0.8 (0.85 passes most of them, the visit's fails beyond).
+SHADOW_DARKER = 0.75
 # Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
 GROUND_LIT = 16
 # Side-on with the sun behind it, the shadow is a sliver a few pixels wide behind the legs, too thin to darken a block:
