@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """No import cycle among the checks: each module of tools/testserver read for its import lines (at any depth, in a
-function too), the modules of this folder they name followed, and any path back to where it started named. Run by
-CTest (imports_table); exits 1 on a cycle."""
+function too), the modules of this folder they name followed, and any path back to where it started named; and each
+script's own run (its 'if __name__ == "__main__":') after all its definitions. Run by CTest (imports_table); exits 1
+on a cycle."""
+import ast
 import os
 import re
 import sys
@@ -45,9 +47,24 @@ def cycles(graph):
     return found
 
 
+def late_definitions(path):
+    """The top-level definitions after the script's own run ('if __name__ == "__main__":'): run as a script, it calls
+    its functions before those are defined."""
+    with open(path, encoding="utf-8") as f:
+        tree = ast.parse(f.read())
+    runs = [i for i, node in enumerate(tree.body) if isinstance(node, ast.If) and "__main__" in ast.dump(node.test)]
+    return [getattr(node, "name", None) or ast.unparse(node).split("=")[0].strip()
+            for node in tree.body[runs[0] + 1:]] if runs else []
+
+
 class ImportsTest(unittest.TestCase):
     def test_no_cycle_among_the_checks(self):
         self.assertEqual([" -> ".join(cycle) for cycle in cycles(imports(FOLDER))], [])
+
+    def test_every_script_runs_last(self):
+        late = {name: late_definitions(os.path.join(FOLDER, name)) for name in sorted(os.listdir(FOLDER))
+                if name.endswith(".py")}
+        self.assertEqual({name: found for name, found in late.items() if found}, {})
 
     def test_a_cycle_is_found(self):
         # Through a function's own import as well, and at any length.

@@ -318,10 +318,6 @@ def main(argv):
     return 0
 
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
-
-
 # The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow
 # (the demo's 26 and more, not drawn 4 at most); pointing the way: its lit pixels' mean lies against the way, toward its
 # broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
@@ -521,3 +517,7 @@ def folder_problems(folder, judged=()):
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
     return found
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

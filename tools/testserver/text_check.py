@@ -188,14 +188,6 @@ def scores(shot):
     return found
 
 
-if __name__ == "__main__":
-    import sys
-    for path in sys.argv[1:]:
-        for label, score, shift, least in scores(path):
-            print("%s: %s: %.2f shift %s glyphs %s" % (os.path.basename(path), label, score, shift,
-                                                      "-" if least is None else "%.2f" % least))
-
-
 # Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
 TEXT_CONTRAST, TEXT_PIXELS = 40, 6
 
@@ -313,3 +305,11 @@ def board_problems(layout):
         if not any(bx <= tx and tx + tw <= bx + bw and by <= ty and ty + th <= by + bh for bx, by, bw, bh in boards):
             found.append("a text at %d %d, %d wide, runs out of its board" % (tx, ty, tw))
     return found
+
+
+if __name__ == "__main__":
+    import sys
+    for path in sys.argv[1:]:
+        for label, score, shift, least in scores(path):
+            print("%s: %s: %.2f shift %s glyphs %s" % (os.path.basename(path), label, score, shift,
+                                                      "-" if least is None else "%.2f" % least))

@@ -183,10 +183,6 @@ def main(argv):
     return 1 if found else 0
 
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
-
-
 def screen_problems(folder, record):
     """What the step screenshots of the folder show wrong of what the layout beside each places, each named with its
     screenshot: the boards' texts inside their boards, the damage's digits, the party's names, the dialogue, the
@@ -203,3 +199,7 @@ def screen_problems(folder, record):
             # A broken record is named by records_check.py; the check goes on with the next shot.
             found.append("%s: its scene cannot be read: %s" % (shot, error))
     return found
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
