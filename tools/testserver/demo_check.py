@@ -18,19 +18,14 @@ import os
 import re
 import sys
 
+import figures_check
 import jpeg_blocks
-import minimap_map
-import scene_check
-import scene_kinds
-import scene_looks
-import screen_passes
-import shot_records
+import logs_check
+import minimap_check
+import records
+import records_check
 import text_check
 import world_check
-
-ERROR_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: |^Traceback|^\s+File \"|Error: ")
-# The log's own trace of a frame far behind, written off: a busy machine, not a fault.
-TRACE_LINE = re.compile(r"^\d{4} \d\d:\d\d:\d{5} :: FrameSkip ")
 
 RECORD_STEPS = (
     "account login: credentials after the cipher",
@@ -42,68 +37,7 @@ RECORD_STEPS = (
 )
 
 
-def jpeg_size(data):
-    """(width, height) of the first frame header of a whole JPEG, or None."""
-    if data[:2] != b"\xff\xd8" or data[-2:] != b"\xff\xd9":
-        return None
-    at = 2
-    while at + 4 <= len(data) and data[at] == 0xFF:
-        marker = data[at + 1]
-        length = int.from_bytes(data[at + 2:at + 4], "big")
-        if marker in (0xC0, 0xC1, 0xC2) and at + 9 <= len(data):
-            return int.from_bytes(data[at + 7:at + 9], "big"), int.from_bytes(data[at + 5:at + 7], "big")
-        at += 2 + length
-    return None
-
-
-def inside(outer, box):
-    """Whether the box lies within the outer one."""
-    return outer[0] <= box[0] and outer[1] <= box[1] and box[2] <= outer[2] and box[3] <= outer[3]
-
-
-def overlaps(area, bx, by):
-    left, top, right, bottom = area
-    return left < bx * 8 + 8 and bx * 8 < right and top < by * 8 + 8 and by * 8 < bottom
-
-
-def read_layout(path):
-    """The characters the client put beside the screenshot: {vid: (main, feet, head, name, chat)}."""
-    layout = {}
-    try:
-        with open(path) as f:
-            for line in f:
-                w = line.split()
-                if len(w) == 13:
-                    layout[int(w[0])] = (w[1] == "main", (int(w[3]), int(w[4])), (int(w[6]), int(w[7])),
-                                         (int(w[9]), int(w[10])), w[12] == "1")
-    except (OSError, ValueError):
-        pass
-    return layout
-
-
-luma = screen_passes.luma
-# A shadow's block: this much darker than the ground's median at most.
-SHADOW_DARKER = 0.7
-
-
-def shadow_problems(picture, feet, width, height, passes=None):
-    """Beside the main character's feet some block clearly darker than the ground further down (its median). Both are
-    measured alike, by block_level: a ground whose texture is dark inside each block (joints, bands) is as dark far
-    away as beside the feet. With the passes, only what the terrain drew is ground; where the effects' boxes claimed
-    (scene_check.claim_effects) every block beside the feet, the shadow is not judged."""
-    def ground(x, y):
-        return 0 <= x < width and 0 <= y < height and (
-            passes is None or passes.block(x // 8, y // 8) in screen_passes.GROUND)
-    beside = [(x, y) for y in range(feet[1] - 8, feet[1] + 16, 8) for x in range(feet[0] + 16, feet[0] + 90, 8)]
-    near = [world_check.block_level(picture, x // 8, y // 8) for x, y in beside if ground(x, y)]
-    if not near and passes is not None and any(
-            passes.block(x // 8, y // 8) == "effects" for x, y in beside if 0 <= x < width and 0 <= y < height):
-        return []
-    far = sorted(world_check.block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
-                 for x in range(feet[0] - 150, feet[0] + 150, 8) if ground(x, y))
-    if not near or not far or min(near) > SHADOW_DARKER * far[len(far) // 2]:
-        return ["no darker shadow beside the main character's feet"]
-    return []
+luma = jpeg_blocks.luma
 
 
 def character_problems(picture, layout, width, height, passes):
@@ -113,9 +47,10 @@ def character_problems(picture, layout, width, height, passes):
 
     def contrast(x0, x1, y0, y1):
         # Text: pixels far from their block's mean, which the ground's texture never is.
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if inside(x, y)
-                   and abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > 40)
-    for vid, (main, feet, head, name, chat) in sorted(layout.items()):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if inside(x, y) and
+                   abs((picture.brightness(x, y) or 0) - luma(picture.block_colour(x, y))) > text_check.TEXT_CONTRAST)
+    figures = records.characters(layout)
+    for vid, (main, feet, head, name, chat) in sorted(figures.items()):
         who = "the main character" if main else "character %d" % vid
         half = max(8, (feet[1] - head[1]) // 5)
         body = [picture.block_colour(x, y) for y in range(max(head[1], name[1] + 12), feet[1], 8)
@@ -127,9 +62,9 @@ def character_problems(picture, layout, width, height, passes):
         if main and (not chat or contrast(name[0] - 80, name[0] + 80, name[1] + 8, name[1] + 30) < 60):
             found.append("no chat bubble over %s" % who)
         if main:
-            found += shadow_problems(picture, feet, width, height, passes)
-    if len(layout) < 4 or sum(1 for c in layout.values() if c[0]) != 1:
-        found.append("%d characters in the layout, not the main character and three others" % len(layout))
+            found += world_check.shadow_beside_feet_problems(picture, feet, width, height, passes)
+    if len(figures) < 4 or sum(1 for c in figures.values() if c.main) != 1:
+        found.append("%d characters in the layout, not the main character and three others" % len(figures))
     return found
 
 
@@ -146,61 +81,6 @@ def picture_problems(data, width, height, layout, passes, scene):
     return frame_problems(picture, width, height, layout, passes, scene)
 
 
-def chat_area(width, height):
-    """Where the chat's lines show, at the bottom left."""
-    return (0, height - 80, width // 2, height - 30)
-
-
-# The horizon is judged on the blocks the effects' light leaves open: this share of the picture's at least. A tree or a
-# building shows against the sky in OBJECTS_LEAST of its blocks, fewer in proportion where the effects hide some.
-HORIZON_OPEN, OBJECTS_LEAST = 0.25, 20
-
-
-def horizon_problems(picture, width, height, passes, scene):
-    """Sky above the horizon (the sky's pass, sky-coloured) and ground below, and a tree or a building against the sky
-    (their passes, in their colours), away from the minimap and the chat line. The blocks an effect's light claimed
-    (scene_check.claim_effects) are left out, and what is left of the picture is judged where enough of it is."""
-    minimap = (width - 140, 12, width - 12, 140)
-    chat = chat_area(width, height)
-    effects = scene_looks.effect_boxes(scene or [])
-    top = bottom = sky_top = sky_bottom = objects = judged = hidden = 0
-    sky_above = set()  # columns with sky higher up: what stands there stands against the sky
-    for by in range(height // 8):
-        for bx in range(width // 8):
-            if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
-                continue
-            if passes.block(bx, by) == "effects":
-                hidden += 1
-                continue
-            judged += 1
-            r, g, b = picture.block_colour(bx * 8, by * 8)
-            drawn = passes.block(bx, by)
-            sky = drawn == "sky" and ((b > r + 20 and b >= g) or min(r, g, b) > 190)
-            if by * 8 < height // 6:
-                top, sky_top = top + 1, sky_top + sky
-            elif by * 8 >= height // 2:
-                bottom, sky_bottom = bottom + 1, sky_bottom + sky
-            if sky:
-                sky_above.add(bx)
-            elif bx in sky_above and (drawn == "trees" and g > r and g > b and luma((r, g, b)) < 70 or
-                                      drawn == "objects" and r > g + 40 and r > b + 40):
-                objects += 1  # foliage or a roof
-    if judged < HORIZON_OPEN * (judged + hidden):
-        return []
-    found = []
-    if sky_top < top * 7 // 10 or sky_bottom > bottom // 20:
-        found.append("no sky above the horizon (%d of %d blocks at the top, %d of %d at the bottom)"
-                     % (sky_top, top, sky_bottom, bottom))
-    # Trees and buildings the scene lists, each inside an effect's box, leave none to see against the sky.
-    things = [thing.box for thing in scene or [] if thing.kind in ("tree", "object")]
-    covered = things and all(any(inside(box, thing) for box in effects) for thing in things)
-    least = OBJECTS_LEAST * judged // (judged + hidden)
-    if objects < least and not covered:
-        found.append("no tree or building in view (%d blocks of foliage or roof against the sky, %d asked for)" %
-                     (objects, least))
-    return found
-
-
 def frame_problems(picture, width, height, layout, passes, scene):
     """What the picture lacks of the game window's world, where the passes beside it say what drew each block: all a
     walk's shot is judged for (world_check.py: each thing the frame held in view drawn as it should be, nothing of the
@@ -209,9 +89,9 @@ def frame_problems(picture, width, height, layout, passes, scene):
     named, the speaker's bubble, the main one's shadow) and the chat line."""
     # The world's checks leave an effect's light claimed in the passes: the horizon is judged around it.
     found = world_check.problems(picture, layout, passes, scene)
-    found += horizon_problems(picture, width, height, passes, scene)
+    found += world_check.horizon_problems(picture, width, height, passes, scene)
     found += character_problems(picture, layout, width, height, passes)
-    chat = chat_area(width, height)
+    chat = world_check.chat_area(width, height)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)
     if text < 40:
@@ -277,23 +157,6 @@ def sound_problems(path, config=None):
             not (VOLUME_OF[name] in chosen and silent(chosen[VOLUME_OF[name]]))]
 
 
-def log_problems(folder, who="demo check"):
-    """The client's error lines in the folder's "syserr.txt"; other lines there are shown and pass."""
-    found = []
-    syserr = os.path.join(folder, "syserr.txt")
-    if os.path.exists(syserr):
-        with open(syserr, encoding="utf-8", errors="replace") as f:
-            lines = [line.rstrip() for line in f if line.strip()]
-        for line in lines:
-            if TRACE_LINE.search(line):
-                continue
-            if ERROR_LINE.search(line):
-                found.append("syserr.txt: " + line)
-            else:
-                print("%s: syserr.txt, not the client's: %s" % (who, line))
-    return found
-
-
 def start_problems(folder, shot, scene):
     """The world moved under the walk: between the shot saved where it started and the last, the things in view lie
     elsewhere on the screen."""
@@ -301,15 +164,15 @@ def start_problems(folder, shot, scene):
     if not starts:
         return ["%s: no shot of where the walk started beside it (screenshot/start/)" % shot]
     try:
-        first = scene_check.beside(starts[0])
+        first = records.scene_beside(starts[0])
     except ValueError as error:
         return ["%s: its scene cannot be read: %s" % (starts[0], error)]
     # Named on the last shot: "<shot>: the main character does not walk ...".
-    return scene_kinds.move_problems([(starts[0], first), (shot, scene)])
+    return figures_check.move_problems([(starts[0], first), (shot, scene)])
 
 
 def problems(folder, record_path, width, height):
-    found = log_problems(folder) + minimap_map.stage_problems()
+    found = logs_check.log_problems(folder) + minimap_check.stage_problems()
     found += sound_problems(os.path.join(folder, "mixed-sounds.txt"), os.path.join(folder, "tesra2.cfg"))
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
@@ -317,19 +180,19 @@ def problems(folder, record_path, width, height):
         found.append("%d screenshots instead of one" % len(shots))
     # Every shot's picture and records whole, each listing what its screen must show: a check finding nothing listed
     # judges nothing.
-    found += shot_records.folder_problems(shots + sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg"))),
+    found += records_check.folder_problems(shots + sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg"))),
                                           width, height)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
-        size = jpeg_size(data)
+        size = jpeg_blocks.size(data)
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shot, size or "not a whole JPEG", width, height))
         else:
-            layout = read_layout(os.path.splitext(shot)[0] + ".layout")
+            layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
             try:
-                passes = screen_passes.beside(shot)
-                scene = scene_check.beside(shot)
+                passes = records.passes_beside(shot)
+                scene = records.scene_beside(shot)
             except ValueError as error:
                 found.append("%s: its passes or its scene cannot be read: %s" % (shot, error))
                 continue

@@ -9,9 +9,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_check  # noqa: E402
 import jpeg_blocks  # noqa: E402
-import scene_check  # noqa: E402
-import scene_looks  # noqa: E402
 import tour_check_test  # noqa: E402
+import effects_check  # noqa: E402
+import logs_check  # noqa: E402
+import records  # noqa: E402
+import figures_check  # noqa: E402
+import world_check  # noqa: E402
 
 COLUMNS, ROWS = 60, 50
 FEET = (200, 200)
@@ -70,17 +73,16 @@ class ShadowTest(unittest.TestCase):
     def test_cases(self):
         for name, ground, dark, found in CASES:
             with self.subTest(name):
-                problems = demo_check.shadow_problems(picture(dark, ground), FEET, COLUMNS * 8, ROWS * 8)
+                problems = world_check.shadow_beside_feet_problems(picture(dark, ground), FEET, COLUMNS * 8, ROWS * 8)
                 self.assertEqual(problems == [], found, problems)
 
     def test_an_effect_over_the_blocks_beside_the_feet(self):
         # The passes after the effects' boxes claimed theirs: every block beside the feet is not judged, some are.
-        import screen_passes
         for name, columns, found in (("all of them", range(COLUMNS), True), ("the nearer half", range(27, 30), False)):
             with self.subTest(name):
-                passes = screen_passes.blocks(COLUMNS * 8, ROWS * 8, {(bx, by): "effects" for bx in columns
+                passes = records.blocks(COLUMNS * 8, ROWS * 8, {(bx, by): "effects" for bx in columns
                                                                        for by in range(ROWS)})
-                problems = demo_check.shadow_problems(picture(set()), FEET, COLUMNS * 8, ROWS * 8, passes)
+                problems = world_check.shadow_beside_feet_problems(picture(set()), FEET, COLUMNS * 8, ROWS * 8, passes)
                 self.assertEqual(problems == [], found, problems)
 
 
@@ -146,8 +148,8 @@ class HorizonTest(unittest.TestCase):
     def test_cases(self):
         for name, (picture, layout, passes, things), expected in HORIZON_CASES:
             with self.subTest(name):
-                scene_check.claim_effects(passes, things, picture)
-                found = demo_check.horizon_problems(picture, picture.width, picture.height, passes, things)
+                effects_check.claim_effects(passes, things, picture)
+                found = world_check.horizon_problems(picture, picture.width, picture.height, passes, things)
                 if expected is None:
                     self.assertEqual(found, [])
                 else:
@@ -159,9 +161,9 @@ class HorizonTest(unittest.TestCase):
         # stripes among them.
         picture, passes, things, _ = tour_check_test.fixture("pickup_burst.shot")
         main = next(thing for thing in things if thing.kind == "character" and thing.name.endswith("main"))
-        self.assertEqual(scene_looks.figure_problems(main, picture, passes, things, scene_check.PASS.get), [])
-        scene_check.claim_effects(passes, things, picture)
-        self.assertEqual(demo_check.horizon_problems(picture, picture.width, picture.height, passes, things), [])
+        self.assertEqual(figures_check.figure_problems(main, picture, passes, things, records.PASS.get), [])
+        effects_check.claim_effects(passes, things, picture)
+        self.assertEqual(world_check.horizon_problems(picture, picture.width, picture.height, passes, things), [])
 
 
 class SoundTest(unittest.TestCase):
@@ -202,10 +204,10 @@ class LogTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "syserr.txt"), "wb") as f:
                 f.write(b"1216 09:12:01234 :: FrameSkip \xba\xb8\xc1\xa4 510\r\n")
-            self.assertEqual(demo_check.log_problems(folder), [])
+            self.assertEqual(logs_check.log_problems(folder), [])
             with open(os.path.join(folder, "syserr.txt"), "ab") as f:
                 f.write(b"1216 09:12:01300 :: CMapOutdoor::Load failed\r\n")
-            self.assertEqual(len(demo_check.log_problems(folder)), 1)
+            self.assertEqual(len(logs_check.log_problems(folder)), 1)
 
 
 if __name__ == "__main__":

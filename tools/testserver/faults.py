@@ -27,7 +27,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import demo_check
-import minimap_map
+import minimap_check
 import tour_check
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -185,7 +185,7 @@ def started(log_path):
 
 # A problem the checks name on a screenshot's picture: "<shot>.jpg: <what it shows>"; not one on its files (the JPEG
 # cut short or unreadable, no record of its passes or of what it holds in view beside it, a record of another size,
-# a record missing, cut short or listing nothing: shot_records.py).
+# a record missing, cut short or listing nothing: records_check.py).
 PICTURE_PROBLEM = re.compile(r"\.jpg: (?!no record of |the passes beside it are |its \w+ record |the picture is )"
                              r"(?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
 
@@ -247,7 +247,7 @@ def catch_line(found):
 def program_main(build, visit, out):
     """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
     built must be caught, a picture check naming the problem on a screenshot."""
-    os.environ[minimap_map.STAGE_VARIABLE] = str(build / "demo" / "stage")
+    os.environ[minimap_check.STAGE_VARIABLE] = str(build / "demo" / "stage")
     shutil.rmtree(out, ignore_errors=True)
     found = run(build, [], out, visit)
     line = catch_line(found) if found else None
@@ -285,7 +285,7 @@ def main(argv):
         return 2
 
     # The checks judge the minimap against the build's own stage: the faults change only the clients' copies.
-    os.environ[minimap_map.STAGE_VARIABLE] = str(build / "demo" / "stage")
+    os.environ[minimap_check.STAGE_VARIABLE] = str(build / "demo" / "stage")
     shutil.rmtree(out, ignore_errors=True)
     clean = run(build, [], out / "clean", visit)
     if clean is None:

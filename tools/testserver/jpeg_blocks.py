@@ -1,6 +1,8 @@
 """A baseline JPEG read without an imaging library, coarsely: the mean colour of every 8x8 block of the picture (from
 the blocks' DC coefficients), and the brightness and colour of each pixel of the blocks asked for. Enough to tell what
-covers which part of a screenshot; progressive and arithmetic-coded files are refused with a ValueError."""
+covers which part of a screenshot; progressive and arithmetic-coded files are refused with a ValueError. Beside it:
+a shot read where some boxes are (read_round(), load_area()), a whole JPEG's size (size()), a colour's luma and hue."""
+import colorsys
 import math
 
 # Zigzag position -> row-major position in an 8x8 block.
@@ -229,3 +231,52 @@ def read(data, detail=lambda bx, by: False, colour=False):
                                                                       y + 1.772 * chroma[0]))
     planes = [((c[1] / h_max, c[2] / v_max), detailed[i]) for i, c in enumerate(components)][1:3]
     return Picture(width, height, colours, luma, planes if len(components) >= 3 else None)
+
+
+def luma(colour):
+    return sum(colour) / 3
+
+
+def weighted_luma(colour):
+    return 0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2]
+
+
+def load_area(shot, area, colour=False):
+    """The screenshot read in detail within area (left, top, right, bottom), or an error text."""
+    left, top, right, bottom = area
+    with open(shot, "rb") as f:
+        data = f.read()
+    try:
+        return read(data, lambda bx, by: left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7
+                                and by * 8 < bottom, colour)
+    except (ValueError, KeyError, IndexError) as error:
+        return "the screenshot cannot be read: %s" % error
+
+
+def size(data):
+    """(width, height) of the first frame header of a whole JPEG, or None."""
+    if data[:2] != b"\xff\xd8" or data[-2:] != b"\xff\xd9":
+        return None
+    at = 2
+    while at + 4 <= len(data) and data[at] == 0xFF:
+        marker = data[at + 1]
+        length = int.from_bytes(data[at + 2:at + 4], "big")
+        if marker in (0xC0, 0xC1, 0xC2) and at + 9 <= len(data):
+            return int.from_bytes(data[at + 7:at + 9], "big"), int.from_bytes(data[at + 5:at + 7], "big")
+        at += 2 + length
+    return None
+
+
+def hue(colour):
+    """The colour's hue in degrees and its chroma (max less min channel)."""
+    r, g, b = colour
+    h, _, _ = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
+    return h * 360.0, max(colour) - min(colour)
+
+
+def read_round(shot, boxes, colour=False):
+    """The shot's picture, the pixels of the blocks the boxes (left, top, right, bottom) touch read in detail."""
+    with open(shot, "rb") as f:
+        return read(f.read(), lambda bx, by: any(
+            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
+            for left, top, right, bottom in boxes), colour=colour)

@@ -12,8 +12,7 @@ import sys
 import zlib
 
 import jpeg_blocks
-import scene_check
-import screen_passes
+import records
 
 
 def _text(path):
@@ -26,7 +25,7 @@ def _text(path):
 
 def _passes_record(shot, area):
     """The passes beside the shot as a record of the same size whose pixels outside the area no pass drew."""
-    passes = screen_passes.beside(shot)
+    passes = records.passes_beside(shot)
     names = dict(passes._names)
     none = next((tag for tag, name in names.items() if name == "none"), max(names, default=-1) + 1)
     names[none] = "none"
@@ -86,8 +85,8 @@ def load(path):
     colours.update({block(key): tuple(c) for key, c in kept["colours"].items()})
     picture = jpeg_blocks.Picture(kept["size"][0], kept["size"][1], colours,
                                   {block(key): values for key, values in kept["luma"].items()}, chroma)
-    passes = screen_passes.parse(zlib.decompress(base64.b64decode(kept["passes"])), path) if kept["passes"] else None
-    scene = scene_check.parse(kept["scene"], path) if kept["scene"] is not None else None
+    passes = records.parse_passes(zlib.decompress(base64.b64decode(kept["passes"])), path) if kept["passes"] else None
+    scene = records.parse_scene(kept["scene"], path) if kept["scene"] is not None else None
     return picture, passes, scene, kept["layout"]
 
 

@@ -6,11 +6,17 @@ the windows drawn after it. Each text is judged against the screenshot's luma wh
 mask and the pixels correlate (glyphs lighter or darker than what lies round them, against their outline over the
 world or the board under them), the mask moved a pixel each way at most (the pen's fraction and the picture's JPEG);
 then each glyph, at the place the whole text matched best. A text half a glyph aside, other glyphs, glyphs missing or
-garbled match poorly. problems() names each text that does not read as it should; read() gives the record."""
+garbled match poorly. shot_problems() names each text that does not read as it should (records.read_texts reads the
+record). Beside it: a name or a bubble the scene lists shows text at all (shows_text_problems()), the party members'
+names in the party's colour, the quest dialogue's lines as the text engine lays them and every text of a step's board
+inside the board, where the tour's layout places them."""
 import math
 import os
+import re
+import sys
 
 import jpeg_blocks
+import records
 
 # A text is judged when this many pixels of its glyphs at least lie on the screen and under nothing drawn after it,
 # and that is this share of them.
@@ -27,76 +33,6 @@ SHIFT = 1
 # glyph's place in the glyph cache moved half a cell 0.42, names showing another character's 0.44, the chat's lines cut
 # at 60 pixels 0.55.
 TEXT_LEAST, GLYPH_LEAST = 0.8, 0.7
-
-
-class Text:
-    def __init__(self, kind, owner, order, pen, outline, says, glyphs, width, height, covered):
-        self.kind, self.owner, self.order, self.pen, self.outline = kind, owner, order, pen, outline
-        self.says, self.glyphs, self.width, self.height, self.covered = says, glyphs, width, height, covered
-
-    def label(self):
-        if self.kind == "name":
-            return 'the name of character %s ("%s")' % (self.owner, self.says)
-        if self.kind == "bubble":
-            return 'the chat bubble of character %s ("%s")' % (self.owner, self.says)
-        return 'the text "%s" at %d %d' % (self.says, self.pen[0], self.pen[1])
-
-    def origin(self):
-        return int(math.floor(self.pen[0] + 0.5)), int(math.floor(self.pen[1] + 0.5))
-
-    def box(self, dx=0, dy=0):
-        x, y = self.origin()
-        return x + dx, y + dy, x + dx + self.width, y + dy + self.height
-
-    def ink(self, mx, my):
-        return 0 <= mx < self.width and 0 <= my < self.height and self.covered[my * self.width + mx] == "1"
-
-
-def text(kind="text", owner="-", order=1, pen=(0, 0), rows=(), glyphs=None, says="x", outline=False):
-    """A Text from mask rows of "0" and "1" (glyphs: (left, top, width) cells, one for the whole mask by default), for
-    tests."""
-    width, height = (len(rows[0]) if rows else 0), len(rows)
-    return Text(kind, owner, order, pen, outline, says, glyphs or [(0, 0, width)], width, height, "".join(rows))
-
-
-def read(path):
-    """(texts, covers) recorded at path, None when there is no such file; covers are (order, box). A ValueError names
-    what is broken."""
-    try:
-        with open(path) as f:
-            lines = [line.split() for line in f]
-    except OSError:
-        return None
-    if not lines or lines[0] != ["VESK", "text", "1"]:
-        raise ValueError("%s: not a text record" % path)
-    texts, covers = [], []
-    for words in lines[1:]:
-        try:
-            if words[:1] == ["text"]:
-                at = {word: i for i, word in enumerate(words) if word in
-                      ("order", "pen", "outline", "font", "says", "glyphs", "mask")}
-                says = bytes.fromhex(words[at["says"] + 1]).decode("utf-8", "replace") if words[
-                    at["says"] + 1] != "-" else ""
-                glyphs = [] if words[at["glyphs"] + 1] == "-" else [
-                    tuple(int(v) for v in cell.split(":")) for cell in words[at["glyphs"] + 1].split(",")]
-                width, height = int(words[at["mask"] + 1]), int(words[at["mask"] + 2])
-                covered = words[at["mask"] + 3]
-                if len(covered) != width * height and not (covered == "-" and width * height == 0):
-                    raise ValueError("its mask is not %dx%d" % (width, height))
-                texts.append(Text(words[1], words[2], int(words[at["order"] + 1]),
-                                  (float(words[at["pen"] + 1]), float(words[at["pen"] + 2])),
-                                  words[at["outline"] + 1] == "1", says, glyphs, width, height, covered))
-            elif words[:1] == ["cover"]:
-                covers.append((int(words[1]), tuple(int(w) for w in words[3:7])))
-            elif words[:1] not in (["size"], ["end"]) and words:
-                raise ValueError("an unknown line")
-        except (ValueError, KeyError, IndexError) as error:
-            raise ValueError("%s: a broken line %s: %s" % (path, " ".join(words)[:80], error))
-    return texts, covers
-
-
-def beside(shot):
-    return read(os.path.splitext(shot)[0] + ".text")
 
 
 def hidden(thing, texts, covers):
@@ -219,7 +155,7 @@ def text_problems(picture, texts, covers):
 
 def shot_problems(shot):
     """The texts of a screenshot, judged; [] when the client wrote no record of them beside it."""
-    record = beside(shot)
+    record = records.texts_beside(shot)
     if record is None:
         return []
     texts, covers = record
@@ -237,7 +173,7 @@ def shot_problems(shot):
 
 def scores(shot):
     """[(label, score, shift, least glyph score)] of the texts judged on a screenshot, for measuring the thresholds."""
-    texts, covers = beside(shot)
+    texts, covers = records.texts_beside(shot)
     with open(shot, "rb") as f:
         picture = jpeg_blocks.read(f.read(), lambda bx, by: True)
     found = []
@@ -249,6 +185,125 @@ def scores(shot):
         if judged:
             glyphs = glyph_scores(thing, picture, over, judged[1])
             found.append((thing.label(), judged[0], judged[1], min((v for _, v in glyphs), default=None)))
+    return found
+
+
+# Text: this many of its pixels far from the mean of their box (glyphs against their outline or the ground).
+TEXT_CONTRAST, TEXT_PIXELS = 40, 6
+
+
+def shows_text_problems(thing, picture, own):
+    """A name or a bubble shows text: pixels far from their block's mean."""
+    contrast = sum(1 for x, y in own if picture.brightness(x, y) is not None and
+                   abs(picture.brightness(x, y) - jpeg_blocks.luma(picture.block_colour(x, y))) > TEXT_CONTRAST)
+    if contrast < TEXT_PIXELS:
+        return ["%s shows no text: %d pixels of it against the ground" % (thing.label(), contrast)]
+    return []
+
+
+# A name's glyphs lie in their outline, a stroke 1 or 2 pixels wide: the outline's pixels this much darker (luma) than
+# the glyphs' colour.
+NAME_OUTLINE = 60
+
+
+def name_colour_problems(shot, layout):
+    """Each party member's name over it in the party colour: its glyphs' pixels take that colour, which the ground
+    around the name does not."""
+    found = []
+    places = records.characters(layout)
+    for vid, r, g, b in layout.get("party", []):
+        if vid not in places:
+            found.append("no character %d in the layout for its name" % vid)
+            continue
+        x, y = places[vid].name
+        text = (x - 40, y - 16, x + 48, y + 1)
+        around = (x - 64, y - 28, x + 72, y + 10)
+        picture = jpeg_blocks.load_area(shot, around, colour=True)
+        if isinstance(picture, str):
+            return [picture]
+        expected = (r, g, b)
+        glyph_luma = jpeg_blocks.weighted_luma(expected)
+
+        def dark(px, py):
+            value = picture.brightness(px, py)
+            return value is not None and value < glyph_luma - NAME_OUTLINE
+
+        def matches(px, py):
+            # A glyph's pixel in the colour, inside its stroke: its dark outline on both sides across or down. The
+            # sky or the lake round the name may be near the party's light blue, but not inside an outline.
+            c = picture.colour(px, py)
+            return c is not None and sum((c[i] - expected[i]) ** 2 for i in range(3)) < 70 ** 2 and any(
+                any(dark(px - d * dx, py - d * dy) for d in (1, 2)) and any(dark(px + d * dx, py + d * dy)
+                                                                           for d in (1, 2))
+                for dx, dy in ((1, 0), (0, 1)))
+
+        inside = [(px, py) for px in range(text[0], text[2]) for py in range(text[1], text[3])]
+        outside = [(px, py) for px in range(around[0], around[2]) for py in range(around[1], around[3])
+                   if not (text[0] <= px < text[2] and text[1] <= py < text[3])]
+        inside = [p for p in inside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height]
+        # Another member's name beside this one is in the party colour as well: it is no ground.
+        others = [t.box for t in records.scene_beside(shot) or [] if t.kind == "name" and t.name != str(vid)]
+        outside = [p for p in outside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height and
+                   not any(left - 2 <= p[0] < right + 2 and top - 2 <= p[1] < bottom + 2
+                           for left, top, right, bottom in others)]
+        hits = sum(1 for p in inside if matches(*p))
+        background = sum(1 for p in outside if matches(*p)) / max(1, len(outside))
+        if hits < 15 or hits / max(1, len(inside)) < 3 * background:
+            found.append("the name of party member %d is not drawn in the party colour %02x%02x%02x (%d pixels of it)"
+                         % (vid, r, g, b, hits))
+    return found
+
+
+def reply_lines(record):
+    """The text lines of the quest's last reply, as the server's record keeps it: [ENTER] ends a line, other
+    commands draw nothing."""
+    replies = [line.split(", the reply ", 1)[1] for line in record
+               if line.startswith("tour quest: answer ") and ", the reply " in line]
+    if not replies:
+        return None
+    lines = re.split(r"\[ENTER\]", replies[-1])
+    return [text for text in (re.sub(r"\[[^\]]*\]", "", line) for line in lines) if text]
+
+
+def dialogue_problems(shot, layout, record):
+    """The dialogue's text as the engine lays it: a line closes after the window's letters a line, so no line of the
+    text may run longer (it would break inside a word), and the screenshot shows one row of text a line, a line step
+    apart, starting at the box's top."""
+    found = []
+    for x, y, width, letters, step in layout.get("dialogue", []):
+        lines = reply_lines(record)
+        if lines is None:
+            return ["the server's record keeps no quest reply"]
+        rows = 0
+        for text in lines:
+            for cut in range(letters, len(text), letters):
+                if text[cut - 1] != " " and text[cut] != " ":
+                    found.append("the dialogue breaks \"%s\" inside a word after %d letters: \"%s\" / \"%s\""
+                                 % (text, letters, text[cut - letters:cut], text[cut:cut + letters]))
+            rows += max(1, -(-len(text) // letters))
+        visible = 5
+        picture = jpeg_blocks.load_area(shot, (x, y, x + width, y + visible * step))
+        if isinstance(picture, str):
+            return [picture]
+
+        def ink(row):
+            # The text's bright pixels on the window's dark panel.
+            return sum(1 for py in range(y + row * step + 2, y + row * step + step - 2)
+                       for px in range(x, min(x + width, picture.width)) if (picture.brightness(px, py) or 0) > 150)
+        shown = [ink(row) > 12 for row in range(visible)]
+        if shown != [row < rows for row in range(visible)]:
+            found.append("the dialogue shows text on rows %s of its box, the engine lays %d line(s) of text (%s)"
+                         % ([i for i, s in enumerate(shown) if s], rows, " / ".join(lines)))
+    return found
+
+
+def board_problems(layout):
+    """Every text of a step's board inside the board."""
+    found = []
+    boards = layout.get("board", [])
+    for tx, ty, tw, th in layout.get("text", []):
+        if not any(bx <= tx and tx + tw <= bx + bw and by <= ty and ty + th <= by + bh for bx, by, bw, bh in boards):
+            found.append("a text at %d %d, %d wide, runs out of its board" % (tx, ty, tw))
     return found
 
 

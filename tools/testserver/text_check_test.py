@@ -11,6 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import text_check  # noqa: E402
+import records  # noqa: E402
 
 # A little font: 5 x 7 glyphs, each in a cell of 7 pixels.
 FONT = {
@@ -101,7 +102,7 @@ def judged(says, drawn=None, at=AT, ground=world, covers=(), pen=PEN, light=235,
     if blur:
         picture.blur()
     rows = mask_rows(says)
-    thing = text_check.text("name", "1001", 1, pen, rows, [(i * CELL, 0, CELL) for i in range(len(says))], says)
+    thing = records.text("name", "1001", 1, pen, rows, [(i * CELL, 0, CELL) for i in range(len(says))], says)
     return text_check.text_problems(picture, [thing], [(2, box) for box in covers])
 
 
@@ -156,15 +157,15 @@ class TextCheckTest(unittest.TestCase):
             path = os.path.join(folder, "01_walk.text")
             with open(path, "w") as f:
                 f.write("VESK text 1\nsize 800 600\n%s\ncover 4 box 0 0 10 10\n" % line)
-            texts, covers = text_check.read(path)
+            texts, covers = records.read_texts(path)
             self.assertEqual((texts[0].kind, texts[0].owner, texts[0].order, texts[0].says), ("name", "1001", 3, "HE"))
             self.assertEqual((texts[0].pen, texts[0].glyphs, texts[0].width), ((10.5, 4.0), [(0, 0, 7), (7, 0, 7)], 14))
             self.assertEqual(covers, [(4, (0, 0, 10, 10))])
-            self.assertIsNone(text_check.read(os.path.join(folder, "none.text")))
+            self.assertIsNone(records.read_texts(os.path.join(folder, "none.text")))
             with open(path, "w") as f:
                 f.write("VESK text 1\n%s\n" % line.replace("mask 14", "mask 15"))
             with self.assertRaisesRegex(ValueError, "broken line"):
-                text_check.read(path)
+                records.read_texts(path)
 
 
 if __name__ == "__main__":

@@ -1,32 +1,33 @@
 #!/usr/bin/env python3
 """tour_check.py <client folder> <client log> <server record> <width> <height>: whether a tour run went through. The
-client's "syserr.txt" holds no error line (as demo_check.py reads it) and its log no sanitizer report; the server's
-record has every step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete";
-the client passed every step it began and saved a whole JPEG of the screen for each, showing what its layout says
-(tour_screen.py). The shots of the world (the walk's, and each step's own from 02 on), judged by what the passes
-beside each (screen_passes.py) say drew their pixels (world_check.py): the main character's shadow at its feet (where the layout beside each puts them) on lit ground the terrain
-drew, nothing the world's passes drew pure white (leaves or anything else drawn without its texture; the sky's clouds
-may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene beside it, scene_check.py)
-drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the interface and looking like
-their pictures and colours, the login screen's and the character select's shots there, the select's character standing
-(ui_check.py). The texts of every screenshot read as their strings in their font (text_check.py). Each missing or
-failed step is named. Prints what is wrong and exits 1, or exits 0."""
+client's "syserr.txt" holds no error line (logs_check.py) and its log no sanitizer report; the server's record has every
+step of the tour complete ("tour step <step>: complete") and ends with "tour: every step complete"; the client passed
+every step it began and saved a whole JPEG of the screen for each, showing what its layout says (screen_problems(): the
+damage's digits, digits_check.py; the party's names, the dialogue and the boards' texts, text_check.py; the atlas,
+minimap_check.py). The shots of the world (the walk's, and each step's own from 02 on), judged by what the passes beside
+each say drew their pixels (world_check.py): the main character's shadow at its feet (where the layout beside each puts
+them) on lit ground the terrain drew, nothing the world's passes drew pure white (leaves or anything else drawn without
+its texture; the sky's clouds may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene
+beside it, scene_check.py) drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the
+interface and looking like their pictures and colours (windows_check.py), the login screen's and the character select's
+shots there (login_check.py), the select's character standing (select_check.py). The texts of every screenshot read as
+their strings in their font (text_check.py). Each missing or failed step is named. Prints what is wrong and exits 1,
+or exits 0."""
 import fnmatch
 import glob
 import os
 import re
 import sys
 
-import demo_check
+import digits_check
+import figures_check
 import jpeg_blocks
-import minimap_map
-import scene_check
-import scene_kinds
-import screen_passes
-import shot_records
+import logs_check
+import minimap_check
+import records
+import records_check
 import text_check
-import tour_screen
-import ui_check
+import windows_check
 import world_check
 
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
@@ -41,7 +42,7 @@ def read_lines(path):
 
 
 def problems(folder, log_path, record_path, width, height):
-    found = demo_check.log_problems(folder, "tour check") + minimap_map.stage_problems()
+    found = logs_check.log_problems(folder, "tour check") + minimap_check.stage_problems()
     log = read_lines(log_path)
     if log is None:
         return found + ["no client log at " + log_path]
@@ -68,7 +69,7 @@ def problems(folder, log_path, record_path, width, height):
             found.append("step %s began on the server, the client never passed it" % step)
     # Every shot's picture and records whole, each listing what its screen must show: a check finding nothing
     # listed judges nothing.
-    found += shot_records.folder_problems(shot_records.tour_shots(folder), width, height)
+    found += records_check.folder_problems(records_check.tour_shots(folder), width, height)
     found += walk_problems(folder)
     for step in passed:
         if step not in complete:
@@ -78,16 +79,17 @@ def problems(folder, log_path, record_path, width, height):
             found.append("step %s: %d screenshots instead of one" % (step, len(shots)))
             continue
         with open(shots[0], "rb") as f:
-            size = demo_check.jpeg_size(f.read())
+            size = jpeg_blocks.size(f.read())
         if size != (width, height):
             found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
     found += step_digit_problems(folder)
     # How the figures, what they hold and the minimap's arrow look on every shot (the walk's judged with the rest);
     # the pose changing while the main character walks, the world moving under it.
-    found += scene_kinds.folder_problems(folder, set(world_shots(folder)))
+    found += figures_check.folder_problems(folder, set(world_shots(folder)))
+    found += minimap_check.folder_problems(folder, set(world_shots(folder)))
     found += shots_text_problems(folder)
-    found += tour_screen.problems(folder, record)
-    found += ui_check.problems(folder)
+    found += screen_problems(folder, record)
+    found += windows_check.problems(folder)
     return found
 
 
@@ -123,13 +125,13 @@ def walk_problems(folder):
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
-        layout = demo_check.read_layout(os.path.splitext(shot)[0] + ".layout")
+        layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
         try:
             # Every block in detail, with its colour: its pixels tell a thin white trunk, a flat ground or a figure of
             # one colour.
             picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
-            passes = screen_passes.beside(shot)
-            scene = scene_check.beside(shot)
+            passes = records.passes_beside(shot)
+            scene = records.scene_beside(shot)
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
@@ -144,10 +146,10 @@ def step_digit_problems(folder):
     walk = set(world_shots(folder))
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
         try:
-            scene = None if shot in walk else scene_check.beside(shot)
+            scene = None if shot in walk else records.scene_beside(shot)
             if not any(thing.kind == "digit" for thing in scene or []):
                 continue
-            passes = screen_passes.beside(shot)
+            passes = records.passes_beside(shot)
             with open(shot, "rb") as f:
                 picture = jpeg_blocks.read(f.read(), lambda bx, by: True)
         except (ValueError, KeyError, IndexError) as error:
@@ -156,7 +158,7 @@ def step_digit_problems(folder):
         if passes is None:
             found.append("%s: no record of the passes that drew it beside it" % shot)
             continue
-        found += ["%s: %s" % (shot, problem) for problem in scene_check.digits_problems(picture, passes, scene)]
+        found += ["%s: %s" % (shot, problem) for problem in digits_check.digits_problems(picture, passes, scene)]
     return found
 
 
@@ -179,6 +181,24 @@ def main(argv):
     for problem in found:
         print("tour check: " + problem)
     return 1 if found else 0
+
+
+def screen_problems(folder, record):
+    """What the step screenshots of the folder show wrong of what the layout beside each places, each named with its
+    screenshot: the boards' texts inside their boards, the damage's digits, the party's names, the dialogue, the
+    atlas."""
+    found = []
+    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
+        layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in
+                      text_check.board_problems(layout) + digits_check.damage_problems(shot, layout) +
+                      text_check.name_colour_problems(shot, layout) + text_check.dialogue_problems(shot, layout, record) +
+                      minimap_check.atlas_problems(shot, layout)]
+        except ValueError as error:
+            # A broken record is named by records_check.py; the check goes on with the next shot.
+            found.append("%s: its scene cannot be read: %s" % (shot, error))
+    return found
 
 
 if __name__ == "__main__":

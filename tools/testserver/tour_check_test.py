@@ -8,15 +8,15 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import demo_check  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import scene_check  # noqa: E402
-import scene_kinds  # noqa: E402
-import scene_looks  # noqa: E402
-import screen_passes  # noqa: E402
+import figures_check  # noqa: E402
 import tour_check  # noqa: E402
-import tour_screen  # noqa: E402
 import world_check  # noqa: E402
+import digits_check  # noqa: E402
+import minimap_check  # noqa: E402
+import records  # noqa: E402
+import text_check  # noqa: E402
 
 COLUMNS, ROWS = 50, 40
 SKY = (110, 150, 220)
@@ -36,9 +36,10 @@ def ground(bx, by):
 
 
 def character(vid, main, feet, height=15):
-    """A layout line's entry with the feet's and head's pixels at the middle of their blocks."""
+    """A layout's character line with the feet's and head's pixels at the middle of their blocks."""
     fx, fy = feet
-    return vid, (main, (fx * 8 + 4, fy * 8 + 4), (fx * 8 + 4, (fy - height) * 8 + 4), (fx * 8 + 4, 0), False)
+    return [vid, "main" if main else "other", "feet", fx * 8 + 4, fy * 8 + 4, "head", fx * 8 + 4,
+            (fy - height) * 8 + 4, "name", fx * 8 + 4, 0, "chat", 0]
 
 
 def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colour=None, clouds=(), bar_rows=0,
@@ -54,16 +55,18 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
     in the trees' blocks only the pixels leaves(x, y) picks when given, what lies behind showing through the rest.
     paint gives blocks' pixels as {block: luma(x, y)} (the others textured), hues the picture's colour as
     (cb, cr)(x, y) less 128."""
-    layout = dict([character(1, True, MAIN_FEET)] + [character(2 + i, False, feet) for i, feet in enumerate(others)])
+    layout = {"character": [character(1, True, MAIN_FEET)] + [character(2 + i, False, feet)
+                                                               for i, feet in enumerate(others)]}
+    figures = records.characters(layout)
     boxes, _ = world_check.character_boxes(layout)
     things = [("sky", "sky", (0, 0, COLUMNS * 8, sky_rows * 8), 1.0)] + [
-        ("character", "%d %s" % (vid, "main" if layout[vid][0] else "other"),
-         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 1 - layout[vid][1][1] / 800.0)
+        ("character", "%d %s" % (vid, "main" if figures[vid].main else "other"),
+         (box[0] * 8, box[1] * 8, box[2] * 8 + 8, box[3] * 8 + 8), 1 - figures[vid].feet[1] / 800.0)
         for vid, box in sorted(boxes.items())]
     things += [(kind, name, (min(b[0] for b in blocks) * 8, min(b[1] for b in blocks) * 8,
                              max(b[0] for b in blocks) * 8 + 8, max(b[1] for b in blocks) * 8 + 8), depth)
                for kind, name, blocks, depth in listed]
-    own = {block: scene_check.PASS[kind] for kind, _, blocks, _ in listed
+    own = {block: records.PASS[kind] for kind, _, blocks, _ in listed
            for block in (blocks if drawn is None else set(blocks) & set(drawn))}
     colours, kinds = {}, {}
     for by in range(ROWS):
@@ -99,18 +102,18 @@ def scene(sky_rows=10, shadows=(), others=(), white=(), white_by="terrain", colo
         chroma = [((1, 1), {(bx, by): [128 + hues(bx * 8 + x, by * 8 + y)[plane] for y in range(8) for x in range(8)]
                             for bx, by in colours}) for plane in (0, 1)]
     picture = jpeg_blocks.Picture(COLUMNS * 8, ROWS * 8, colours, lumas, chroma)
-    passes = screen_passes.blocks(COLUMNS * 8, ROWS * 8, kinds)
+    passes = records.blocks(COLUMNS * 8, ROWS * 8, kinds)
     if leaves:
         passes = pixel_passes(passes, lambda x, y: passes.at(x, y) if passes.at(x, y) != "trees" or leaves(x, y) else
                               "sky" if y < sky_rows * 8 else "terrain")
-    return picture, layout, passes, scene_check.things(*things)
+    return picture, layout, passes, records.things(*things)
 
 
 def pixel_passes(passes, at):
     """Passes of the same size naming at(x, y) the pass of each pixel."""
     names = {}
     tags = bytes(names.setdefault(at(x, y), len(names)) for y in range(passes.height) for x in range(passes.width))
-    return screen_passes.Passes(passes.width, passes.height, {tag: name for name, tag in names.items()}, tags)
+    return records.Passes(passes.width, passes.height, {tag: name for name, tag in names.items()}, tags)
 
 
 def area(columns, rows):
@@ -291,7 +294,7 @@ def seven_bars(digit, box):
             "d": (left, bottom - thick, right, bottom), "f": (left, top, left + 3, middle),
             "b": (right - 3, top, right, middle), "e": (left, middle, left + 3, bottom),
             "c": (right - 3, middle, right, bottom)}
-    return {(x, y) for bar in tour_screen.SEGMENTS[digit] for x0, y0, x1, y1 in [bars[bar]]
+    return {(x, y) for bar in digits_check.SEGMENTS[digit] for x0, y0, x1, y1 in [bars[bar]]
             for x in range(x0, x1) for y in range(y0, y1)}
 
 
@@ -302,7 +305,7 @@ def with_digits(case, number, at, shown=None):
     shown = str(number) if shown is None else shown
     for i, digit in enumerate(str(number)):
         box = (at[0] + 24 * i, at[1], at[0] + 24 * i + 24, at[1] + 40)
-        things.append(scene_check.Thing("digit", "7 %d %d" % (number, len(str(number)) - 1 - i), box, 0.45))
+        things.append(records.Thing("digit", "7 %d %d" % (number, len(str(number)) - 1 - i), box, 0.45))
         if i < len(shown):
             for x, y in seven_bars(int(shown[i]), (box[0] + 5, box[1] + 5, box[2] - 5, box[3] - 5)):
                 values = picture._luma[(x // 8, y // 8)]
@@ -431,7 +434,7 @@ def damage_picture(number, drawn, bars=None, light=()):
     lit = set(light)
     for place, digit in enumerate(str(number)):
         if place in drawn:
-            for bar in tour_screen.SEGMENTS[int(digit)]:
+            for bar in digits_check.SEGMENTS[int(digit)]:
                 x0, y0, x1, y1 = dict(DIGIT_BARS, **(bars or {}))[bar]
                 lit |= {(150 + 16 * place + x, 120 + y) for x in range(x0, x1) for y in range(y0, y1)}
     return coloured_picture(240, 192, lambda x, y: tuple(min(255, c + (d if (x, y) in lit else 0)) for c, d in zip(
@@ -462,8 +465,8 @@ class DamageDigitsTest(unittest.TestCase):
             shot = os.path.join(folder, "10_damage.jpg")
             with open(os.path.join(folder, "10_damage.scene"), "w") as f:
                 f.write("VESK scene 1\nsize 240 192\nname 7 box 170 146 230 158 depth 0\n" + digits)
-            with mock.patch.object(tour_screen, "load", return_value=damage_picture(number, drawn, **picture)):
-                return tour_screen.damage_problems(shot, layout)
+            with mock.patch.object(jpeg_blocks, "load_area", return_value=damage_picture(number, drawn, **picture)):
+                return digits_check.damage_problems(shot, layout)
 
     def test_digits_over_sand_and_water(self):
         for listed in (False, True):
@@ -493,7 +496,7 @@ def standing_passes(tree):
         if 100 <= x < 300 and y >= 128:
             return "objects"
         return "sky" if y < 120 else "terrain"
-    return pixel_passes(screen_passes.blocks(400, 320, {}), at)
+    return pixel_passes(records.blocks(400, 320, {}), at)
 
 
 class StandingTest(unittest.TestCase):
@@ -508,7 +511,7 @@ class StandingTest(unittest.TestCase):
         self.assertTrue(found and "stand on no ground" in found[0], found)
 
 
-TREE_THING = scene_check.Thing("tree", "300,400", (40, 40, 200, 140), 0.5)
+TREE_THING = records.Thing("tree", "300,400", (40, 40, 200, 140), 0.5)
 
 
 # A party member's name at (100, 60) over a sky near the party's light blue: its glyphs in their dark outline.
@@ -529,8 +532,8 @@ class NameColourTest(unittest.TestCase):
     def read(self, glyph_colour):
         layout = {"character": [[1001, 0, 0, 100, 200, 0, 100, 80, 0, 100, 60, 0, 0]],
                   "party": [[1001] + list(PARTY_COLOUR)]}
-        with mock.patch.object(tour_screen, "load", return_value=name_picture(glyph_colour)):
-            return tour_screen.name_colour_problems("10_party.jpg", layout)
+        with mock.patch.object(jpeg_blocks, "load_area", return_value=name_picture(glyph_colour)):
+            return text_check.name_colour_problems("10_party.jpg", layout)
 
     def test_a_name_over_a_sky_of_its_colour(self):
         self.assertEqual(self.read(PARTY_COLOUR), [])
@@ -549,7 +552,7 @@ def fixture(name):
         path = os.path.join(folder, "shot.layout")
         with open(path, "w") as f:
             f.write(layout_text or "")
-        return picture, passes, things, tour_screen.read_layout(path)
+        return picture, passes, things, records.read_layout(path)
 
 
 class KeptShotsTest(unittest.TestCase):
@@ -559,18 +562,18 @@ class KeptShotsTest(unittest.TestCase):
         # "1234" over a dark trunk and the bright sky at the horizon: the box's darkest quarter is no ground for the
         # bright part, where the sky was read as the digits' light.
         picture, passes, things, _ = fixture("damage_horizon.shot")
-        self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
+        self.assertEqual(digits_check.digits_problems(picture, passes, things), [])
 
     def test_digits_beside_a_striped_figure(self):
         # The main character's bright stripes in the box of the "1", the figure listed farther than the digit.
         picture, passes, things, _ = fixture("damage_beside_a_figure.shot")
-        self.assertEqual(scene_check.digits_problems(picture, passes, things), [])
+        self.assertEqual(digits_check.digits_problems(picture, passes, things), [])
 
     def test_the_dog_in_the_shade(self):
         # Side-on in the shade its fur's weave sinks into the picture's grain: 0.185 of its pixels varied.
         picture, passes, things, _ = fixture("dog_in_shade.shot")
         dog = next(thing for thing in things if thing.name.startswith("2001"))
-        self.assertEqual(scene_looks.figure_problems(dog, picture, passes, things, scene_check.PASS.get), [])
+        self.assertEqual(figures_check.figure_problems(dog, picture, passes, things, records.PASS.get), [])
 
     def test_the_walker_among_others(self):
         # Its box mostly inside its neighbours': beside the rival only its arm and a leg are left to judge (0.13 of
@@ -579,9 +582,9 @@ class KeptShotsTest(unittest.TestCase):
             with self.subTest(name):
                 picture, passes, things, _ = fixture(name)
                 main = next(thing for thing in things if thing.name.endswith(" main"))
-                self.assertEqual(scene_looks.figure_problems(main, picture, passes, things, scene_check.PASS.get), [])
-                self.assertEqual(scene_kinds.colour_problems(main, picture, passes, things, scene_check.PASS.get,
-                                                             scene_kinds.race_palettes()), [])
+                self.assertEqual(figures_check.figure_problems(main, picture, passes, things, records.PASS.get), [])
+                self.assertEqual(figures_check.colour_problems(main, picture, passes, things, records.PASS.get,
+                                                             figures_check.race_palettes()), [])
 
     def test_strides_near_a_step_apart(self):
         # The three shots of the stride two frames alone, their stances 0.019 apart.
@@ -589,7 +592,7 @@ class KeptShotsTest(unittest.TestCase):
         for number in (1, 2, 3):
             picture, passes, things, _ = fixture("stride_a_cycle_apart_%d.shot" % number)
             shots.append(("01_stride%d.jpg" % number, things, passes))
-        self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
+        self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
 
     def test_gliding_behind_a_figure(self):
         # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
@@ -597,7 +600,7 @@ class KeptShotsTest(unittest.TestCase):
         for number in (1, 2, 3):
             picture, passes, things, _ = fixture("glide_behind_a_figure_%d.shot" % number)
             shots.append(("01_stride%d.jpg" % number, things, passes, picture))
-        found = scene_kinds.pose_problems(shots, scene_check.PASS.get)
+        found = figures_check.pose_problems(shots, records.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
 
     def test_party_names_over_the_ground(self):
@@ -605,15 +608,15 @@ class KeptShotsTest(unittest.TestCase):
             with self.subTest(name):
                 picture, _, things, layout = fixture(name)
                 # The other member's name beside this one is read from the scene beside the shot.
-                with mock.patch.object(tour_screen, "load", return_value=picture), \
-                        mock.patch.object(scene_check, "beside", return_value=things):
-                    self.assertEqual(tour_screen.name_colour_problems("04_party.jpg", layout), [])
+                with mock.patch.object(jpeg_blocks, "load_area", return_value=picture), \
+                        mock.patch.object(records, "scene_beside", return_value=things):
+                    self.assertEqual(text_check.name_colour_problems("04_party.jpg", layout), [])
 
     def test_legs_swapped_between_strides(self):
         # Half a stride apart, side-on, the legs swap places inside one outline (0.017): the figure's pixels tell.
         shots = [("01_stride%d.jpg" % n, things, passes, picture) for n, (picture, passes, things, _) in
                  ((1, fixture("stride_legs_apart.shot")), (3, fixture("stride_legs_swapped.shot")))]
-        self.assertEqual(scene_kinds.pose_problems(shots, scene_check.PASS.get), [])
+        self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
         # One stance in three frames drawn apart (a pixel of the interface elsewhere) keeps one stance; in two, it
         # is not judged.
         shot, things, passes, picture = shots[0]
@@ -623,28 +626,28 @@ class KeptShotsTest(unittest.TestCase):
                 b"pass %d %s\n" % (tag, name.encode()) for tag, name in sorted(passes._names.items()))
             tags = bytearray(passes.frame())
             tags[pixel] = passes.tag("interface")
-            return shot, things, screen_passes.parse(head + b"pixels\n" + bytes(tags), "glide"), picture
-        found = scene_kinds.pose_problems([shots[0], frame(0), frame(1)], scene_check.PASS.get)
+            return shot, things, records.parse_passes(head + b"pixels\n" + bytes(tags), "glide"), picture
+        found = figures_check.pose_problems([shots[0], frame(0), frame(1)], records.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
-        self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0)], scene_check.PASS.get), [])
+        self.assertEqual(figures_check.pose_problems([shots[0], frame(0)], records.PASS.get), [])
         # Nor where a neighbour before the figure hides most of it in the third (its legs show): two shots are left
         # where it shows.
         left, top, right, bottom = next(thing for thing in things if thing.name.endswith(" main")).box
         third = frame(1)
-        third = (third[0], things + scene_check.things(
+        third = (third[0], things + records.things(
             ("character", "2001 other", (left, top, right, bottom - (bottom - top) // 3), 0.01)), third[2], third[3])
-        self.assertEqual(scene_kinds.pose_problems([shots[0], frame(0), third], scene_check.PASS.get), [])
+        self.assertEqual(figures_check.pose_problems([shots[0], frame(0), third], records.PASS.get), [])
 
     def test_figures_whose_bodies_another_hides(self):
         # The main character behind the shopkeeper shows its head alone, no clothes; the rival behind the main
         # character its flat arms.
         picture, passes, things, _ = fixture("main_behind_a_figure.shot")
         main = next(thing for thing in things if thing.name == "1001 main")
-        self.assertEqual(scene_kinds.colour_problems(main, picture, passes, things, scene_check.PASS.get,
-                                                     scene_kinds.race_palettes()), [])
+        self.assertEqual(figures_check.colour_problems(main, picture, passes, things, records.PASS.get,
+                                                     figures_check.race_palettes()), [])
         picture, passes, things, _ = fixture("figure_behind_the_main.shot")
         rival = next(thing for thing in things if thing.name.startswith("2003"))
-        self.assertEqual(scene_looks.figure_problems(rival, picture, passes, things, scene_check.PASS.get), [])
+        self.assertEqual(figures_check.figure_problems(rival, picture, passes, things, records.PASS.get), [])
 
     def test_shadow_beside_legs_seen_side_on(self):
         # Side-on the figure is narrower than its box: the low sun's shadow beside its legs lies inside the box. With
@@ -664,7 +667,7 @@ class KeptShotsTest(unittest.TestCase):
                     path = os.path.join(folder, "shot.layout")
                     with open(path, "w") as f:
                         f.write(layout_text)
-                    layout = demo_check.read_layout(path)
+                    layout = records.read_layout(path)
                 found = world_check.shadow_problems(picture, layout, passes)
                 if expected is None:
                     self.assertEqual(found, [])
@@ -675,16 +678,16 @@ class KeptShotsTest(unittest.TestCase):
         # Most of its box off the screen: the middle of what shows is the sky beside its crown. Not drawn, it fails.
         picture, passes, things, _ = fixture("tree_cut_by_the_edge.shot")
         tree = next(thing for thing in things if thing.kind == "tree" and thing.name == "11500,9800")
-        self.assertEqual(scene_check.thing_problems(tree, picture, passes, things), [])
+        self.assertEqual(world_check.thing_problems(tree, picture, passes, things), [])
         passes.claim([tree.box], "sky")
-        found = scene_check.thing_problems(tree, picture, passes, things)
+        found = world_check.thing_problems(tree, picture, passes, things)
         self.assertTrue(found and "is not drawn" in found[0], found)
 
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.
         picture, _, things, _ = fixture("arrow_over_a_green_mark.shot")
         arrow = next(thing for thing in things if thing.kind == "arrow")
-        self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
+        self.assertEqual(minimap_check.arrow_problems(arrow, picture, things), [])
 
     def test_arrow_among_the_dots(self):
         # The walk's sixth shot: the rival's, the NPC's and the dog's dots round the arrow, the NPC's light green one
@@ -693,18 +696,18 @@ class KeptShotsTest(unittest.TestCase):
         # fixture's minimap line has them added by hand, at the pixels they cover on the picture.
         picture, _, things, _ = fixture("arrow_among_the_dots.shot")
         arrow = next(thing for thing in things if thing.kind == "arrow")
-        bare = [scene_check.Thing(t.kind, t.name, t.box, t.depth) if t.kind == "minimap" else t for t in things]
-        self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
-        with mock.patch.object(scene_kinds, "ARROW_HUE", 360):
-            self.assertEqual(scene_kinds.arrow_problems(arrow, picture, things), [])
-            found = scene_kinds.arrow_problems(arrow, picture, bare)
+        bare = [records.Thing(t.kind, t.name, t.box, t.depth) if t.kind == "minimap" else t for t in things]
+        self.assertEqual(minimap_check.arrow_problems(arrow, picture, things), [])
+        with mock.patch.object(minimap_check, "ARROW_HUE", 360):
+            self.assertEqual(minimap_check.arrow_problems(arrow, picture, things), [])
+            found = minimap_check.arrow_problems(arrow, picture, bare)
             self.assertTrue(found and "does not point" in found[0], found)
 
     def test_digit_on_a_trunk_listed_nearer(self):
         # The "1" over a trunk whose crown's corner is listed nearer: its light over the trunk tells it is drawn.
         picture, passes, things, _ = fixture("damage_one_on_a_trunk_listed_nearer.shot")
         one = next(thing for thing in things if thing.kind == "digit" and thing.name.split()[2] == "3")
-        self.assertEqual(scene_check.digit_problems(one, picture, passes, things), [])
+        self.assertEqual(digits_check.digit_problems(one, picture, passes, things), [])
 
     def test_digits_over_a_white_shore(self):
         # The "1" and half the "2" over a sunlit shore as white as they: no digit could show there, and the digits
@@ -712,10 +715,10 @@ class KeptShotsTest(unittest.TestCase):
         picture, passes, things, _ = fixture("damage_over_a_white_shore.shot")
         digits = [thing for thing in things if thing.kind == "digit"]
         for digit in digits:
-            self.assertEqual(scene_check.digit_problems(digit, picture, passes, things), [], digit.name)
+            self.assertEqual(digits_check.digit_problems(digit, picture, passes, things), [], digit.name)
         four = next(digit for digit in digits if digit.name.split()[2] == "0")
-        wrong = scene_check.Thing(four.kind, "2001 1231 0", four.box, four.depth)
-        found = scene_check.digit_problems(wrong, picture, passes, things)
+        wrong = records.Thing(four.kind, "2001 1231 0", four.box, four.depth)
+        found = digits_check.digit_problems(wrong, picture, passes, things)
         self.assertTrue(found and "shows a 4" in found[0], found)
 
     def test_digit_whose_bar_ends_short_of_the_next(self):
@@ -723,9 +726,9 @@ class KeptShotsTest(unittest.TestCase):
         # whole, and as a 3, not as another digit.
         picture, passes, things, _ = fixture("damage_three_with_a_gap_at_its_corner.shot")
         three = next(thing for thing in things if thing.kind == "digit" and thing.name.split()[2] == "1")
-        self.assertEqual(scene_check.digit_problems(three, picture, passes, things), [])
-        wrong = scene_check.Thing(three.kind, "2001 1284 1", three.box, three.depth)
-        found = scene_check.digit_problems(wrong, picture, passes, things)
+        self.assertEqual(digits_check.digit_problems(three, picture, passes, things), [])
+        wrong = records.Thing(three.kind, "2001 1284 1", three.box, three.depth)
+        found = digits_check.digit_problems(wrong, picture, passes, things)
         self.assertTrue(found and "shows a 3" in found[0], found)
 
     def test_digit_between_a_name_and_a_chat_line(self):
@@ -737,9 +740,9 @@ class KeptShotsTest(unittest.TestCase):
             picture, passes, things, _ = fixture(name)
             digits = {thing.name.split()[2]: thing for thing in things if thing.kind == "digit"}
             for digit in digits.values():
-                self.assertEqual(scene_check.digit_problems(digit, picture, passes, things), [], name + digit.name)
-        bare = scene_check.Thing("digit", digits["0"].name, (425, 190, 445, 225), digits["0"].depth)
-        found = scene_check.digit_problems(bare, picture, passes, things + [bare])
+                self.assertEqual(digits_check.digit_problems(digit, picture, passes, things), [], name + digit.name)
+        bare = records.Thing("digit", digits["0"].name, (425, 190, 445, 225), digits["0"].depth)
+        found = digits_check.digit_problems(bare, picture, passes, things + [bare])
         self.assertTrue(found and "is not drawn" in found[0], found)
 
     def test_damage_over_a_trunk_and_the_shallows(self):
@@ -748,9 +751,9 @@ class KeptShotsTest(unittest.TestCase):
         for name in ("damage_one_over_a_trunk.shot", "damage_over_the_shallows.shot"):
             with self.subTest(name):
                 picture, _, things, layout = fixture(name)
-                with mock.patch.object(tour_screen, "load", return_value=picture), \
-                        mock.patch.object(scene_check, "beside", return_value=things):
-                    self.assertEqual(tour_screen.damage_problems("10_damage.jpg", layout), [])
+                with mock.patch.object(jpeg_blocks, "load_area", return_value=picture), \
+                        mock.patch.object(records, "scene_beside", return_value=things):
+                    self.assertEqual(digits_check.damage_problems("10_damage.jpg", layout), [])
 
 
 if __name__ == "__main__":

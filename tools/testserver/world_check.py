@@ -1,13 +1,20 @@
-"""Whether a shot of the game's world shows the world as the walk's shots must, judged by what the passes beside it
-(screen_passes.py) say drew its pixels and by what its frame held in view (scene_check.py): each thing drawn by its
-own pass as it should be, every figure's head and colours and the minimap's map (scene_kinds.py), nothing of the
-world pure white or without texture, the sky sky-coloured with its clouds, and the main character's shadow at its feet
-(where the layout beside the shot puts them) on lit ground the terrain drew. An effect's light is left out only where
-its particles could have drawn it (scene_check.claim_effects). Judged on the tour's walk and step shots and on the demo
-visit's shot."""
+"""Whether a shot of the game's world shows the world as it must, judged by what the passes beside it say drew its
+pixels and by what its frame held in view (records.py reads both): each listed thing drawn by its own pass
+(scene_check.py) and looking as it should (things_problems(): figures, figures_check.py; trees and objects neither
+black nor flat, their bark dark, the water lit, here; the minimap, minimap_check.py; names and bubbles, text_check.py;
+damage digits, digits_check.py), nothing of the world pure white or without texture, the sky sky-coloured with its
+clouds, sky above the horizon with a tree or a building against it (the demo visit's), and the main character's
+shadow at its feet (where the layout beside the shot puts them) on lit ground the terrain drew. An effect's light is
+left out only where its particles could have drawn it (effects_check.claim_effects). Judged on the tour's walk and
+step shots and on the demo visit's shot."""
+import digits_check
+import effects_check
+import figures_check
+import jpeg_blocks
+import minimap_check
+import records
 import scene_check
-import scene_kinds
-import screen_passes
+import text_check
 
 # Blocks (8 x 8 pixels) round the feet searched for the ground: this far each side, above and below them.
 SHADOW_SIDE, SHADOW_ABOVE, SHADOW_BELOW = 15, 4, 10
@@ -17,7 +24,10 @@ TOUCH_SIDE, TOUCH_ABOVE, TOUCH_BELOW = 3, 3, 1
 # Round another character's feet its own shadow may lie: this many blocks each side, and rows above and below; of
 # those, only the blocks nearer its feet than the main character's are its.
 OTHER_SHADOW_SIDE, OTHER_SHADOW_ROWS = 10, 4
-# The shadow's blocks: darker than the ground round them by this factor (the ground's median).
+# The shadow's blocks (and a sliver's pixels) are darker than the ground round them by this factor (the ground's
+# median), at the feet and beside them alike. On every shot of the world of a clean tour and visit the shadow reads so
+# down to 0.65 (0.6 fails the fishing's and the minimap's shots, 0.55 the visit's beside its feet); with shadows off
+# the walk's shots fail up to 0.8 (0.85 passes most of them, the visit's fails beyond).
 SHADOW_DARKER = 0.75
 # Ground darker than this (luma of its median block) is no lit ground: a black or unlit frame shows no shadow.
 GROUND_LIT = 16
@@ -26,7 +36,7 @@ GROUND_LIT = 16
 SLIVER_PIXELS = 6
 
 
-luma = screen_passes.luma
+luma = jpeg_blocks.luma
 
 
 def block_level(picture, bx, by):
@@ -43,7 +53,7 @@ def character_boxes(layout):
     """Each character's blocks on the screen, from its head to the row above its feet (the shadow starts in theirs),
     by vid; and the main character's vid."""
     boxes, main_vid = {}, None
-    for vid, (main, feet, head, name, chat) in layout.items():
+    for vid, (main, feet, head, name, chat) in records.characters(layout).items():
         # A figure is about a third as wide as it is tall: half its width is a sixth of its height, in blocks.
         half = max(1, -(-(feet[1] - head[1]) // 48))
         boxes[vid] = (feet[0] // 8 - half, head[1] // 8, feet[0] // 8 + half, feet[1] // 8 - 1)
@@ -62,12 +72,13 @@ def shadow_problems(picture, layout, passes):
     than the ground lies next to the feet, or, where the shadow is too thin to darken a block, a sliver of its pixels
     does. No dark block or sliver at all, or ground that is not lit (a black frame, whoever stands on the feet), fails;
     only the shadow of feet hidden behind another character, or a third of the ground round them, is not judged."""
+    figures = records.characters(layout)
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
-    feet = layout[main_vid][1]
+    feet = figures[main_vid].feet
     fx, fy = feet[0] // 8, feet[1] // 8
-    others = [(boxes[vid], layout[vid][1][0] // 8, layout[vid][1][1] // 8) for vid in boxes if vid != main_vid]
+    others = [(boxes[vid], figures[vid].feet[0] // 8, figures[vid].feet[1] // 8) for vid in boxes if vid != main_vid]
 
     def others_shadow(bx, by):
         # A neighbour's shadow lies round its own feet; a block as near the main character's feet is the main's.
@@ -81,7 +92,7 @@ def shadow_problems(picture, layout, passes):
     touch = [(bx, by) for by in range(fy - TOUCH_ABOVE, fy + TOUCH_BELOW + 1)
              for bx in range(main_box[0] - TOUCH_SIDE, main_box[2] + TOUCH_SIDE + 1)]
     # So may a window of the interface (a step's board) or an effect's light.
-    over = lambda bx, by: passes.block(bx, by) in ("interface", "effects")
+    over = lambda bx, by: passes.block(bx, by) in scene_check.OVER
     hidden = 3 * sum(1 for block in touch if any(inside(box, *block) for box, _, _ in others) or over(*block)) >= \
         len(touch)
     ground, covered = {}, 0
@@ -90,7 +101,7 @@ def shadow_problems(picture, layout, passes):
             if not (0 <= bx < picture.width // 8 and 0 <= by < picture.height // 8):
                 continue
             covered += over(bx, by)
-            if passes.block(bx, by) not in screen_passes.GROUND:
+            if passes.block(bx, by) not in records.GROUND:
                 continue
             # The main character's box is wider than a figure seen side-on: there the passes tell its legs from the
             # ground beside them, where a low sun's shadow lies.
@@ -140,7 +151,7 @@ def sliver(picture, passes, blocks, others):
             cache[(bx, by)] = [] if any(inside(box, bx, by) for box in others) or \
                 picture.brightness(bx * 8, by * 8) is None else \
                 [(x, y) for y in range(by * 8, min(by * 8 + 8, picture.height))
-                 for x in range(bx * 8, min(bx * 8 + 8, picture.width)) if passes.at(x, y) in screen_passes.GROUND]
+                 for x in range(bx * 8, min(bx * 8 + 8, picture.width)) if passes.at(x, y) in records.GROUND]
         return cache[(bx, by)]
 
     dark = set()
@@ -156,18 +167,367 @@ def sliver(picture, passes, blocks, others):
 
 
 def problems(picture, layout, passes, scene):
-    """One shot of the world: each thing it holds in view drawn as it should be (scene_check.py, scene_kinds.py),
+    """One shot of the world: each thing it holds in view drawn as it should be (scene_check.py, figures_check.py),
     nothing of the world pure white or flat, the sky sky-coloured, the shadow at the feet. The passes are the picture's
-    size; an effect's light claims its pixels in them (scene_check.claim_effects)."""
+    size; an effect's light claims its pixels in them (effects_check.claim_effects)."""
     # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
     # leave out the pixels an effect's light claims.
-    found = scene_check.problems(picture, passes, scene)
-    scene_check.claim_effects(passes, scene, picture)
+    found = things_problems(picture, passes, scene)
+    effects_check.claim_effects(passes, scene, picture)
     # The damage digits add their light over the world, white over lit ground: judged as digits, not as the world.
     if scene:
         passes.claim([thing.box for thing in scene if thing.kind == "digit"], "digits")
-    return (found + screen_passes.white_problems(picture, passes) +
-            screen_passes.white_pixel_problems(picture, passes) + screen_passes.flat_problems(picture, passes) +
-            screen_passes.sky_problems(picture, passes) +
+    return (found + white_problems(picture, passes) +
+            white_pixel_problems(picture, passes) + flat_problems(picture, passes) +
+            sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes) +
-            scene_kinds.problems(picture, passes, scene, scene_check.PASS.get))
+            figures_check.problems(picture, passes, scene, records.PASS.get) +
+            minimap_check.problems(picture, passes, scene))
+
+
+# A block pure white: every channel at least this. Blocks this light at least may be the sky's clouds.
+WHITE, WHITISH = 250, 200
+
+
+# A pass shows no texture where this share of its whole blocks at least (of this many) have a luma spread this small
+# (a textured pass of the demo shows a few in a hundred; a picture painted flat, lit, three in four or more).
+FLAT_SHARE, FLAT_JUDGED, FLAT_SPREAD = 0.5, 30, 4
+
+
+# Flat blocks side by side of the ground, the trees or the figures: this many make a patch without texture (the demo's
+# show three at most; a trunk painted flat, twenty and more).
+PATCH_PASSES, FLAT_PATCH = ("terrain", "terrain_shadows", "trees", "characters"), 12
+
+
+# The ground right before the camera, its texture magnified, may show a patch of low contrast (the warp's map, 14
+# blocks); a ground painted one colour shows hundreds.
+FLAT_GROUND_PATCH = 40
+
+
+# A pixel pure white: its luma at least this; the world's passes may draw fewer than so many of them (a glint).
+WHITE_LUMA, WHITE_PIXELS = 248, 48
+
+
+# The sky is judged where its pass drew this many blocks at least; a block of it darker than this (luma) is no sky's.
+SKY_JUDGED, SKY_LIT = 20, 60
+
+
+# A sky of this many blocks at least shows clouds: this share of its blocks whitish (the demo's show a fifth or more).
+CLOUDS_JUDGED, CLOUDS_SHARE = 300, 0.03
+
+
+def white_pixel_problems(picture, passes):
+    """No more than a few pixels the world's passes drew pure white, among the picture's detailed blocks: a thin
+    trunk or a far figure drawn without its texture shares its blocks with what lies round it."""
+    counts = {}
+    for bx, by in picture.detailed():
+        for y in range(by * 8, min(by * 8 + 8, picture.height)):
+            for x in range(bx * 8, min(bx * 8 + 8, picture.width)):
+                if picture.brightness(x, y) >= WHITE_LUMA:
+                    name = passes.at(x, y)
+                    if name in records.WORLD:
+                        counts[name] = counts.get(name, 0) + 1
+    white = {name: count for name, count in counts.items() if count >= WHITE_PIXELS}
+    if not white:
+        return []
+    return ["%s pixels of the world pure white" % ", ".join("%d of the %s" % (count, name.replace("_", " "))
+                                                              for name, count in sorted(white.items()))]
+
+
+def flat_problems(picture, passes):
+    """Each of the world's passes shows texture, judged on the detailed blocks it drew whole: not most of them flat
+    (their pixels' luma within a few steps, as a picture painted one colour gives however it is lit), and, for the
+    ground, the trees and the figures, no patch of flat blocks side by side (a trunk drawn without its bark). A wall
+    may be flat near by: the objects have no patch judged."""
+    flat, judged = {}, {}
+    for bx, by in picture.detailed():
+        name = passes.block(bx, by)
+        if name not in records.WORLD or not passes.whole(bx, by):
+            continue
+        values = [picture.brightness(x, y) for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8)]
+        judged[name] = judged.get(name, 0) + 1
+        if max(values) - min(values) <= FLAT_SPREAD:
+            flat[(bx, by)] = name
+    found = []
+    for name, count in sorted(judged.items()):
+        flats = sum(1 for kind in flat.values() if kind == name)
+        if count >= FLAT_JUDGED and flats >= FLAT_SHARE * count:
+            found.append("the %s drew no texture: %d of its %d whole blocks flat" % (name.replace("_", " "), flats,
+                                                                                   count))
+    # Patches: flat blocks of one pass touching side or corner.
+    seen = set()
+    for block, name in sorted(flat.items(), key=lambda item: (item[0][1], item[0][0])):
+        if block in seen or name not in PATCH_PASSES:
+            continue
+        patch, todo = [], [block]
+        seen.add(block)
+        while todo:
+            bx, by = todo.pop()
+            patch.append((bx, by))
+            for near in ((bx + dx, by + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if flat.get(near) == name and near not in seen:
+                    seen.add(near)
+                    todo.append(near)
+        if len(patch) >= (FLAT_GROUND_PATCH if name in records.GROUND else FLAT_PATCH):
+            bx, by = min(patch, key=lambda b: (b[1], b[0]))
+            found.append("the %s drew a patch of %d blocks without texture at %d %d" %
+                         (name.replace("_", " "), len(patch), bx * 8, by * 8))
+    return found
+
+
+def white_problems(picture, passes):
+    """No block the world's passes drew pure white: leaves or anything else drawn without its texture. The sky's
+    clouds, the effects and the interface may be white."""
+    columns, rows = picture.width // 8, picture.height // 8
+    white = [(bx, by) for by in range(rows) for bx in range(columns)
+             if passes.world(bx, by) and min(picture.block_colour(bx * 8, by * 8)) >= WHITE]
+    if not white:
+        return []
+    kinds = sorted({passes.block(bx, by) for bx, by in white})
+    return ["%d blocks of the world pure white (%s), the first at %d %d" %
+            (len(white), ", ".join(kinds), white[0][0] * 8, white[0][1] * 8)]
+
+
+def sky_like(colour):
+    """A block the sky may show: blue (the sky's own, or its haze), or whitish (a cloud)."""
+    return min(colour) >= WHITISH or colour[2] > max(colour[0], colour[1])
+
+
+def sky_problems(picture, passes):
+    """What the sky's pass drew looks like a sky: most of its blocks blue or whitish, and not dark; a wide one with
+    some clouds."""
+    columns, rows = picture.width // 8, picture.height // 8
+    sky = [picture.block_colour(bx * 8, by * 8) for by in range(rows) for bx in range(columns)
+           if passes.block(bx, by) == "sky"]
+    if len(sky) < SKY_JUDGED:
+        return []
+    like = sum(1 for colour in sky if sky_like(colour) and luma(colour) >= SKY_LIT)
+    clouds = sum(1 for colour in sky if min(colour) >= WHITISH)
+    if 2 * like < len(sky):
+        middle = sorted(sky, key=luma)[len(sky) // 2]
+        return ["the sky is not sky-coloured: %d of its %d blocks blue or white and lit, its median block %d %d %d" %
+                ((like, len(sky)) + tuple(int(c) for c in middle))]
+    # A wide sky shows some of its clouds (a sky without its pictures is the bare gradient).
+    if len(sky) >= CLOUDS_JUDGED and clouds < CLOUDS_SHARE * len(sky):
+        return ["the sky shows no clouds: %d of its %d blocks whitish" % (clouds, len(sky))]
+    return []
+
+
+# A tree or an object: its pixels darker than DARK (luma), this many at most. The demo's show 5 at most, a bark
+# painted black 134 and more where its trunk shows, a crate painted black 110 and more. (White is the world's white
+# checks': the demo visit's sparks light a few pixels of the house near white.)
+DARK, SHADE_PIXELS = 8, 40
+
+
+# A tree or an object judged from this many pixels is flat where this share of them at least is even (luma within
+# EVEN of its neighbours). The demo's trees show 0.065 at most (400 of them; a far one at the screen's edge), a crown
+# painted one colour 0.18 and more, a bark 0.14 where it is wide enough to judge; its house and crates 0.082 at most,
+# painted one colour 0.3 and more.
+EVEN, EVEN_JUDGED, EVEN_SHARE = 2, 200, {"tree": 0.1, "object": 0.2}
+
+
+# A tree's trunk (its pixels in the lowest TRUNK_ROWS of its box, so many at least) no paler than this (middle luma):
+# the demo's bark shows 32 to 48 there, painted white 125 and more (lit, in its shade), where a thin trunk is too
+# narrow for a flat patch.
+TRUNK_ROWS, TRUNK_JUDGED, TRUNK_PALE = 0.3, 30, 90
+
+
+# The water lit, and no paler than the sky it mirrors: the middle luma of its pixels between these (the demo's 98 to
+# 102; painted black 31 to 34, white 225 to 235).
+WATER_LIT, WATER_PALE = 60, 170
+
+
+def dark(picture, pixels):
+    """How many of the pixels are near black, and how many are read."""
+    values = [picture.brightness(x, y) for x, y in pixels]
+    values = [v for v in values if v is not None]
+    return sum(1 for v in values if v < DARK), len(values)
+
+
+def smooth(picture, pixels):
+    """How many of the pixels are even with their neighbours REACH each way, across and down (their luma within
+    EVEN): a picture painted one colour is even all over its faces, leaves and bark and the grain of a wall nowhere
+    much."""
+    count = 0
+    for x, y in pixels:
+        values = [picture.brightness(x + d, y) for d in range(-scene_check.REACH, scene_check.REACH + 1)] + [
+            picture.brightness(x, y + d) for d in range(-scene_check.REACH, scene_check.REACH + 1)]
+        count += None not in values and max(values) - min(values) <= EVEN
+    return count
+
+
+def shade_problems(thing, picture, passes, scene, kind_pass):
+    """A tree or an object neither black nor flat, in whole or in part: a bark or leaves, a wall or a roof drawn
+    black shows a patch of near-black pixels, where the demo's lit ones show none (a few at most); drawn one
+    colour, lit, a share of even pixels."""
+    pixels = scene_check.own_pixels(thing, scene, passes, kind_pass)
+    black, count = dark(picture, pixels)
+    found = []
+    if black >= SHADE_PIXELS:
+        found.append("%s is drawn black in part: %d of its %d pixels near black" % (thing.label(), black, count))
+    if thing.kind == "tree":
+        found += trunk_problems(thing, picture, effects_check.unlit(sorted(pixels), picture, scene, TRUNK_JUDGED))
+    judged = [p for p in scene_check.inner(pixels) if picture.brightness(*p) is not None]
+    even = smooth(picture, judged)
+    if len(judged) >= EVEN_JUDGED and even >= EVEN_SHARE[thing.kind] * len(judged):
+        found.append("%s is drawn flat in part: %d of its %d pixels even with their neighbours" %
+                     (thing.label(), even, len(judged)))
+    return found
+
+
+def trunk_problems(thing, picture, pixels):
+    """A tree's bark dark as the demo's is, not pale: a bark drawn white or grey lights its trunk."""
+    left, top, right, bottom = thing.box
+    low = bottom - (bottom - top) * TRUNK_ROWS
+    values = sorted(v for v in (picture.brightness(x, y) for x, y in pixels if y >= low) if v is not None)
+    if len(values) >= TRUNK_JUDGED and values[len(values) // 2] > TRUNK_PALE:
+        return ["%s shows a pale bark: its trunk's middle luma %d" % (thing.label(), values[len(values) // 2])]
+    return []
+
+
+def water_problems(waters, picture, passes, kind_pass):
+    """The water of the patches in view lit, not pale: the middle luma of what its pass drew in their boxes (the demo's
+    is about 100 wherever it is seen; its pictures painted black show the ground through at about 33, white about
+    230)."""
+    drawn = kind_pass("water")
+    pixels = {(x, y) for thing in waters for y in range(max(0, thing.box[1]), min(passes.height, thing.box[3]))
+              for x in range(max(0, thing.box[0]), min(passes.width, thing.box[2])) if passes.at(x, y) == drawn}
+    values = sorted(v for v in (picture.brightness(x, y) for x, y in pixels) if v is not None)
+    if len(values) < EVEN_JUDGED:
+        return []
+    middle = values[len(values) // 2]
+    if middle < WATER_LIT or middle > WATER_PALE:
+        return ["the water is drawn %s: the middle of its %d pixels' luma %d" %
+                ("dark" if middle < WATER_LIT else "pale", len(values), middle)]
+    return []
+
+
+def things_problems(picture, passes, scene):
+    """Each thing of the scene big enough to judge drawn by its own pass over a fair share of what nothing covers of
+    its box, and drawn as it should be."""
+    if scene is None:
+        return ["no record of what it holds in view beside it (the client writes one with VESK_SCREENSHOT_SCENE=1)"]
+    found = []
+    waters = [thing for thing in scene if thing.kind == "water"]
+    for thing in scene:
+        if thing.kind in ("water", "effect") + records.KINDS_ELSEWHERE:
+            continue
+        found += thing_problems(thing, picture, passes, scene)
+    if waters:
+        found += scene_check.water_drawn_problems(waters, picture, passes, scene)
+        found += water_problems(waters, picture, passes, records.PASS.get)
+    return found + scene_check.standing_problems(passes, scene)
+
+
+def thing_problems(thing, picture, passes, scene):
+    if thing.kind == "digit":
+        return digits_check.digit_problems(thing, picture, passes, scene)
+    whole = scene_check.open_pixels(thing, thing.box, picture, passes, scene)
+    if whole is None:
+        return []
+    found = scene_check.drawn_pixels(thing, picture, passes, scene, whole)
+    seen, own = found or ([], [])
+    if found and len(own) < scene_check.SHARE[thing.kind] * len(seen):
+        return ["%s is not drawn: its pass drew %d of the %d pixels looked at in its box %d %d %d %d" %
+                ((thing.label(), len(own), len(seen)) + tuple(thing.box))]
+    if thing.kind == "character":
+        return figures_check.figure_problems(thing, picture, passes, scene, records.PASS.get)
+    if thing.kind == "tree":
+        found = scene_check.cut_problems(thing, passes, scene_check.nearer_things(thing, scene))
+        return found + shade_problems(thing, picture, passes, scene, records.PASS.get)
+    if thing.kind == "object":
+        return shade_problems(thing, picture, passes, scene, records.PASS.get)
+    if thing.kind == "sky":
+        return scene_check.sky_sheet_problems(thing, picture, own)
+    if thing.kind == "minimap":
+        return minimap_check.disc_lit_problems(thing, picture, own)
+    if thing.kind in ("name", "bubble"):
+        return text_check.shows_text_problems(thing, picture, own)
+    return []
+
+
+
+
+def shadow_beside_feet_problems(picture, feet, width, height, passes=None):
+    """Beside the main character's feet some block clearly darker than the ground further down (its median). Both are
+    measured alike, by block_level: a ground whose texture is dark inside each block (joints, bands) is as dark far
+    away as beside the feet. With the passes, only what the terrain drew is ground; where the effects' boxes claimed
+    (effects_check.claim_effects) every block beside the feet, the shadow is not judged."""
+    def ground(x, y):
+        return 0 <= x < width and 0 <= y < height and (
+            passes is None or passes.block(x // 8, y // 8) in records.GROUND)
+    beside = [(x, y) for y in range(feet[1] - 8, feet[1] + 16, 8) for x in range(feet[0] + 16, feet[0] + 90, 8)]
+    near = [block_level(picture, x // 8, y // 8) for x, y in beside if ground(x, y)]
+    if not near and passes is not None and any(
+            passes.block(x // 8, y // 8) == "effects" for x, y in beside if 0 <= x < width and 0 <= y < height):
+        return []
+    far = sorted(block_level(picture, x // 8, y // 8) for y in range(feet[1] + 40, feet[1] + 100, 8)
+                 for x in range(feet[0] - 150, feet[0] + 150, 8) if ground(x, y))
+    if not near or not far or min(near) > SHADOW_DARKER * far[len(far) // 2]:
+        return ["no darker shadow beside the main character's feet"]
+    return []
+
+
+def overlaps(area, bx, by):
+    left, top, right, bottom = area
+    return left < bx * 8 + 8 and bx * 8 < right and top < by * 8 + 8 and by * 8 < bottom
+
+
+def box_within(outer, box):
+    """Whether the box lies within the outer one."""
+    return outer[0] <= box[0] and outer[1] <= box[1] and box[2] <= outer[2] and box[3] <= outer[3]
+
+
+def chat_area(width, height):
+    """Where the chat's lines show, at the bottom left."""
+    return (0, height - 80, width // 2, height - 30)
+
+
+# The horizon is judged on the blocks the effects' light leaves open: this share of the picture's at least. A tree or a
+# building shows against the sky in OBJECTS_LEAST of its blocks, fewer in proportion where the effects hide some.
+HORIZON_OPEN, OBJECTS_LEAST = 0.25, 20
+
+
+def horizon_problems(picture, width, height, passes, scene):
+    """Sky above the horizon (the sky's pass, sky-coloured) and ground below, and a tree or a building against the sky
+    (their passes, in their colours), away from the minimap and the chat line. The blocks an effect's light claimed
+    (effects_check.claim_effects) are left out, and what is left of the picture is judged where enough of it is."""
+    minimap = (width - 140, 12, width - 12, 140)
+    chat = chat_area(width, height)
+    effects = effects_check.effect_boxes(scene or [])
+    top = bottom = sky_top = sky_bottom = objects = judged = hidden = 0
+    sky_above = set()  # columns with sky higher up: what stands there stands against the sky
+    for by in range(height // 8):
+        for bx in range(width // 8):
+            if overlaps(minimap, bx, by) or overlaps(chat, bx, by):
+                continue
+            if passes.block(bx, by) == "effects":
+                hidden += 1
+                continue
+            judged += 1
+            r, g, b = picture.block_colour(bx * 8, by * 8)
+            drawn = passes.block(bx, by)
+            sky = drawn == "sky" and sky_like((r, g, b))
+            if by * 8 < height // 6:
+                top, sky_top = top + 1, sky_top + sky
+            elif by * 8 >= height // 2:
+                bottom, sky_bottom = bottom + 1, sky_bottom + sky
+            if sky:
+                sky_above.add(bx)
+            elif bx in sky_above and (drawn == "trees" and g > r and g > b and luma((r, g, b)) < 70 or
+                                      drawn == "objects" and r > g + 40 and r > b + 40):
+                objects += 1  # foliage or a roof
+    if judged < HORIZON_OPEN * (judged + hidden):
+        return []
+    found = []
+    if sky_top < top * 7 // 10 or sky_bottom > bottom // 20:
+        found.append("no sky above the horizon (%d of %d blocks at the top, %d of %d at the bottom)"
+                     % (sky_top, top, sky_bottom, bottom))
+    # Trees and buildings the scene lists, each inside an effect's box, leave none to see against the sky.
+    things = [thing.box for thing in scene or [] if thing.kind in ("tree", "object")]
+    covered = things and all(any(box_within(box, thing) for box in effects) for thing in things)
+    least = OBJECTS_LEAST * judged // (judged + hidden)
+    if objects < least and not covered:
+        found.append("no tree or building in view (%d blocks of foliage or roof against the sky, %d asked for)" %
+                     (objects, least))
+    return found

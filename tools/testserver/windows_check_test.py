@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """The checks of the toolkit's windows and of the character select on small pictures made here, pixel by pixel: what
-passes and what fails. Run by CTest (ui_check_table); exits 1 when a case goes the wrong way."""
+passes and what fails. Run by CTest (windows_check_table); exits 1 when a case goes the wrong way."""
 import os
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import scene_check  # noqa: E402
-import screen_passes  # noqa: E402
 import tour_check_test  # noqa: E402
-import ui_check  # noqa: E402
+import windows_check  # noqa: E402
+import records  # noqa: E402
+import select_check  # noqa: E402
 
 WIDTH, HEIGHT = 96, 64
 GRASS, SKY = (70, 120, 50), (120, 160, 220)
@@ -48,7 +48,7 @@ def picture(colour_at):
 def passes(pass_at):
     names = {}
     tags = bytes(names.setdefault(pass_at(x, y), len(names)) for y in range(HEIGHT) for x in range(WIDTH))
-    return screen_passes.Passes(WIDTH, HEIGHT, {tag: name for name, tag in names.items()}, tags)
+    return records.Passes(WIDTH, HEIGHT, {tag: name for name, tag in names.items()}, tags)
 
 
 def inside(box, x, y):
@@ -102,7 +102,7 @@ def world(board=True, drawn=True):
 
 class WindowsTest(unittest.TestCase):
     def check(self, shot, layout):
-        return ui_check.window_problems(shot[0], shot[1], layout, [], PICTURES)
+        return windows_check.window_problems(shot[0], shot[1], layout, [], PICTURES)
 
     def test_login(self):
         cases = [
@@ -127,19 +127,19 @@ class WindowsTest(unittest.TestCase):
                 # Tagged but not showing: a bar drawn fully transparent.
                 ("transparent", world(board=False), "does not look like it")]:
             with self.subTest(name):
-                found = ui_check.window_problems(pic, drawn_by, layout, [], PICTURES)
+                found = windows_check.window_problems(pic, drawn_by, layout, [], PICTURES)
                 self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
 
     def test_picture_missing_from_the_data(self):
         shot = login()
-        found = ui_check.window_problems(shot[0], shot[1], {"window": [[0, 0, 8, 8, "picture", "ui/none.tga"]]}, [],
+        found = windows_check.window_problems(shot[0], shot[1], {"window": [[0, 0, 8, 8, "picture", "ui/none.tga"]]}, [],
                                          PICTURES)
         self.assertEqual(found, ["the layout names pictures the demo's data lacks: ui/none.tga"])
 
     def test_screens_before_the_game(self):
         with tempfile.TemporaryDirectory() as folder:
             os.makedirs(os.path.join(folder, "screenshot"))
-            self.assertEqual(ui_check.problems(folder, PICTURES), [
+            self.assertEqual(windows_check.problems(folder, PICTURES), [
                 "no screenshot of the login screen (00_login.jpg)",
                 "no screenshot of the character select (*_select.jpg)"])
 
@@ -149,10 +149,10 @@ class WindowsTest(unittest.TestCase):
             path = os.path.join(folder, "p.tga")
             with open(path, "wb") as f:
                 f.write(bytes([0, 0, 2] + [0] * 9 + [1, 0, 2, 0, 32, 8]) + bytes([1, 2, 3, 4, 5, 6, 7, 8]))
-            self.assertEqual(ui_check.read_tga(path), (1, 2, [(7, 6, 5, 8), (3, 2, 1, 4)]))
+            self.assertEqual(windows_check.read_tga(path), (1, 2, [(7, 6, 5, 8), (3, 2, 1, 4)]))
             with open(path, "wb") as f:
                 f.write(bytes([0, 0, 10] + [0] * 15))
-            self.assertRaises(ValueError, ui_check.read_tga, path)
+            self.assertRaises(ValueError, windows_check.read_tga, path)
 
 
 class ChildTest(unittest.TestCase):
@@ -169,9 +169,9 @@ class ChildTest(unittest.TestCase):
                 ("a pixel to the right", [531, 500, 20, 20], "stands outside its parent"),
                 ("a pixel above", [300, 469, 20, 20], "stands outside its parent")]:
             with self.subTest(name):
-                found = ui_check.child_problems({"child": [box + ["in"] + self.PANEL]})
+                found = windows_check.child_problems({"child": [box + ["in"] + self.PANEL]})
                 self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
-        self.assertEqual(ui_check.child_problems({"child": [[1, 2, 3, "in", 4]]}), ["a broken child line: 1 2 3 in 4"])
+        self.assertEqual(windows_check.child_problems({"child": [[1, 2, 3, "in", 4]]}), ["a broken child line: 1 2 3 in 4"])
 
     def test_every_shot_is_checked(self):
         # Named with its shot, whatever else the shot shows or lacks.
@@ -181,7 +181,7 @@ class ChildTest(unittest.TestCase):
             open(shot, "wb").close()
             with open(os.path.splitext(shot)[0] + ".layout", "w") as f:
                 f.write("child 340 555 120 28 in 250 470 300 100\n")
-            found = ui_check.problems(folder, PICTURES)
+            found = windows_check.problems(folder, PICTURES)
             self.assertIn("%s: the window at 340 555, 120x28 stands outside its parent at 250 470, 300x100: a click on "
                           "the part outside does nothing" % shot, found)
 
@@ -201,7 +201,7 @@ def select(figure="standing", listed=True):
         if on_body(x, y):
             return (150, 90, 60) if figure == "flat" or (x // 2 + y // 2) % 2 else (60, 40, 110)
         return (20, 24, 70)
-    things = scene_check.things(("character", "1 other", FIGURE_BOX, 0.5)) if listed else []
+    things = records.things(("character", "1 other", FIGURE_BOX, 0.5)) if listed else []
     return picture(colour_at), passes(lambda x, y: "characters" if on_body(x, y) else "interface"), things
 
 
@@ -214,7 +214,7 @@ class FigureTest(unittest.TestCase):
                 ("lying", select(figure="lying"), "the character on the select does not stand"),
                 ("one flat colour", select(figure="flat"), "the character on the select is drawn without texture")]:
             with self.subTest(name):
-                found = ui_check.figure_problems(*shot)
+                found = select_check.figure_problems(*shot)
                 self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
 
 

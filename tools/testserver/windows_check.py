@@ -13,14 +13,12 @@ import os
 import struct
 
 import jpeg_blocks
-import scene_check
-import scene_looks
-import screen_passes
-import tour_screen
+import login_check
+import records
+import select_check
 
 # The demo's data, where the pictures the windows name are.
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "demo", "packs")
-LOGIN_SHOT, SELECT_SHOT = "00_login.jpg", "*_select.jpg"
 # Pixels looked at: every STEP-th each way; a window is judged from this many at least.
 STEP, JUDGED = 2, 40
 # A window's own pixels lie this far inside its box and outside the boxes of those over it and of its texts (the
@@ -34,9 +32,6 @@ DRAWN_SHARE = 0.6
 # windows of clean runs show 0.97 and up; a login background painted black 0.0, a bar not drawn over the login's
 # background 0.0, a button drawn transparent 0.0.
 LOOK_TOLERANCE, LOOK_SHARE = 40, 0.75
-# The character on the select: its pass drew this share of its box at least (a figure fills about a third of it),
-# and it stands: its pixels at least STANDING times as tall as wide.
-FIGURE_SHARE, STANDING = 0.15, 1.3
 
 
 class Window:
@@ -51,7 +46,7 @@ class Window:
 
 
 def windows(layout):
-    """The windows of a layout (tour_screen.read_layout), bottom to top; a ValueError names a broken line."""
+    """The windows of a layout (records.read_layout), bottom to top; a ValueError names a broken line."""
     found = []
     for words in layout.get("window", []):
         if len(words) < 6 or not all(isinstance(w, int) for w in words[:4]) or words[4] not in ("picture", "colour"):
@@ -171,7 +166,7 @@ def window_problems(picture, passes, layout, scene, pictures):
         return ["the layout names pictures the demo's data lacks: %s" % ", ".join(missing)]
     texts = [(x, y, x + w, y + h) for x, y, w, h in layout.get("text", []) + layout.get("label", [])]
     # What the scene lists drawn by its own pass inside its box lies over the windows (the figure on the select).
-    things = [(thing.box, scene_check.PASS[thing.kind]) for thing in scene or [] if thing.kind == "character"]
+    things = [(thing.box, records.PASS[thing.kind]) for thing in scene or [] if thing.kind == "character"]
 
     def covers(x, y):
         drawn = passes.at(x, y)
@@ -200,50 +195,15 @@ def window_problems(picture, passes, layout, scene, pictures):
     return found
 
 
-def figure_problems(picture, passes, scene):
-    """The slot's character on the select: listed, drawn by the characters' pass over a fair share of its box,
-    standing (taller than wide) and textured."""
-    figures = [thing for thing in scene or [] if thing.kind == "character"]
-    if not figures:
-        return ["no character stands on the character select: the scene beside it lists none"]
-    found = []
-    for thing in figures:
-        left, top, right, bottom = (max(0, thing.box[0]), max(0, thing.box[1]), min(picture.width, thing.box[2]),
-                                    min(picture.height, thing.box[3]))
-        tag = passes.tag("characters")
-        xs, ys, area = [], [], 0
-        for y in range(top, bottom):
-            row = passes.row(y, left, right)
-            area += len(row)
-            if tag is None:
-                continue
-            columns = [x for x, t in enumerate(row) if t == tag]
-            if columns:
-                xs += [columns[0], columns[-1]]
-                ys.append(y)
-        drawn = 0 if tag is None else sum(passes.row(y, left, right).count(tag) for y in range(top, bottom))
-        label = "the character on the select"
-        if not area or drawn < FIGURE_SHARE * area:
-            found.append("%s is not drawn: its pass drew %d of the %d pixels of its box %d %d %d %d" %
-                         ((label, drawn, area) + tuple(thing.box)))
-            continue
-        wide, tall = max(xs) - min(xs) + 1, ys[-1] - ys[0] + 1
-        if tall < STANDING * wide:
-            found.append("%s does not stand: its pixels %d wide and %d tall" % (label, wide, tall))
-        found += [problem.replace(thing.label(), label)
-                  for problem in scene_looks.figure_problems(thing, picture, passes, scene, scene_check.PASS.get)]
-    return found
-
-
 def shot_problems(shot, pictures, select=False):
     """What one screenshot shows wrong of its windows, and on the select of its character."""
-    layout = tour_screen.read_layout(os.path.splitext(shot)[0] + ".layout")
+    layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
     if not layout.get("window") and not select:
         return []
     try:
         stack = windows(layout)
-        passes = screen_passes.beside(shot)
-        scene = scene_check.beside(shot)
+        passes = records.passes_beside(shot)
+        scene = records.scene_beside(shot)
         with open(shot, "rb") as f:
             data = f.read()
         boxes = [w.box for w in stack] + [t.box for t in scene or [] if select and t.kind == "character"]
@@ -262,24 +222,19 @@ def shot_problems(shot, pictures, select=False):
     except (ValueError, OSError) as error:
         return found + ["a picture its windows name cannot be read: %s" % error]
     if select:
-        found += figure_problems(picture, passes, scene)
+        found += select_check.figure_problems(picture, passes, scene)
     return found
 
 
 def problems(folder, pictures=None):
-    """The windows of every screenshot of the folder, the login screen's and the character select's shots there,
-    each problem named with its screenshot."""
+    """The windows of every screenshot of the folder, the login screen's and the character select's shots there
+    (login_check.py, select_check.py), each problem named with its screenshot."""
     pictures = pictures or Pictures()
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
-    login = os.path.join(folder, "screenshot", LOGIN_SHOT)
-    select = sorted(glob.glob(os.path.join(folder, "screenshot", SELECT_SHOT)))
-    found = []
-    if login not in shots:
-        found.append("no screenshot of the login screen (%s)" % LOGIN_SHOT)
-    if not select:
-        found.append("no screenshot of the character select (%s)" % SELECT_SHOT)
+    select = select_check.select_shots(folder)
+    found = login_check.problems(folder) + select_check.problems(folder)
     for shot in shots:
-        layout = tour_screen.read_layout(os.path.splitext(shot)[0] + ".layout")
+        layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
         found += ["%s: %s" % (shot, problem)
                   for problem in child_problems(layout) + shot_problems(shot, pictures, shot in select)]
     return found

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The checks of how figures, what they hold and the minimap's arrow look (scene_kinds.py) and of the minimap's disc
-against its map pictures (minimap_map.py), on small pictures, passes and stages made here: what passes and what
-fails. Run by CTest (scene_kinds_table); exits 1 when a case goes the wrong way."""
+"""The checks of how figures, what they hold and the minimap's arrow look (figures_check.py) and of the minimap's disc
+against its map pictures (minimap_check.py), on small pictures, passes and stages made here: what passes and what
+fails. Run by CTest (figures_check_table); exits 1 when a case goes the wrong way."""
 import math
 import os
 import struct
@@ -10,10 +10,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import minimap_map  # noqa: E402
-import scene_check  # noqa: E402
-import scene_kinds  # noqa: E402
-import screen_passes  # noqa: E402
+import minimap_check  # noqa: E402
+import figures_check  # noqa: E402
+import jpeg_blocks  # noqa: E402
+import records  # noqa: E402
 
 WIDTH, HEIGHT = 120, 120
 GRASS = (80, 120, 50)
@@ -36,7 +36,7 @@ class Picture:
         return self.pixels.get((x, y), GRASS)
 
     def brightness(self, x, y):
-        return screen_passes.luma(self.colour(x, y))
+        return jpeg_blocks.luma(self.colour(x, y))
 
 
 def passes(drawn, over=()):
@@ -46,7 +46,7 @@ def passes(drawn, over=()):
         tags[y * WIDTH + x] = 1
     for x, y in over:
         tags[y * WIDTH + x] = 2
-    return screen_passes.Passes(WIDTH, HEIGHT, dict(NAMES), bytes(tags))
+    return records.Passes(WIDTH, HEIGHT, dict(NAMES), bytes(tags))
 
 
 def rect(left, top, right, bottom):
@@ -62,8 +62,9 @@ def figure(more="race 0 feet 60 100 head 60 50 body 50 40 70 100", vid="1001 mai
 
 
 def judge(scene_lines, drawn, colours=None, over=()):
-    scene = scene_check.things(*scene_lines)
-    return scene_kinds.problems(Picture(colours or {}), passes(drawn, over), scene, scene_check.PASS.get)
+    scene = records.things(*scene_lines)
+    picture, drawn = Picture(colours or {}), passes(drawn, over)
+    return figures_check.problems(picture, drawn, scene, records.PASS.get) + minimap_check.problems(picture, drawn, scene)
 
 
 class FigureTest(unittest.TestCase):
@@ -196,7 +197,7 @@ def map_disc(stage, drawn_at, reach=120, shade=lambda x, y: (255, 255, 255), dot
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(dds(size, colour_at))
-    picture = minimap_map.stage_picture(stage, MAP_NAME)
+    picture = minimap_check.stage_picture(stage, MAP_NAME)
     colours = {}
     for x, y in rect(0, 0, WIDTH, HEIGHT):
         u, v = (x + 0.5 - CELL[0]) / (CELL[2] - CELL[0]), (y + 0.5 - CELL[1]) / (CELL[3] - CELL[1])
@@ -233,13 +234,13 @@ class MinimapMapTest(unittest.TestCase):
                  for i in range(24)]
         for name, drawn_at, reach, shade, expected in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as stage:
-                minimap_map._pictures.clear()
+                minimap_check._pictures.clear()
                 if drawn_at is shifted:
                     colours_of_map.update(map_disc(stage, None, reach)[1])
                 lines, colours = map_disc(stage, drawn_at, reach, shade, crowd if "crowd" in name else (),
                                           "not listed" not in name)
-                scene = scene_check.things(*lines)
-                found = minimap_map.problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
+                scene = records.things(*lines)
+                found = minimap_check.map_problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
                                              scene, stage)
                 if expected:
                     self.assertTrue(any(expected in problem and MAP_NAME in problem for problem in found), found)
@@ -248,27 +249,27 @@ class MinimapMapTest(unittest.TestCase):
 
     def test_not_judged_without_its_pictures(self):
         with tempfile.TemporaryDirectory() as stage:
-            minimap_map._pictures.clear()
+            minimap_check._pictures.clear()
             lines, colours = map_disc(stage, lambda x, y: (64, 160, 64))
-            scene = scene_check.things(*lines)
+            scene = records.things(*lines)
 
             def judge(where):
-                return minimap_map.problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
+                return minimap_check.map_problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
                                             scene, where)
             self.assertTrue(judge(stage))
             # A picture the stage does not hold, or cannot read (compressed), is not judged; nor a stage not there.
-            minimap_map._pictures.clear()
+            minimap_check._pictures.clear()
             os.remove(os.path.join(stage, "demo_field", MAP_NAME))
             self.assertEqual(judge(stage), [])
             with open(os.path.join(stage, "demo_field", MAP_NAME), "wb") as f:
                 data = bytearray(dds(4, lambda x, y: (1, 2, 3)))
                 struct.pack_into("<2I", data, 80, 0x4, 0x31545844)
                 f.write(bytes(data))
-            minimap_map._pictures.clear()
+            minimap_check._pictures.clear()
             self.assertEqual(judge(stage), [])
             self.assertEqual(judge(os.path.join(stage, "none")), [])
-            self.assertEqual(minimap_map.stage_problems(stage), [])
-            found = minimap_map.stage_problems(os.path.join(stage, "none"))
+            self.assertEqual(minimap_check.stage_problems(stage), [])
+            found = minimap_check.stage_problems(os.path.join(stage, "none"))
             self.assertTrue(found and "stage" in found[0] and "missing" in found[0], found)
 
     def test_reads_the_pictures_as_written(self):
@@ -277,8 +278,8 @@ class MinimapMapTest(unittest.TestCase):
             os.makedirs(os.path.dirname(path))
             with open(path, "wb") as f:
                 f.write(dds(2, lambda x, y: (10 * x, 20 * y, 200)))
-            minimap_map._pictures.clear()
-            picture = minimap_map.stage_picture(stage, "d:/quor%20work\\ui\\filter.dds")
+            minimap_check._pictures.clear()
+            picture = minimap_check.stage_picture(stage, "d:/quor%20work\\ui\\filter.dds")
             self.assertEqual((picture.width, picture.height), (2, 2))
             self.assertEqual(picture.pixels, [(0, 0, 200, 255), (10, 0, 200, 255), (0, 20, 200, 255),
                                               (10, 20, 200, 255)])
@@ -292,28 +293,28 @@ class MomentsTest(unittest.TestCase):
             (60 + i // 2 + d, 80 + i) for i in range(20) for d in range(3)}
         together = rect(55, 40, 65, 80) | rect(57, 80, 63, 100)
         # Each shot a frame of its own (a pixel of the interface elsewhere), unless it says it is the same.
-        shot = lambda drawn, frame=0: ("shot", scene_check.things(figure()), passes(drawn, {(frame, 0)}))
-        self.assertEqual(scene_kinds.pose_problems([shot(apart), shot(together, 1), shot(together, 2)],
-                                                   scene_check.PASS.get), [])
-        found = scene_kinds.pose_problems([shot(together), shot(together, 1), shot(together, 2)],
-                                          scene_check.PASS.get)
+        shot = lambda drawn, frame=0: ("shot", records.things(figure()), passes(drawn, {(frame, 0)}))
+        self.assertEqual(figures_check.pose_problems([shot(apart), shot(together, 1), shot(together, 2)],
+                                                   records.PASS.get), [])
+        found = figures_check.pose_problems([shot(together), shot(together, 1), shot(together, 2)],
+                                          records.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
         # One frame saved twice (none drawn between the shots) tells nothing.
-        self.assertEqual(scene_kinds.pose_problems([shot(together), shot(together)], scene_check.PASS.get), [])
+        self.assertEqual(figures_check.pose_problems([shot(together), shot(together)], records.PASS.get), [])
         # The figure placed by its feet: walked along, the same outline elsewhere is the same stance.
-        moved = lambda shift: ("shot", scene_check.things(figure("race 0 feet %d 100" % (60 + shift),
+        moved = lambda shift: ("shot", records.things(figure("race 0 feet %d 100" % (60 + shift),
                                                                   box=(50 + shift, 40, 70 + shift, 100))),
                                passes({(x + shift, y) for x, y in together}))
-        self.assertTrue(scene_kinds.pose_problems([shot(together), moved(10), moved(20)], scene_check.PASS.get))
+        self.assertTrue(figures_check.pose_problems([shot(together), moved(10), moved(20)], records.PASS.get))
         # Two frames drawn apart alone are not judged: the walk may have gone on by a frame between them.
-        self.assertEqual(scene_kinds.pose_problems([shot(together), moved(10)], scene_check.PASS.get), [])
+        self.assertEqual(figures_check.pose_problems([shot(together), moved(10)], records.PASS.get), [])
 
     def test_move(self):
         def walk(shift):
-            return ("shot", scene_check.things(("tree", "7400,7600", (10 + shift, 10, 40 + shift, 60), 0.7),
+            return ("shot", records.things(("tree", "7400,7600", (10 + shift, 10, 40 + shift, 60), 0.7),
                                                ("object", "house", (60 + shift, 20, 110 + shift, 70), 0.6)))
-        self.assertEqual(scene_kinds.move_problems([walk(0), walk(40), walk(0)]), [])
-        found = scene_kinds.move_problems([walk(0), walk(2), walk(1)])
+        self.assertEqual(figures_check.move_problems([walk(0), walk(40), walk(0)]), [])
+        found = figures_check.move_problems([walk(0), walk(2), walk(1)])
         self.assertTrue(found and "does not walk" in found[0], found)
 
 
@@ -326,35 +327,35 @@ class RecordTest(unittest.TestCase):
                         "character 1001 main box 380 200 420 300 depth 0.91 race 0 feet 400 298 head 400 215 "
                         "body 385 205 415 300\nweapon 1001 box 410 220 450 260 depth 0.90\n"
                         "arrow minimap box 718 70 730 82 depth 0.00000 way -71 71\n")
-            main, weapon, mark = scene_check.read(path)
-        self.assertEqual(scene_kinds.point(main, "head"), (400, 215))
-        self.assertEqual(scene_kinds.point(main, "body", 4), (385, 205, 415, 300))
-        self.assertEqual(scene_kinds.point(main, "race", 1), (0,))
+            main, weapon, mark = records.read_scene(path)
+        self.assertEqual(records.point(main, "head"), (400, 215))
+        self.assertEqual(records.point(main, "body", 4), (385, 205, 415, 300))
+        self.assertEqual(records.point(main, "race", 1), (0,))
         self.assertEqual((weapon.kind, weapon.box), ("weapon", (410, 220, 450, 260)))
-        self.assertEqual(scene_kinds.point(mark, "way"), (-71, 71))
+        self.assertEqual(records.point(mark, "way"), (-71, 71))
 
     def test_minimap_cells_and_dots_read_after_the_depth(self):
-        scene = scene_check.parse("VESK scene 1\nsize 800 600\nminimap minimap box 660 12 788 140 depth 0.00000 "
+        scene = records.parse_scene("VESK scene 1\nsize 800 600\nminimap minimap box 660 12 788 140 depth 0.00000 "
                                   "filter D:/quor%20work/ui/minimap_image_filter.dds "
                                   "cell demo_field/000001/minimap.dds 532.00 -116.00 788.00 140.00 "
                                   "cell demo_field/001001/minimap.dds 788.00 -116.00 1044.00 140.00 "
                                   "dot monster 732.00 74.00 740.00 82.00 dot npc 717.62 76.02 725.62 84.02\n",
                                   "shot.scene")
         self.assertEqual(scene[0].box, (660, 12, 788, 140))
-        self.assertEqual(minimap_map.record(scene[0]),
+        self.assertEqual(minimap_check.record(scene[0]),
                          ("D:/quor%20work/ui/minimap_image_filter.dds",
                           [("demo_field/000001/minimap.dds", (532.0, -116.0, 788.0, 140.0)),
                            ("demo_field/001001/minimap.dds", (788.0, -116.0, 1044.0, 140.0))]))
-        self.assertEqual(minimap_map.dots(scene[0]), [("monster", (732.0, 74.0, 740.0, 82.0)),
+        self.assertEqual(minimap_check.dots(scene[0]), [("monster", (732.0, 74.0, 740.0, 82.0)),
                                                       ("npc", (717.62, 76.02, 725.62, 84.02))])
         # The pixels whose middles each holds, and one more all round.
-        self.assertEqual(minimap_map.dot_boxes(scene), [(731, 73, 741, 83), (717, 75, 727, 85)])
+        self.assertEqual(minimap_check.dot_boxes(scene), [(731, 73, 741, 83), (717, 75, 727, 85)])
 
     def test_palettes_of_the_demo(self):
-        palettes = scene_kinds.race_palettes()
+        palettes = figures_check.race_palettes()
         self.assertEqual(palettes[0][0], "pc/walker")
         self.assertEqual(palettes[101][0], "monster/wild_dog")
-        self.assertLess(scene_kinds.hue_apart(scene_kinds.hue(palettes[0][1][0])[0], 220), 10)
+        self.assertLess(figures_check.hue_apart(jpeg_blocks.hue(palettes[0][1][0])[0], 220), 10)
 
 
 if __name__ == "__main__":

@@ -1,22 +1,19 @@
-"""How the figures, what they hold and the minimap's arrow look on a screenshot, from what the scene beside it records
-of each (scene_check.py reads it: a character's race, its feet, its head bone and its body's box; a held weapon's box;
-the minimap arrow's box and the way the character faces), judged on the passes that drew the pixels and on the pixels:
-a figure's head up at its head bone's end and drawn there, its clothes in the colour of its race's own pictures (the
-demo's pictures.txt says which), what it holds drawn, the arrow drawn at the disc's middle pointing the character's way,
-the disc showing its own map pictures where the record places them (minimap_map.py).
-Across shots: a walking figure's pose changes between shots a moment apart, and the world moves under a character who
-walks. problems() judges one shot, pose_problems() and move_problems() the tour's shots taken for them."""
-import colorsys
+"""How the figures and what they hold look on a screenshot, from what the scene beside it records of each (a
+character's race, its feet, its head bone and its body's box; a held weapon's box): a figure textured, not one flat
+colour however it is lit (figure_problems(), judged with every listed thing, world_check.things_problems), its head
+up at its head bone's end and drawn there, its clothes in the colour of its race's own pictures (the demo's
+pictures.txt says which), what it holds drawn. Across shots: a walking figure's pose changes between shots a moment
+apart, and the world moves under a character who walks. problems() judges one shot, pose_problems() and
+move_problems() the tour's shots taken for them."""
 import glob
 import os
 import re
 import shlex
 
+import effects_check
 import jpeg_blocks
-import minimap_map
+import records
 import scene_check
-import scene_looks
-import screen_passes
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO_DATA = os.path.join(ROOT, "data", "demo")
@@ -34,26 +31,6 @@ HUE_CHROMA, HUE_NEAR, HUE_JUDGED, HUE_SHARE = 30, 20, 300, 0.01
 # A held weapon: where this many pixels of its box lie outside its holder's body and nothing covers them, its pass
 # drew this many of them at least (the demo's rod 140 of 4300 on the fishing step's shot; not drawn, none).
 WEAPON_JUDGED, WEAPON_DRAWN = 60, 12
-# The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow
-# (the demo's 26 and more, not drawn 4 at most); pointing the way: its lit pixels' mean lies against the way, toward its
-# broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
-# between -1.0 and 0.3 along it.
-ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
-# The minimap's dots lie under the arrow, and a yellow one passes for it: a pixel a listed dot may colour
-# (minimap_map.dot_boxes) is none of the arrow's. It is judged drawn where ARROW_OPEN of its box at least lies outside
-# the dots, from ARROW_PIXELS of that share; its way from the pixels that neither lie in a dot's reach nor mirror one
-# through the box's middle (what is left out is then the same at both ends: an arrow drawn right keeps its broad end
-# behind), ARROW_PIXELS of them lit at least, and where its ends show: ARROW_ENDS of those pixels ARROW_END along the
-# way from the middle or farther (its box holds 64 to 72; the pixels beside the middle alone, where its sides lie
-# alike both ways, give the demo's arrows -0.2 to 0).
-ARROW_OPEN, ARROW_END, ARROW_ENDS = 0.5, 3, 16
-# The arrow's yellow: its hue this many degrees at most (the demo's 35 to 75 where it blends into the map's green; a
-# light green mark under it 95 to 110, their blend 80 and up).
-ARROW_HUE = 75
-# The minimap's disc: its pixels within this share of its radius and beyond DISC_MIDDLE pixels of its middle (the arrow
-# and the camera's square), those within DISC_MARK of its middle luma (no mark), spread this much between their tenth
-# and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's noise, a few).
-DISC_INSIDE, DISC_MIDDLE, DISC_MARK, DISC_SPREAD = 0.85, 20, 50, 8
 # Between shots a moment apart of a walking figure, its outline (the pixels its pass drew, placed by its feet) differs
 # by this share of the pixels of both at least somewhere among them (the demo's walk 0.085; one stance, gliding, 0.001
 # at most; walking on the spot 0.021).
@@ -71,24 +48,6 @@ POSE_FRAMES = 3
 # many pixels elsewhere on the screen between some two shots, their median (the demo's walk 246 at most between two
 # legs; walking on the spot, 0 between legs of one way).
 MOVE_PIXELS = 12
-
-
-def more(thing):
-    """{key: [values]} of what the record says after the thing's depth: words after each key, numbers as ints."""
-    found, key = {}, None
-    for word in getattr(thing, "more", ()):
-        if re.fullmatch(r"-?\d+", word):
-            if key is not None:
-                found[key].append(int(word))
-        else:
-            key = word
-            found[key] = []
-    return found
-
-
-def point(thing, key, count=2):
-    values = more(thing).get(key)
-    return tuple(values) if values and len(values) == count else None
 
 
 def race_palettes(data=DEMO_DATA):
@@ -118,13 +77,6 @@ def race_palettes(data=DEMO_DATA):
     return palettes
 
 
-def hue(colour):
-    """The colour's hue in degrees and its chroma (max less min channel)."""
-    r, g, b = colour
-    h, _, _ = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
-    return h * 360.0, max(colour) - min(colour)
-
-
 def hue_apart(a, b):
     return abs((a - b + 180.0) % 360.0 - 180.0)
 
@@ -132,8 +84,8 @@ def hue_apart(a, b):
 def colour_share(picture, pixels, expected):
     """Of the coloured pixels (chroma HUE_CHROMA at least, lit), the share whose hue lies within HUE_NEAR of the
     expected one, and how many are coloured."""
-    hues = [hue(colour)[0] for colour in (picture.colour(x, y) for x, y in pixels)
-            if colour is not None and max(colour) >= 40 and hue(colour)[1] >= HUE_CHROMA]
+    hues = [jpeg_blocks.hue(colour)[0] for colour in (picture.colour(x, y) for x, y in pixels)
+            if colour is not None and max(colour) >= 40 and jpeg_blocks.hue(colour)[1] >= HUE_CHROMA]
     if not hues:
         return 0.0, 0
     return sum(1 for h in hues if hue_apart(h, expected) <= HUE_NEAR) / len(hues), len(hues)
@@ -148,7 +100,7 @@ def covered_by(thing, scene, x, y, kind_pass):
 
 def head_problems(thing, passes, scene, kind_pass):
     """A figure's head bone up above its feet on the screen, and its pass drew round it."""
-    head, feet, body = point(thing, "head"), point(thing, "feet"), point(thing, "body", 4)
+    head, feet, body = records.point(thing, "head"), records.point(thing, "feet"), records.point(thing, "body", 4)
     if not head or not feet or not body:
         return []
     height = body[3] - body[1]
@@ -174,16 +126,16 @@ def head_problems(thing, passes, scene, kind_pass):
 
 def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
     """A figure in its race's own colours: some share of its coloured pixels near its clothes' hue (or its fur's)."""
-    race = point(thing, "race", 1)
+    race = records.point(thing, "race", 1)
     if race is None or race[0] not in palettes or picture is None or \
-            scene_looks.open_share(thing, scene) < scene_looks.FIGURE_OPEN:
+            scene_check.open_share(thing, scene) < FIGURE_OPEN:
         return []
-    if scene_looks.middle_open(thing, scene, kind_pass) < scene_looks.MIDDLE_OPEN:
+    if scene_check.middle_open(thing, scene, kind_pass) < MIDDLE_OPEN:
         return []
     folder, colours = palettes[race[0]]
-    pixels = [p for p in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
+    pixels = [p for p in scene_check.inner(scene_check.own_pixels(thing, scene, passes, kind_pass))
               if picture.colour(*p) is not None]
-    expected = hue(colours[0])[0]
+    expected = jpeg_blocks.hue(colours[0])[0]
     share, count = colour_share(picture, pixels, expected)
     if count >= HUE_JUDGED and share < HUE_SHARE:
         return ["%s is not in its own colours: %d of its %d coloured pixels near the hue of its pictures' (%s) %d" %
@@ -195,7 +147,7 @@ def weapon_problems(thing, passes, scene, kind_pass):
     """What a figure holds drawn: its pass drew some of the weapon's box beyond its holder's body."""
     holder = next((other for other in scene if other.kind == "character" and other.name.split()[:1] ==
                    thing.name.split()[:1]), None)
-    body = point(holder, "body", 4) if holder else None
+    body = records.point(holder, "body", 4) if holder else None
     if body is None:
         return []
     own = kind_pass(thing.kind)
@@ -216,90 +168,9 @@ def weapon_problems(thing, passes, scene, kind_pass):
     return []
 
 
-def box_pixels(box, width, height):
-    return [(x, y) for y in range(max(0, box[1]), min(height, box[3]))
-            for x in range(max(0, box[0]), min(width, box[2]))]
-
-
-def in_boxes(boxes, x, y):
-    return any(left <= x < right and top <= y < bottom for left, top, right, bottom in boxes)
-
-
-def arrow_pixels(picture, box, left_out=()):
-    """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue, no greener than
-    ARROW_HUE (a light green mark under it is none of it); none in the boxes left out."""
-    found = []
-    for x, y in box_pixels(box, picture.width, picture.height):
-        if not in_boxes(left_out, x, y):
-            colour = picture.colour(x, y)
-            if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70 and \
-                    hue(colour)[0] <= ARROW_HUE:
-                found.append((x, y))
-    return found
-
-
-def arrow_problems(thing, picture, scene):
-    """The minimap's arrow at the disc's middle, drawn, pointing the way the character faces."""
-    disc = next((other for other in scene if other.kind == "minimap"), None)
-    if disc is None or picture is None:
-        return []
-    middle = ((thing.box[0] + thing.box[2]) / 2, (thing.box[1] + thing.box[3]) / 2)
-    disc_middle = ((disc.box[0] + disc.box[2]) / 2, (disc.box[1] + disc.box[3]) / 2)
-    if max(abs(middle[0] - disc_middle[0]), abs(middle[1] - disc_middle[1])) > ARROW_MIDDLE:
-        return ["the minimap's arrow lies off the disc's middle: at %d %d, the middle %d %d" %
-                (middle + disc_middle)]
-    dots = minimap_map.dot_boxes(scene)
-    lit = arrow_pixels(picture, thing.box, dots)
-    whole = box_pixels(thing.box, picture.width, picture.height)
-    if not whole:
-        return []
-    seen = sum(1 for x, y in whole if not in_boxes(dots, x, y))
-    if seen >= ARROW_OPEN * len(whole) and len(lit) < ARROW_PIXELS * seen / len(whole):
-        return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d%s" %
-                ((len(lit),) + tuple(thing.box) + (" beside the dots" if seen < len(whole) else "",))]
-    left, top, right, bottom = thing.box
-    mirrored = lambda x, y: in_boxes(dots, left + right - 1 - x, top + bottom - 1 - y)
-    lit = [(x, y) for x, y in lit if not mirrored(x, y)]
-    way = point(thing, "way")
-    if way and any(way) and len(lit) >= ARROW_PIXELS:
-        length = (way[0] ** 2 + way[1] ** 2) ** 0.5
-        ends = sum(1 for x, y in whole if not in_boxes(dots, x, y) and not mirrored(x, y) and
-                   abs((x + 0.5 - middle[0]) * way[0] + (y + 0.5 - middle[1]) * way[1]) >= ARROW_END * length)
-        mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5, sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
-        along = (mean[0] * way[0] + mean[1] * way[1]) / length
-        if ends >= ARROW_ENDS and along > ARROW_BACK:
-            return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
-                    (way + (along,))]
-    return []
-
-
-def disc_problems(thing, picture):
-    """The minimap's disc shows its map's picture, not one colour: away from its middle (the arrow, the camera's
-    square) and its marks (pixels far from the disc's middle luma), its pixels' luma spread."""
-    if picture is None:
-        return []
-    left, top, right, bottom = thing.box
-    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
-    values = []
-    for y in range(max(0, top), min(picture.height, bottom)):
-        for x in range(max(0, left), min(picture.width, right)):
-            apart = ((x + 0.5 - middle[0]) ** 2 + (y + 0.5 - middle[1]) ** 2) ** 0.5
-            if DISC_MIDDLE < apart < radius and picture.brightness(x, y) is not None:
-                values.append(picture.brightness(x, y))
-    if len(values) < 400:
-        return []
-    values.sort()
-    centre = values[len(values) // 2]
-    kept = [v for v in values if abs(v - centre) <= DISC_MARK]
-    spread = kept[len(kept) * 9 // 10] - kept[len(kept) // 10]
-    if spread < DISC_SPREAD:
-        return ["the minimap's disc shows no map, one colour: its pixels' luma within %d beside its marks" % spread]
-    return []
-
-
 def problems(picture, passes, scene, kind_pass, palettes=None):
-    """What the shot shows wrong of its figures, what they hold and the minimap's arrow; picture may be None (the
-    colours and the arrow are then not judged)."""
+    """What the shot shows wrong of its figures and what they hold; picture may be None (the colours are then not
+    judged)."""
     if scene is None or passes is None:
         return []
     if palettes is None:
@@ -311,19 +182,15 @@ def problems(picture, passes, scene, kind_pass, palettes=None):
             found += colour_problems(thing, picture, passes, scene, kind_pass, palettes)
         elif thing.kind == "weapon":
             found += weapon_problems(thing, passes, scene, kind_pass)
-        elif thing.kind == "arrow":
-            found += arrow_problems(thing, picture, scene)
-        elif thing.kind == "minimap":
-            found += disc_problems(thing, picture) + minimap_map.problems(thing, picture, passes, scene)
     return found
 
 
 def outline(thing, scene, passes, kind_pass):
     """The pixels the figure's pass drew in its box, placed by its feet; None without its feet."""
-    feet = point(thing, "feet")
+    feet = records.point(thing, "feet")
     if feet is None:
         return None
-    return {(x - feet[0], y - feet[1]) for x, y in scene_looks.own_pixels(thing, scene, passes, kind_pass)}
+    return {(x - feet[0], y - feet[1]) for x, y in scene_check.own_pixels(thing, scene, passes, kind_pass)}
 
 
 def outline_change(a, b):
@@ -337,10 +204,10 @@ def outline_change(a, b):
 
 def looks(thing, scene, passes, kind_pass, picture):
     """{(x, y) placed by the feet: luma over the middle luma} of the figure's inner pixels; None without them."""
-    feet = point(thing, "feet")
+    feet = records.point(thing, "feet")
     if feet is None or picture is None:
         return None
-    pixels = [(x, y) for x, y in scene_looks.inner(scene_looks.own_pixels(thing, scene, passes, kind_pass))
+    pixels = [(x, y) for x, y in scene_check.inner(scene_check.own_pixels(thing, scene, passes, kind_pass))
               if picture.brightness(x, y) is not None]
     values = sorted(picture.brightness(x, y) for x, y in pixels)
     if not values or values[len(values) // 2] <= 0:
@@ -359,7 +226,7 @@ def look_change(a, b):
 
 def hiding(thing, scene, passes, kind_pass):
     """Where, placed by the figure's feet, its outline cannot show: off the screen or in the other boxes of its pass."""
-    feet = point(thing, "feet")
+    feet = records.point(thing, "feet")
     others = [other.box for other in scene if other is not thing and other.kind != "weapon" and
               kind_pass(other.kind) == kind_pass(thing.kind)]
 
@@ -435,28 +302,20 @@ def move_problems(shots):
     return []
 
 
-def read_round(shot, boxes, colour=False):
-    """The shot's picture, the pixels of the blocks the boxes (left, top, right, bottom) touch read in detail."""
-    with open(shot, "rb") as f:
-        return jpeg_blocks.read(f.read(), lambda bx, by: any(
-            left <= bx * 8 + 7 and bx * 8 < right and top <= by * 8 + 7 and by * 8 < bottom
-            for left, top, right, bottom in boxes), colour=colour)
-
-
 def shot_problems(shot, kind_pass):
     """One shot judged by problems(), its picture read where its figures and the minimap's arrow are."""
-    scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
-    boxes = [thing.box for thing in scene or [] if thing.kind in ("character", "arrow", "minimap")]
+    scene, passes = records.scene_beside(shot), records.passes_beside(shot)
+    boxes = [thing.box for thing in scene or [] if thing.kind == "character"]
     if not boxes or passes is None:
         return []
-    return problems(read_round(shot, boxes, colour=True), passes, scene, kind_pass)
+    return problems(jpeg_blocks.read_round(shot, boxes, colour=True), passes, scene, kind_pass)
 
 
 def stride(shot):
     """(shot, scene, passes, picture) of a stride's shot, its picture read round the main character."""
-    scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
+    scene, passes = records.scene_beside(shot), records.passes_beside(shot)
     boxes = [thing.box for thing in scene or [] if thing.kind == "character" and thing.name.endswith(" main")]
-    return shot, scene, passes, read_round(shot, boxes)
+    return shot, scene, passes, jpeg_blocks.read_round(shot, boxes)
 
 
 def folder_problems(folder, judged=()):
@@ -468,12 +327,93 @@ def folder_problems(folder, judged=()):
         if shot in judged:
             continue
         try:
-            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, scene_check.PASS.get)]
+            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, records.PASS.get)]
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
     try:
         strides = [stride(shot) for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
-        walks = [(shot, scene_check.beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
+        walks = [(shot, records.scene_beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
     except (ValueError, KeyError, IndexError) as error:
         return found + ["the walk's shots' passes or scenes cannot be read: %s" % error]
-    return found + pose_problems(strides, scene_check.PASS.get) + move_problems(walks)
+    return found + pose_problems(strides, records.PASS.get) + move_problems(walks)
+
+
+# A pixel is varied when its luma is this much above or below both its neighbours DETAIL_STEP pixels away, across or
+# down; or when its chromaticity (r, g, b over their sum) lies this far from the thing's middle one, summed over r
+# and g, where it is lit enough to tell (r + g + b this much) and away from a step of brightness (within HUE_EDGE of
+# its neighbours REACH each way).
+DETAIL, DETAIL_STEP = 6, 2
+
+
+HUE, HUE_LIT, HUE_EDGE = 0.15, 60, 16
+
+
+# Judged from this many pixels: a figure textured has this share of them varied at least. The demo's figures show
+# 0.254 and more (929 of them on the walk's and the visit's shots of 28 runs), a figure painted one colour 0.166 at
+# most (the dog grey, its legs' shaded faces thin lines; red 0.126, black 0.013, the others 0.065).
+FIGURE_JUDGED, FIGURE_VARIED = 400, 0.2
+
+
+# A figure's looks are judged where this share of the middle of its box at least lies outside the other figures'
+# boxes: behind or before another, a figure shows there its arms or its head alone (one flat skin, no clothes).
+MIDDLE_OPEN = 0.5
+
+
+# A figure in the shade shows little of its texture (the wild dog's weave, a few hundredths of its light, sinks into
+# the picture's grain): its judged pixels' middle luma this much at least. The demo's dog in the shade, side-on,
+# shows 36 and 0.12 to 0.21 of its pixels varied; lit, 46 and up and 0.25 and more; painted grey, 60 and up.
+FIGURE_LIT = 45
+
+
+# A figure's look is judged where this share of its box at least lies outside the boxes of the other figures: their
+# pixels there are left out (either may have drawn them), and what is left of a figure among others is a part of it,
+# its head or an arm and a leg beside a neighbour, skin or cloth of one colour. The demo's walker so, 0.40 to 0.56 of
+# its box open, shows 0.11 to 0.13 of its pixels varied and 0.01 in its clothes' hue; 0.59 open and more, 0.32 varied.
+FIGURE_OPEN = 0.7
+
+
+def varied(picture, pixels):
+    """How many of the pixels show detail or another hue than the middle one."""
+    step = DETAIL_STEP
+
+    def detail(x, y):
+        v = picture.brightness(x, y)
+        for a, b in ((picture.brightness(x - step, y), picture.brightness(x + step, y)),
+                     (picture.brightness(x, y - step), picture.brightness(x, y + step))):
+            if None not in (a, b) and (v > max(a, b) + DETAIL or v < min(a, b) - DETAIL):
+                return True
+        return False
+    def smooth(x, y):
+        # Away from a step in brightness: the picture's colour is coarser than its brightness, and an edge's pixels
+        # take some of the hue beyond it.
+        values = [picture.brightness(x + d, y) for d in range(-scene_check.REACH, scene_check.REACH + 1)] + [
+            picture.brightness(x, y + d) for d in range(-scene_check.REACH, scene_check.REACH + 1)]
+        return None not in values and max(values) - min(values) <= HUE_EDGE
+    hues = {}
+    for x, y in pixels:
+        colour = picture.colour(x, y)
+        if colour and sum(colour) >= HUE_LIT and smooth(x, y):
+            hues[(x, y)] = (colour[0] / sum(colour), colour[1] / sum(colour))
+    middle = (sorted(h[0] for h in hues.values())[len(hues) // 2],
+              sorted(h[1] for h in hues.values())[len(hues) // 2]) if hues else (0, 0)
+    return sum(1 for x, y in pixels if detail(x, y) or (x, y) in hues and
+               abs(hues[(x, y)][0] - middle[0]) + abs(hues[(x, y)][1] - middle[1]) > HUE)
+
+
+def figure_problems(thing, picture, passes, scene, kind_pass):
+    """A figure textured by the characters' pass: enough of its own pixels varied, where its body shows and enough of
+    it lies outside the other figures' boxes."""
+    if scene_check.middle_open(thing, scene, kind_pass) < MIDDLE_OPEN or scene_check.open_share(thing, scene) < FIGURE_OPEN:
+        return []
+    judged = [(x, y) for x, y in scene_check.inner(scene_check.own_pixels(thing, scene, passes, kind_pass))
+              if picture.brightness(x, y) is not None]
+    judged = effects_check.unlit(judged, picture, scene, FIGURE_JUDGED)
+    if len(judged) < FIGURE_JUDGED:
+        return []
+    if sorted(picture.brightness(x, y) for x, y in judged)[len(judged) // 2] < FIGURE_LIT:
+        return []
+    count = varied(picture, judged)
+    if count < FIGURE_VARIED * len(judged):
+        return ["%s is drawn without texture, one flat colour: %d of its %d pixels show detail or another hue" %
+                (thing.label(), count, len(judged))]
+    return []

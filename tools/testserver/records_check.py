@@ -1,9 +1,9 @@
-"""The records beside each screenshot of a run, whole and saying what the shot's screen must show. The checks judge
-what a record lists, so one missing, empty, cut short or listing nothing would pass its shot unjudged: here each fails
-the run instead, named with its shot and its record. Beside every shot the client writes its passes ("<shot>.passes",
-screen_passes.py, its pixels' count whole), its scene ("<shot>.scene", scene_check.py) and its texts ("<shot>.text",
-text_check.py), each of those two ending on an "end" line; the run writes its layout ("<shot>.layout", ending on "end"
-too). The shot itself is a whole JPEG of the run's size that reads to its last block.
+"""The records beside each screenshot of a run, whole and saying what the shot's screen must show. The checks judge what
+a record lists, so one missing, empty, cut short or listing nothing would pass its shot unjudged: here each fails the
+run instead, named with its shot and its record (records.py reads each kind). Beside every shot the client writes its
+passes ("<shot>.passes", its pixels' count whole), its scene ("<shot>.scene") and its texts ("<shot>.text"), each of
+those two ending on an "end" line; the run writes its layout ("<shot>.layout", ending on "end" too). The shot itself is
+a whole JPEG of the run's size that reads to its last block.
 What each screen must list:
   login   the layout its background, its two fields and a button, the texts some text (the scene may list nothing)
   select  the layout its background and a label, the scene a character, the texts some text
@@ -14,20 +14,7 @@ import glob
 import os
 
 import jpeg_blocks
-import screen_passes
-
-LOGIN_SHOT, SELECT_SHOT = "00_login.jpg", "_select.jpg"
-END = "end"
-
-
-def screen_of(shot):
-    """Which screen a shot of the tour or the visit shows: "login", "select" or "game"."""
-    name = os.path.basename(shot)
-    if name == LOGIN_SHOT:
-        return "login"
-    if name.endswith(SELECT_SHOT):
-        return "select"
-    return "game"
+import records
 
 
 def picture_problems(shot, width, height):
@@ -46,23 +33,6 @@ def picture_problems(shot, width, height):
     if (picture.width, picture.height) != (width, height):
         return ["the picture is %dx%d, not %dx%d" % (picture.width, picture.height, width, height)]
     return []
-
-
-def text_record(shot, kind):
-    """(name, lines split in words) of the record beside the shot, or (name, a problem)."""
-    path = os.path.splitext(shot)[0] + "." + kind
-    name = os.path.basename(path)
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-    except OSError:
-        return name, "is missing"
-    lines = [line.split() for line in text.splitlines()]
-    if not any(lines):
-        return name, "is empty"
-    if [words for words in lines if words][-1] != [END]:
-        return name, "is cut short: no \"%s\" line after its %d lines" % (END, len(lines))
-    return name, [words for words in lines if words and words != [END]]
 
 
 def header_problems(lines, header):
@@ -125,11 +95,11 @@ def layout_lists(lines, screen):
 def problems(shot, width, height, screen=None, layout=True):
     """What is wrong with the shot's picture and the records beside it, each named with the record; layout says
     whether the run writes one beside it."""
-    screen = screen or screen_of(shot)
+    screen = screen or records.screen_of(shot)
     found = picture_problems(shot, width, height)
     name = os.path.basename(os.path.splitext(shot)[0] + ".passes")
     try:
-        passes = screen_passes.beside(shot)
+        passes = records.passes_beside(shot)
         if passes is None:
             found.append("its passes record (%s) is missing" % name)
         elif (passes.width, passes.height) != (width, height):
@@ -140,13 +110,13 @@ def problems(shot, width, height, screen=None, layout=True):
         found.append("its passes record (%s) %s" % (name, "is empty" if empty else "is cut short or broken: %s" %
                                                     str(error).replace(os.path.dirname(shot) + os.sep, "")))
     main = None
-    shown = text_record(shot, "layout")[1] if layout else []
+    shown = records.record_lines(shot, "layout")[1] if layout else []
     damaged = [words[1] for words in shown if words[:1] == ["damage"] and len(words) == 3] if isinstance(
         shown, list) else []
     for kind, header in (("scene", "VESK scene 1"), ("text", "VESK text 1"), ("layout", None)):
         if kind == "layout" and not layout:
             continue
-        name, lines = text_record(shot, kind)
+        name, lines = records.record_lines(shot, kind)
         if isinstance(lines, str):
             found.append("its %s record (%s) %s" % (kind, name, lines))
             continue

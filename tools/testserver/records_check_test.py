@@ -2,7 +2,7 @@
 """The records beside a shot, whole and listing what the shot's screen shows, on small shots made here: a whole set for
 the login, the select and a game shot passes; each record taken away, emptied, cut to its header or inside a line, or
 listing nothing where the screen shows things, and a picture that is no whole JPEG, fail naming the shot's record.
-Run by CTest (shot_records_table); exits 1 when a case goes the wrong way."""
+Run by CTest (records_check_table); exits 1 when a case goes the wrong way."""
 import os
 import sys
 import tempfile
@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_check  # noqa: E402
-import shot_records  # noqa: E402
+import records_check  # noqa: E402
 import tour_check  # noqa: E402
 
 SIZE = 16
@@ -86,7 +86,7 @@ class ShotRecordsTest(unittest.TestCase):
         self.folder.cleanup()
 
     def problems(self, name):
-        return shot_records.problems(self.shots[name], SIZE, SIZE)
+        return records_check.problems(self.shots[name], SIZE, SIZE)
 
     def test_whole_records_pass(self):
         for name in WHOLE:

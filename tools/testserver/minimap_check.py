@@ -1,21 +1,32 @@
-"""The minimap's disc judged against its own map pictures. The scene record's minimap line names, for each cell drawn
-with a picture, the picture (as the client loads it) and the screen rectangle the whole picture covers ("cell <file>
-<left> <top> <right> <bottom>", a space in a name written %20), and the filter picture whose colour multiplies them
-("filter <file>"), then each dot drawn over them ("dot <kind> <left> <top> <right> <bottom>", the mark's rectangle;
-the player's arrow is drawn over the dots). The pictures are read from the demo's stage, the loose files the client's
-packs are built from (<build>/demo/stage, named by VESK_DEMO_STAGE): a fault may have changed the client's copy, never
-the stage. problems() judges one shot's disc; stage_problems() tells when the stage asked for is missing."""
+"""The minimap and the atlas. The minimap's arrow drawn at the disc's middle pointing the character's way
+(arrow_problems()), its disc showing a map and not one colour (disc_problems(), disc_lit_problems()), and that map its
+own pictures (map_problems()): the scene record's minimap line names, for each cell drawn with a picture, the picture
+(as the client loads it) and the screen rectangle the whole picture covers ("cell <file> <left> <top> <right>
+<bottom>", a space in a name written %20), and the filter picture whose colour multiplies them ("filter <file>"), then
+each dot drawn over them ("dot <kind> <left> <top> <right> <bottom>", the mark's rectangle; the player's arrow is drawn
+over the dots). The pictures are read from the demo's stage, the loose files the client's packs are built from
+(<build>/demo/stage, named by VESK_DEMO_STAGE): a fault may have changed the client's copy, never the stage.
+problems() judges one shot's minimap, stage_problems() tells when the stage asked for is missing; atlas_problems()
+judges the atlas the layout places."""
+import glob
 import math
 import os
 import struct
 import sys
 from urllib.parse import unquote
 
+import effects_check
+import jpeg_blocks
+import records
+import scene_check
+
 STAGE_VARIABLE = "VESK_DEMO_STAGE"
-# The disc's pixels judged: within this share of its radius (the rim's edge left out), beyond MAP_MIDDLE pixels of its
-# middle (the arrow and the camera's square), every MAP_STEP-th each way, drawn by the interface, outside the boxes
-# of other things drawn over the world and the dots' reach; judged from MAP_JUDGED of them at least.
-MAP_INSIDE, MAP_MIDDLE, MAP_STEP, MAP_JUDGED = 0.85, 20, 2, 300
+# The disc's pixels judged, for its looks and its map: within this share of its radius (the rim's edge left out),
+# beyond DISC_MIDDLE pixels of its middle (the arrow and the camera's square).
+DISC_INSIDE, DISC_MIDDLE = 0.85, 20
+# Its map is judged on every MAP_STEP-th of them each way, drawn by the interface, outside the boxes of other things
+# drawn over the world and the dots' reach; from MAP_JUDGED of them at least.
+MAP_STEP, MAP_JUDGED = 2, 300
 # The expected part is judged where its colour varies this much at least (standard deviation, 0..255, the channels
 # pooled): a part of one field or of the lake alone tells no placement.
 MAP_VARIED = 6.0
@@ -219,14 +230,14 @@ def robust_correlation(pairs):
 def judged_pairs(thing, picture, passes, scene, cells, filter_picture, interface="interface"):
     """[(drawn, expected)] colours of the disc's pixels judged."""
     left, top, right, bottom = thing.box
-    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * MAP_INSIDE
+    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
     over = [other.box for other in scene or () if other is not thing and other.kind in ("name", "bubble", "arrow")]
     over += dot_boxes(scene)
     pairs = []
     for y in range(max(0, top), min(picture.height, bottom), MAP_STEP):
         for x in range(max(0, left), min(picture.width, right), MAP_STEP):
             px, py = x + 0.5, y + 0.5
-            if not MAP_MIDDLE < math.hypot(px - middle[0], py - middle[1]) < radius:
+            if not DISC_MIDDLE < math.hypot(px - middle[0], py - middle[1]) < radius:
                 continue
             if passes is not None and passes.at(x, y) != interface:
                 continue
@@ -273,7 +284,7 @@ def judge(thing, picture, passes, scene, stage=None):
     return robust_correlation(pairs) or 0.0, names
 
 
-def problems(thing, picture, passes, scene, stage=None):
+def map_problems(thing, picture, passes, scene, stage=None):
     """The disc shows its own map pictures where the record places them: its judged pixels' colours correlate with
     the pictures'."""
     judged = judge(thing, picture, passes, scene, stage)
@@ -284,11 +295,7 @@ def problems(thing, picture, passes, scene, stage=None):
 
 
 def main(argv):
-    """minimap_map.py <stage> <screenshot or folder of them>...: each shot's score (for measuring the limits)."""
-    import glob
-    import jpeg_blocks
-    import scene_check
-    import screen_passes
+    """minimap_check.py <stage> <screenshot or folder of them>...: each shot's score (for measuring the limits)."""
     if len(argv) < 3:
         print(main.__doc__, file=sys.stderr)
         return 2
@@ -299,16 +306,217 @@ def main(argv):
         else:
             shots.append(given)
     for shot in shots:
-        scene, passes = scene_check.beside(shot), screen_passes.beside(shot)
+        scene, passes = records.scene_beside(shot), records.passes_beside(shot)
         with open(shot, "rb") as f:
             picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
         if passes is not None:
-            scene_check.claim_effects(passes, scene, picture)
+            effects_check.claim_effects(passes, scene, picture)
         for thing in scene or ():
             if thing.kind == "minimap":
                 judged = judge(thing, picture, passes, scene, argv[1])
                 print("%s %s" % (shot, "%.3f" % judged[0] if judged else "not judged"))
     return 0
+
+
+# The minimap's arrow: its box's middle this near the disc's (pixels); drawn, so many of its pixels the arrow's yellow
+# (the demo's 26 and more, not drawn 4 at most); pointing the way: its lit pixels' mean lies against the way, toward its
+# broad end; judged only turned about (the mean this far along the way, pixels): on 12 pixels the demo's arrows lie
+# between -1.0 and 0.3 along it.
+ARROW_MIDDLE, ARROW_PIXELS, ARROW_BACK = 3, 12, 0.6
+
+
+# The minimap's dots lie under the arrow, and a yellow one passes for it: a pixel a listed dot may colour
+# (minimap_check.dot_boxes) is none of the arrow's. It is judged drawn where ARROW_OPEN of its box at least lies outside
+# the dots, from ARROW_PIXELS of that share; its way from the pixels that neither lie in a dot's reach nor mirror one
+# through the box's middle (what is left out is then the same at both ends: an arrow drawn right keeps its broad end
+# behind), ARROW_PIXELS of them lit at least, and where its ends show: ARROW_ENDS of those pixels ARROW_END along the
+# way from the middle or farther (its box holds 64 to 72; the pixels beside the middle alone, where its sides lie
+# alike both ways, give the demo's arrows -0.2 to 0).
+ARROW_OPEN, ARROW_END, ARROW_ENDS = 0.5, 3, 16
+
+
+# The arrow's yellow: its hue this many degrees at most (the demo's 35 to 75 where it blends into the map's green; a
+# light green mark under it 95 to 110, their blend 80 and up).
+ARROW_HUE = 75
+
+
+# The minimap's disc: its pixels judged (DISC_INSIDE, DISC_MIDDLE) within DISC_MARK of its middle luma (no mark),
+# spread this much between their tenth and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's
+# noise, a few).
+DISC_MARK, DISC_SPREAD = 50, 8
+
+
+def box_pixels(box, width, height):
+    return [(x, y) for y in range(max(0, box[1]), min(height, box[3]))
+            for x in range(max(0, box[0]), min(width, box[2]))]
+
+
+def in_boxes(boxes, x, y):
+    return any(left <= x < right and top <= y < bottom for left, top, right, bottom in boxes)
+
+
+def arrow_pixels(picture, box, left_out=()):
+    """The arrow's pixels in its box: its yellow, bright red and green over the dark blue of no blue, no greener than
+    ARROW_HUE (a light green mark under it is none of it); none in the boxes left out."""
+    found = []
+    for x, y in box_pixels(box, picture.width, picture.height):
+        if not in_boxes(left_out, x, y):
+            colour = picture.colour(x, y)
+            if colour and colour[0] > 170 and colour[1] > 130 and colour[2] < colour[1] - 70 and \
+                    jpeg_blocks.hue(colour)[0] <= ARROW_HUE:
+                found.append((x, y))
+    return found
+
+
+def arrow_problems(thing, picture, scene):
+    """The minimap's arrow at the disc's middle, drawn, pointing the way the character faces."""
+    disc = next((other for other in scene if other.kind == "minimap"), None)
+    if disc is None or picture is None:
+        return []
+    middle = ((thing.box[0] + thing.box[2]) / 2, (thing.box[1] + thing.box[3]) / 2)
+    disc_middle = ((disc.box[0] + disc.box[2]) / 2, (disc.box[1] + disc.box[3]) / 2)
+    if max(abs(middle[0] - disc_middle[0]), abs(middle[1] - disc_middle[1])) > ARROW_MIDDLE:
+        return ["the minimap's arrow lies off the disc's middle: at %d %d, the middle %d %d" %
+                (middle + disc_middle)]
+    dots = dot_boxes(scene)
+    lit = arrow_pixels(picture, thing.box, dots)
+    whole = box_pixels(thing.box, picture.width, picture.height)
+    if not whole:
+        return []
+    seen = sum(1 for x, y in whole if not in_boxes(dots, x, y))
+    if seen >= ARROW_OPEN * len(whole) and len(lit) < ARROW_PIXELS * seen / len(whole):
+        return ["the minimap's arrow is not drawn: %d pixels of its yellow in its box %d %d %d %d%s" %
+                ((len(lit),) + tuple(thing.box) + (" beside the dots" if seen < len(whole) else "",))]
+    left, top, right, bottom = thing.box
+    mirrored = lambda x, y: in_boxes(dots, left + right - 1 - x, top + bottom - 1 - y)
+    lit = [(x, y) for x, y in lit if not mirrored(x, y)]
+    way = records.point(thing, "way")
+    if way and any(way) and len(lit) >= ARROW_PIXELS:
+        length = (way[0] ** 2 + way[1] ** 2) ** 0.5
+        ends = sum(1 for x, y in whole if not in_boxes(dots, x, y) and not mirrored(x, y) and
+                   abs((x + 0.5 - middle[0]) * way[0] + (y + 0.5 - middle[1]) * way[1]) >= ARROW_END * length)
+        mean = (sum(x for x, _ in lit) / len(lit) - middle[0] + 0.5,
+                sum(y for _, y in lit) / len(lit) - middle[1] + 0.5)
+        along = (mean[0] * way[0] + mean[1] * way[1]) / length
+        if ends >= ARROW_ENDS and along > ARROW_BACK:
+            return ["the minimap's arrow does not point the character's way %d %d: its broad end %.1f pixels along it" %
+                    (way + (along,))]
+    return []
+
+
+def disc_problems(thing, picture):
+    """The minimap's disc shows its map's picture, not one colour: away from its middle (the arrow, the camera's
+    square) and its marks (pixels far from the disc's middle luma), its pixels' luma spread."""
+    if picture is None:
+        return []
+    left, top, right, bottom = thing.box
+    middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
+    values = []
+    for y in range(max(0, top), min(picture.height, bottom)):
+        for x in range(max(0, left), min(picture.width, right)):
+            apart = ((x + 0.5 - middle[0]) ** 2 + (y + 0.5 - middle[1]) ** 2) ** 0.5
+            if DISC_MIDDLE < apart < radius and picture.brightness(x, y) is not None:
+                values.append(picture.brightness(x, y))
+    if len(values) < 400:
+        return []
+    values.sort()
+    centre = values[len(values) // 2]
+    kept = [v for v in values if abs(v - centre) <= DISC_MARK]
+    spread = kept[len(kept) * 9 // 10] - kept[len(kept) // 10]
+    if spread < DISC_SPREAD:
+        return ["the minimap's disc shows no map, one colour: its pixels' luma within %d beside its marks" % spread]
+    return []
+
+
+# The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
+DISC_LIT_SPREAD, DISC_LIT = 12, 30
+
+
+def disc_lit_problems(thing, picture, own):
+    """The minimap's disc shows the map's picture: varied and lit, not one flat colour."""
+    values = [picture.brightness(x, y) for x, y in own]
+    if None in values or len(values) < scene_check.JUDGED:
+        return []
+    middle = sorted(values)[len(values) // 2]
+    if scene_check.spread(values) < DISC_LIT_SPREAD or middle < DISC_LIT:
+        return ["the minimap's disc shows no map: its pixels' luma within %d, the middle %d" %
+                (scene_check.spread(values), middle)]
+    return []
+
+
+def colour_class(colour):
+    """A coarse name for a colour: water, grass, earth, sand, rock, dark or light."""
+    r, g, b = colour
+    if max(r, g, b) < 40:
+        return "dark"
+    if min(r, g, b) > 215:
+        return "light"
+    if b > r + 20 and b >= g - 10:
+        return "water"
+    if g > r + 10 and g > b + 10:
+        return "grass"
+    if r > 150 and g > 130 and r - b > 40:
+        return "sand"
+    if r > g + 10 and g > b:
+        return "earth"
+    return "rock"
+
+
+def atlas_problems(shot, layout):
+    """The atlas is the map seen from above: more than one colour class among its pixels, each of a fiftieth at
+    least (a plain picture, however shaded, is one)."""
+    found = []
+    for x, y, width, height in layout.get("atlas", []):
+        picture = jpeg_blocks.load_area(shot, (x, y, x + width, y + height), colour=True)
+        if isinstance(picture, str):
+            return [picture]
+        counts = {}
+        for py in range(y, min(y + height, picture.height)):
+            for px in range(x, min(x + width, picture.width)):
+                kind = colour_class(picture.colour(px, py))
+                counts[kind] = counts.get(kind, 0) + 1
+        total = sum(counts.values())
+        classes = [kind for kind, count in counts.items() if count * 50 >= total]
+        if len(classes) < 2:
+            found.append("the atlas is one plain colour (%s of %d pixels)" % (", ".join(
+                "%s %d" % item for item in sorted(counts.items())), total))
+    return found
+
+
+def problems(picture, passes, scene):
+    """What the shot shows wrong of the minimap: its arrow, its disc showing a map and that map its own pictures;
+    picture may be None (the arrow and the disc's looks are then not judged)."""
+    if scene is None or passes is None:
+        return []
+    found = []
+    for thing in scene:
+        if thing.kind == "arrow":
+            found += arrow_problems(thing, picture, scene)
+        elif thing.kind == "minimap":
+            found += disc_problems(thing, picture) + map_problems(thing, picture, passes, scene)
+    return found
+
+
+def shot_problems(shot):
+    """One shot judged by problems(), its picture read where the minimap's disc and arrow are."""
+    scene, passes = records.scene_beside(shot), records.passes_beside(shot)
+    boxes = [thing.box for thing in scene or [] if thing.kind in ("arrow", "minimap")]
+    if not boxes or passes is None:
+        return []
+    return problems(jpeg_blocks.read_round(shot, boxes, colour=True), passes, scene)
+
+
+def folder_problems(folder, judged=()):
+    """The tour's shots not among those judged already (by the world's check), each judged by shot_problems()."""
+    found = []
+    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
+        if shot in judged:
+            continue
+        try:
+            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot)]
+        except (ValueError, KeyError, IndexError) as error:
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+    return found
 
 
 if __name__ == "__main__":

@@ -1,0 +1,136 @@
+"""The effects: a burst's sparks, a glow, a bolt. Their light is added over the world and writes no pass of its own,
+so where it falls the world's pixels may turn bright or white: claim_effects() claims in the passes the pixels an
+effect's light could have drawn (inside its particles' boxes, brighter than the world's own light there), and the
+world's checks judge around them; a box however large claims no more. unlit() gives a thing's pixels no effect's light
+reaches, for judging the thing's looks under an effect. The damage digits are effects too, judged as digits
+(digits_check.py)."""
+import jpeg_blocks
+import records
+import scene_check
+
+
+# An effect's light rises above the world's own: a pixel of its boxes this much brighter (luma) than the
+# LIGHT_PART-th of the pixels its pass drew outside them (of its pixels inside them, where too few lie outside) may be
+# its light, and so may those within LIGHT_NEAR of one (a spark's glow fades out round its middle). The demo's pick-up
+# sparks lift the grass by 60 to 150 and turn their middles white; a shadow or ground painted white stays as it was.
+# Over a thing (unlit) it is measured against the thing's own light parts: a figure's own skin, hair and stripes read
+# as lit, and what is left of it is the flat inside of its cloth (the main character under the pick-up's box 0.08 of
+# its pixels varied, 0.37 so).
+LIGHT_RISE, LIGHT_PART, LIGHT_NEAR = 40, 0.9, 3
+
+
+def effect_boxes(scene):
+    """The boxes of the effects the scene lists, not the damage digits (those are judged as digits): each particle's
+    quad's where the record gives them (a burst's box may reach across the screen while its sparks light a few spots),
+    else the effect's."""
+    digits = {thing.box for thing in scene if thing.kind == "digit"}
+    boxes = []
+    for thing in scene:
+        if thing.kind != "effect" or thing.box in digits:
+            continue
+        quads = effect_quads(thing)
+        boxes += [thing.box] if quads is None else quads
+    return boxes
+
+
+def effect_quads(thing):
+    """The boxes of the effect's particles' quads the record gives ("quads <left> <top> <right> <bottom>..."), None
+    when it gives none."""
+    words = list(thing.more)
+    if "quads" not in words:
+        return None
+    values = []
+    for word in words[words.index("quads") + 1:]:
+        try:
+            values.append(int(word))
+        except ValueError:
+            break
+    return [tuple(values[i:i + 4]) for i in range(0, len(values) - 3, 4)]
+
+
+def unlit(pixels, picture, scene, least):
+    """The pixels outside the effects' boxes when they are least at least, else those no effect's light reaches."""
+    boxes = effect_boxes(scene)
+    inside = lambda x, y: any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in boxes)
+    outside = [p for p in pixels if not inside(*p)]
+    if len(outside) >= least or len(outside) == len(pixels):
+        return outside
+    values = sorted(v for v in (picture.brightness(*p) for p in pixels) if v is not None)
+    if not values:
+        return outside
+    rise = values[int(len(values) * LIGHT_PART)] + LIGHT_RISE
+    near = range(-LIGHT_NEAR, LIGHT_NEAR + 1)
+
+    def lit(x, y):
+        return any((picture.brightness(x + dx, y + dy) or 0) > rise for dy in near for dx in near)
+    return outside + [p for p in pixels if inside(*p) and not lit(*p)]
+
+
+def claim_effects(passes, scene, picture):
+    """The effects listed claim in the passes the pixels their light may have drawn: it is added over the world, writes
+    no pass of its own, and a glow may turn a figure's or the ground's pixels white. Of their particles' boxes
+    (effects_check.effect_boxes), those brighter than the world's own light (effect_light); a box however large claims
+    no more. A digit's box stays as drawn: it is judged."""
+    if scene:
+        # The light an effect carries with its sparks (a bolt's) lights the ground and the figures round them: a quad's
+        # reach is its box grown by its own size each way.
+        quads = effect_boxes(scene)
+        boxes = [grown(box, 1) for box in quads]
+        # A bolt's light falls on the figure it flies at, past its sparks' glow: a figure within twice a quad's size
+        # of it may be lit over its whole box.
+        boxes += [thing.box for thing in scene if thing.kind == "character" and
+                  any(touches(thing.box, grown(box, 2)) for box in quads)]
+        passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
+
+
+def grown(box, times):
+    """The box (left, top, right, bottom) grown each way by times its own size."""
+    left, top, right, bottom = box
+    return (left - times * (right - left), top - times * (bottom - top), right + times * (right - left),
+            bottom + times * (bottom - top))
+
+
+def touches(a, b):
+    """Whether boxes a and b (left, top, right, bottom) share a pixel."""
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def effect_light(picture, passes, boxes):
+    """The pixels of the boxes an effect's light may have drawn (see LIGHT_RISE) over the world's passes: the sky's
+    clouds are brighter than its blue, and an effect's light there only adds to them; the interface lies over it."""
+    width, height = passes.width, passes.height
+    inside = bytearray(width * height)
+    for left, top, right, bottom in boxes:
+        for y in range(max(0, top), min(height, bottom)):
+            inside[y * width + max(0, left):y * width + min(width, right)] = b"\1" * max(0, min(width, right) -
+                                                                                    max(0, left))
+    if not any(inside):
+        return set()
+
+    def level(x, y):
+        # A block read without its pixels gives its mean.
+        value = picture.brightness(x, y)
+        return jpeg_blocks.luma(picture.block_colour(x, y)) if value is None else value
+
+    outside, within = {}, {}
+    for y in range(0, height, scene_check.STEP):
+        for x in range(0, width, scene_check.STEP):
+            (within if inside[y * width + x] else outside).setdefault(passes.at(x, y), []).append(level(x, y))
+    levels = {}
+    for name in set(outside) | set(within):
+        values = sorted(outside.get(name, []))
+        if len(values) < scene_check.JUDGED:
+            values = sorted(values + within.get(name, []))
+        levels[name] = values[int(len(values) * LIGHT_PART)] + LIGHT_RISE
+    lit = set()
+    for y in range(height):
+        row = y * width
+        for x in range(width):
+            if inside[row + x] and passes.at(x, y) in records.WORLD:
+                value = level(x, y)
+                if value > levels.get(passes.at(x, y), 255):
+                    lit.add((x, y))
+    near = range(-LIGHT_NEAR, LIGHT_NEAR + 1)
+    return {(x + dx, y + dy) for x, y in lit for dy in near for dx in near
+            if 0 <= x + dx < width and 0 <= y + dy < height and inside[(y + dy) * width + x + dx] and
+            passes.at(x + dx, y + dy) in records.WORLD}
