@@ -272,10 +272,10 @@ def claim_effects(passes, scene, picture):
     (scene_looks.effect_boxes), those brighter than the world's own light (effect_light); a box however large claims
     no more. A digit's box stays as drawn: it is judged."""
     if scene:
-        # The light an effect carries with its sparks (a bolt's) lights the ground and the figures round them: a quad's
-        # reach is its box grown by its own size each way.
-        quads = scene_looks.effect_boxes(scene)
-        boxes = [grown(box, 1) for box in quads]
+        # A spark's glow lights the ground and the figures round it: a quad's reach is its box grown by its own size
+        # each way. A mesh (a bolt's ring) and a light claim what their boxes hold, the light's box its whole reach.
+        quads = scene_looks.effect_boxes(scene, ("quads",))
+        boxes = [grown(box, 1) for box in quads] + scene_looks.effect_boxes(scene, ("meshes", "lights"))
         # A bolt's light falls on the figure it flies at, past its sparks' glow: a figure within twice a quad's size
         # of it may be lit over its whole box.
         boxes += [thing.box for thing in scene if thing.kind == "character" and

@@ -60,28 +60,35 @@ WATER_LIT, WATER_PALE = 60, 170
 LIT_RISE, LIT_NEAR, LIGHT_PART = 40, 3, 0.9
 
 
-def effect_boxes(scene):
+def effect_boxes(scene, parts=None):
     """The boxes of the effects the scene lists, not the damage digits (those are judged as digits): each particle's
-    quad's where the record gives them (a burst's box may reach across the screen while its sparks light a few spots),
-    else the effect's."""
+    quad's, each mesh's and each light's reach where the record gives them (a burst's box may reach across the screen
+    while its sparks light a few spots), else the effect's. With parts, only the boxes of those (of EFFECT_PARTS)."""
     digits = {thing.box for thing in scene if thing.kind == "digit"}
     boxes = []
     for thing in scene:
         if thing.kind != "effect" or thing.box in digits:
             continue
-        quads = effect_quads(thing)
-        boxes += [thing.box] if quads is None else quads
+        listed = {key: effect_quads(thing, key) for key in EFFECT_PARTS}
+        if all(part is None for part in listed.values()):
+            boxes += [thing.box]
+            continue
+        boxes += [box for key in parts or EFFECT_PARTS for box in listed[key] or []]
     return boxes
 
 
-def effect_quads(thing):
-    """The boxes of the effect's particles' quads the record gives ("quads <left> <top> <right> <bottom>..."), None
-    when it gives none."""
+# What an effect's line lists of it after its depth, a box each: its particles' quads, its meshes, its lights' reach.
+EFFECT_PARTS = ("quads", "meshes", "lights")
+
+
+def effect_quads(thing, key="quads"):
+    """The boxes the effect's line gives after the key ("quads <left> <top> <right> <bottom>...", "meshes ...",
+    "lights ..."), None when it gives no such key."""
     words = list(thing.more)
-    if "quads" not in words:
+    if key not in words:
         return None
     values = []
-    for word in words[words.index("quads") + 1:]:
+    for word in words[words.index(key) + 1:]:
         try:
             values.append(int(word))
         except ValueError:
