@@ -8,8 +8,9 @@
 // one line a thing; a name may hold spaces. After the depth some kinds say more: a character its race and the points
 // of its feet and its head bone and its body's box without what it holds ("race <n> feet <x> <y> head <x> <y> body
 // <left> <top> <right> <bottom>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the box of
-// each of its particles' quads ("quads <left> <top> <right> <bottom>..."). The last line is "end": a record without
-// it was cut short.
+// each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes ...")
+// and of the reach of each of its lights ("lights ..."), those keys only when it has some in view. The last line is
+// "end": a record without it was cut short.
 // Without the variable nothing is kept or written.
 
 namespace demo

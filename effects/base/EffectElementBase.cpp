@@ -60,6 +60,8 @@ EPositionRead ReadPositionTable(const CTokenVector& c_rTokens, TTimeEventTablePo
 void CEffectElementBase::Clear()
 {
     m_fStartTime = 0.0f;
+    // A pooled element loaded again from a script without positions would otherwise move along the last one's.
+    m_TimeEventTablePosition.clear();
     OnClear();
 }
 

@@ -234,3 +234,53 @@ bool CEffectInstance::ProjectParticles(SSceneThing* pThing, std::vector<SSceneTh
     }
     return BoxScreenPoints(kShown, pThing);
 }
+
+namespace
+{
+// The screen box round the part of the world polygons (corner counts each) between the near and the far plane.
+bool BoxClippedPolygons(std::span<const D3DXVECTOR3> c_kCorners, size_t uCorners, SSceneThing* pBox)
+{
+    std::vector<D3DXVECTOR3> kShown;
+    for (size_t i = 0; i + uCorners <= c_kCorners.size(); i += uCorners)
+        ClipScenePolygon(c_kCorners.subspan(i, uCorners), &kShown);
+    return BoxScreenPoints(kShown, pBox);
+}
+} // namespace
+
+void CEffectInstance::ProjectMeshes(std::vector<SSceneThing>* pBoxes) const
+{
+    std::vector<D3DXVECTOR3> kCorners;
+    for (const CEffectMeshInstance* pMesh : m_MeshInstanceVector)
+    {
+        kCorners.clear();
+        pMesh->GetDrawnTriangles(&kCorners);
+        SSceneThing kBox;
+        if (BoxClippedPolygons(kCorners, 3, &kBox))
+            pBoxes->push_back(kBox);
+    }
+}
+
+void CEffectInstance::ProjectLights(std::vector<SSceneThing>* pBoxes) const
+{
+    // The ball a light reaches, boxed by the six faces of the cube round it.
+    static constexpr int c_aiFaces[6][4][3] = {
+        {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+        {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}, {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
+        {{-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}};
+    std::vector<D3DXVECTOR3> kCorners;
+    for (const CLightInstance* pLight : m_LightInstanceVector)
+    {
+        D3DXVECTOR3 v3Center;
+        float fRange = 0.0f;
+        if (!pLight->GetLitSphere(&v3Center, &fRange) || !(fRange > 0.0f))
+            continue;
+        kCorners.clear();
+        for (const auto& c_rFace : c_aiFaces)
+            for (const auto& c_rCorner : c_rFace)
+                kCorners.push_back(v3Center +
+                                   fRange * D3DXVECTOR3(float(c_rCorner[0]), float(c_rCorner[1]), float(c_rCorner[2])));
+        SSceneThing kBox;
+        if (BoxClippedPolygons(kCorners, 4, &kBox))
+            pBoxes->push_back(kBox);
+    }
+}

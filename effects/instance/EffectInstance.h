@@ -46,6 +46,10 @@ public:
     // The screen box round every live particle's quad, for the picture checks, each quad cut to the part between the
     // near and the far plane; with pQuads, each quad's own box too. False when none is in view.
     bool ProjectParticles(SSceneThing* pThing, std::vector<SSceneThing>* pQuads = nullptr) const;
+    // The screen box of each mesh element round the triangles it draws now, and of each light round the ball its
+    // light reaches, cut at the near and far planes as the quads are; those of which nothing shows are left out.
+    void ProjectMeshes(std::vector<SSceneThing>* pBoxes) const;
+    void ProjectLights(std::vector<SSceneThing>* pBoxes) const;
 
     DWORD GetType() const override { return ID; }
     bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override;

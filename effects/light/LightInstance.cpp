@@ -30,6 +30,18 @@ void CLightInstance::OnDestroy()
     m_LightID = 0;
 }
 
+bool CLightInstance::GetLitSphere(D3DXVECTOR3* pCenter, float* pRange) const
+{
+    CLightManager* pManager = CLightManager::InstancePtr();
+    const CLight* pLight = pManager && m_LightID ? pManager->GetLight(m_LightID) : nullptr;
+    if (!pLight)
+        return false;
+    const D3DLIGHT8& c_rLight = pLight->GetLightRecord();
+    *pCenter = D3DXVECTOR3(c_rLight.Position.x, c_rLight.Position.y, c_rLight.Position.z);
+    *pRange = c_rLight.Range;
+    return true;
+}
+
 bool CLightInstance::OnUpdate(float /*fElapsedTime*/)
 {
     if (!isActive() || !m_pData)

@@ -15,6 +15,8 @@ public:
 
     // 0 while the instance holds no light.
     DWORD GetLightID() const { return m_LightID; }
+    // Where its light reaches now, as its last update placed it in the light manager; false while it holds none.
+    bool GetLitSphere(D3DXVECTOR3* pCenter, float* pRange) const;
 
 protected:
     void OnSetDataPointer(const CEffectElementBase* pElement) override;

@@ -170,65 +170,103 @@ void CEffectMeshInstance::GetBillboardMatrix(BYTE byType, D3DXMATRIX* pMatrix) c
     }
 }
 
+const SEffectFrameData* CEffectMeshInstance::GetDrawnFrame(DWORD dwIndex, D3DXMATRIX* pWorld) const
+{
+    const STextureInstance& c_rInstance = m_TextureInstanceVector[dwIndex];
+    if (!IsTextureActive(c_rInstance))
+        return nullptr;
+    const CEffectMesh::SEffectMeshData* pMeshData = m_pEffectMesh->GetMeshDataPointer(dwIndex);
+    const DWORD dwFrame = m_MeshFrameController.GetCurrentFrame();
+    if (!pMeshData || dwFrame >= pMeshData->EffectFrameDataVector.size())
+        return nullptr;
+    GetBillboardMatrix(c_rInstance.pElement->byBillboardType, pWorld);
+    D3DXVECTOR3 v3Position;
+    GetDataPointer()->GetPosition(m_fLocalTime, v3Position);
+    pWorld->_41 = v3Position.x;
+    pWorld->_42 = v3Position.y;
+    pWorld->_43 = v3Position.z;
+    if (m_pmatGlobal)
+        D3DXMatrixMultiply(pWorld, pWorld, m_pmatGlobal);
+    return &pMeshData->EffectFrameDataVector[dwFrame];
+}
+
+size_t CEffectMeshInstance::DrawnTriangleCount(const SEffectFrameData& c_rFrame)
+{
+    return std::min<size_t>(c_rFrame.dwIndexCount, c_rFrame.textureVertexVector.size()) / 3;
+}
+
+template <typename TVisit>
+void CEffectMeshInstance::VisitDrawnFrames(TVisit&& visit) const
+{
+    if (!IsActive())
+        return;
+    for (DWORD i = 0; i < m_TextureInstanceVector.size(); ++i)
+    {
+        D3DXMATRIX matWorld;
+        if (const SEffectFrameData* pFrame = GetDrawnFrame(i, &matWorld))
+            visit(m_TextureInstanceVector[i], *pFrame, matWorld);
+    }
+}
+
+void CEffectMeshInstance::GetDrawnTriangles(std::vector<D3DXVECTOR3>* pCorners) const
+{
+    VisitDrawnFrames(
+        [&](const STextureInstance&, const SEffectFrameData& c_rFrame, const D3DXMATRIX& c_rmatWorld)
+        {
+            const size_t uCorners = DrawnTriangleCount(c_rFrame) * 3;
+            for (size_t j = 0; j < uCorners; ++j)
+            {
+                D3DXVECTOR3 v3Corner;
+                D3DXVec3TransformCoord(&v3Corner, &c_rFrame.textureVertexVector[j].position, &c_rmatWorld);
+                pCorners->push_back(v3Corner);
+            }
+        });
+}
+
 void CEffectMeshInstance::OnRender()
 {
     CStateManager* pStateManager = CStateManager::InstancePtr();
-    if (!pStateManager || !IsActive())
+    if (!pStateManager)
         return;
-    const DWORD dwFrame = m_MeshFrameController.GetCurrentFrame();
-    for (DWORD i = 0; i < m_TextureInstanceVector.size(); ++i)
+    VisitDrawnFrames(
+        [&](const STextureInstance& c_rInstance, const SEffectFrameData& c_rFrame, const D3DXMATRIX& c_rmatWorld)
+        { RenderFrame(*pStateManager, c_rInstance, c_rFrame, c_rmatWorld); });
+}
+
+void CEffectMeshInstance::RenderFrame(CStateManager& rStateManager, const STextureInstance& c_rInstance,
+                                      const SEffectFrameData& c_rFrame, const D3DXMATRIX& c_rmatWorld) const
+{
+    const CEffectMeshScript::SMeshData& c_rElement = *c_rInstance.pElement;
+
+    if (c_rElement.bBlendingEnable)
     {
-        const STextureInstance& c_rInstance = m_TextureInstanceVector[i];
-        if (!IsTextureActive(c_rInstance))
-            continue;
-        CEffectMesh::SEffectMeshData* pMeshData = m_pEffectMesh->GetMeshDataPointer(i);
-        if (!pMeshData || dwFrame >= pMeshData->EffectFrameDataVector.size())
-            continue;
-        const SEffectFrameData& c_rFrame = pMeshData->EffectFrameDataVector[dwFrame];
-        const CEffectMeshScript::SMeshData& c_rElement = *c_rInstance.pElement;
-
-        D3DXMATRIX matWorld;
-        GetBillboardMatrix(c_rElement.byBillboardType, &matWorld);
-
-        if (c_rElement.bBlendingEnable)
-        {
-            pStateManager->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-            pStateManager->SetRenderState(D3DRS_SRCBLEND, c_rElement.byBlendingSrcType);
-            pStateManager->SetRenderState(D3DRS_DESTBLEND, c_rElement.byBlendingDestType);
-        }
-        else
-        {
-            pStateManager->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        }
-
-        D3DXVECTOR3 v3Position;
-        GetDataPointer()->GetPosition(m_fLocalTime, v3Position);
-        matWorld._41 = v3Position.x;
-        matWorld._42 = v3Position.y;
-        matWorld._43 = v3Position.z;
-        if (m_pmatGlobal)
-            D3DXMatrixMultiply(&matWorld, &matWorld, m_pmatGlobal);
-        pStateManager->SetTransform(D3DTS_WORLD, &matWorld);
-
-        const D3DXCOLOR& c_rColor = c_rElement.ColorFactor;
-        pStateManager->SetTextureStageState(0, D3DTSS_COLOROP, c_rElement.byColorOperationType);
-
-        float fAlpha = 1.0f;
-        if (!c_rElement.TimeEventAlpha.empty())
-            GetTimeEventValue(c_rElement.TimeEventAlpha, m_fLocalTime, &fAlpha);
-        fAlpha *= c_rFrame.fVisibility;
-
-        const DWORD dwTextureFrame = c_rInstance.TextureFrameController.GetCurrentFrame();
-        if (dwTextureFrame < c_rInstance.TextureInstanceVector.size())
-            if (const CGraphicTexture* pTexture =
-                    c_rInstance.TextureInstanceVector[dwTextureFrame]->GetTexturePointer())
-                pTexture->SetTextureStage(0);
-
-        pStateManager->SetRenderState(D3DRS_TEXTUREFACTOR, PackColorARGB(fAlpha, c_rColor.r, c_rColor.g, c_rColor.b));
-        pStateManager->SetVertexShader(c_dwMeshVertexFormat);
-        const size_t uTriangles = std::min<size_t>(c_rFrame.dwIndexCount, c_rFrame.textureVertexVector.size()) / 3;
-        if (uTriangles > 0)
-            pStateManager->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(uTriangles), c_rFrame.textureVertexVector.data(),
-                                           sizeof(SEffectMeshVertex));
+        rStateManager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        rStateManager.SetRenderState(D3DRS_SRCBLEND, c_rElement.byBlendingSrcType);
+        rStateManager.SetRenderState(D3DRS_DESTBLEND, c_rElement.byBlendingDestType);
     }
+    else
+    {
+        rStateManager.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    }
+    rStateManager.SetTransform(D3DTS_WORLD, &c_rmatWorld);
+
+    const D3DXCOLOR& c_rColor = c_rElement.ColorFactor;
+    rStateManager.SetTextureStageState(0, D3DTSS_COLOROP, c_rElement.byColorOperationType);
+
+    float fAlpha = 1.0f;
+    if (!c_rElement.TimeEventAlpha.empty())
+        GetTimeEventValue(c_rElement.TimeEventAlpha, m_fLocalTime, &fAlpha);
+    fAlpha *= c_rFrame.fVisibility;
+
+    const DWORD dwTextureFrame = c_rInstance.TextureFrameController.GetCurrentFrame();
+    if (dwTextureFrame < c_rInstance.TextureInstanceVector.size())
+        if (const CGraphicTexture* pTexture = c_rInstance.TextureInstanceVector[dwTextureFrame]->GetTexturePointer())
+            pTexture->SetTextureStage(0);
+
+    rStateManager.SetRenderState(D3DRS_TEXTUREFACTOR, PackColorARGB(fAlpha, c_rColor.r, c_rColor.g, c_rColor.b));
+    rStateManager.SetVertexShader(c_dwMeshVertexFormat);
+    const size_t uTriangles = DrawnTriangleCount(c_rFrame);
+    if (uTriangles > 0)
+        rStateManager.DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(uTriangles), c_rFrame.textureVertexVector.data(),
+                                      sizeof(SEffectMeshVertex));
 }

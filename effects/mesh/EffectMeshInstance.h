@@ -9,7 +9,9 @@
 #include <vector>
 
 class CEffectMesh;
+struct SEffectFrameData;
 class CGraphicImageInstance;
+class CStateManager;
 
 // A float colour channel as a device byte: 255 from 1 up, 0 from 0 down (and for NaN), else rounded.
 BYTE FloatToColorByte(float fValue);
@@ -32,6 +34,8 @@ public:
     const CFrameController& GetMeshFrameController() const { return m_MeshFrameController; }
     // Null past the sub-meshes or for a sub-mesh the script has no element for.
     const CFrameController* GetTextureFrameController(DWORD dwIndex) const;
+    // The corners of every triangle the next render draws, three a triangle, placed in the world as it places them.
+    void GetDrawnTriangles(std::vector<D3DXVECTOR3>* pCorners) const;
 
 protected:
     void OnSetDataPointer(const CEffectElementBase* pElement) override;
@@ -50,6 +54,14 @@ private:
     };
 
     bool IsTextureActive(const STextureInstance& c_rInstance) const;
+    // The frame of the sub-mesh drawn now and the world matrix it is drawn with; null when it draws nothing.
+    const SEffectFrameData* GetDrawnFrame(DWORD dwIndex, D3DXMATRIX* pWorld) const;
+    static size_t DrawnTriangleCount(const SEffectFrameData& c_rFrame);
+    // Calls visit(texture instance, frame, world matrix) for each sub-mesh drawn now.
+    template <typename TVisit>
+    void VisitDrawnFrames(TVisit&& visit) const;
+    void RenderFrame(CStateManager& rStateManager, const STextureInstance& c_rInstance,
+                     const SEffectFrameData& c_rFrame, const D3DXMATRIX& c_rmatWorld) const;
     void GetBillboardMatrix(BYTE byType, D3DXMATRIX* pMatrix) const;
 
     const CEffectMeshScript* m_pMeshScript = nullptr;

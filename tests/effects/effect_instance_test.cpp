@@ -5,6 +5,7 @@
 #include "sound/data/SoundData.h"
 #include "sound/manager/SoundManager.h"
 #include "tests/effects/EffectFixture.h"
+#include "tests/effects/TdeWriter.h"
 #include "tools/soundmaker/SoundMaker.h"
 
 #include <algorithm>
@@ -144,6 +145,59 @@ TEST_F(EffectInstanceTest, SceneBoxOfASparkTheNearPlaneCutsIsThePartBeyondIt)
     EXPECT_GT(kFar[0].fBottom, 300.0f);
     EXPECT_LT(kFar[0].fRight - kFar[0].fLeft, 40.0f);
     EXPECT_EQ(std::count(kFar[0].strMore.begin(), kFar[0].strMore.end(), ' '), 5) << kFar[0].strMore;
+}
+
+// A bolt without sparks is listed by what it draws and lights: its mesh's box round the triangles it draws, its light's
+// round the ball the light reaches, each after its key on the effect's line, the effect's box round both. The camera
+// looks along +y from y -1000, 1119.6 pixels to a unit at a unit's distance.
+TEST_F(EffectInstanceTest, SceneLineListsTheMeshesAndTheLightsOfAnEffect)
+{
+    WritePicture("fx/a.tga");
+    testsupport::STdeMesh kMesh;
+    kMesh.strTexture = "fx/a.tga";
+    kMesh.frames.assign(2, testsupport::QuadFrame());
+    for (testsupport::STdeFrame& rFrame : kMesh.frames)
+        rFrame.positions = {0, 0, 0, 100, 0, 0, 100, 0, 100, 0, 0, 100}; // upright, facing the camera
+    WriteBytes("fx/bolt.tde", testsupport::CTdeWriter().Write(true, {kMesh}));
+    const DWORD dwIndex = Create(
+        "fx/bolt.tse", "Group mesh\n{\n\tMeshFileName \"bolt.tde\"\n\tMeshAnimationLoopEnable 1\n"
+                       "\tMeshAnimationFrameDelay 0.1\n\tMeshElementCount 1\n\tGroup element\n\t{\n"
+                       "\t\tBillboardType 0\n\t\tBlendingEnable 1\n\t\tBlendingSrcType 2\n\t\tBlendingDestType 2\n"
+                       "\t\tTextureAnimationLoopEnable 1\n\t\tTextureAnimationFrameDelay 0.1\n"
+                       "\t\tColorFactor 1 1 1 1\n\t\tTimeEventAlpha 0 1\n"
+                       "\t}\n}\n" +
+                           LightGroup("\tDuration 10\n\tTimeEventRange 0 0.5\n"));
+    Frame(0.05f);
+    Frame(0.05f);
+    CGraphicBase::SetPositionCamera(0, 0, 0, 1000.0f, 0.0f, 0.0f);
+    TSceneThings kThings;
+    m_effects.ListSceneThings(kThings);
+    ASSERT_EQ(kThings.size(), 1u);
+    int aiMesh[4] = {}, aiLight[4] = {};
+    ASSERT_EQ(std::sscanf(kThings[0].strMore.c_str(), " quads meshes %d %d %d %d lights %d %d %d %d", &aiMesh[0],
+                          &aiMesh[1], &aiMesh[2], &aiMesh[3], &aiLight[0], &aiLight[1], &aiLight[2], &aiLight[3]),
+              8)
+        << kThings[0].strMore;
+    // The quad, 100 wide and tall at 1000, stands on the screen's middle.
+    EXPECT_NEAR(aiMesh[2] - aiMesh[0], 112, 3);
+    EXPECT_NEAR(aiMesh[3], 300, 1);
+    EXPECT_NEAR(aiMesh[1], 188, 2);
+    EXPECT_TRUE(std::abs(aiMesh[0] - 400) <= 1 || std::abs(aiMesh[2] - 400) <= 1) << aiMesh[0] << " " << aiMesh[2];
+    // The light's reach of 150 at the origin: its cube's near face at 850 is 198 pixels each way of the middle.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(aiLight[i], (i % 2 ? 300 : 400) + (i < 2 ? -198 : 198), 2) << i;
+    EXPECT_NEAR(kThings[0].fLeft, aiLight[0], 1.0f);
+    EXPECT_NEAR(kThings[0].fBottom, aiLight[3], 1.0f);
+
+    // The eye 60 before the quad, nearer than the near plane: the mesh is not drawn, the light reaches everywhere.
+    const D3DXVECTOR3 v3Eye(50, -60, 50);
+    m_cameras.GetCurrentCamera()->SetViewParams(v3Eye, D3DXVECTOR3(50, 0, 50), D3DXVECTOR3(0, 0, 1));
+    CGraphicBase::SetEyeCamera(v3Eye.x, v3Eye.y, v3Eye.z, 50, 0, 50, 0, 0, 1);
+    kThings.clear();
+    m_effects.ListSceneThings(kThings);
+    ASSERT_EQ(kThings.size(), 1u);
+    EXPECT_EQ(kThings[0].strMore, " quads lights 0 0 800 600");
+    EXPECT_EQ(dwIndex, std::stoul(kThings[0].strName));
 }
 
 TEST_F(EffectInstanceTest, RenderPutsBackTheStatesItSaved)

@@ -137,6 +137,10 @@ TEST_F(ElementBaseTest, PositionTable)
     // A control point bends the curve: P0 m^2 + (P0 + C) 2mg + P1 g^2.
     ASSERT_TRUE(Load(element, "timeeventposition 0 MOVING_TYPE_BEZIER_CURVE 0 0 0 0 4 0 1 MOVING_TYPE_DIRECT 4 0 0\n"));
     EXPECT_EQ(At(element, 0.5f), D3DXVECTOR3(1, 2, 0));
+
+    // Cleared (as the pool does before an element is used again), a script without positions puts it at the origin.
+    ASSERT_TRUE(Load(element, "starttime 0\n"));
+    EXPECT_EQ(At(element, 0.5f), D3DXVECTOR3(0, 0, 0));
 }
 
 TEST_F(ElementBaseTest, MalformedPositionLists)

@@ -19,28 +19,35 @@ import scene_check
 LIGHT_RISE, LIGHT_PART, LIGHT_NEAR = 40, 0.9, 3
 
 
-def effect_boxes(scene):
+def effect_boxes(scene, parts=None):
     """The boxes of the effects the scene lists, not the damage digits (those are judged as digits): each particle's
-    quad's where the record gives them (a burst's box may reach across the screen while its sparks light a few spots),
-    else the effect's."""
+    quad's, each mesh's and each light's reach where the record gives them (a burst's box may reach across the screen
+    while its sparks light a few spots), else the effect's. With parts, only the boxes of those (of EFFECT_PARTS)."""
     digits = {thing.box for thing in scene if thing.kind == "digit"}
     boxes = []
     for thing in scene:
         if thing.kind != "effect" or thing.box in digits:
             continue
-        quads = effect_quads(thing)
-        boxes += [thing.box] if quads is None else quads
+        listed = {key: effect_quads(thing, key) for key in EFFECT_PARTS}
+        if all(part is None for part in listed.values()):
+            boxes += [thing.box]
+            continue
+        boxes += [box for key in parts or EFFECT_PARTS for box in listed[key] or []]
     return boxes
 
 
-def effect_quads(thing):
-    """The boxes of the effect's particles' quads the record gives ("quads <left> <top> <right> <bottom>..."), None
-    when it gives none."""
+# What an effect's line lists of it after its depth, a box each: its particles' quads, its meshes, its lights' reach.
+EFFECT_PARTS = ("quads", "meshes", "lights")
+
+
+def effect_quads(thing, key="quads"):
+    """The boxes the effect's line gives after the key ("quads <left> <top> <right> <bottom>...", "meshes ...",
+    "lights ..."), None when it gives no such key."""
     words = list(thing.more)
-    if "quads" not in words:
+    if key not in words:
         return None
     values = []
-    for word in words[words.index("quads") + 1:]:
+    for word in words[words.index(key) + 1:]:
         try:
             values.append(int(word))
         except ValueError:
@@ -72,10 +79,10 @@ def claim_effects(passes, scene, picture):
     (effects_check.effect_boxes), those brighter than the world's own light (effect_light); a box however large claims
     no more. A digit's box stays as drawn: it is judged."""
     if scene:
-        # The light an effect carries with its sparks (a bolt's) lights the ground and the figures round them: a quad's
-        # reach is its box grown by its own size each way.
-        quads = effect_boxes(scene)
-        boxes = [grown(box, 1) for box in quads]
+        # A spark's glow lights the ground and the figures round it: a quad's reach is its box grown by its own size
+        # each way. A mesh (a bolt's ring) and a light claim what their boxes hold, the light's box its whole reach.
+        quads = effect_boxes(scene, ("quads",))
+        boxes = [grown(box, 1) for box in quads] + effect_boxes(scene, ("meshes", "lights"))
         # A bolt's light falls on the figure it flies at, past its sparks' glow: a figure within twice a quad's size
         # of it may be lit over its whole box.
         boxes += [thing.box for thing in scene if thing.kind == "character" and

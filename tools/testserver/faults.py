@@ -240,8 +240,13 @@ def catch_line(found):
     if not pictures:
         return None
     check, first = pictures[0]
-    shots = sorted({shot_of(problem)[0] for c, problem in pictures if c == check})
-    return "caught by %s on %s: %s" % (check, ", ".join(shots), first)
+    shots = {}
+    for c, problem in pictures:
+        shots.setdefault(c, set()).add(shot_of(problem)[0])
+    # Every check's shots: the tour check's step shots (the effect's, the skill's) beside the walk check's.
+    line = "caught by %s on %s" % (check, ", ".join(sorted(shots.pop(check))))
+    line += "".join("; by %s on %s" % (c, ", ".join(sorted(named))) for c, named in sorted(shots.items()))
+    return "%s: %s" % (line, first)
 
 
 def program_main(build, visit, out):

@@ -42,6 +42,10 @@ class CatchTest(unittest.TestCase):
         # A catch among problems that are none names the shot it was made on.
         line = faults.catch_line([("the tour check", CASES[2][0]), ("the walk check", CASES[0][0])])
         self.assertTrue(line.startswith("caught by the walk check on 01_walk: "), line)
+        # The other checks' shots are named after the first's.
+        step = CASES[1][0].replace("01_walk.jpg", "12_skill.jpg")
+        line = faults.catch_line([("the walk check", CASES[0][0]), ("the tour check", step)])
+        self.assertTrue(line.startswith("caught by the walk check on 01_walk; by the tour check on 12_skill: "), line)
 
 
 class BreakageTableTest(unittest.TestCase):

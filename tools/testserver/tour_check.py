@@ -96,9 +96,7 @@ def problems(folder, log_path, record_path, width, height):
 # The walk's screenshots: the step's own when it passed, and one at each stop of its loop.
 WALK_SHOTS = "*_walk*.jpg"
 # The steps' own shots but the login's and the select's (the walk's to the minimap's) show the world as the walk's do.
-# The skill's bolt is left out: its mesh and light elements light the ground past its sparks, and the scene record
-# lists only the sparks, so its light cannot be told from white ground.
-STEP_SHOT = re.compile(r"(?<![0-9])[0-9][0-9]_(?!login|select|skill\.)[a-z]+\.jpg$")
+STEP_SHOT = re.compile(r"(?<![0-9])[0-9][0-9]_(?!login|select)[a-z]+\.jpg$")
 
 
 def world_shots(folder):

@@ -286,6 +286,27 @@ CASES += [
 ]
 
 
+
+def with_effect_line(case, more):
+    """The case's scene with an effect over the whole frame listed, its line giving the words after its depth."""
+    picture, layout, passes, things = case
+    things.append(records.Thing("effect", "7", (0, 0, picture.width, picture.height), 0.4, more.split()))
+    return picture, layout, passes, things
+
+
+# A bolt's ring (its mesh) and its light add light where their boxes on its line lie, not beyond them.
+CASES += [
+    ("a white glow over the main character inside the box of a mesh the effect's line lists",
+     with_effect_line(scene(shadows=[AT_FEET], white={(25, 20), (26, 20)}, white_by="characters"),
+                      "quads meshes 192 152 224 176"), None),
+    ("a white glow over the main character inside the reach of a light the effect's line lists",
+     with_effect_line(scene(shadows=[AT_FEET], white={(25, 20), (26, 20)}, white_by="characters"),
+                      "quads lights 150 100 260 200"), None),
+    ("a white glow over the main character beside the mesh and the light the effect's line lists",
+     with_effect_line(scene(shadows=[AT_FEET], white={(25, 20), (26, 20)}, white_by="characters"),
+                      "quads meshes 8 8 40 40 lights 16 16 48 48"), "of the world pure white"),
+]
+
 def seven_bars(digit, box):
     """The pixels of a digit's bars in the box (left, top, right, bottom), as the demo's digit pictures draw them."""
     left, top, right, bottom = box
