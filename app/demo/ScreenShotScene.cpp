@@ -5,6 +5,7 @@
 #include "characters/manager/PythonCharacterManager.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "effects/manager/EffectManager.h"
+#include "features/item/PythonItem.h"
 #include "features/minimap/PythonMiniMap.h"
 #include "foundation/log/Debug.h"
 #include "graphics/base/GraphicBase.h"
@@ -66,6 +67,9 @@ void CaptureWorldScene()
     ListSceneDamageDigits(s_kDrawing);
     if (const CEffectManager* pEffects = CEffectManager::InstancePtr())
         pEffects->ListSceneThings(s_kDrawing);
+    if (const CPythonItem* pItems = CPythonItem::InstancePtr())
+        pItems->ListSceneThings(s_kDrawing);
+    CaptureNamePlaces();
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();
     if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
         pMap->ListSceneThings(s_kDrawing);

@@ -6,17 +6,23 @@
 //   VESK text 1
 //   size <width> <height>
 //   text <kind> <owner> order <n> pen <x> <y> outline <0|1> font <size> says <UTF-8 as hex> glyphs <left,...>
-//        mask <width> <height> <a 0 or 1 a pixel, the top row first>                          one line
+//        mask <width> <height> <a 0 or 1 a pixel, the top row first> [at <x> <y> slot <n> colour <rrggbb>
+//        type <pc|npc|mob|other>]                                                             one line
 //   cover <order> box <left> <top> <right> <bottom>
 //   end
 // The kind is "name" and "bubble" (the owner a character's vid) or "text" (the owner "-"); a name says the
 // character's own name, whatever the text drawn holds, the others their own string without its tags. A cover is a
-// window drawn at that place of the order: what it draws may hide the texts drawn before it.
+// window drawn at that place of the order: what it draws may hide the texts drawn before it. A name says after its
+// mask where the game puts it: "at" the pen it has over its character's own position (the pen drawn moved as far as
+// the point its tail follows lies from that position), the name colour slot the game chose for the character, that
+// slot's colour and what kind of character the server made it.
 #include <string>
 
 namespace demo
 {
 void RecordScreenShotTextIfAsked(bool bAsked);
+// At the end of the world's passes, while the view is the world's: where each name shown belongs.
+void CaptureNamePlaces();
 // At the end of a drawn frame, while the names' and bubbles' texts are those drawn.
 void CaptureFrameText();
 void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, unsigned uHeight);

@@ -20,6 +20,7 @@ import sys
 
 import jpeg_blocks
 import minimap_map
+import names_check
 import scene_check
 import scene_kinds
 import scene_looks
@@ -319,6 +320,7 @@ def problems(folder, record_path, width, height):
     # judges nothing.
     found += shot_records.folder_problems(shots + sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg"))),
                                           width, height)
+    found += names_check.folder_problems(shots)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()

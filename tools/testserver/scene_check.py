@@ -16,9 +16,9 @@ import tour_screen
 # The pass that draws each kind of thing.
 PASS = {"character": "characters", "tree": "trees", "object": "objects", "water": "other", "sky": "sky",
         "minimap": "interface", "name": "interface", "bubble": "interface", "digit": "effects",
-        "effect": "effects", "weapon": "characters", "arrow": "interface"}
-# Judged by scene_kinds.py alone: what a figure holds, the minimap's arrow.
-KINDS_ELSEWHERE = ("weapon", "arrow")
+        "effect": "effects", "weapon": "characters", "arrow": "interface", "item": "effects"}
+# Judged elsewhere: what a figure holds, the minimap's arrow (scene_kinds.py), the items on the ground (names_check.py).
+KINDS_ELSEWHERE = ("weapon", "arrow", "item")
 # Drawn over the world: what these passes drew hides whatever lies below it (sparks, a board, the names).
 OVER = ("interface", "effects")
 # Pixels looked at: every STEP-th each way (enough for shares; a box is judged from this many pixels at least).

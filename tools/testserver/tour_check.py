@@ -20,6 +20,7 @@ import sys
 import demo_check
 import jpeg_blocks
 import minimap_map
+import names_check
 import scene_check
 import scene_kinds
 import screen_passes
@@ -86,6 +87,7 @@ def problems(folder, log_path, record_path, width, height):
     # the pose changing while the main character walks, the world moving under it.
     found += scene_kinds.folder_problems(folder, set(world_shots(folder)))
     found += shots_text_problems(folder)
+    found += names_check.folder_problems(shot_records.tour_shots(folder))
     found += tour_screen.problems(folder, record)
     found += ui_check.problems(folder)
     return found
