@@ -3,6 +3,7 @@
 #include "app/demo/ScreenShotText.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "characters/manager/PythonCharacterManager.h"
+#include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "effects/manager/EffectManager.h"
 #include "features/item/PythonItem.h"
@@ -54,6 +55,7 @@ void RecordScreenShotSceneIfAsked()
     s_bAsked = c_szAsked && std::strcmp(c_szAsked, "1") == 0;
     SetScreenShotSceneWriter(s_bAsked ? TScreenShotSceneWriter(WriteScene) : TScreenShotSceneWriter());
     KeepSceneDamageDigits(s_bAsked);
+    KeepSceneChatLines(s_bAsked);
     RecordScreenShotTextIfAsked(s_bAsked);
 }
 

@@ -2,6 +2,7 @@
 
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
+#include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "characters/texttail/TextTailColor.h"
 #include "foundation/codepage/CodePage.h"
@@ -53,9 +54,10 @@ struct SNamePlace
 {
     float fShiftX = 0.0f;
     float fShiftY = 0.0f;
+    const char* c_szType = "other";
+    bool hasSlot = false; // the colour is chosen against the main character: none before it is made
     UINT uSlot = 0;
     DWORD dwColor = 0;
-    const char* c_szType = "other";
 };
 std::map<DWORD, SNamePlace> s_kNamePlaces;
 
@@ -179,6 +181,9 @@ void LabelTextTails(std::vector<SDrawnText>& rTexts)
             continue;
         rText.strKind = it->second.first;
         rText.strOwner = std::to_string(it->second.second);
+        // A bubble says the line its chat packet brought.
+        if (const std::string* pLine = FindSceneChatLine(it->second.second); pLine && rText.strKind == "bubble")
+            VisibleText(*pLine, false, &rText.strSays);
         CInstanceBase* pCharacter = pCharacters ? pCharacters->GetInstancePtr(it->second.second) : nullptr;
         if (rText.strKind != "name" || !pCharacter)
             continue;
@@ -188,10 +193,15 @@ void LabelTextTails(std::vector<SDrawnText>& rTexts)
             continue;
         const SNamePlace& c_rPlace = itPlace->second;
         char szPlace[128];
-        std::snprintf(szPlace, sizeof(szPlace), " at %.2f %.2f slot %u colour %06x type %s",
-                      double(rText.fStartX + c_rPlace.fShiftX), double(rText.fStartY + c_rPlace.fShiftY),
-                      c_rPlace.uSlot, unsigned(c_rPlace.dwColor & 0xFFFFFF), c_rPlace.c_szType);
+        std::snprintf(szPlace, sizeof(szPlace), " at %.2f %.2f type %s", double(rText.fStartX + c_rPlace.fShiftX),
+                      double(rText.fStartY + c_rPlace.fShiftY), c_rPlace.c_szType);
         rText.strPlace = szPlace;
+        if (c_rPlace.hasSlot)
+        {
+            std::snprintf(szPlace, sizeof(szPlace), " slot %u colour %06x", c_rPlace.uSlot,
+                          unsigned(c_rPlace.dwColor & 0xFFFFFF));
+            rText.strPlace += szPlace;
+        }
     }
 }
 } // namespace
@@ -224,10 +234,14 @@ void CaptureNamePlaces()
         CScreen::ProjectPosition(c_rkPixel.x, -c_rkPixel.y, c_rkPixel.z + pTail->fHeight, &fGameX, &fGameY, &fz);
         CScreen::ProjectPosition(c_rkFollowed.x, c_rkFollowed.y, c_rkFollowed.z + pTail->fHeight, &fFollowedX,
                                  &fFollowedY, &fz);
-        const UINT uSlot = pCharacter->GetNameColorIndex();
-        s_kNamePlaces[pTail->dwVirtualID] = {fGameX - fFollowedX, fGameY - fFollowedY, uSlot,
-                                             TextTailColorToDWORD(CInstanceBase::GetIndexedNameColor(uSlot)),
-                                             CharacterType(*pCharacter)};
+        SNamePlace kPlace{fGameX - fFollowedX, fGameY - fFollowedY, CharacterType(*pCharacter)};
+        if (pCharacters->GetMainInstancePtr())
+        {
+            kPlace.hasSlot = true;
+            kPlace.uSlot = pCharacter->GetNameColorIndex();
+            kPlace.dwColor = TextTailColorToDWORD(CInstanceBase::GetIndexedNameColor(kPlace.uSlot));
+        }
+        s_kNamePlaces[pTail->dwVirtualID] = kPlace;
     }
 }
 

@@ -45,12 +45,13 @@ NAME_CORE, NAME_CORE_PIXELS = 0.5, 8
 COLOUR_NEAR = 0.2
 # An item is judged when its box is this many pixels wide and tall at least, from this many pixels nothing nearer
 # covers at least; the items' pass drew this share of those.
-ITEM_LEAST, ITEM_JUDGED, ITEM_SHARE = 4, 12, 0.1
+ITEM_LEAST, ITEM_JUDGED, ITEM_SHARE = 4, 12, 0.25
 ITEM_PASS = "effects"
 
 
 class Place:
-    """Where the game puts a name: its pen, the colour slot, that slot's colour and the character's kind."""
+    """Where the game puts a name: its pen, the colour slot and that slot's colour (None before there is a main
+    character to choose them against) and the character's kind."""
 
     def __init__(self, at, slot, colour, kind):
         self.at, self.slot, self.colour, self.kind = at, slot, colour, kind
@@ -66,13 +67,17 @@ def read_places(path):
         return {}
     places = {}
     for words in lines:
-        if words[:2] != ["text", "name"] or len(words) < 10 or words[-9] != "at":
+        if words[:2] != ["text", "name"] or "mask" not in words:
             continue
-        at = len(words) - 9
+        extra = words[words.index("mask") + 4:]
+        if extra[:1] != ["at"]:
+            continue
         try:
-            values = dict(zip(words[at + 3::2], words[at + 4::2]))
-            places[words[2]] = Place((float(words[at + 1]), float(words[at + 2])), int(values["slot"]),
-                                     tuple(bytes.fromhex(values["colour"])), values["type"])
+            values = dict(zip(extra[3::2], extra[4::2]))
+            slot = int(values["slot"]) if "slot" in values else None
+            places[words[2]] = Place((float(extra[1]), float(extra[2])), slot,
+                                     tuple(bytes.fromhex(values["colour"])) if slot is not None else None,
+                                     values["type"])
         except (ValueError, KeyError, IndexError) as error:
             raise ValueError("%s: a broken name line %s: %s" % (path, " ".join(words[:3]), error))
     return places
@@ -116,12 +121,14 @@ def placed(text, at):
 
 
 def over_head(box, figure):
-    """Whether a name's box stands over the figure's head; None when the record gives no head or feet."""
+    """Whether a name's box stands over the figure's head; None when the record gives no head or feet. Aside is
+    measured from the head or from the feet, whichever is nearer: a four-legged figure carries its head at its front,
+    its name over its middle."""
     head, feet = scene_kinds.point(figure, "head"), scene_kinds.point(figure, "feet")
     if head is None or feet is None:
         return None
     width = figure.box[2] - figure.box[0]
-    aside = abs((box[0] + box[2]) / 2.0 - head[0])
+    aside = min(abs((box[0] + box[2]) / 2.0 - x) for x in (head[0], feet[0]))
     above = head[1] - box[3]
     return aside <= max(NAME_ASIDE, NAME_ASIDE_SHARE * width) and -NAME_BELOW <= above <= max(NAME_ABOVE,
                                                                                                 feet[1] - head[1])
@@ -179,6 +186,8 @@ def name_problems(picture, scene, texts, covers, places, colours):
             found.append("%s is not drawn over its figure's head (at %d %d it reads %.2f, a name %.2f at least)%s" % (
                 text.label(), box[0], box[1], score, text_check.TEXT_LEAST,
                 "; it is drawn over character %s's" % drawn if drawn not in (None, text.owner) else ""))
+            continue
+        if place.slot is None:
             continue
         if place.kind in KIND_SLOTS and place.slot not in KIND_SLOTS[place.kind]:
             found.append("%s takes the name colour slot %d, which no %s's name takes" % (text.label(), place.slot,
@@ -239,11 +248,22 @@ def shot_problems(shot, colours=None):
     if not scene or record is None:
         return []
     texts, covers = record
-    if not any(thing.kind in ("character", "item") for thing in scene):
-        return []
-    with open(shot, "rb") as f:
-        picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
     places = read_places(os.path.splitext(shot)[0] + ".text")
+    # Only the blocks round the names, where drawn and where the game puts them, and round the items are read.
+    boxes = [thing.box for thing in scene if thing.kind == "item"]
+    for text in texts:
+        if text.kind == "name":
+            boxes.append(text.box())
+            if text.owner in places:
+                boxes.append(placed(text, places[text.owner].at).box())
+    if not boxes:
+        return []
+
+    def detail(bx, by):
+        return any(b[0] - 8 <= bx * 8 + 7 and bx * 8 < b[2] + 8 and b[1] - 8 <= by * 8 + 7 and by * 8 < b[3] + 8
+                   for b in boxes)
+    with open(shot, "rb") as f:
+        picture = jpeg_blocks.read(f.read(), detail, colour=True)
     return problems(picture, screen_passes.beside(shot), scene, texts, covers, places, colours)
 
 

@@ -121,18 +121,20 @@ class NamesCheckTest(unittest.TestCase):
 
     def test_the_record_gives_each_name_its_place(self):
         line = ("text name 7 order 3 pen 10.00 20.50 outline 1 font 12 says 414243 glyphs 0:0:5 mask 2 1 10 "
-                "at 12.00 21.50 slot 24 colour 78dcff type pc\n")
+                "at 12.00 21.50 type pc slot 24 colour 78dcff\n")
         path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "names_check_test_%d.text" % os.getpid())
         try:
             with open(path, "w") as f:
                 f.write("VESK text 1\nsize 800 600\n" + line +
-                        "text text - order 4 pen 1 1 outline 0 font 12 says 41 glyphs 0:0:5 mask 2 1 10\nend\n")
+                        "text name 8 order 4 pen 1 1 outline 1 font 12 says 41 glyphs 0:0:5 mask 2 1 10 at 1.00 1.00 "
+                        "type npc\n"
+                        "text text - order 5 pen 1 1 outline 0 font 12 says 41 glyphs 0:0:5 mask 2 1 10\nend\n")
             places = names_check.read_places(path)
         finally:
             os.remove(path)
-        self.assertEqual(list(places), ["7"])
-        place = places["7"]
-        self.assertEqual((place.at, place.slot, place.colour, place.kind), ((12.0, 21.5), 24, (120, 220, 255), "pc"))
+        self.assertEqual(sorted(places), ["7", "8"])
+        self.assertEqual([(place.at, place.slot, place.colour, place.kind) for _, place in sorted(places.items())],
+                         [((12.0, 21.5), 24, (120, 220, 255), "pc"), ((1.0, 1.0), None, None, "npc")])
 
     def test_the_kinds_colours_are_the_demos(self):
         colours = names_check.kind_colours()
