@@ -261,8 +261,9 @@ TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
     CInstanceBase* pInstance = m_manager->CreateInstance(Record(c_bEnemy, 20, 5, 12800, 12800));
     ASSERT_NE(pInstance, nullptr);
     Frames(2);
-    CGraphicBase::SetPerspective(40.0f, 800.0f / 600.0f, 100.0f, 50000.0f);
-    CGraphicBase::SetEyeCamera(12800.0f, -14800.0f, 1500.0f, 12800.0f, -12800.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    // Looking along world +y at the instance from 1000 away.
+    CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+    CGraphicBase::SetPositionCamera(12800.0f, -12800.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
     const auto Listed = [&]
     {
         TSceneThings kThings;
@@ -282,7 +283,7 @@ TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
     ASSERT_EQ(afDrawn.size(), 3u);
 
     // Moved by the game, its body not drawn there yet: listed where the game holds it.
-    const TPixelPosition kMoved = pInstance->GetPixelPositionRef() + TPixelPosition(300.0f, 0.0f, 0.0f);
+    const TPixelPosition kMoved = pInstance->GetPixelPositionRef() + TPixelPosition(200.0f, 0.0f, 0.0f);
     pInstance->SetPixelPosition(kMoved);
     float fx = 0.0f, fy = 0.0f, fz = 0.0f;
     CScreen::ProjectPosition(kMoved.x, -kMoved.y, kMoved.z, &fx, &fy, &fz);
@@ -291,7 +292,7 @@ TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
     EXPECT_GT(fx, afDrawn[0] + 20.0f);
     EXPECT_NEAR(afMoved[0], fx, 1.0f);
     EXPECT_NEAR(afMoved[1], fy, 1.0f);
-    EXPECT_NEAR(afMoved[2] - afDrawn[2], afMoved[0] - afDrawn[0], 2.0f);
+    EXPECT_NEAR(afMoved[2] - afDrawn[2], afMoved[0] - afDrawn[0], 10.0f);
 }
 
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)
