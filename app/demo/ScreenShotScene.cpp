@@ -3,8 +3,10 @@
 #include "app/demo/ScreenShotText.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "characters/manager/PythonCharacterManager.h"
+#include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "effects/manager/EffectManager.h"
+#include "features/item/PythonItem.h"
 #include "features/minimap/PythonMiniMap.h"
 #include "foundation/log/Debug.h"
 #include "graphics/base/GraphicBase.h"
@@ -53,6 +55,7 @@ void RecordScreenShotSceneIfAsked()
     s_bAsked = c_szAsked && std::strcmp(c_szAsked, "1") == 0;
     SetScreenShotSceneWriter(s_bAsked ? TScreenShotSceneWriter(WriteScene) : TScreenShotSceneWriter());
     KeepSceneDamageDigits(s_bAsked);
+    KeepSceneChatLines(s_bAsked);
     RecordScreenShotTextIfAsked(s_bAsked);
 }
 
@@ -66,6 +69,9 @@ void CaptureWorldScene()
     ListSceneDamageDigits(s_kDrawing);
     if (const CEffectManager* pEffects = CEffectManager::InstancePtr())
         pEffects->ListSceneThings(s_kDrawing);
+    if (const CPythonItem* pItems = CPythonItem::InstancePtr())
+        pItems->ListSceneThings(s_kDrawing);
+    CaptureNamePlaces();
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();
     if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
         pMap->ListSceneThings(s_kDrawing);

@@ -5,19 +5,22 @@
 //   VESK scene 1
 //   size <width> <height>
 //   <kind> <name> box <left> <top> <right> <bottom> depth <0 to 1> [<key> <words>...]
-// one line a thing; a name may hold spaces. After the depth some kinds say more: a character its race and the points
-// of its feet and its head bone and its body's box without what it holds ("race <n> feet <x> <y> head <x> <y> body
-// <left> <top> <right> <bottom>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the box of
-// each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes ...")
-// and of the reach of each of its lights ("lights ..."), those keys only when it has some in view. The last line is
-// "end": a record without it was cut short.
+// one line a thing; a name may hold spaces. Things are listed where the game holds them, not where their drawing put
+// them: a character at its position (its box, feet, head and what it holds), an item at the place it was dropped at,
+// so that a thing drawn elsewhere is missed in its box. After the depth some kinds say more: a character its race and
+// the points of its feet and its head bone and its body's box without what it holds ("race <n> feet <x> <y> head <x>
+// <y> body <left> <top> <right> <bottom>"), an item on the ground ("item <vid>") its item number ("vnum <n>"), the
+// minimap's arrow which way it should point ("way <x> <y>"), an effect the box of each of its particles' quads
+// ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes ...") and of the reach of each of
+// its lights ("lights ..."), those keys only when it has some in view. The last line is "end": a record without it
+// was cut short.
 // Without the variable nothing is kept or written.
 
 namespace demo
 {
 void RecordScreenShotSceneIfAsked();
 // At the end of the world's passes, while the view is the world's: the characters' bodies, the damage digits, the
-// buildings, the trees, the water and the sky.
+// effects, the items on the ground, the buildings, the trees, the water and the sky; where the names belong.
 void CaptureWorldScene();
 // At the end of a drawn frame: the names, chat bubbles and minimap drawn over the world; the frame's record is whole.
 void CaptureFrameScene();

@@ -2,9 +2,13 @@
 
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
+#include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
+#include "characters/texttail/TextTailColor.h"
 #include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
+#include "graphics/object/GraphicObjectInstance.h"
+#include "graphics/screen/Screen.h"
 #include "graphics/text/CodePage1258.h"
 #include "graphics/text/GraphicTextInstance.h"
 #include "graphics/text/TextMask.h"
@@ -41,7 +45,21 @@ struct SDrawnText
     float fLimitFrom = 0.0f;
     float fStartX = 0.0f;
     float fStartY = 0.0f;
+    std::string strPlace; // a name's: where the game puts it and in which colour, " at <x> <y> slot ..."
 };
+
+// Where the game puts a character's name: the pixels from the point its name tail follows to that point over the
+// character's own position, and the colour its kind of character names take.
+struct SNamePlace
+{
+    float fShiftX = 0.0f;
+    float fShiftY = 0.0f;
+    const char* c_szType = "other";
+    bool hasSlot = false; // the colour is chosen against the main character: none before it is made
+    UINT uSlot = 0;
+    DWORD dwColor = 0;
+};
+std::map<DWORD, SNamePlace> s_kNamePlaces;
 
 struct SCover
 {
@@ -131,6 +149,17 @@ std::string ToUtf8(const std::u16string& c_rText)
     return strOut;
 }
 
+const char* CharacterType(const CInstanceBase& c_rCharacter)
+{
+    if (c_rCharacter.IsPC())
+        return "pc";
+    if (c_rCharacter.IsNPC())
+        return "npc";
+    if (c_rCharacter.IsEnemy())
+        return "mob";
+    return "other";
+}
+
 // Names and bubbles: their owners, and a name says its character's own name.
 void LabelTextTails(std::vector<SDrawnText>& rTexts)
 {
@@ -152,9 +181,27 @@ void LabelTextTails(std::vector<SDrawnText>& rTexts)
             continue;
         rText.strKind = it->second.first;
         rText.strOwner = std::to_string(it->second.second);
+        // A bubble says the line its chat packet brought.
+        if (const std::string* pLine = FindSceneChatLine(it->second.second); pLine && rText.strKind == "bubble")
+            VisibleText(*pLine, false, &rText.strSays);
         CInstanceBase* pCharacter = pCharacters ? pCharacters->GetInstancePtr(it->second.second) : nullptr;
-        if (rText.strKind == "name" && pCharacter)
-            VisibleText(pCharacter->GetNameString(), false, &rText.strSays);
+        if (rText.strKind != "name" || !pCharacter)
+            continue;
+        VisibleText(pCharacter->GetNameString(), false, &rText.strSays);
+        const auto itPlace = s_kNamePlaces.find(it->second.second);
+        if (itPlace == s_kNamePlaces.end())
+            continue;
+        const SNamePlace& c_rPlace = itPlace->second;
+        char szPlace[128];
+        std::snprintf(szPlace, sizeof(szPlace), " at %.2f %.2f type %s", double(rText.fStartX + c_rPlace.fShiftX),
+                      double(rText.fStartY + c_rPlace.fShiftY), c_rPlace.c_szType);
+        rText.strPlace = szPlace;
+        if (c_rPlace.hasSlot)
+        {
+            std::snprintf(szPlace, sizeof(szPlace), " slot %u colour %06x", c_rPlace.uSlot,
+                          unsigned(c_rPlace.dwColor & 0xFFFFFF));
+            rText.strPlace += szPlace;
+        }
     }
 }
 } // namespace
@@ -163,8 +210,39 @@ void RecordScreenShotTextIfAsked(bool bAsked)
 {
     s_kDrawing = {};
     s_kDrawn = {};
+    s_kNamePlaces.clear();
     CGraphicTextInstance::SetRenderListener(bAsked ? CGraphicTextInstance::TRenderListener(OnText) : nullptr);
     UI::CWindow::SetRenderListener(bAsked ? UI::CWindow::TRenderListener(OnWindow) : nullptr);
+}
+
+void CaptureNamePlaces()
+{
+    s_kNamePlaces.clear();
+    const CPythonTextTail* pTails = CPythonTextTail::InstancePtr();
+    CPythonCharacterManager* pCharacters = CPythonCharacterManager::InstancePtr();
+    if (!pTails || !pCharacters)
+        return;
+    for (const CPythonTextTail::STextTail* pTail : pTails->GetCharacterShowingList())
+    {
+        CInstanceBase* pCharacter = pCharacters->GetInstancePtr(pTail->dwVirtualID);
+        if (!pCharacter || !pTail->pOwner)
+            continue;
+        // The name's point over the character where the game holds it, against the point its tail follows.
+        const TPixelPosition& c_rkPixel = pCharacter->GetPixelPositionRef();
+        const D3DXVECTOR3& c_rkFollowed = pTail->pOwner->GetPosition();
+        float fGameX = 0.0f, fGameY = 0.0f, fFollowedX = 0.0f, fFollowedY = 0.0f, fz = 0.0f;
+        CScreen::ProjectPosition(c_rkPixel.x, -c_rkPixel.y, c_rkPixel.z + pTail->fHeight, &fGameX, &fGameY, &fz);
+        CScreen::ProjectPosition(c_rkFollowed.x, c_rkFollowed.y, c_rkFollowed.z + pTail->fHeight, &fFollowedX,
+                                 &fFollowedY, &fz);
+        SNamePlace kPlace{fGameX - fFollowedX, fGameY - fFollowedY, CharacterType(*pCharacter)};
+        if (pCharacters->GetMainInstancePtr())
+        {
+            kPlace.hasSlot = true;
+            kPlace.uSlot = pCharacter->GetNameColorIndex();
+            kPlace.dwColor = TextTailColorToDWORD(CInstanceBase::GetIndexedNameColor(kPlace.uSlot));
+        }
+        s_kNamePlaces[pTail->dwVirtualID] = kPlace;
+    }
 }
 
 void CaptureFrameText()
@@ -203,11 +281,11 @@ void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, uns
         std::string strCovered(kMask.kCovered.size(), '0');
         for (size_t i = 0; i < kMask.kCovered.size(); ++i)
             strCovered[i] = kMask.kCovered[i] ? '1' : '0';
-        std::fprintf(fp, "text %s %s order %d pen %.2f %.2f outline %d font %d says %s glyphs %s mask %d %d %s\n",
+        std::fprintf(fp, "text %s %s order %d pen %.2f %.2f outline %d font %d says %s glyphs %s mask %d %d %s%s\n",
                      c_rText.strKind.c_str(), c_rText.strOwner.c_str(), c_rText.iOrder, double(c_rText.fStartX),
                      double(c_rText.fStartY), c_rText.isOutline ? 1 : 0, c_rText.kFont.iSize,
                      Hex(ToUtf8(c_rText.strSays)).c_str(), strGlyphs.empty() ? "-" : strGlyphs.c_str(), kMask.iWidth,
-                     kMask.iHeight, strCovered.empty() ? "-" : strCovered.c_str());
+                     kMask.iHeight, strCovered.empty() ? "-" : strCovered.c_str(), c_rText.strPlace.c_str());
     }
     for (const SCover& c_rCover : s_kDrawn.kCovers)
         std::fprintf(fp, "cover %d box %d %d %d %d\n", c_rCover.iOrder, int(c_rCover.kBox.left), int(c_rCover.kBox.top),

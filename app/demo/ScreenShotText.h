@@ -6,17 +6,24 @@
 //   VESK text 1
 //   size <width> <height>
 //   text <kind> <owner> order <n> pen <x> <y> outline <0|1> font <size> says <UTF-8 as hex> glyphs <left,...>
-//        mask <width> <height> <a 0 or 1 a pixel, the top row first>                          one line
+//        mask <width> <height> <a 0 or 1 a pixel, the top row first> [at <x> <y> type <pc|npc|mob|other>
+//        [slot <n> colour <rrggbb>]]                                                          one line
 //   cover <order> box <left> <top> <right> <bottom>
 //   end
 // The kind is "name" and "bubble" (the owner a character's vid) or "text" (the owner "-"); a name says the
-// character's own name, whatever the text drawn holds, the others their own string without its tags. A cover is a
-// window drawn at that place of the order: what it draws may hide the texts drawn before it.
+// character's own name and a bubble the line its chat packet brought, whatever the text drawn holds, the others their
+// own string without its tags. A cover is a window drawn at that place of the order: what it draws may hide the texts
+// drawn before it. A name says after its mask where the game puts it: "at" the pen it has over its character's own
+// position (the pen drawn moved as far as the point its tail follows lies from that position), what kind of character
+// the server made it and, once there is a main character to choose it against, the name colour slot the game chose
+// for the character and that slot's colour.
 #include <string>
 
 namespace demo
 {
 void RecordScreenShotTextIfAsked(bool bAsked);
+// At the end of the world's passes, while the view is the world's: where each name shown belongs.
+void CaptureNamePlaces();
 // At the end of a drawn frame, while the names' and bubbles' texts are those drawn.
 void CaptureFrameText();
 void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, unsigned uHeight);

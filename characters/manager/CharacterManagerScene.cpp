@@ -9,8 +9,20 @@ namespace
 // The bone the demo's models carry their head on (data/demo/races).
 constexpr const char* c_szHeadBone = "head";
 
+// The body's turn as drawn, moved to where the game holds the character: a body drawn off its place is no longer
+// listed where it is drawn, so the picture checks see it missing there.
+D3DXMATRIX GamePlace(CInstanceBase& rInstance, CActorInstance& rActor)
+{
+    D3DXMATRIX matPlace = *rActor.GetTransform();
+    const TPixelPosition& c_rkPixel = rInstance.GetPixelPositionRef();
+    matPlace._41 = c_rkPixel.x;
+    matPlace._42 = -c_rkPixel.y;
+    matPlace._43 = c_rkPixel.z;
+    return matPlace;
+}
+
 // The head bone's point in the world, as the body's pose puts it where the character stands.
-bool GetHeadPoint(CActorInstance& rActor, D3DXVECTOR3* pv3Head)
+bool GetHeadPoint(CActorInstance& rActor, const D3DXMATRIX& c_rmatPlace, D3DXVECTOR3* pv3Head)
 {
     int iBone = 0;
     const D3DXMATRIX* pBone = nullptr;
@@ -18,11 +30,11 @@ bool GetHeadPoint(CActorInstance& rActor, D3DXVECTOR3* pv3Head)
         !rActor.GetBoneMatrix(CActorInstance::PART_BODY, iBone, &pBone) || !pBone)
         return false;
     const D3DXVECTOR3 v3Local(pBone->_41, pBone->_42, pBone->_43);
-    D3DXVec3TransformCoord(pv3Head, &v3Local, rActor.GetTransform());
+    D3DXVec3TransformCoord(pv3Head, &v3Local, &c_rmatPlace);
     return true;
 }
 
-void ListHeldWeapon(DWORD dwVID, CActorInstance& rActor, TSceneThings& rThings)
+void ListHeldWeapon(DWORD dwVID, CActorInstance& rActor, const D3DXMATRIX& c_rmatPlace, TSceneThings& rThings)
 {
     D3DXVECTOR3 v3Min, v3Max;
     if (!rActor.GetModelInstanceBoundBox(CActorInstance::PART_WEAPON, &v3Min, &v3Max) || v3Min.x > v3Max.x)
@@ -31,7 +43,7 @@ void ListHeldWeapon(DWORD dwVID, CActorInstance& rActor, TSceneThings& rThings)
     kThing.strKind = "weapon";
     kThing.strName = std::to_string(dwVID);
     // The part's box lies in the body's model space: placed where the character stands.
-    if (ProjectSceneBox(v3Min, v3Max, &kThing, rActor.GetTransform()))
+    if (ProjectSceneBox(v3Min, v3Max, &kThing, &c_rmatPlace))
         rThings.push_back(std::move(kThing));
 }
 } // namespace
@@ -47,24 +59,24 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
         if (v3Min.x > v3Max.x)
             continue;
         CActorInstance& rActor = *pInstance->GetActorInstancePtr();
+        const D3DXMATRIX matPlace = GamePlace(*pInstance, rActor);
         SSceneThing kThing;
         kThing.strKind = "character";
         kThing.strName = std::to_string(dwVID) + (pInstance == m_pkInstMain ? " main" : " other");
         // The model's box, placed where the character stands.
-        if (!ProjectSceneBox(v3Min, v3Max, &kThing, rActor.GetTransform()))
+        if (!ProjectSceneBox(v3Min, v3Max, &kThing, &matPlace))
             continue;
         kThing.strMore = " race " + std::to_string(pInstance->GetRace());
-        const D3DXMATRIX& c_rmatPlace = *rActor.GetTransform();
-        AddScenePoint("feet", D3DXVECTOR3(c_rmatPlace._41, c_rmatPlace._42, c_rmatPlace._43), &kThing);
-        if (D3DXVECTOR3 v3Head; GetHeadPoint(rActor, &v3Head))
+        AddScenePoint("feet", D3DXVECTOR3(matPlace._41, matPlace._42, matPlace._43), &kThing);
+        if (D3DXVECTOR3 v3Head; GetHeadPoint(rActor, matPlace, &v3Head))
             AddScenePoint("head", v3Head, &kThing);
         // The body's own box, without what it holds.
         SSceneThing kBody;
         if (rActor.GetModelInstanceBoundBox(CActorInstance::PART_BODY, &v3Min, &v3Max) && v3Min.x <= v3Max.x &&
-            ProjectSceneBox(v3Min, v3Max, &kBody, rActor.GetTransform()))
+            ProjectSceneBox(v3Min, v3Max, &kBody, &matPlace))
             kThing.strMore += " body " + std::to_string(int(kBody.fLeft)) + " " + std::to_string(int(kBody.fTop)) +
                               " " + std::to_string(int(kBody.fRight)) + " " + std::to_string(int(kBody.fBottom));
         rThings.push_back(std::move(kThing));
-        ListHeldWeapon(dwVID, rActor, rThings);
+        ListHeldWeapon(dwVID, rActor, matPlace, rThings);
     }
 }

@@ -5,6 +5,7 @@
 #include "characters/player/PlayerGroundItems.h"
 #include "foundation/base/Pool.h"
 #include "foundation/base/Singleton.h"
+#include "graphics/screen/SceneThings.h"
 #include "models/thing/GraphicThingInstance.h"
 #include "platform/Types.h"
 #include "platform/d3d/D3DX8Math.h"
@@ -113,6 +114,8 @@ public:
     size_t GetGroundItemCount() const { return m_GroundItemInstanceMap.size(); }
     size_t GetPoolCapacity() const { return m_GroundItemInstancePool.GetCapacity(); }
     const std::string& GetDropSoundFileName(DWORD eItemType) const;
+    // The items at rest in view, for the picture checks beside a screenshot.
+    void ListSceneThings(TSceneThings& rThings) const;
 
 private:
     void __PlayDropSound3D(DWORD eItemType, const D3DXVECTOR3& c_rv3Position);

@@ -9,7 +9,7 @@
 
 struct SSceneThing
 {
-    std::string strKind; // character, name, bubble, digit, effect, tree, object, water, sky, minimap
+    std::string strKind; // character, name, bubble, digit, effect, item, tree, object, water, sky, minimap
     std::string strName; // which one: a character's vid, an object's file
     float fLeft = 0.0f, fTop = 0.0f, fRight = 0.0f, fBottom = 0.0f; // pixels of the viewport
     // The depth buffer's value of its nearest point: 0 at the eye, 1 at the far plane; 0 for the interface.

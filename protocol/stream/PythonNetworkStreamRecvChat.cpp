@@ -4,6 +4,7 @@
 #include "characters/AbstractCharacterManager.h"
 #include "characters/AbstractChat.h"
 #include "characters/instance/InstanceBase.h"
+#include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "features/chat/PythonChat.h"
 #include "features/messenger/PythonMessenger.h"
@@ -171,6 +172,7 @@ bool CPythonNetworkStream::RecvChatPacket()
 
     if (byType != CPythonChat::CHAT_TYPE_SHOUT)
     {
+        NoteSceneChatLine(dwVID, c_szShown);
         if (CPythonTextTail* pTextTail = CPythonTextTail::InstancePtr())
             pTextTail->RegisterChatTail(dwVID, c_szShown);
     }

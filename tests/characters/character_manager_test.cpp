@@ -5,6 +5,7 @@
 #include "effects/instance/EffectInstance.h"
 #include "effects/manager/EffectManager.h"
 #include "graphics/culling/CullingManager.h"
+#include "graphics/screen/Screen.h"
 #include "tests/characters/CharacterFixture.h"
 #include "tests/features/FakePlayer.h"
 #include "tests/models/LODFixture.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,53 @@ TEST_F(CharacterManagerTest, APushedPlayerStopsAtAStaticObjectOnly)
     ASSERT_NE(Place(4, CInstanceBase::INSTANCE_TYPE_OBJECT, 13000), nullptr);
     Frames(2);
     EXPECT_FLOAT_EQ(PushedX(), pActor->GetPixelPosition().x);
+}
+
+// The record beside a screenshot lists a character where the game holds it, not where its body was last drawn: a body
+// drawn off its place then shows missing from its box on the picture.
+TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
+{
+    MakeRace(20);
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(modeltest::Figure({6}));
+    Write("body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+    WriteText("race20.tsm", "BaseModelFileName \"body.gr2\"\n");
+    m_races->SelectRace(20);
+    ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("race20.tsm"));
+    CInstanceBase* pInstance = m_manager->CreateInstance(Record(c_bEnemy, 20, 5, 12800, 12800));
+    ASSERT_NE(pInstance, nullptr);
+    Frames(2);
+    // Looking along world +y at the instance from 1000 away.
+    CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+    CGraphicBase::SetPositionCamera(12800.0f, -12800.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
+    const auto Listed = [&]
+    {
+        TSceneThings kThings;
+        m_manager->ListSceneThings(kThings);
+        std::vector<float> afPlace;
+        for (const SSceneThing& c_rThing : kThings)
+            if (c_rThing.strKind == "character" && c_rThing.strName == "5 other")
+            {
+                std::istringstream more(c_rThing.strMore.substr(c_rThing.strMore.find(" feet ") + 6));
+                float fx = 0.0f, fy = 0.0f;
+                more >> fx >> fy;
+                afPlace = {fx, fy, (c_rThing.fLeft + c_rThing.fRight) / 2.0f};
+            }
+        return afPlace;
+    };
+    const std::vector<float> afDrawn = Listed();
+    ASSERT_EQ(afDrawn.size(), 3u);
+
+    // Moved by the game, its body not drawn there yet: listed where the game holds it.
+    const TPixelPosition kMoved = pInstance->GetPixelPositionRef() + TPixelPosition(200.0f, 0.0f, 0.0f);
+    pInstance->SetPixelPosition(kMoved);
+    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+    CScreen::ProjectPosition(kMoved.x, -kMoved.y, kMoved.z, &fx, &fy, &fz);
+    const std::vector<float> afMoved = Listed();
+    ASSERT_EQ(afMoved.size(), 3u);
+    EXPECT_GT(fx, afDrawn[0] + 20.0f);
+    EXPECT_NEAR(afMoved[0], fx, 1.0f);
+    EXPECT_NEAR(afMoved[1], fy, 1.0f);
+    EXPECT_NEAR(afMoved[2] - afDrawn[2], afMoved[0] - afDrawn[0], 10.0f);
 }
 
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)

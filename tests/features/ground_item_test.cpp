@@ -7,7 +7,9 @@
 #include "features/item/PythonItem.h"
 #include "foundation/base/Random.h"
 #include "foundation/timer/Timer.h"
+#include "graphics/base/GraphicBase.h"
 #include "graphics/light/Light.h"
+#include "graphics/screen/Screen.h"
 #include "platform/sound/SoundRuntime.h"
 #include "sound/data/SoundData.h"
 #include "sound/manager/SoundManager.h"
@@ -162,6 +164,42 @@ TEST_F(GroundItemTest, TheDropRisesSettlesAndSoundsOnceOnLanding)
     D3DXVECTOR3 v3Position;
     ASSERT_TRUE(m_item->GetGroundItemPosition(1, &v3Position));
     EXPECT_GT(v3Position.y, 0.0f); // game coordinates again
+}
+
+// The record beside a screenshot lists an item where it was dropped, once it rests there: its model drawn elsewhere
+// then shows missing from its box on the picture.
+TEST_F(GroundItemTest, TheSceneListsAnItemWhereItRests)
+{
+    SetRandomSeed(7);
+    CCameraManager cameras;
+    CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+    CGraphicBase::SetPositionCamera(1000.0f, -2000.0f, 10.0f, 1000.0f, 0.0f, 0.0f);
+    const auto Listed = [&]
+    {
+        TSceneThings kThings;
+        m_item->ListSceneThings(kThings);
+        return kThings;
+    };
+    m_item->CreateItem(1, c_dwCube, 1000.0f, 2000.0f, 0.0f, true);
+    Frame(0);
+    EXPECT_TRUE(Listed().empty()); // still falling
+    Frame(400);
+    const TSceneThings kRest = Listed();
+    ASSERT_EQ(kRest.size(), 1u);
+    EXPECT_EQ(kRest[0].strKind + " " + kRest[0].strName + kRest[0].strMore, "item 1 vnum " + std::to_string(c_dwCube));
+    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+    CScreen::ProjectPosition(1000.0f, -2000.0f, 10.0f, &fx, &fy, &fz);
+    EXPECT_NEAR((kRest[0].fLeft + kRest[0].fRight) / 2.0f, fx, 2.0f);
+    EXPECT_NEAR((kRest[0].fTop + kRest[0].fBottom) / 2.0f, fy, 2.0f);
+    EXPECT_GT(kRest[0].fRight - kRest[0].fLeft, 4.0f);
+
+    // The model drawn elsewhere: the item is still listed where it rests.
+    Model(1).SetPosition(Model(1).GetPosition() + D3DXVECTOR3(200.0f, 0.0f, 0.0f));
+    Model(1).Transform();
+    const TSceneThings kMoved = Listed();
+    ASSERT_EQ(kMoved.size(), 1u);
+    EXPECT_EQ(kMoved[0].fLeft, kRest[0].fLeft);
+    EXPECT_EQ(kMoved[0].fTop, kRest[0].fTop);
 }
 
 TEST_F(GroundItemTest, TheDropSurvivesTheClockWrap)

@@ -2,6 +2,7 @@
 // the game window; emoticon texts, the empire scrambling and the insult mask; the player's requests and the net rows.
 #include "characters/AbstractChat.h"
 #include "characters/instance/InstanceBase.h"
+#include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "features/messenger/PythonMessenger.h"
 #include "foundation/python/PythonModules.h"
@@ -252,6 +253,24 @@ TEST_F(GameChatTest, WhereEachLineIsShown)
                   c_rkCase.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c_rkCase.logged});
         EXPECT_EQ(Calls(), c_rkCase.calls);
     }
+}
+
+// The screenshots' record takes a bubble's line from the chat packet's handler, as it is handed to the bubble: a
+// bubble drawn with another text then fails the picture checks.
+TEST_F(GameChatTest, TheScreenshotsRecordKeepsTheLineEachBubbleWasGiven)
+{
+    KeepSceneChatLines(true);
+    Run(Chat(0, c_dwBobVID, "Bob : hello"));
+    Run(Chat(0, c_dwWolfVID, "Wolf : grr"));
+    Run(Chat(6, c_dwBobVID, "Bob : HEY")); // a shout shows no bubble
+    ASSERT_NE(FindSceneChatLine(c_dwBobVID), nullptr);
+    EXPECT_EQ(*FindSceneChatLine(c_dwBobVID), "hello");
+    ASSERT_NE(FindSceneChatLine(c_dwWolfVID), nullptr);
+    EXPECT_EQ(*FindSceneChatLine(c_dwWolfVID), "grr");
+    // Not asked: nothing kept.
+    KeepSceneChatLines(false);
+    Run(Chat(0, c_dwBobVID, "Bob : again"));
+    EXPECT_EQ(FindSceneChatLine(c_dwBobVID), nullptr);
 }
 
 TEST_F(GameChatTest, AMonstersEmoticonTextShowsTheEmoticonUnlogged)

@@ -22,6 +22,7 @@ import figures_check
 import jpeg_blocks
 import logs_check
 import minimap_check
+import names_check
 import records
 import records_check
 import text_check
@@ -182,6 +183,7 @@ def problems(folder, record_path, width, height):
     # judges nothing.
     found += records_check.folder_problems(shots + sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg"))),
                                           width, height)
+    found += names_check.folder_problems(shots)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()

@@ -161,11 +161,11 @@ def blocks(width, height, kinds, default="terrain"):
 # The pass that draws each kind of thing.
 PASS = {"character": "characters", "tree": "trees", "object": "objects", "water": "other", "sky": "sky",
         "minimap": "interface", "name": "interface", "bubble": "interface", "digit": "effects",
-        "effect": "effects", "weapon": "characters", "arrow": "interface"}
+        "effect": "effects", "weapon": "characters", "arrow": "interface", "item": "effects"}
 
 
-# Judged by figures_check.py alone: what a figure holds, the minimap's arrow.
-KINDS_ELSEWHERE = ("weapon", "arrow")
+# Judged elsewhere: what a figure holds, the minimap's arrow (figures_check.py), the items on the ground (names_check.py).
+KINDS_ELSEWHERE = ("weapon", "arrow", "item")
 
 
 class Thing:

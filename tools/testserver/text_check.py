@@ -201,59 +201,6 @@ def shows_text_problems(thing, picture, own):
     return []
 
 
-# A name's glyphs lie in their outline, a stroke 1 or 2 pixels wide: the outline's pixels this much darker (luma) than
-# the glyphs' colour.
-NAME_OUTLINE = 60
-
-
-def name_colour_problems(shot, layout):
-    """Each party member's name over it in the party colour: its glyphs' pixels take that colour, which the ground
-    around the name does not."""
-    found = []
-    places = records.characters(layout)
-    for vid, r, g, b in layout.get("party", []):
-        if vid not in places:
-            found.append("no character %d in the layout for its name" % vid)
-            continue
-        x, y = places[vid].name
-        text = (x - 40, y - 16, x + 48, y + 1)
-        around = (x - 64, y - 28, x + 72, y + 10)
-        picture = jpeg_blocks.load_area(shot, around, colour=True)
-        if isinstance(picture, str):
-            return [picture]
-        expected = (r, g, b)
-        glyph_luma = jpeg_blocks.weighted_luma(expected)
-
-        def dark(px, py):
-            value = picture.brightness(px, py)
-            return value is not None and value < glyph_luma - NAME_OUTLINE
-
-        def matches(px, py):
-            # A glyph's pixel in the colour, inside its stroke: its dark outline on both sides across or down. The
-            # sky or the lake round the name may be near the party's light blue, but not inside an outline.
-            c = picture.colour(px, py)
-            return c is not None and sum((c[i] - expected[i]) ** 2 for i in range(3)) < 70 ** 2 and any(
-                any(dark(px - d * dx, py - d * dy) for d in (1, 2)) and any(dark(px + d * dx, py + d * dy)
-                                                                           for d in (1, 2))
-                for dx, dy in ((1, 0), (0, 1)))
-
-        inside = [(px, py) for px in range(text[0], text[2]) for py in range(text[1], text[3])]
-        outside = [(px, py) for px in range(around[0], around[2]) for py in range(around[1], around[3])
-                   if not (text[0] <= px < text[2] and text[1] <= py < text[3])]
-        inside = [p for p in inside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height]
-        # Another member's name beside this one is in the party colour as well: it is no ground.
-        others = [t.box for t in records.scene_beside(shot) or [] if t.kind == "name" and t.name != str(vid)]
-        outside = [p for p in outside if 0 <= p[0] < picture.width and 0 <= p[1] < picture.height and
-                   not any(left - 2 <= p[0] < right + 2 and top - 2 <= p[1] < bottom + 2
-                           for left, top, right, bottom in others)]
-        hits = sum(1 for p in inside if matches(*p))
-        background = sum(1 for p in outside if matches(*p)) / max(1, len(outside))
-        if hits < 15 or hits / max(1, len(inside)) < 3 * background:
-            found.append("the name of party member %d is not drawn in the party colour %02x%02x%02x (%d pixels of it)"
-                         % (vid, r, g, b, hits))
-    return found
-
-
 def reply_lines(record):
     """The text lines of the quest's last reply, as the server's record keeps it: [ENTER] ends a line, other
     commands draw nothing."""

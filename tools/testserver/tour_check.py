@@ -24,6 +24,7 @@ import figures_check
 import jpeg_blocks
 import logs_check
 import minimap_check
+import names_check
 import records
 import records_check
 import text_check
@@ -88,6 +89,7 @@ def problems(folder, log_path, record_path, width, height):
     found += figures_check.folder_problems(folder, set(world_shots(folder)))
     found += minimap_check.folder_problems(folder, set(world_shots(folder)))
     found += shots_text_problems(folder)
+    found += names_check.folder_problems(records_check.tour_shots(folder))
     found += screen_problems(folder, record)
     found += windows_check.problems(folder)
     return found
@@ -191,7 +193,7 @@ def screen_problems(folder, record):
         try:
             found += ["%s: %s" % (shot, problem) for problem in
                       text_check.board_problems(layout) + digits_check.damage_problems(shot, layout) +
-                      text_check.name_colour_problems(shot, layout) + text_check.dialogue_problems(shot, layout, record) +
+                      names_check.name_colour_problems(shot, layout) + text_check.dialogue_problems(shot, layout, record) +
                       minimap_check.atlas_problems(shot, layout)]
         except ValueError as error:
             # A broken record is named by records_check.py; the check goes on with the next shot.

@@ -16,6 +16,7 @@ import world_check  # noqa: E402
 import digits_check  # noqa: E402
 import minimap_check  # noqa: E402
 import records  # noqa: E402
+import names_check  # noqa: E402
 import text_check  # noqa: E402
 
 COLUMNS, ROWS = 50, 40
@@ -554,7 +555,7 @@ class NameColourTest(unittest.TestCase):
         layout = {"character": [[1001, 0, 0, 100, 200, 0, 100, 80, 0, 100, 60, 0, 0]],
                   "party": [[1001] + list(PARTY_COLOUR)]}
         with mock.patch.object(jpeg_blocks, "load_area", return_value=name_picture(glyph_colour)):
-            return text_check.name_colour_problems("10_party.jpg", layout)
+            return names_check.name_colour_problems("10_party.jpg", layout)
 
     def test_a_name_over_a_sky_of_its_colour(self):
         self.assertEqual(self.read(PARTY_COLOUR), [])
@@ -631,7 +632,7 @@ class KeptShotsTest(unittest.TestCase):
                 # The other member's name beside this one is read from the scene beside the shot.
                 with mock.patch.object(jpeg_blocks, "load_area", return_value=picture), \
                         mock.patch.object(records, "scene_beside", return_value=things):
-                    self.assertEqual(text_check.name_colour_problems("04_party.jpg", layout), [])
+                    self.assertEqual(names_check.name_colour_problems("04_party.jpg", layout), [])
 
     def test_legs_swapped_between_strides(self):
         # Half a stride apart, side-on, the legs swap places inside one outline (0.017): the figure's pixels tell.
