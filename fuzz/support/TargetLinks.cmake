@@ -1,5 +1,7 @@
 # Run after each link of the fuzz program (fuzz/CMakeLists.txt): DIR/fuzz_<name> for each of NAMES, a symbolic link
 # to DIR/PROGRAM, and no other fuzz_* file in DIR. NAMES is a list separated by commas.
+# Run by itself (cmake -P), the script sets the policies its commands need.
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" NAMES "${NAMES}")
 file(GLOB old LIST_DIRECTORIES false ${DIR}/fuzz_*)
 foreach(path IN LISTS old)
