@@ -2,6 +2,8 @@
 the blocks' DC coefficients), and the brightness and colour of each pixel of the blocks asked for. Enough to tell what
 covers which part of a screenshot; progressive and arithmetic-coded files are refused with a ValueError. Beside it:
 a shot read where some boxes are (read_round(), load_area()), a whole JPEG's size (size()), a colour's luma and hue."""
+import array
+import collections
 import colorsys
 import math
 
@@ -142,9 +144,41 @@ def _inverse_dct(coefficients):
             for y in range(8) for x in range(8)]
 
 
+# The last pictures read whole, by their bytes: the checks read every shot several times each (a check a shot), and
+# decoding in Python costs more than all the judging. A picture asked for in part is cut from the whole one, block for
+# block the same values.
+_WHOLE = collections.OrderedDict()
+_WHOLE_KEPT = 48
+
+
 def read(data, detail=lambda bx, by: False, colour=False):
     """The Picture of JPEG bytes; detail(block x, block y) chooses the luma blocks whose pixels are kept, and with
     colour their colour too."""
+    data = bytes(data)
+    whole = _WHOLE.get(data)
+    if whole is None:
+        whole = _decode(data, lambda bx, by: True, True)
+        _WHOLE[data] = whole
+        while len(_WHOLE) > _WHOLE_KEPT:
+            _WHOLE.popitem(last=False)
+    else:
+        _WHOLE.move_to_end(data)
+    width, height, colours, luma, planes, h_max, v_max = whole
+    kept = {block: values for block, values in luma.items() if detail(*block)}
+    if planes is None:
+        return Picture(width, height, colours, kept, None)
+    cut = []
+    for (h, v), blocks in planes:
+        # A colour plane's block is kept where any luma block it covers is asked for.
+        wide, high = round(h_max * h), round(v_max * v)
+        cut.append(((h, v), {(bx, by): values for (bx, by), values in blocks.items() if colour and any(
+            detail(bx * h_max // wide + i, by * v_max // high + j)
+            for i in range(h_max // wide) for j in range(v_max // high))}))
+    return Picture(width, height, colours, kept, cut)
+
+
+def _decode(data, detail, colour):
+    """What read() gives, as (width, height, block colours, luma blocks, colour planes or None, h_max, v_max)."""
     quant, tables, frame, restart = {}, {}, None, 0
     for marker, payload in _segments(data):
         if marker == "scan":
@@ -230,7 +264,9 @@ def read(data, detail=lambda bx, by: False, colour=False):
                                                                       y - 0.344136 * chroma[0] - 0.714136 * chroma[1],
                                                                       y + 1.772 * chroma[0]))
     planes = [((c[1] / h_max, c[2] / v_max), detailed[i]) for i, c in enumerate(components)][1:3]
-    return Picture(width, height, colours, luma, planes if len(components) >= 3 else None)
+    luma = {block: array.array("d", values) for block, values in luma.items()}
+    planes = [(shape, {block: array.array("d", values) for block, values in blocks.items()}) for shape, blocks in planes]
+    return width, height, colours, luma, planes if len(components) >= 3 else None, h_max, v_max
 
 
 def luma(colour):
