@@ -258,11 +258,9 @@ def shot_problems(shot, colours=None):
     if not boxes:
         return []
 
-    def detail(bx, by):
-        return any(b[0] - 8 <= bx * 8 + 7 and bx * 8 < b[2] + 8 and b[1] - 8 <= by * 8 + 7 and by * 8 < b[3] + 8
-                   for b in boxes)
-    with open(shot, "rb") as f:
-        picture = jpeg_blocks.read(f.read(), detail, colour=True)
+    # The blocks a box touches and those round them.
+    picture = jpeg_blocks.read_round(shot, [(left - 8, top - 8, right + 8, bottom + 8)
+                                            for left, top, right, bottom in boxes], colour=True)
     return problems(picture, records.passes_beside(shot), scene, texts, covers, places, colours)
 
 

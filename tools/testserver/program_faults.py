@@ -29,6 +29,9 @@ TARGETS = ["vesk", "testserver", "demo_data", "packmaker"]
 GL_DEVICE = "platform/d3d/gl/GLDevice.cpp"
 GL_OBJECTS = "platform/d3d/gl/GLObjects.cpp"
 
+# The character select's script in the demo's packs (its folder is the packs' root, not a path of the machine).
+INTRO_SELECT = os.path.join("data", "demo", "packs", "root", "introselect.py")
+
 # The table: (what a person sees, the file, [(text as the file has it, what it becomes)]).
 TABLE = [
     ("the depth test off: farther things drawn over nearer ones", GL_DEVICE,
@@ -85,9 +88,9 @@ TABLE = [
        "    CScreen::RenderBar2d(float(m_rect.left), float(m_rect.top), float(m_rect.left + (m_rect.right - m_rect.left) / 4),")]),
     ("buttons not drawn", "ui/widget/Button.cpp",
      [("        m_pcurVisual->Render();\n", "        (void)m_pcurVisual;\n")]),
-    ("the select's figure hidden under the background's depth", "data/demo/packs/root/introselect.py",
+    ("the select's figure hidden under the background's depth", INTRO_SELECT,
      [("        grp.ClearDepthBuffer()\n", "")]),
-    ("the select's slot without its character's name", "data/demo/packs/root/introselect.py",
+    ("the select's slot without its character's name", INTRO_SELECT,
      [('"Slot 0: %s, level %d" % (name, level)', '"Slot 0: %s, level %d" % ("", level)')]),
 ]
 
