@@ -187,10 +187,8 @@ def problems(folder, record_path, width, height):
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
-        size = jpeg_blocks.size(data)
-        if size != (width, height):
-            found.append("%s: %s instead of a %dx%d JPEG" % (shot, size or "not a whole JPEG", width, height))
-        else:
+        # A shot of the wrong size or not a whole JPEG is told by records_check above.
+        if jpeg_blocks.size(data) == (width, height):
             layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
             try:
                 passes = records.passes_beside(shot)

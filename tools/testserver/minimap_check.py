@@ -1,5 +1,5 @@
 """The minimap and the atlas. The minimap's arrow drawn at the disc's middle pointing the character's way
-(arrow_problems()), its disc showing a map and not one colour (disc_problems(), disc_lit_problems()), and that map its
+(arrow_problems()), its disc showing a map and not one colour (disc_problems()), and that map its
 own pictures (map_problems()): the scene record's minimap line names, for each cell drawn with a picture, the picture
 (as the client loads it) and the screen rectangle the whole picture covers ("cell <file> <left> <top> <right>
 <bottom>", a space in a name written %20), and the filter picture whose colour multiplies them ("filter <file>"), then
@@ -342,8 +342,8 @@ ARROW_HUE = 75
 
 # The minimap's disc: its pixels judged (DISC_INSIDE, DISC_MIDDLE) within DISC_MARK of its middle luma (no mark),
 # spread this much between their tenth and ninetieth hundredths (the demo's map 29 to 31; painted one colour, JPEG's
-# noise, a few).
-DISC_MARK, DISC_SPREAD = 50, 8
+# noise, a few), and that middle lit (a disc drawn dark shows nothing of its map).
+DISC_MARK, DISC_SPREAD, DISC_LIT = 50, 8, 30
 
 
 def box_pixels(box, width, height):
@@ -425,22 +425,8 @@ def disc_problems(thing, picture):
     spread = kept[len(kept) * 9 // 10] - kept[len(kept) // 10]
     if spread < DISC_SPREAD:
         return ["the minimap's disc shows no map, one colour: its pixels' luma within %d beside its marks" % spread]
-    return []
-
-
-# The minimap's disc shows a picture: its pixels' luma spread so much, and its middle lit.
-DISC_LIT_SPREAD, DISC_LIT = 12, 30
-
-
-def disc_lit_problems(thing, picture, own):
-    """The minimap's disc shows the map's picture: varied and lit, not one flat colour."""
-    values = [picture.brightness(x, y) for x, y in own]
-    if None in values or len(values) < scene_check.JUDGED:
-        return []
-    middle = sorted(values)[len(values) // 2]
-    if scene_check.spread(values) < DISC_LIT_SPREAD or middle < DISC_LIT:
-        return ["the minimap's disc shows no map: its pixels' luma within %d, the middle %d" %
-                (scene_check.spread(values), middle)]
+    if centre < DISC_LIT:
+        return ["the minimap's disc shows no map, unlit: its pixels' middle luma %d" % centre]
     return []
 
 

@@ -79,10 +79,6 @@ def problems(folder, log_path, record_path, width, height):
         if len(shots) != 1:
             found.append("step %s: %d screenshots instead of one" % (step, len(shots)))
             continue
-        with open(shots[0], "rb") as f:
-            size = jpeg_blocks.size(f.read())
-        if size != (width, height):
-            found.append("%s: %s instead of a %dx%d JPEG" % (shots[0], size or "not a whole JPEG", width, height))
     found += step_digit_problems(folder)
     # How the figures, what they hold and the minimap's arrow look on every shot (the walk's judged with the rest);
     # the pose changing while the main character walks, the world moving under it.

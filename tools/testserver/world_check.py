@@ -439,8 +439,6 @@ def thing_problems(thing, picture, passes, scene):
         return shade_problems(thing, picture, passes, scene, records.PASS.get)
     if thing.kind == "sky":
         return scene_check.sky_sheet_problems(thing, picture, own)
-    if thing.kind == "minimap":
-        return minimap_check.disc_lit_problems(thing, picture, own)
     if thing.kind in ("name", "bubble"):
         return text_check.shows_text_problems(thing, picture, own)
     return []
