@@ -295,6 +295,8 @@ run)
   export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
   # The minimap's disc is judged against the map pictures the build's packs were made from.
   export VESK_DEMO_STAGE=${VESK_DEMO_STAGE:-$visit_build/demo/stage}
+  # The check decodes the shots with the build's program (tools/jpegblocks).
+  export VESK_JPEG_BLOCKS=${VESK_JPEG_BLOCKS:-$visit_build/tools/jpegblocks}
   demo_visit 120 wait "${args[@]}"
   python3 tools/testserver/demo_check.py "$work" "$record" 800 600
   ;;
@@ -325,7 +327,7 @@ tour)
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
       -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
   fi
-  cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data
+  cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data jpegblocks
   tools/testserver/tour.sh "$dir"
   ;;
 faults)
@@ -344,7 +346,7 @@ faults)
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF \
       -DVESK_DEMO_DATA="$(cd "${VESK_DATA:-data/demo}" && pwd)"
   fi
-  cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data packmaker
+  cmake --build "$dir" -j "$jobs" --target vesk testserver demo_data packmaker jpegblocks
   python3 tools/testserver/faults.py "$dir" "${args[@]}"
   ;;
 demo-visit) # client folder, build dir: the scripted visit in that folder (a copy of the demo's), judged by demo_check.py
@@ -353,6 +355,7 @@ demo-visit) # client folder, build dir: the scripted visit in that folder (a cop
   export VESK_MIXED_SOUNDS=$work/mixed-sounds.txt
   export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
   export VESK_DEMO_STAGE=${VESK_DEMO_STAGE:-$visit_build/demo/stage}
+  export VESK_JPEG_BLOCKS=${VESK_JPEG_BLOCKS:-$visit_build/tools/jpegblocks}
   args=()
   [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || args+=(--frames 3000)
   demo_visit 120 wait "${args[@]}"

@@ -27,6 +27,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import demo_check
+import jpeg_blocks
 import minimap_check
 import tour_check
 
@@ -249,10 +250,17 @@ def catch_line(found):
     return "%s: %s" % (line, first)
 
 
+def use_build(build):
+    """The checks run here and in the runs judge the minimap against the build's own stage (the faults change only
+    the clients' copies) and decode the shots with the build's program."""
+    os.environ[minimap_check.STAGE_VARIABLE] = str(build / "demo" / "stage")
+    os.environ[jpeg_blocks.PROGRAM_VARIABLE] = str(build / "tools" / "jpegblocks")
+
+
 def program_main(build, visit, out):
     """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
     built must be caught, a picture check naming the problem on a screenshot."""
-    os.environ[minimap_check.STAGE_VARIABLE] = str(build / "demo" / "stage")
+    use_build(build)
     shutil.rmtree(out, ignore_errors=True)
     found = run(build, [], out, visit)
     line = catch_line(found) if found else None
@@ -289,8 +297,7 @@ def main(argv):
         print("faults: %s" % error, file=sys.stderr)
         return 2
 
-    # The checks judge the minimap against the build's own stage: the faults change only the clients' copies.
-    os.environ[minimap_check.STAGE_VARIABLE] = str(build / "demo" / "stage")
+    use_build(build)
     shutil.rmtree(out, ignore_errors=True)
     clean = run(build, [], out / "clean", visit)
     if clean is None:

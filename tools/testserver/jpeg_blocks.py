@@ -1,11 +1,17 @@
 """A baseline JPEG read without an imaging library, coarsely: the mean colour of every 8x8 block of the picture (from
 the blocks' DC coefficients), and the brightness and colour of each pixel of the blocks asked for. Enough to tell what
 covers which part of a screenshot; progressive and arithmetic-coded files are refused with a ValueError. Beside it:
-a shot read where some boxes are (read_round(), load_area()), a whole JPEG's size (size()), a colour's luma and hue."""
+a shot read where some boxes are (read_round(), load_area()), a whole JPEG's size (size()), a colour's luma and hue.
+A whole picture is decoded by the build's program tools/jpegblocks where the callers name it (PROGRAM_VARIABLE), the
+same values block for block; without it, or for a file it refuses, by the Python below."""
 import array
 import collections
 import colorsys
 import math
+import os
+import struct
+import subprocess
+import tempfile
 
 # Zigzag position -> row-major position in an 8x8 block.
 ZIGZAG = (0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14,
@@ -157,7 +163,7 @@ def read(data, detail=lambda bx, by: False, colour=False):
     data = bytes(data)
     whole = _WHOLE.get(data)
     if whole is None:
-        whole = _decode(data, lambda bx, by: True, True)
+        whole = _decode_by_program(data) or _decode(data, lambda bx, by: True, True)
         _WHOLE[data] = whole
         while len(_WHOLE) > _WHOLE_KEPT:
             _WHOLE.popitem(last=False)
@@ -177,9 +183,71 @@ def read(data, detail=lambda bx, by: False, colour=False):
     return Picture(width, height, colours, kept, cut)
 
 
+# The build's program that decodes as _decode does, in C++ (tools/jpegblocks): the callers that run the checks on a
+# build name it here. Its sums are Python's sum() before that compensated its rounding (3.12): under such a Python
+# its values would part from _decode's, and _decode reads.
+PROGRAM_VARIABLE = "VESK_JPEG_BLOCKS"
+_PLAIN_SUMS = sum([1.0, 1e100, 1.0, -1e100]) == 0.0
+
+
+def _decode_by_program(data):
+    """What _decode gives for the whole picture, from the program; None where there is none, where it refuses the
+    file, or where its cosines are not these: _decode reads the file then, and its verdict stands."""
+    program = os.environ.get(PROGRAM_VARIABLE)
+    if not program or not _PLAIN_SUMS or not os.access(program, os.X_OK):
+        return None
+    # Its output (some megabytes) through a file: read in one go, cheaper than through a pipe.
+    with tempfile.TemporaryFile() as out:
+        try:
+            result = subprocess.run([program], input=data, stdout=out, stderr=subprocess.DEVNULL)
+        except OSError:
+            return None
+        if result.returncode != 0:
+            return None
+        out.seek(0)
+        try:
+            return _read_blocks(out)
+        except (struct.error, ValueError, EOFError):
+            return None
+
+
+def _read_blocks(out):
+    """_decode's result from the program's output file (tools/jpegblocks/JpegBlocks.h tells its form), or None."""
+    head = out.read(16)
+    if head[:4] != b"VJB1":
+        return None
+    width, height, components = struct.unpack_from("=3I", head, 4)
+    sampling = [struct.unpack("=2I", out.read(8)) for _ in range(components)]
+    cosines = array.array("d")
+    cosines.fromfile(out, 64)
+    (planes,) = struct.unpack("=I", out.read(4))
+    if cosines.tolist() != [c for row in COSINES for c in row] or planes != (3 if components >= 3 else 1) or \
+            not all(h and v for h, v in sampling):
+        return None
+    h_max, v_max = max(h for h, _ in sampling), max(v for _, v in sampling)
+    mcus_x, mcus_y = -(-width // (8 * h_max)), -(-height // (8 * v_max))
+    means, blocks = [], []
+    for h, v in sampling[:planes]:
+        (count,) = struct.unpack("=I", out.read(4))
+        # The blocks in the order _decode reads them.
+        keys = [(mx * h + bx, my * v + by) for my in range(mcus_y) for mx in range(mcus_x) for by in range(v)
+                for bx in range(h)]
+        if count != len(keys):
+            return None
+        values = array.array("d")
+        values.fromfile(out, count)
+        means.append(dict(zip(keys, values)))
+        values = array.array("d")
+        values.fromfile(out, 64 * count)
+        blocks.append({key: values[64 * i:64 * i + 64] for i, key in enumerate(keys)})
+    if out.read(1):
+        return None
+    return _whole(width, height, sampling, means, blocks[0], blocks)
+
+
 def _decode(data, detail, colour):
     """What read() gives, as (width, height, block colours, luma blocks, colour planes or None, h_max, v_max)."""
-    quant, tables, frame, restart = {}, {}, None, 0
+    quant, tables, frame, restart, scan_tables = {}, {}, None, 0, None
     for marker, payload in _segments(data):
         if marker == "scan":
             parts = payload
@@ -206,6 +274,8 @@ def _decode(data, detail, colour):
             scan_tables = {payload[1 + 2 * i]: payload[2 + 2 * i] for i in range(payload[0])}
     if frame is None:
         raise ValueError("no baseline frame header")
+    if scan_tables is None:
+        raise ValueError("no scan")
     width, height, components = frame
     if set(scan_tables) != {c[0] for c in components}:
         raise ValueError("only one scan of every component is read")
@@ -253,20 +323,30 @@ def _decode(data, detail, colour):
                     if keep:
                         coefficients[0] = predictors[index] * table[0]
                         (luma if index == 0 else detailed[index])[block] = _inverse_dct(coefficients)
-    colours = {}
-    for (bx, by), y in means[0].items():
-        if len(components) < 3:
-            colours[(bx, by)] = (y, y, y)
-            continue
-        chroma = [means[i].get((bx * components[i][1] // h_max, by * components[i][2] // v_max), 128) - 128
-                  for i in (1, 2)]
-        colours[(bx, by)] = tuple(max(0.0, min(255.0, c)) for c in (y + 1.402 * chroma[1],
-                                                                      y - 0.344136 * chroma[0] - 0.714136 * chroma[1],
-                                                                      y + 1.772 * chroma[0]))
-    planes = [((c[1] / h_max, c[2] / v_max), detailed[i]) for i, c in enumerate(components)][1:3]
     luma = {block: array.array("d", values) for block, values in luma.items()}
-    planes = [(shape, {block: array.array("d", values) for block, values in blocks.items()}) for shape, blocks in planes]
-    return width, height, colours, luma, planes if len(components) >= 3 else None, h_max, v_max
+    detailed = [{block: array.array("d", values) for block, values in blocks.items()} for blocks in detailed]
+    return _whole(width, height, [(c[1], c[2]) for c in components], means, luma, detailed)
+
+
+def _whole(width, height, sampling, means, luma, detailed):
+    """_decode's result from each component's (h, v) sampling, its blocks' means and its blocks' values, by block
+    (means and values of the first three components at least, or of the luma alone where there are fewer)."""
+    h_max, v_max = max(h for h, _ in sampling), max(v for _, v in sampling)
+    if len(sampling) < 3:
+        colours = {block: (y, y, y) for block, y in means[0].items()}
+    else:
+        (h_blue, v_blue), (h_red, v_red) = sampling[1:3]
+        blue, red = means[1], means[2]
+        colours = {}
+        for (bx, by), y in means[0].items():
+            cb = blue.get((bx * h_blue // h_max, by * v_blue // v_max), 128) - 128
+            cr = red.get((bx * h_red // h_max, by * v_red // v_max), 128) - 128
+            colours[(bx, by)] = (max(0.0, min(255.0, y + 1.402 * cr)),
+                                 max(0.0, min(255.0, y - 0.344136 * cb - 0.714136 * cr)),
+                                 max(0.0, min(255.0, y + 1.772 * cb)))
+    planes = [((sampling[i][0] / h_max, sampling[i][1] / v_max), detailed[i]) for i in (1, 2)] \
+        if len(sampling) >= 3 else None
+    return width, height, colours, luma, planes, h_max, v_max
 
 
 def luma(colour):

@@ -24,7 +24,7 @@ ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "build" / "program-faults"
 TREE = OUT / "tree"
 BUILD = TREE / "build" / "release"
-TARGETS = ["vesk", "testserver", "demo_data", "packmaker"]
+TARGETS = ["vesk", "testserver", "demo_data", "packmaker", "jpegblocks"]
 
 GL_DEVICE = "platform/d3d/gl/GLDevice.cpp"
 GL_OBJECTS = "platform/d3d/gl/GLObjects.cpp"

@@ -20,6 +20,8 @@ export VESK_SCREENSHOT_PASSES=1 VESK_SCREENSHOT_SCENE=1
 # The minimap's disc is judged against the build's own map pictures, the loose files its packs were made from (a
 # fault changes only the client's copy).
 export VESK_DEMO_STAGE=${VESK_DEMO_STAGE:-$build/demo/stage}
+# The checks decode the shots with the build's program (tools/jpegblocks), where it was built.
+export VESK_JPEG_BLOCKS=${VESK_JPEG_BLOCKS:-$build/tools/jpegblocks}
 # Without a sound card the audio library's output backend only reports that it has none: mix into the null device.
 if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
   export ALSOFT_DRIVERS=null
