@@ -26,13 +26,10 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-import demo_check
 import jpeg_blocks
 import minimap_check
-import tour_check
 
 ROOT = Path(__file__).resolve().parents[2]
-WIDTH, HEIGHT = 800, 600
 # What the data holds as pictures: the formats painted here (the demo's tools write no other).
 PICTURES = (".tga", ".dds")
 
@@ -191,14 +188,24 @@ PICTURE_PROBLEM = re.compile(r"\.jpg: (?!no record of |the passes beside it are 
                              r"(?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
 
 
+def told(out_path, prefix):
+    """The problems a check run by a script printed (a line each, after its prefix): the script's check is the
+    verdict, not judged a second time here. A check that broke off names itself."""
+    with open(out_path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    found = [line[len(prefix):] for line in text.splitlines() if line.startswith(prefix)]
+    if "Traceback (most recent call last)" in text:
+        found.append("%sended without its verdict (see %s)" % (prefix, out_path))
+    return found
+
+
 def run_tour(build, client, work):
     with open(work.parent / "tour.out", "w") as out:
         subprocess.run([str(ROOT / "tools/testserver/tour.sh"), str(build), str(client), str(work)], stdout=out,
                        stderr=subprocess.STDOUT)
     if not started(work / "client.log"):
         return None
-    found = tour_check.problems(str(work / "client"), str(work / "client.log"), str(work / "server-record.txt"),
-                                WIDTH, HEIGHT)
+    found = told(work.parent / "tour.out", "tour check: ")
     walk = [p for p in found if re.search(r"_walk[^/]*\.jpg: ", p)]
     return [("the walk check", p) for p in walk] + [("the tour check", p) for p in found if p not in walk]
 
@@ -210,7 +217,7 @@ def run_visit(build, client, work):
                        stderr=subprocess.STDOUT, cwd=ROOT)
     if not list((work / "screenshot").glob("*.jpg")):
         return None
-    found = demo_check.problems(str(work), str(work / "server-record.txt"), WIDTH, HEIGHT)
+    found = [p for p in told(work.parent / "visit.out", "demo check: ") if not p.startswith("passed (")]
     return [("the demo check", p) for p in found]
 
 
