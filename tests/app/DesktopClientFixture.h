@@ -550,7 +550,7 @@ protected:
     // Types text of any script through xdotool, which reads its argument in the locale's encoding.
     void TypeUtf8(const std::string& c_rText)
     {
-        OnDisplay("LC_ALL=C.UTF-8 timeout 60 xdotool type --delay 100 '" + c_rText + "'");
+        OnDisplay("timeout 60 env LC_ALL=C.UTF-8 xdotool type --delay 100 '" + c_rText + "'");
     }
 
     // Where the chat line's text is white on its dark bar: the first column with ink, and whether each pixel of the
