@@ -1,16 +1,18 @@
 #pragma once
 // The client program on a desktop of its own (Xvfb, a window manager when a test starts one), driven with xdotool as
-// a person would: its output and the demo server's record waited on, its window found, captured (xwd) and closed.
-// Skipped without Xvfb, xdotool, xwininfo or xwd.
+// a person would: its output and the demo server's record waited on, its window found, captured and closed.
+// Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/support/DesktopPrograms.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/testserver/DemoScenario.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -42,52 +44,94 @@ struct SPixel
     int r = 0, g = 0, b = 0;
 };
 
-// A window dump as xwd writes it: a big-endian header, the colour map, then the rows in the server's byte order.
-// Only true-colour dumps of 24 or 32 bits per pixel are read.
+// A window's pixels as the display holds them (true colour of 24 or 32 bits per pixel), unpacked once as they are
+// read: the checks look at each of them several times.
 struct SPicture
 {
     int width = 0, height = 0;
-    std::string bytes;
-    uint32_t headerSize = 0, byteOrder = 0, bitsPerPixel = 0, bytesPerLine = 0, masks[3] = {}, colours = 0;
+    // 0xRRGGBB, the rows top first.
+    std::vector<uint32_t> pixels;
 
-    static uint32_t Big(const std::string& c_rBytes, size_t at)
+    // What a window shows on the screen (the part of it off the screen cut away, as xwd does), read straight from
+    // the display: a dump through xwd and a file cost a poll more than the client it watches. Empty when the window
+    // is gone, not shown or off the screen.
+    static SPicture Grab(const std::string& c_rDisplay, Window window)
     {
-        return uint32_t(uint8_t(c_rBytes[at])) << 24 | uint32_t(uint8_t(c_rBytes[at + 1])) << 16 |
-               uint32_t(uint8_t(c_rBytes[at + 2])) << 8 | uint32_t(uint8_t(c_rBytes[at + 3]));
-    }
-    static SPicture Read(const std::filesystem::path& c_rPath)
-    {
+        Display* pDisplay = XOpenDisplay(c_rDisplay.c_str());
+        if (!pDisplay)
+            return {};
+        // A window that goes away meanwhile is an X error, which ends the process unless handled.
+        const XErrorHandler c_fnPrevious = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         SPicture p;
-        p.bytes = ReadFile(c_rPath);
-        if (p.bytes.size() < 100)
-            return {};
-        const auto Field = [&](int index) { return Big(p.bytes, size_t(index) * 4); };
-        p.headerSize = Field(0);
-        p.width = int(Field(4));
-        p.height = int(Field(5));
-        p.byteOrder = Field(7);
-        p.bitsPerPixel = Field(11);
-        p.bytesPerLine = Field(12);
-        p.masks[0] = Field(14);
-        p.masks[1] = Field(15);
-        p.masks[2] = Field(16);
-        p.colours = Field(19);
-        const size_t need = p.headerSize + size_t(p.colours) * 12 + size_t(p.bytesPerLine) * size_t(p.height);
-        if ((p.bitsPerPixel != 24 && p.bitsPerPixel != 32) || p.bytes.size() < need)
-            return {};
+        XWindowAttributes kAttributes{};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(pDisplay, window, &kAttributes) && kAttributes.map_state == IsViewable &&
+            XTranslateCoordinates(pDisplay, window, DefaultRootWindow(pDisplay), 0, 0, &x, &y, &child))
+        {
+            const int c_iScreenWidth = DisplayWidth(pDisplay, DefaultScreen(pDisplay));
+            const int c_iScreenHeight = DisplayHeight(pDisplay, DefaultScreen(pDisplay));
+            const int c_iLeft = std::max(0, -x), c_iTop = std::max(0, -y);
+            const int c_iWidth = std::min(kAttributes.width, c_iScreenWidth - x) - c_iLeft;
+            const int c_iHeight = std::min(kAttributes.height, c_iScreenHeight - y) - c_iTop;
+            if (c_iWidth > 0 && c_iHeight > 0)
+                if (XImage* pImage = XGetImage(pDisplay, window, c_iLeft, c_iTop, unsigned(c_iWidth),
+                                               unsigned(c_iHeight), AllPlanes, ZPixmap))
+                {
+                    p = Unpack(reinterpret_cast<const uint8_t*>(pImage->data), pImage->width, pImage->height,
+                               uint32_t(pImage->bytes_per_line), uint32_t(pImage->bits_per_pixel),
+                               pImage->byte_order == MSBFirst,
+                               {uint32_t(pImage->red_mask), uint32_t(pImage->green_mask), uint32_t(pImage->blue_mask)});
+                    XDestroyImage(pImage);
+                }
+        }
+        XSync(pDisplay, False);
+        XSetErrorHandler(c_fnPrevious);
+        XCloseDisplay(pDisplay);
         return p;
     }
+
+    static SPicture Unpack(const uint8_t* pRows, int width, int height, uint32_t bytesPerLine, uint32_t bitsPerPixel,
+                           bool isBigEndian, std::array<uint32_t, 3> masks)
+    {
+        if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width <= 0 || height <= 0 ||
+            bytesPerLine < size_t(width) * bitsPerPixel / 8)
+            return {};
+        SPicture p;
+        p.width = width;
+        p.height = height;
+        p.pixels.resize(size_t(width) * size_t(height));
+        // The display's own layout (what Xvfb's depth of 24 gives) is already ours: copied a row at a time.
+        if (bitsPerPixel == 32 && !isBigEndian && masks == std::array<uint32_t, 3>{0xff0000, 0xff00, 0xff})
+        {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(p.pixels.data() + size_t(y) * size_t(width), pRows + size_t(y) * bytesPerLine,
+                            size_t(width) * 4);
+            return p;
+        }
+        const auto Channel = [](uint32_t value, uint32_t mask)
+        { return mask ? (value & mask) >> std::countr_zero(mask) : 0; };
+        const uint32_t c_uBytesPerPixel = bitsPerPixel / 8;
+        uint32_t* pPixel = p.pixels.data();
+        for (int y = 0; y < height; ++y)
+        {
+            const uint8_t* pByte = pRows + size_t(y) * bytesPerLine;
+            for (int x = 0; x < width; ++x, pByte += c_uBytesPerPixel)
+            {
+                uint32_t value = 0;
+                for (uint32_t i = 0; i < c_uBytesPerPixel; ++i)
+                    value |=
+                        isBigEndian ? uint32_t(pByte[i]) << (bitsPerPixel - 8 - 8 * i) : uint32_t(pByte[i]) << (8 * i);
+                *pPixel++ = Channel(value, masks[0]) << 16 | Channel(value, masks[1]) << 8 | Channel(value, masks[2]);
+            }
+        }
+        return p;
+    }
+
     SPixel At(int x, int y) const
     {
-        const size_t at = headerSize + size_t(colours) * 12 + size_t(y) * bytesPerLine + size_t(x) * bitsPerPixel / 8;
-        uint32_t value = 0;
-        for (uint32_t i = 0; i < bitsPerPixel / 8; ++i)
-        {
-            const uint32_t byte = uint8_t(bytes[at + i]);
-            value |= byteOrder == 0 ? byte << (8 * i) : byte << (bitsPerPixel - 8 - 8 * i);
-        }
-        const auto Channel = [&](uint32_t mask) { return mask ? int((value & mask) >> std::countr_zero(mask)) : 0; };
-        return {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
+        const uint32_t c_uPixel = pixels[size_t(y) * size_t(width) + size_t(x)];
+        return {int(c_uPixel >> 16 & 0xff), int(c_uPixel >> 8 & 0xff), int(c_uPixel & 0xff)};
     }
 };
 
@@ -97,10 +141,10 @@ protected:
     void SetUp() override
     {
         testsupport::ExpectDesktopSuiteName();
-        for (const char* c_szProgram : {"xdotool", "xwininfo", "xwd"})
+        for (const char* c_szProgram : {"xdotool", "xwininfo"})
             if (!testsupport::HaveProgram(c_szProgram))
                 GTEST_SKIP() << c_szProgram << " is not installed";
-        m_display = std::make_unique<testsupport::CVirtualDisplay>();
+        m_display = std::make_unique<testsupport::CVirtualDisplay>(m_szScreen);
         if (m_display->Name().empty())
             GTEST_SKIP() << "no Xvfb";
     }
@@ -385,11 +429,11 @@ protected:
         return {Field("Width: "), Field("Height: ")};
     }
 
-    // The window's pixels (the client's, or another one), captured with xwd.
+    // The window's pixels (the client's, or another one).
     SPicture Capture(const std::string& c_rWindow = "")
     {
-        OnDisplay("xwd -silent -id " + (c_rWindow.empty() ? m_window : c_rWindow) + " -out shot.xwd");
-        return SPicture::Read("shot.xwd");
+        return SPicture::Grab(m_display->Name(),
+                              Window(std::stoul(c_rWindow.empty() ? m_window : c_rWindow, nullptr, 0)));
     }
 
     // Waits for a capture of the window that shows what the test looks for: a positive sign that frames were drawn
@@ -506,7 +550,7 @@ protected:
     // Types text of any script through xdotool, which reads its argument in the locale's encoding.
     void TypeUtf8(const std::string& c_rText)
     {
-        OnDisplay("LC_ALL=C.UTF-8 timeout 60 xdotool type --delay 100 '" + c_rText + "'");
+        OnDisplay("timeout 60 env LC_ALL=C.UTF-8 xdotool type --delay 100 '" + c_rText + "'");
     }
 
     // Where the chat line's text is white on its dark bar: the first column with ink, and whether each pixel of the
@@ -531,6 +575,8 @@ protected:
         return ink;
     }
 
+    // The display's screen (Xvfb's size and depth), set by a fixture before SetUp.
+    const char* m_szScreen = "1024x768x24";
     std::unique_ptr<testsupport::CVirtualDisplay> m_display;
     std::unique_ptr<testsupport::CWindowManagerRun> m_windowManager;
     // Set for the client on top of this process's environment.

@@ -12,15 +12,7 @@ class ScaledFullScreenTest : public DesktopClientTest
 protected:
     static constexpr int c_iScreenWidth = 1280, c_iScreenHeight = 1024;
 
-    void SetUp() override
-    {
-        DesktopClientTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_display = std::make_unique<CVirtualDisplay>("1280x1024x24");
-        if (m_display->Name().empty())
-            GTEST_SKIP() << "no Xvfb";
-    }
+    ScaledFullScreenTest() { m_szScreen = "1280x1024x24"; }
 
     // The settings of an 800 x 600 full screen.
     static void ConfigureFullScreen() { std::ofstream("tesra2.cfg") << "WIDTH\t800\nHEIGHT\t600\nWINDOWED\t0\n"; }

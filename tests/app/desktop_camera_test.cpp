@@ -1,7 +1,7 @@
 // The camera turned with the right button in a full screen the frame is scaled onto (800 x 600 on a display of
 // 1280 x 1024, no window manager), as in a window: the drag puts the pointer back where it started each update, and
 // the view turns by the drag alone. A drag sideways or up and down is undone by the same drag back, and while the
-// pointer rests with the button held the view stands still. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// pointer rests with the button held the view stands still. Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/ScaledFullScreenFixture.h"
 

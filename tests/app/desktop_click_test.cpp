@@ -1,7 +1,7 @@
 // A click that comes with the pointer's move, in a full screen the frame is scaled onto (800 x 600 on a display of
 // 1280 x 1024, no window manager): the move and the press reach the client in one burst, and the figure walks where
 // the click is made, not where the pointer rested before; a second quick click to another place walks there.
-// Skipped without Xvfb, xdotool, xwininfo or xwd.
+// Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/ScaledFullScreenFixture.h"
 

@@ -2,7 +2,7 @@
 // window at its configured size, the login screen on it, clicks where they land even right after a move, typed
 // characters in the focused field, quick key taps, the wheel, a whole visit played by hand against the demo's server,
 // SDL's message box for LogBox, and Exit, the question Escape and the window's close ask, and the window manager's
-// close ending the client cleanly. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// close ending the client cleanly. Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 #include "tests/support/RepoPath.h"

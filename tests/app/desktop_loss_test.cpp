@@ -1,7 +1,7 @@
 // The desktop taken away from under the client, at the login screen and in the game: another program destroys its
 // window (xdotool windowclose), or its connection to the display is cut (xdotool windowkill, as xkill or the end of a
 // desktop session does). The client ends at once with status 1 and one line on standard error that says which: no
-// signal, no abort, no sanitizer report, and the log says the same. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// signal, no abort, no sanitizer report, and the log says the same. Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 

@@ -2,7 +2,7 @@
 // clicks: the button held for the frames a hand holds it. Items fall a walk away from the player, each with a Wild
 // Dog beside it; a click on the item's model and one on its name, before and after the camera is turned, each walk to
 // the item and pick it up, and the server hears of the walk no more often than every 300 ms. Skipped without Xvfb,
-// xdotool, xwininfo or xwd.
+// xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 #include "tools/testserver/GamePackets.h"

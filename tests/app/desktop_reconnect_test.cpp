@@ -2,7 +2,7 @@
 // would: the login screen comes back saying why, with the focus on the account field, and it takes letters,
 // BackSpace, Tab and the password as it did the first time, so Enter logs in again with what was typed; against the
 // demo's server program as ./build.sh play starts it, the network gone between them, Enter logs in again too.
-// Skipped without Xvfb, xdotool, xwininfo or xwd.
+// Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 #include "tests/support/LinkRelay.h"

@@ -1,6 +1,6 @@
 // The character select played by a person on a desktop of its own (Xvfb, no window manager), with xdotool: the Start
 // button takes a click anywhere it shows, its lowest row too (a window takes clicks only inside its parent, so a
-// button hanging past its panel shows a part that does nothing). Skipped without Xvfb, xdotool, xwininfo or xwd.
+// button hanging past its panel shows a part that does nothing). Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 

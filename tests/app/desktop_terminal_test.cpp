@@ -1,6 +1,6 @@
 // What the client tells the terminal on a desktop of its own (Xvfb, no window manager): a person's game says what the
 // person needs, each once, without what they typed or said (those lines are the tests', with VESK_DEMO_TRACE); a
-// failure told with its reason is told once. Skipped without Xvfb, xdotool, xwininfo or xwd.
+// failure told with its reason is told once. Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 

@@ -1,8 +1,8 @@
 // A window configured larger than the desktop holds, on a desktop of its own (Xvfb, 1024 x 768) with and without a
 // window manager: one line on the terminal names the size used, the window with the frame it is given lies on the
 // screen, and the size used is the one written back. Without a window manager nobody draws a frame, and the window
-// stands where it was asked to be (the top left), not below an empty strip. Skipped without Xvfb, xdotool, xwininfo
-// or xwd.
+// stands where it was asked to be (the top left), not below an empty strip. Skipped without Xvfb, xdotool or
+// xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
 

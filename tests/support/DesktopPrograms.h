@@ -32,10 +32,11 @@ inline void ExpectDesktopSuiteName()
         << "the suite " << c_strSuite << " runs the client on a display: name it with \"Desktop\"";
 }
 
-// Runs a program on the display; its whole standard output.
+// Runs a program on the display (a command line that starts with the program's name); its whole standard output.
+// The shell hands its process to the program: the tests' polls run many of them.
 inline std::string RunOnDisplay(const std::string& c_rDisplay, const std::string& c_rCommand)
 {
-    const std::string command = "DISPLAY=" + c_rDisplay + " " + c_rCommand;
+    const std::string command = "DISPLAY=" + c_rDisplay + " exec " + c_rCommand;
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r"))
     {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -36,8 +37,12 @@ private:
 
 inline std::string ReadFile(const std::filesystem::path& path)
 {
+    // Read whole through the stream buffer: a character at a time costs a desktop test's polls (a window dump of
+    // megabytes, every tenth of a second) more than the client it watches.
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return std::move(out).str();
 }
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view data)
