@@ -10,7 +10,7 @@ packages=(
   libcrypto++-dev liblzo2-dev libjpeg62-turbo-dev libdevil-dev libboost-dev
   python3 python3-dev libpython3-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libmpg123-dev
-  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xdotool x11-utils x11-apps libx11-dev openbox
+  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xdotool x11-utils libx11-dev openbox
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libwebkit2gtk-4.1-dev
 )
