@@ -35,6 +35,21 @@ HORIZON_ROWS, HORIZON_LEAST, NEAR_SHARE, LEAST_BLOCKS = 12, 800, 0.5, 12
 # - the near ground's detail (SHARP_MARGIN): clean runs vary by 0.04 at most (the walk's shots), less than 0.002 at
 #   a fixed place; textures sampled without filtering add 0.07 to 0.19 on every shot.
 FOG_MARGIN, LIGHT_MARGIN, SHARP_MARGIN = 8.0, 12.0, 0.03
+# The far ground is judged only where its clean runs' spread is this many levels at most in every channel: the steps'
+# shots after the walk (whose camera follows where it ended) vary by 30 to 59, a fixed place by 0.2 (the warp's) to 21
+# (the visit's, its farthest terrain loaded or not), the walk's by 22 at most.
+FOG_SPREAD_JUDGED = 25.0
+# A place that varies from run to run (the walk's, whose end point and camera differ) may vary past what the clean runs
+# showed: each margin grows by this share of the shot's clean spread (highest less lowest).
+SPREAD_SHARE = 0.5
+
+
+def outside(value, spread, margin):
+    """Whether the value lies past the clean runs' spread (lowest, highest) by more than the margin, grown by
+    SPREAD_SHARE of the spread."""
+    low, high = spread
+    margin += SPREAD_SHARE * (high - low)
+    return value < low - margin or value > high + margin
 
 # The measures the reference holds, in its order.
 MEASURES = ("far_r", "far_g", "far_b", "near_luma", "near_sharp")
@@ -203,25 +218,25 @@ def judge(key, found, reference):
                 (os.path.basename(REFERENCE), key)]
     problems = []
     far = [spread.get(name) for name in ("far_r", "far_g", "far_b")]
-    if None not in far and all(name in found for name in ("far_r", "far_g", "far_b")):
+    if None not in far and all(name in found for name in ("far_r", "far_g", "far_b")) and \
+            all(high - low <= FOG_SPREAD_JUDGED for low, high in far):
         colour = [found[name] for name in ("far_r", "far_g", "far_b")]
-        if any(c < low - FOG_MARGIN or c > high + FOG_MARGIN for c, (low, high) in zip(colour, far)):
+        if any(outside(c, channel, FOG_MARGIN) for c, channel in zip(colour, far)):
             problems.append("the world's colour: the far ground by the horizon is %d %d %d, clean runs show %s: the "
                             "fog over it is off or of another colour" %
                             (tuple(round(c) for c in colour) +
                              (" ".join("%d..%d" % (round(low), round(high)) for low, high in far),)))
     light = spread.get("near_luma")
-    if light is not None and "near_luma" in found and not (
-            light[0] - LIGHT_MARGIN <= found["near_luma"] <= light[1] + LIGHT_MARGIN):
+    if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
         problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "
                         "sun %s" % (found["near_luma"], light[0], light[1],
                                     "lights it less or not at all" if found["near_luma"] < light[0] else
                                     "lights it more than it should"))
     sharp = spread.get("near_sharp")
     # A ground left unlit is too dark for its detail to survive the JPEG's quantising: its light is named alone.
-    unlit = light is not None and "near_luma" in found and found["near_luma"] < light[0] - LIGHT_MARGIN
-    if not unlit and sharp is not None and "near_sharp" in found and not (
-            sharp[0] - SHARP_MARGIN <= found["near_sharp"] <= sharp[1] + SHARP_MARGIN):
+    unlit = light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN) and \
+        found["near_luma"] < light[0]
+    if not unlit and sharp is not None and "near_sharp" in found and outside(found["near_sharp"], sharp, SHARP_MARGIN):
         problems.append("the world's colour: the near ground's texture changes %.3f between neighbouring pixels, "
                         "clean runs %.3f..%.3f: %s" %
                         (found["near_sharp"], sharp[0], sharp[1],
