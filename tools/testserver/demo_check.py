@@ -10,7 +10,8 @@ line and the pick-up, in that order. The screenshot's pixels show the world as t
 layout beside the screenshot ("<shot>.layout") puts it, textured and named, the chat bubble over the speaker, a
 shadow by the main character's feet, and the chat line's bright text at the bottom left; each thing the frame held in
 view (the scene beside it, scene_check.py) drawn by its own pass as it should be, and each text it shows reading as
-its string in its font (text_check.py). The sound output's counts
+its string in its font (text_check.py); the world's colour (the fog over the far ground, the ground's light, its
+textures filtered) as clean visits show it (colour_check.py). The sound output's counts
 of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
 prints that the run passed and exits 0."""
 import glob
@@ -18,6 +19,7 @@ import os
 import re
 import sys
 
+import colour_check
 import figures_check
 import jpeg_blocks
 import logs_check
@@ -196,8 +198,10 @@ def problems(folder, record_path, width, height):
             except ValueError as error:
                 found.append("%s: its passes or its scene cannot be read: %s" % (shot, error))
                 continue
-            found += ["%s: %s" % (shot, problem)
-                      for problem in picture_problems(data, width, height, layout, passes, scene)]
+            # The world's colour against clean visits' (colour_check.py), before the checks claim pixels in the passes.
+            found += ["%s: %s" % (shot, problem) for problem in
+                      colour_check.run_problems(shot, colour_check.VISIT, data, passes, scene) +
+                      picture_problems(data, width, height, layout, passes, scene)]
             found += start_problems(folder, shot, scene)
             try:
                 found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]

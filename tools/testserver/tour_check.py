@@ -10,7 +10,9 @@ them) on lit ground the terrain drew, nothing the world's passes drew pure white
 its texture; the sky's clouds may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene
 beside it, scene_check.py) drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the
 interface and looking like their pictures and colours (windows_check.py), the login screen's and the character select's
-shots there (login_check.py), the select's character standing (select_check.py). The texts of every screenshot read as
+shots there (login_check.py), the select's character standing (select_check.py). The world's colour of each shot of
+the world (the fog over the far ground, the ground's light, its textures filtered) against clean runs' shots of the
+same place (colour_check.py). The texts of every screenshot read as
 their strings in their font (text_check.py). Each missing or failed step is named. Prints what is wrong and exits 1,
 or exits 0."""
 import fnmatch
@@ -19,6 +21,7 @@ import os
 import re
 import sys
 
+import colour_check
 import digits_check
 import figures_check
 import jpeg_blocks
@@ -118,6 +121,8 @@ def walk_problems(folder):
     character's feet where it stands, nothing pure white, each thing drawn as it should be."""
     shots = world_shots(folder)
     found = []
+    # The world's colour against clean runs' shots of the same places (colour_check.py).
+    reference, broken = colour_check.reference_or_problem()
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
@@ -131,7 +136,8 @@ def walk_problems(folder):
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
-        found += ["%s: %s" % (shot, problem) for problem in walk_frame_problems(picture, layout, passes, scene)]
+        colour = [broken] if broken else colour_check.shot_problems(shot, "tour", picture, passes, scene, reference)
+        found += ["%s: %s" % (shot, problem) for problem in colour + walk_frame_problems(picture, layout, passes, scene)]
     return found
 
 

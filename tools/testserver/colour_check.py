@@ -1,0 +1,274 @@
+"""The world's colour on each shot of a fixed place (the tour's and the visit's: warps and a set camera), judged against
+clean runs' shots of the same place: the far ground's colour, where the fog lies over it (fog off leaves it its own
+green, fog of another colour tints it), the fine detail of the near ground (textures sampled without filtering show
+hard texel edges: more of the pixels' change between neighbours than a filtered texture's), and the ground's light
+(the sun off or lighting it from below leaves it in the ambient light alone). The ground is what the terrain's passes
+drew whole, in 8 x 8 blocks, outside every box the scene record lists (figures, trees, buildings, names, effects: an
+effect's light falls only inside its box). The reference, colour_reference.txt beside this file, holds each shot's
+measures and their spread over clean runs; colour_reference.py writes it from clean runs' folders. A shot the reference
+lacks, or a reference missing, fails."""
+import os
+import re
+
+import jpeg_blocks
+import records
+
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "colour_reference.txt")
+
+# Kinds whose boxes the ground is taken outside of: all but the sky's (the whole frame above the horizon) and the
+# water's (its pass is not the terrain's).
+BOXED_OUT = ("sky", "water")
+
+# The far ground: in each column of pixels where the ground meets the sky, its first HORIZON_ROWS pixels (the fog's
+# thickest), judged where HORIZON_LEAST pixels are. The near ground: the lower NEAR_SHARE of the ground's blocks,
+# judged where LEAST_BLOCKS are.
+HORIZON_ROWS, HORIZON_LEAST, NEAR_SHARE, LEAST_BLOCKS = 12, 800, 0.5, 12
+
+# How far past its clean runs' spread (lowest to highest, colour_reference.txt) a shot's measure may lie, one a
+# judgement. Over 9 clean tours and visits (two or three run at once, on a loaded machine):
+# - the far ground's colour (FOG_MARGIN, levels of any channel): a fixed place (the visit's, the warp's) varies by up
+#   to 16 levels in blue (the farthest terrain loaded differs), the walk's by up to 50; with the fog off the visit's
+#   lies 17 levels past the clean ones in green and 18 in blue and the walk's 9 to 48, with magenta fog 26 to 84 in
+#   green (the visit's 52).
+# - the near ground's light (LIGHT_MARGIN, luma levels): clean runs vary by 4 at most; lighting off takes 40 to 93
+#   off every shot, the lights flipped 37 to 70.
+# - the near ground's detail (SHARP_MARGIN): clean runs vary by 0.04 at most (the walk's shots), less than 0.002 at
+#   a fixed place; textures sampled without filtering add 0.07 to 0.19 on every shot.
+FOG_MARGIN, LIGHT_MARGIN, SHARP_MARGIN = 8.0, 12.0, 0.03
+# The far ground is judged only where its clean runs' spread is this many levels at most in every channel: the steps'
+# shots after the walk (whose camera follows where it ended) vary by 30 to 59, a fixed place by 0.2 (the warp's) to 21
+# (the visit's, its farthest terrain loaded or not), the walk's by 22 at most.
+FOG_SPREAD_JUDGED = 25.0
+# A place that varies from run to run (the walk's, whose end point and camera differ) may vary past what the clean runs
+# showed: each margin grows by this share of the shot's clean spread (highest less lowest).
+SPREAD_SHARE = 0.5
+
+
+def outside(value, spread, margin):
+    """Whether the value lies past the clean runs' spread (lowest, highest) by more than the margin, grown by
+    SPREAD_SHARE of the spread."""
+    low, high = spread
+    margin += SPREAD_SHARE * (high - low)
+    return value < low - margin or value > high + margin
+
+# The measures the reference holds, in its order.
+MEASURES = ("far_r", "far_g", "far_b", "near_luma", "near_sharp")
+
+
+def boxes_out(scene):
+    """The boxes the ground is taken outside of: every listed thing's but the sky's and the water's, an effect's where
+    its light may fall (effects_check.claim_effects: its sparks' quads grown by their size, its meshes, its lights)."""
+    import effects_check
+    scene = scene or []
+    boxes = [thing.box for thing in scene if thing.kind not in BOXED_OUT + ("effect",)]
+    boxes += [effects_check.grown(box, 1) for box in effects_check.effect_boxes(scene, ("quads",))]
+    return boxes + effects_check.effect_boxes(scene, ("meshes", "lights"))
+
+
+def ground_blocks(picture, passes, scene):
+    """The blocks the terrain's passes drew every pixel of, their pixels read, outside every box of boxes_out(), as
+    (block x, block y)."""
+    ground = {tag for tag in (passes.tag(name) for name in records.GROUND) if tag is not None}
+    boxes = boxes_out(scene)
+    found = []
+    for by in range(min(picture.height, passes.height) // 8):
+        rows = [passes.row(by * 8 + y, 0, passes.width) for y in range(8)]
+        for bx in range(min(picture.width, passes.width) // 8):
+            if not all(set(row[bx * 8:bx * 8 + 8]) <= ground for row in rows):
+                continue
+            if picture.brightness(bx * 8, by * 8) is None:
+                continue
+            x0, y0 = bx * 8, by * 8
+            if any(left < x0 + 8 and x0 < right and top < y0 + 8 and y0 < bottom
+                   for left, top, right, bottom in boxes):
+                continue
+            found.append((bx, by))
+    return found
+
+
+def sharpness(picture, blocks):
+    """How much of the blocks' pixel variation lies between neighbours: the squared steps between pixels side by
+    side and one above the other, over twice the squared spread of the pixels round their block's mean. A filtered
+    texture magnified changes smoothly across pixels (a low figure); one sampled without filtering steps at each
+    texel's edge, and minified it flickers from pixel to pixel (a high one). Lighting and fog scale both alike."""
+    steps = spread = 0.0
+    for bx, by in blocks:
+        values = [picture.brightness(bx * 8 + x, by * 8 + y) for y in range(8) for x in range(8)]
+        mean = sum(values) / 64
+        spread += sum((v - mean) ** 2 for v in values)
+        for y in range(8):
+            row = values[y * 8:y * 8 + 8]
+            steps += sum((row[x + 1] - row[x]) ** 2 for x in range(7))
+        for y in range(7):
+            steps += sum((values[(y + 1) * 8 + x] - values[y * 8 + x]) ** 2 for x in range(8))
+    return steps / (2 * spread) if spread else None
+
+
+def horizon_colour(picture, passes, boxes):
+    """The mean (r, g, b) of the far ground, where the fog lies thickest: in each column of pixels where the ground
+    meets the sky (the terrain's pixels below the sky's), its first HORIZON_ROWS pixels the terrain drew, outside the
+    boxes; None where fewer than HORIZON_LEAST are."""
+    tags = passes.frame()
+    ground = {passes.tag(name) for name in records.GROUND} - {None}
+    sky = passes.tag("sky")
+    total, count = [0.0, 0.0, 0.0], 0
+    width, height = min(picture.width, passes.width), min(picture.height, passes.height)
+    for x in range(width):
+        y = 0
+        while y < height and tags[y * passes.width + x] == sky:
+            y += 1
+        if y == 0 or y >= height or tags[y * passes.width + x] not in ground:
+            continue
+        for y in range(y, min(height, y + HORIZON_ROWS)):
+            if tags[y * passes.width + x] not in ground or any(
+                    left <= x < right and top <= y < bottom for left, top, right, bottom in boxes):
+                continue
+            colour = picture.colour(x, y)
+            if colour is None:
+                continue
+            total = [t + c for t, c in zip(total, colour)]
+            count += 1
+    return [t / count for t in total] if count >= HORIZON_LEAST else None
+
+
+def measures(picture, passes, scene):
+    """{measure: value} of one shot; a measure whose part of the ground is too small is left out."""
+    blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))
+    found = {"ground_blocks": len(blocks)}
+    far = horizon_colour(picture, passes, boxes_out(scene))
+    if far is not None:
+        found.update(zip(("far_r", "far_g", "far_b"), far))
+    near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
+    if len(near) >= LEAST_BLOCKS:
+        found["near_luma"] = sum(jpeg_blocks.luma(picture.block_colour(bx * 8, by * 8)) for bx, by in near) / len(near)
+        found["near_sharp"] = sharpness(picture, near)
+    return found
+
+
+def shot_measures(shot):
+    """The measures of a shot read from its file and the records beside it, or a text naming what cannot be read."""
+    try:
+        with open(shot, "rb") as f:
+            picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
+        passes = records.passes_beside(shot)
+        scene = records.scene_beside(shot)
+    except (OSError, ValueError, KeyError, IndexError) as error:
+        return "the screenshot, its passes or its scene cannot be read: %s" % error
+    if passes is None or scene is None:
+        return "no record of its passes or of its scene beside it"
+    return measures(picture, passes, scene)
+
+
+# The reference's key of a shot: "visit" for the visit's one shot (named by the time it was taken), else
+# "tour/<name>".
+VISIT = "visit"
+
+
+def key_of(shot, run):
+    return VISIT if run == VISIT else "tour/" + os.path.splitext(os.path.basename(shot))[0]
+
+
+def read_reference(path=REFERENCE):
+    """{shot's key: {measure: (lowest, highest) or None where a clean run could not take it}}, or None without a
+    reference; a ValueError names a broken line."""
+    try:
+        with open(path) as f:
+            lines = [line.split() for line in f]
+    except OSError:
+        return None
+    found = {}
+    for words in lines:
+        if not words or words[0].startswith("#") or words[0] == "runs":
+            continue
+        if words[0] == "shot" and len(words) == 2:
+            found.setdefault(words[1], {})
+            continue
+        if len(words) != 4 or words[1] not in MEASURES or words[0] not in found:
+            raise ValueError("%s: a broken line %s" % (path, " ".join(words)))
+        found[words[0]][words[1]] = None if words[2] == "-" else (float(words[2]), float(words[3]))
+    return found
+
+
+def write_reference(path, taken, runs):
+    """The reference of the clean runs' measures ({key: [measures of each run]}), their spread per shot."""
+    lines = ["# The world's colour on each shot of the tour and the visit over clean runs, written by",
+             "# colour_reference.py: a shot's line, then a line a measure with its lowest and highest value over the",
+             "# runs (\"- -\" where some run could not take it). colour_check.py judges against it.",
+             "runs %s" % " ".join("%s %d" % item for item in sorted(runs.items()))]
+    for key in sorted(taken):
+        lines.append("shot %s" % key)
+        for name in MEASURES:
+            values = [found.get(name) for found in taken[key]]
+            if None in values:
+                lines.append("%s %s - -" % (key, name))
+            else:
+                lines.append("%s %s %.3f %.3f" % (key, name, min(values), max(values)))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def judge(key, found, reference):
+    """What the shot's measures (found) show off its clean runs' spread (reference: read_reference()'s)."""
+    if reference is None:
+        return ["no reference of the world's colour (%s is missing: colour_reference.py writes it)" %
+                os.path.basename(REFERENCE)]
+    spread = reference.get(key)
+    if spread is None:
+        return ["no reference of the world's colour for this shot (%s lacks %s: colour_reference.py writes it)" %
+                (os.path.basename(REFERENCE), key)]
+    problems = []
+    far = [spread.get(name) for name in ("far_r", "far_g", "far_b")]
+    if None not in far and all(name in found for name in ("far_r", "far_g", "far_b")) and \
+            all(high - low <= FOG_SPREAD_JUDGED for low, high in far):
+        colour = [found[name] for name in ("far_r", "far_g", "far_b")]
+        if any(outside(c, channel, FOG_MARGIN) for c, channel in zip(colour, far)):
+            problems.append("the world's colour: the far ground by the horizon is %d %d %d, clean runs show %s: the "
+                            "fog over it is off or of another colour" %
+                            (tuple(round(c) for c in colour) +
+                             (" ".join("%d..%d" % (round(low), round(high)) for low, high in far),)))
+    light = spread.get("near_luma")
+    if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
+        problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "
+                        "sun %s" % (found["near_luma"], light[0], light[1],
+                                    "lights it less or not at all" if found["near_luma"] < light[0] else
+                                    "lights it more than it should"))
+    sharp = spread.get("near_sharp")
+    # A ground left unlit is too dark for its detail to survive the JPEG's quantising: its light is named alone.
+    unlit = light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN) and \
+        found["near_luma"] < light[0]
+    if not unlit and sharp is not None and "near_sharp" in found and outside(found["near_sharp"], sharp, SHARP_MARGIN):
+        problems.append("the world's colour: the near ground's texture changes %.3f between neighbouring pixels, "
+                        "clean runs %.3f..%.3f: %s" %
+                        (found["near_sharp"], sharp[0], sharp[1],
+                         "hard texel edges, its textures sampled without filtering" if found["near_sharp"] > sharp[1]
+                         else "blurred"))
+    return problems
+
+
+def shot_problems(shot, run, picture, passes, scene, reference):
+    """The world's colour on one shot of a run ("tour" or VISIT), its picture read whole with its colour and its
+    records as the client wrote them (before a check claims pixels in the passes)."""
+    if passes is None or scene is None:
+        return []  # named by the checks of the records (records_check.py)
+    return judge(key_of(shot, run), measures(picture, passes, scene), reference)
+
+
+def reference_or_problem(path=REFERENCE):
+    """(the reference, None) or (None, a problem naming why it cannot be read)."""
+    try:
+        return read_reference(path), None
+    except ValueError as error:
+        return None, "the reference of the world's colour cannot be read: %s" % error
+
+
+def run_problems(shot, run, data, passes, scene, reference=None):
+    """shot_problems() of a shot's JPEG bytes, the reference read here when not given."""
+    if reference is None:
+        reference, broken = reference_or_problem()
+        if broken:
+            return [broken]
+    try:
+        picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
+    except (ValueError, KeyError, IndexError) as error:
+        return ["the screenshot cannot be read: %s" % error]
+    return shot_problems(shot, run, picture, passes, scene, reference)
