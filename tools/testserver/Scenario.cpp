@@ -1,4 +1,5 @@
 #include "tools/testserver/Scenario.h"
+
 #include "tools/testserver/Wire.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "tools/testserver/Soak.h"
+
 #include "tools/testserver/Wire.h"
 
 #include <algorithm>
