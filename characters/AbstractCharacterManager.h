@@ -39,3 +39,10 @@ public:
     // are skipped. The battle rules walk the characters through it; the default knows no instances.
     virtual void VisitLiveInstances(TFunctionRef<bool(CInstanceBase&)> fnVisit) { (void)fnVisit; }
 };
+
+// The live instance with that VID, or null (no such instance, or no character manager made).
+inline CInstanceBase* FindLiveCharacter(DWORD dwVID)
+{
+    IAbstractCharacterManager* pkManager = IAbstractCharacterManager::InstancePtr();
+    return pkManager ? pkManager->GetInstancePtr(dwVID) : nullptr;
+}

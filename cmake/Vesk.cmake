@@ -1,15 +1,37 @@
 option(VESK_PCH "Precompile the headers every translation unit of a room or test program parses" ON)
 set(VESK_TEST_SHARD_CASES 40 CACHE STRING "About this many test cases run in one process of a test program")
 set(VESK_TEST_TIMES "" CACHE FILEPATH "Append each test process's CPU seconds to this file (./build.sh cost)")
-# A test program's files compile in batches, each batch one translation unit: the headers, the test framework's
-# templates and the compiler's start are paid once per batch. A file that cannot share a unit can be left out with
-# the source property SKIP_UNITY_BUILD_INCLUSION (tests/CMakeLists.txt). Off (-DVESK_UNITY=OFF), every file compiles
-# on its own.
-option(VESK_UNITY "Compile each test program's files in batches" ON)
-set(VESK_UNITY_BATCH 8 CACHE STRING "Files in one batch of a test program (VESK_UNITY)")
-# The test helpers that include X11's headers (a regular expression).
+# A room's, the tools' and a test program's files compile in batches, each batch one translation unit: the headers,
+# the templates and the compiler's start are paid once per batch. A file that cannot share a unit is left out with the
+# source property SKIP_UNITY_BUILD_INCLUSION, beside a line saying why. Off (-DVESK_UNITY=OFF), every file compiles on
+# its own.
+option(VESK_UNITY "Compile the files of each library and test program in batches" ON)
+set(VESK_UNITY_BATCH 8 CACHE STRING "Files in one batch (VESK_UNITY)")
+# Our headers that include X11's (a regular expression).
 set(VESK_UNITY_X11_HEADERS
     "tests/app/DesktopClientFixture.h|tests/app/ScaledFullScreenFixture.h|tests/support/DesktopPrograms.h")
+
+# vesk_unity(<target> <sources>...)
+# Batches the target's files (VESK_UNITY). The X11 headers' macros (None, Bool, Status) break the files after them in
+# a unit: the files that include them share units of their own.
+function(vesk_unity target)
+  if(NOT VESK_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(count_plain 0)
+  set(count_x11 0)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} x11 REGEX "#include [<\"](X11/|${VESK_UNITY_X11_HEADERS})")
+    set(kind plain)
+    if(x11)
+      set(kind x11)
+    endif()
+    math(EXPR batch "${count_${kind}} / ${VESK_UNITY_BATCH}")
+    math(EXPR count_${kind} "${count_${kind}} + 1")
+    set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${kind}_${batch})
+  endforeach()
+endfunction()
 
 # Parsing the standard library, the interpreter's and the test framework's headers costs more than compiling most of
 # our files, so every room and test program parses them once. Off, every file still builds from its own includes.
@@ -31,6 +53,7 @@ function(vesk_room name)
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
   vesk_precompile(vesk_${name} Room.h)
+  vesk_unity(vesk_${name} ${sources})
 endfunction()
 
 # vesk_tests(<room> [DEPS <targets>...])
@@ -58,23 +81,7 @@ function(vesk_tests room)
   endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   vesk_precompile(${target} Tests.h)
-  if(VESK_UNITY)
-    # The X11 headers' macros (None, Bool, Status) break the files after them in a unit: the files that include them
-    # share units of their own.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-    set(count_plain 0)
-    set(count_x11 0)
-    foreach(source IN LISTS sources)
-      file(STRINGS ${source} x11 REGEX "#include [<\"](X11/|${VESK_UNITY_X11_HEADERS})")
-      set(kind plain)
-      if(x11)
-        set(kind x11)
-      endif()
-      math(EXPR batch "${count_${kind}} / ${VESK_UNITY_BATCH}")
-      math(EXPR count_${kind} "${count_${kind}} + 1")
-      set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${kind}_${batch})
-    endforeach()
-  endif()
+  vesk_unity(${target} ${sources})
 
   # The shards are listed when CTest starts, from the program's own list of cases.
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})

@@ -19,7 +19,7 @@ PyObject* eventMgrUpdate(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_eventManagerModuleMethods[] = {
     {"Update", eventMgrUpdate, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -27,5 +27,5 @@ PyMethodDef s_methods[] = {
 
 bool initeventMgr()
 {
-    return python::RegisterModule({"eventMgr", s_methods});
+    return python::RegisterModule({"eventMgr", s_eventManagerModuleMethods});
 }

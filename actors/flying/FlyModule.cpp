@@ -21,7 +21,7 @@ PyObject* flyRender(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_flyModuleMethods[] = {
     {"Update", flyUpdate, METH_VARARGS, nullptr},
     {"Render", flyRender, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -30,5 +30,5 @@ PyMethodDef s_methods[] = {
 
 bool initfly()
 {
-    return python::RegisterModule({"fly", s_methods});
+    return python::RegisterModule({"fly", s_flyModuleMethods});
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-CDynamicPool<CFlyingData> s_kPool;
+CDynamicPool<CFlyingData> s_kFlyingDataPool;
 
 // A flag is set when its key is present and not 0.
 bool GetFlag(const CTextFileLoader& c_rLoader, std::string_view c_strKey)
@@ -36,7 +36,7 @@ std::string MakeAbsolute(const std::string& c_rstrFolder, const std::string& c_r
 
 CFlyingData* CFlyingData::New()
 {
-    return s_kPool.Alloc();
+    return s_kFlyingDataPool.Alloc();
 }
 
 void CFlyingData::Delete(CFlyingData* pData)
@@ -44,17 +44,17 @@ void CFlyingData::Delete(CFlyingData* pData)
     if (!pData)
         return;
     pData->Destroy();
-    s_kPool.Free(pData);
+    s_kFlyingDataPool.Free(pData);
 }
 
 void CFlyingData::DestroySystem()
 {
-    s_kPool.Destroy();
+    s_kFlyingDataPool.Destroy();
 }
 
 size_t CFlyingData::GetPoolCapacity()
 {
-    return s_kPool.GetCapacity();
+    return s_kFlyingDataPool.GetCapacity();
 }
 
 CFlyingData::CFlyingData()

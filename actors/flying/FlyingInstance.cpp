@@ -17,7 +17,7 @@
 
 namespace
 {
-CDynamicPool<CFlyingInstance> s_kPool;
+CDynamicPool<CFlyingInstance> s_kFlyingInstancePool;
 
 const D3DXQUATERNION c_qIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -122,7 +122,7 @@ constexpr float c_fNoRayLimit = -1.0f;
 
 CFlyingInstance* CFlyingInstance::New()
 {
-    return s_kPool.Alloc();
+    return s_kFlyingInstancePool.Alloc();
 }
 
 void CFlyingInstance::Delete(CFlyingInstance* pInstance)
@@ -130,17 +130,17 @@ void CFlyingInstance::Delete(CFlyingInstance* pInstance)
     if (!pInstance)
         return;
     pInstance->Destroy();
-    s_kPool.Free(pInstance);
+    s_kFlyingInstancePool.Free(pInstance);
 }
 
 void CFlyingInstance::DestroySystem()
 {
-    s_kPool.Destroy();
+    s_kFlyingInstancePool.Destroy();
 }
 
 size_t CFlyingInstance::GetPoolCapacity()
 {
-    return s_kPool.GetCapacity();
+    return s_kFlyingInstancePool.GetCapacity();
 }
 
 CFlyingInstance::CFlyingInstance() = default;

@@ -12,7 +12,7 @@
 
 namespace
 {
-CDynamicPool<CFlyTrace> s_kPool;
+CDynamicPool<CFlyTrace> s_kFlyTracePool;
 
 float CurrentSecond()
 {
@@ -35,7 +35,7 @@ constexpr std::array<D3DRENDERSTATETYPE, 10> c_aeSavedStates = {
 
 CFlyTrace* CFlyTrace::New()
 {
-    return s_kPool.Alloc();
+    return s_kFlyTracePool.Alloc();
 }
 
 void CFlyTrace::Delete(CFlyTrace* pTrace)
@@ -43,17 +43,17 @@ void CFlyTrace::Delete(CFlyTrace* pTrace)
     if (!pTrace)
         return;
     pTrace->Destroy();
-    s_kPool.Free(pTrace);
+    s_kFlyTracePool.Free(pTrace);
 }
 
 void CFlyTrace::DestroySystem()
 {
-    s_kPool.Destroy();
+    s_kFlyTracePool.Destroy();
 }
 
 size_t CFlyTrace::GetPoolCapacity()
 {
-    return s_kPool.GetCapacity();
+    return s_kFlyTracePool.GetCapacity();
 }
 
 void CFlyTrace::Create(const CFlyingData::TFlyingAttachData& c_rAttachData)

@@ -8,7 +8,7 @@
 
 namespace
 {
-CDynamicPool<CRaceMotionData> s_kPool;
+CDynamicPool<CRaceMotionData> s_kRaceMotionDataPool;
 
 // Motion scripts live under this resource root; their sound scripts under "sound/" with the same rest.
 constexpr size_t c_uResourceRootLength = 13;
@@ -16,7 +16,7 @@ constexpr size_t c_uResourceRootLength = 13;
 
 CRaceMotionData* CRaceMotionData::New()
 {
-    return s_kPool.Alloc();
+    return s_kRaceMotionDataPool.Alloc();
 }
 
 void CRaceMotionData::Delete(CRaceMotionData* pData)
@@ -29,17 +29,17 @@ void CRaceMotionData::Delete(CRaceMotionData* pData)
     pData->m_fPreInputTime = pData->m_fDirectInputTime = pData->m_fInputLimitTime = 0.0f;
     pData->m_strMotionFileName.clear();
     pData->m_strSoundScriptDataFileName.clear();
-    s_kPool.Free(pData);
+    s_kRaceMotionDataPool.Free(pData);
 }
 
 void CRaceMotionData::DestroySystem()
 {
-    s_kPool.Destroy();
+    s_kRaceMotionDataPool.Destroy();
 }
 
 size_t CRaceMotionData::GetPoolCapacity()
 {
-    return s_kPool.GetCapacity();
+    return s_kRaceMotionDataPool.GetCapacity();
 }
 
 CRaceMotionData::CRaceMotionData()

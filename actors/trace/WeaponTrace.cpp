@@ -11,7 +11,7 @@
 
 namespace
 {
-CDynamicPool<CWeaponTrace> s_kPool;
+CDynamicPool<CWeaponTrace> s_kWeaponTracePool;
 
 float FrameSecond()
 {
@@ -48,7 +48,7 @@ DWORD TipAlpha(float fAge, float fMaxAge)
 
 CWeaponTrace* CWeaponTrace::New()
 {
-    CWeaponTrace* pTrace = s_kPool.Alloc();
+    CWeaponTrace* pTrace = s_kWeaponTracePool.Alloc();
     pTrace->Clear();
     return pTrace;
 }
@@ -58,17 +58,17 @@ void CWeaponTrace::Delete(CWeaponTrace* pTrace)
     if (!pTrace)
         return;
     pTrace->Clear();
-    s_kPool.Free(pTrace);
+    s_kWeaponTracePool.Free(pTrace);
 }
 
 void CWeaponTrace::DestroySystem()
 {
-    s_kPool.Destroy();
+    s_kWeaponTracePool.Destroy();
 }
 
 size_t CWeaponTrace::GetPoolCapacity()
 {
-    return s_kPool.GetCapacity();
+    return s_kWeaponTracePool.GetCapacity();
 }
 
 CWeaponTrace::CWeaponTrace()

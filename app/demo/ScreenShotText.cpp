@@ -74,8 +74,8 @@ struct SFrameTexts
     int iOrder = 0;
 };
 
-SFrameTexts s_kDrawing;
-SFrameTexts s_kDrawn;
+SFrameTexts s_kDrawingTexts;
+SFrameTexts s_kDrawnTexts;
 
 // The characters a string of the default code page draws: its tags left out; stars for a secret one.
 bool VisibleText(const std::string& c_rstrValue, bool isSecret, std::u16string* pText)
@@ -104,7 +104,7 @@ void OnText(const CGraphicTextInstance& c_rText, float fStartX, float fStartY, c
     if (!VisibleText(c_rText.GetValueStringReference(), c_rText.IsSecret(), &kText.strSays))
         return;
     kText.pInstance = &c_rText;
-    kText.iOrder = ++s_kDrawing.iOrder;
+    kText.iOrder = ++s_kDrawingTexts.iOrder;
     const CGraphicFontTexture* pFontTexture = pFont->GetFontTexturePointer();
     kText.kFont = {pFontTexture->GetFontName(), pFontTexture->GetFontSize(), pFontTexture->IsItalic(),
                    GetDefaultCodePage()};
@@ -114,7 +114,7 @@ void OnText(const CGraphicTextInstance& c_rText, float fStartX, float fStartY, c
     kText.fLimitFrom = fStartX - c_rText.GetPositionX();
     kText.fStartX = fStartX;
     kText.fStartY = fStartY;
-    s_kDrawing.kTexts.push_back(std::move(kText));
+    s_kDrawingTexts.kTexts.push_back(std::move(kText));
 }
 
 void OnWindow(const UI::CWindow& c_rWindow)
@@ -124,7 +124,7 @@ void OnWindow(const UI::CWindow& c_rWindow)
         return;
     const RECT& c_rBox = c_rWindow.GetRect();
     if (c_rBox.left < c_rBox.right && c_rBox.top < c_rBox.bottom)
-        s_kDrawing.kCovers.push_back({++s_kDrawing.iOrder, c_rBox});
+        s_kDrawingTexts.kCovers.push_back({++s_kDrawingTexts.iOrder, c_rBox});
 }
 
 std::string Hex(const std::string& c_rstrBytes)
@@ -208,8 +208,8 @@ void LabelTextTails(std::vector<SDrawnText>& rTexts)
 
 void RecordScreenShotTextIfAsked(bool bAsked)
 {
-    s_kDrawing = {};
-    s_kDrawn = {};
+    s_kDrawingTexts = {};
+    s_kDrawnTexts = {};
     s_kNamePlaces.clear();
     CGraphicTextInstance::SetRenderListener(bAsked ? CGraphicTextInstance::TRenderListener(OnText) : nullptr);
     UI::CWindow::SetRenderListener(bAsked ? UI::CWindow::TRenderListener(OnWindow) : nullptr);
@@ -247,11 +247,11 @@ void CaptureNamePlaces()
 
 void CaptureFrameText()
 {
-    LabelTextTails(s_kDrawing.kTexts);
-    for (SDrawnText& rText : s_kDrawing.kTexts)
+    LabelTextTails(s_kDrawingTexts.kTexts);
+    for (SDrawnText& rText : s_kDrawingTexts.kTexts)
         rText.pInstance = nullptr;
-    s_kDrawn = std::move(s_kDrawing);
-    s_kDrawing = {};
+    s_kDrawnTexts = std::move(s_kDrawingTexts);
+    s_kDrawingTexts = {};
 }
 
 void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, unsigned uHeight)
@@ -264,7 +264,7 @@ void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, uns
         return;
     }
     std::fprintf(fp, "VESK text 1\nsize %u %u\n", uWidth, uHeight);
-    for (const SDrawnText& c_rText : s_kDrawn.kTexts)
+    for (const SDrawnText& c_rText : s_kDrawnTexts.kTexts)
     {
         STextMask kMask;
         if (c_rText.strSays.empty() || !MakeTextMask(c_rText.kFont, c_rText.strSays, c_rText.isMultiLine,
@@ -287,7 +287,7 @@ void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, uns
                      Hex(ToUtf8(c_rText.strSays)).c_str(), strGlyphs.empty() ? "-" : strGlyphs.c_str(), kMask.iWidth,
                      kMask.iHeight, strCovered.empty() ? "-" : strCovered.c_str(), c_rText.strPlace.c_str());
     }
-    for (const SCover& c_rCover : s_kDrawn.kCovers)
+    for (const SCover& c_rCover : s_kDrawnTexts.kCovers)
         std::fprintf(fp, "cover %d box %d %d %d %d\n", c_rCover.iOrder, int(c_rCover.kBox.left), int(c_rCover.kBox.top),
                      int(c_rCover.kBox.right), int(c_rCover.kBox.bottom));
     std::fputs("end\n", fp);

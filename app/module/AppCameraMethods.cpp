@@ -204,7 +204,7 @@ PyObject* appSetGlobalCenterPosition(PyObject*, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-const PyMethodDef c_aMethods[] = {
+const PyMethodDef c_aAppCameraMethods[] = {
     {"SetCameraMaxDistance", appSetCameraMaxDistance, METH_VARARGS, nullptr},
     {"SetCamera", appSetCamera, METH_VARARGS, nullptr},
     {"GetCamera", appGetCamera, METH_VARARGS, nullptr},
@@ -232,6 +232,6 @@ namespace app_module
 {
 std::span<const PyMethodDef> CameraMethods()
 {
-    return c_aMethods;
+    return c_aAppCameraMethods;
 }
 } // namespace app_module

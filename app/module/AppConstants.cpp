@@ -9,7 +9,7 @@ namespace
     {                                                                                                                  \
 #name, name                                                                                                    \
     }
-const SPythonIntConstant c_aConstants[] = {
+const SPythonIntConstant c_aAppConstants[] = {
     {"INFO_ACTOR", 0},
     {"INFO_EFFECT", 1},
     {"INFO_ITEM", 2},
@@ -170,6 +170,6 @@ namespace app_module
 {
 std::span<const SPythonIntConstant> Constants()
 {
-    return c_aConstants;
+    return c_aAppConstants;
 }
 } // namespace app_module

@@ -93,7 +93,7 @@ PyObject* appIsPressed(PyObject*, PyObject* poArgs)
     return pApp ? Py_BuildValue("i", pApp->IsPressed(iKey) ? 1 : 0) : nullptr;
 }
 
-const PyMethodDef c_aMethods[] = {
+const PyMethodDef c_aAppCursorMethods[] = {
     {"GetCursorPosition", appGetCursorPosition, METH_VARARGS, nullptr},
     {"IsPressed", appIsPressed, METH_VARARGS, nullptr},
     {"SetCursor", appSetCursor, METH_VARARGS, nullptr},
@@ -111,6 +111,6 @@ namespace app_module
 {
 std::span<const PyMethodDef> CursorMethods()
 {
-    return c_aMethods;
+    return c_aAppCursorMethods;
 }
 } // namespace app_module

@@ -234,7 +234,7 @@ PyObject* appOnLogoNothing(PyObject*, PyObject*)
     return Py_BuildNone();
 }
 
-const PyMethodDef c_aMethods[] = {
+const PyMethodDef c_aAppFeatureMethods[] = {
     {"SetTextTailLivingTime", appSetTextTailLivingTime, METH_VARARGS, nullptr},
     {"SetHairColorEnable", appSetHairColorEnable, METH_VARARGS, nullptr},
     {"SetArmorSpecularEnable", appSetArmorSpecularEnable, METH_VARARGS, nullptr},
@@ -264,6 +264,6 @@ namespace app_module
 {
 std::span<const PyMethodDef> FeatureMethods()
 {
-    return c_aMethods;
+    return c_aAppFeatureMethods;
 }
 } // namespace app_module

@@ -228,7 +228,7 @@ PyObject* appGetImageInfo(PyObject*, PyObject* poArgs)
     return Py_BuildValue("iii", isLoaded ? 1 : 0, iWidth, iHeight);
 }
 
-const PyMethodDef c_aMethods[] = {
+const PyMethodDef c_aAppFileMethods[] = {
     {"GetImageInfo", appGetImageInfo, METH_VARARGS, nullptr},
     {"IsExistFile", appIsExistFile, METH_VARARGS, nullptr},
     {"GetFileList", appGetFileList, METH_VARARGS, nullptr},
@@ -245,6 +245,6 @@ namespace app_module
 {
 std::span<const PyMethodDef> FileMethods()
 {
-    return c_aMethods;
+    return c_aAppFileMethods;
 }
 } // namespace app_module

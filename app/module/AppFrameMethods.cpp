@@ -287,7 +287,7 @@ PyObject* appIsEnableTestServerFlag(PyObject*, PyObject*)
     return Py_BuildValue("i", s_isTestServerFlag ? 1 : 0);
 }
 
-const PyMethodDef c_aMethods[] = {
+const PyMethodDef c_aAppFrameMethods[] = {
     {"IsDevStage", appIsDevStage, METH_VARARGS, nullptr},
     {"IsTestStage", appIsTestStage, METH_VARARGS, nullptr},
     {"IsLiveStage", appIsLiveStage, METH_VARARGS, nullptr},
@@ -329,6 +329,6 @@ namespace app_module
 {
 std::span<const PyMethodDef> FrameMethods()
 {
-    return c_aMethods;
+    return c_aAppFrameMethods;
 }
 } // namespace app_module

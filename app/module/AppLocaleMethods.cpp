@@ -97,7 +97,7 @@ PyObject* appIsQUILLAR(PyObject*, PyObject*)
     return Py_BuildValue("i", LocaleService_IsQUILLAR() ? 1 : 0);
 }
 
-const PyMethodDef c_aMethods[] = {
+const PyMethodDef c_aAppLocaleMethods[] = {
     {"GetLocaleServiceName", appGetLocaleServiceName, METH_VARARGS, nullptr},
     {"GetLocaleName", appGetLocaleName, METH_VARARGS, nullptr},
     {"GetLocalePath", appGetLocalePath, METH_VARARGS, nullptr},
@@ -114,6 +114,6 @@ namespace app_module
 {
 std::span<const PyMethodDef> LocaleMethods()
 {
-    return c_aMethods;
+    return c_aAppLocaleMethods;
 }
 } // namespace app_module

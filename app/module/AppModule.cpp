@@ -132,16 +132,16 @@ size_t RowPlace(const PyMethodDef& c_rRow)
 bool initapp()
 {
     // The table lives as long as the program: the interpreter keeps pointers into it.
-    static std::vector<PyMethodDef> s_methods;
-    if (s_methods.empty())
+    static std::vector<PyMethodDef> s_appModuleMethods;
+    if (s_appModuleMethods.empty())
     {
         for (const auto& group : {app_module::LoopMethods(), app_module::FrameMethods(), app_module::CameraMethods(),
                                   app_module::CursorMethods(), app_module::FileMethods(), app_module::LocaleMethods(),
                                   app_module::FeatureMethods()})
-            s_methods.insert(s_methods.end(), group.begin(), group.end());
-        std::stable_sort(s_methods.begin(), s_methods.end(),
+            s_appModuleMethods.insert(s_appModuleMethods.end(), group.begin(), group.end());
+        std::stable_sort(s_appModuleMethods.begin(), s_appModuleMethods.end(),
                          [](const PyMethodDef& a, const PyMethodDef& b) { return RowPlace(a) < RowPlace(b); });
-        s_methods.push_back({nullptr, nullptr, 0, nullptr});
+        s_appModuleMethods.push_back({nullptr, nullptr, 0, nullptr});
     }
-    return python::RegisterModule({"app", s_methods.data(), app_module::Constants()});
+    return python::RegisterModule({"app", s_appModuleMethods.data(), app_module::Constants()});
 }

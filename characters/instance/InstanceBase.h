@@ -537,6 +537,9 @@ public:
     static float GetHorseDustGap() { return ms_fHorseDustGap; }
 
 protected:
+    // The blend into standing still when a mount or a part change stops the actor.
+    static constexpr float c_fStopBlendTime = 0.15f;
+
     void __PushState(const SCommand& c_rkCmd);
     // Due when the apply time is not after the frame's server time, across the 32-bit wrap.
     static bool __IsDue(DWORD dwChkTime, DWORD dwServerTime);

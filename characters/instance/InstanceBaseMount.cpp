@@ -10,7 +10,6 @@
 namespace
 {
 constexpr const char* c_szSaddleBoneName = "saddle";
-constexpr float c_fStopBlendTime = 0.15f;
 constexpr float c_fFadeInTime = 0.5f;
 constexpr float c_fRiderRotatingSpeed = 300.0f;
 // The rider's level from which a horse allows attacking, and the one above which it allows skills.

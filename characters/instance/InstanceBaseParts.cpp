@@ -17,7 +17,6 @@ constexpr DWORD c_dwWeddingWeaponCount = 4;
 // Accessory numbers above this carry the accessory effect and shine at the full level.
 constexpr DWORD c_dwAcceEffectNumber = 100;
 constexpr float c_fAcceEffectLevel = 100.0f;
-constexpr float c_fStopBlendTime = 0.15f;
 constexpr float c_fMotionBlendTime = 0.1f;
 
 enum EWeaponSubType : DWORD

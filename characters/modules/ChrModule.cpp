@@ -8,7 +8,7 @@
 
 namespace
 {
-PyMethodDef s_methods[] = {
+PyMethodDef s_chrModuleMethods[] = {
     {"Update", chrrows::Update, METH_VARARGS, nullptr},
     {"Deform", chrrows::Deform, METH_VARARGS, nullptr},
     {"Render", chrrows::Render, METH_VARARGS, nullptr},
@@ -91,7 +91,7 @@ PyMethodDef s_methods[] = {
     {"SetAttackSpeed", chrrows::SetAttackSpeed, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
-static_assert(std::size(s_methods) == 80 + 1);
+static_assert(std::size(s_chrModuleMethods) == 80 + 1);
 
 constexpr SPythonIntConstant c_akConstants[] = {
     {"PLAYER_NAME_MAX_LEN", 12},
@@ -253,5 +253,5 @@ static_assert(std::size(c_akConstants) == 146);
 
 bool initchr()
 {
-    return python::RegisterModule({"chr", s_methods, c_akConstants});
+    return python::RegisterModule({"chr", s_chrModuleMethods, c_akConstants});
 }

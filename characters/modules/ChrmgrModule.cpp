@@ -8,7 +8,7 @@
 
 namespace
 {
-PyMethodDef s_methods[] = {
+PyMethodDef s_chrmgrModuleMethods[] = {
     {"SetPathName", chrmgrrows::SetPathName, METH_VARARGS, nullptr},
     {"CreateRace", chrmgrrows::CreateRace, METH_VARARGS, nullptr},
     {"SelectRace", chrmgrrows::SelectRace, METH_VARARGS, nullptr},
@@ -136,5 +136,5 @@ static_assert(std::size(c_akConstants) == 13 + 66);
 
 bool initchrmgr()
 {
-    return python::RegisterModule({"chrmgr", s_methods, c_akConstants});
+    return python::RegisterModule({"chrmgr", s_chrmgrModuleMethods, c_akConstants});
 }

@@ -2,16 +2,13 @@
 // How the rows of module player read their arguments and reach the player. Most rows answer an argument they
 // cannot read with None and no error; the player's absence gives each row's neutral answer.
 #include "characters/ItemData.h"
+#include "characters/modules/ChrArguments.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/python/PythonUtils.h"
 
 namespace playerrows
 {
-// None, with any script error cleared.
-inline PyObject* NoneForBadArgument()
-{
-    return Py_BuildException();
-}
+using chrrows::NoneForBadArgument;
 
 inline CPythonPlayer* Player()
 {

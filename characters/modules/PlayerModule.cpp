@@ -8,7 +8,7 @@
 
 namespace
 {
-PyMethodDef s_methods[] = {
+PyMethodDef s_playerModuleMethods[] = {
     {"GetAutoPotionInfo", playerrows::GetAutoPotionInfo, METH_VARARGS, nullptr},
     {"SetAutoPotionInfo", playerrows::SetAutoPotionInfo, METH_VARARGS, nullptr},
     {"GetAcceInfo", playerrows::GetAcceInfo, METH_VARARGS, nullptr},
@@ -145,7 +145,7 @@ PyMethodDef s_methods[] = {
     {"SendDragonSoulRefine", playerrows::SendDragonSoulRefine, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
-static_assert(std::size(s_methods) == 132 + 1);
+static_assert(std::size(s_playerModuleMethods) == 132 + 1);
 
 constexpr SPythonIntConstant c_akConstants[] = {
     // Point types.
@@ -361,5 +361,5 @@ static_assert(std::size(c_akConstants) == 191);
 
 bool initplayer()
 {
-    return python::RegisterModule({"player", s_methods, c_akConstants});
+    return python::RegisterModule({"player", s_playerModuleMethods, c_akConstants});
 }

@@ -5,6 +5,7 @@
 #include "characters/AbstractPlayer.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/player/PlayerPacketSender.h"
+#include "characters/player/PlayerReach.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/timer/Timer.h"
 
@@ -13,10 +14,7 @@
 
 namespace
 {
-IPlayerPacketSender* Sender()
-{
-    return IPlayerPacketSender::InstancePtr();
-}
+using playerreach::Sender;
 
 CInstanceBase* FindInstance(DWORD dwVID)
 {

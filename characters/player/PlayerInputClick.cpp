@@ -10,6 +10,7 @@
 #include "characters/player/PlayerEventHandler.h"
 #include "characters/player/PlayerGroundItems.h"
 #include "characters/player/PlayerPacketSender.h"
+#include "characters/player/PlayerReach.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/log/Debug.h"
 #include "foundation/python/PythonString.h"
@@ -58,10 +59,7 @@ SThrottle s_kPickUpThrottle;
 SThrottle s_kClickActorThrottle;
 SThrottle s_kReelThrottle;
 
-IPlayerPacketSender* Sender()
-{
-    return IPlayerPacketSender::InstancePtr();
-}
+using playerreach::Sender;
 
 DWORD FrameMillisecond()
 {

@@ -21,12 +21,6 @@ enum
 constexpr float c_fGroundRetryDelay = 0.1f;
 constexpr float c_fItemPickUpReach = 20.0f;
 
-CInstanceBase* InstanceOf(DWORD dwVID)
-{
-    IAbstractCharacterManager* pkManager = IAbstractCharacterManager::InstancePtr();
-    return pkManager ? pkManager->GetInstancePtr(dwVID) : nullptr;
-}
-
 float GroundDistance(const D3DXVECTOR3& c_rkA, const D3DXVECTOR3& c_rkB)
 {
     return std::hypot(c_rkA.x - c_rkB.x, c_rkA.y - c_rkB.y);
@@ -103,7 +97,7 @@ void CPythonPlayer::__ProcessInput()
 
     case MODE_USE_SKILL:
     {
-        CInstanceBase* pkInstTarget = InstanceOf(m_dwVIDReserved);
+        CInstanceBase* pkInstTarget = FindLiveCharacter(m_dwVIDReserved);
         if (!pkInstTarget)
         {
             __ClearReservedAction();
@@ -212,7 +206,7 @@ void CPythonPlayer::__PickUpReservedItem(CInstanceBase& rkInstMain)
 void CPythonPlayer::__ReserveProcess_ClickActor()
 {
     CInstanceBase* pkInstMain = GetMainCharacterPtr();
-    CInstanceBase* pkInstTarget = InstanceOf(m_dwVIDReserved);
+    CInstanceBase* pkInstTarget = FindLiveCharacter(m_dwVIDReserved);
     if (!pkInstMain || !pkInstTarget)
     {
         __ClearReservedAction();
@@ -278,7 +272,7 @@ void CPythonPlayer::__ReserveProcess_ClickActor()
         SetTarget(dwTargetVID, TRUE);
 
     pkInstMain = GetMainCharacterPtr();
-    pkInstTarget = InstanceOf(dwTargetVID);
+    pkInstTarget = FindLiveCharacter(dwTargetVID);
     if (pkInstMain && pkInstTarget)
         pkInstMain->InputAttackToInstance(*pkInstTarget);
 }
@@ -305,7 +299,7 @@ void CPythonPlayer::__Update_AutoAttack()
     if (!pkInstMain || __IsUsingChargeSkill())
         return;
 
-    CInstanceBase* pkInstTarget = InstanceOf(m_dwAutoAttackTargetVID);
+    CInstanceBase* pkInstTarget = FindLiveCharacter(m_dwAutoAttackTargetVID);
     if (!pkInstTarget || pkInstTarget->IsDead() || (pkInstMain->IsMountingHorse() && !pkInstMain->CanAttackOnHorse()))
     {
         ClearAutoAttackTarget();

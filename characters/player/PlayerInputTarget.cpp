@@ -14,12 +14,6 @@ enum
     TARGET_FORCED_HOLD_TIME = 2000, // ms after a forced change
 };
 
-CInstanceBase* InstanceOf(DWORD dwVID)
-{
-    IAbstractCharacterManager* pkManager = IAbstractCharacterManager::InstancePtr();
-    return pkManager ? pkManager->GetInstancePtr(dwVID) : nullptr;
-}
-
 void SendTarget(DWORD dwVID)
 {
     if (IPlayerPacketSender* pkSender = IPlayerPacketSender::InstancePtr())
@@ -58,10 +52,10 @@ void CPythonPlayer::SetTarget(DWORD dwVID, BOOL bForceChange)
         m_dwTargetEndTime = dwNow + TARGET_HOLD_TIME;
     }
 
-    if (CInstanceBase* pkInstOld = InstanceOf(m_dwTargetVID))
+    if (CInstanceBase* pkInstOld = FindLiveCharacter(m_dwTargetVID))
         pkInstOld->OnUntargeted();
 
-    CInstanceBase* pkInstNew = isDrop ? nullptr : InstanceOf(dwVID);
+    CInstanceBase* pkInstNew = isDrop ? nullptr : FindLiveCharacter(dwVID);
     if (pkInstNew && pkInstNew->CanPickInstance())
     {
         m_dwTargetVID = dwVID;
@@ -88,7 +82,7 @@ void CPythonPlayer::__ChangeTargetToPickedInstance()
 
 CInstanceBase* CPythonPlayer::__GetTargetActorPtr()
 {
-    return m_dwTargetVID ? InstanceOf(m_dwTargetVID) : nullptr;
+    return m_dwTargetVID ? FindLiveCharacter(m_dwTargetVID) : nullptr;
 }
 
 CInstanceBase* CPythonPlayer::__GetAliveTargetInstancePtr()

@@ -1,5 +1,6 @@
 // Quick slots: four pages of eight the scripts see, and the requests that ask the server to change them.
 #include "characters/player/PlayerPacketSender.h"
+#include "characters/player/PlayerReach.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/python/PythonUtils.h"
 
@@ -7,10 +8,7 @@
 
 namespace
 {
-IPlayerPacketSender* Sender()
-{
-    return IPlayerPacketSender::InstancePtr();
-}
+using playerreach::Sender;
 } // namespace
 
 void CPythonPlayer::SetQuickSlot(DWORD dwIndex, DWORD dwType, DWORD dwPosition)

@@ -3,6 +3,7 @@
 #include "characters/AbstractGuild.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/player/PlayerPacketSender.h"
+#include "characters/player/PlayerReach.h"
 #include "characters/player/PlayerSkillTable.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/log/Debug.h"
@@ -13,11 +14,7 @@
 
 namespace
 {
-float NowSeconds()
-{
-    CTimer* pkTimer = CTimer::InstancePtr();
-    return pkTimer ? pkTimer->GetCurrentSecond() : 0.0f;
-}
+using playerreach::NowSeconds;
 } // namespace
 
 void CPythonPlayer::SetAffect(UINT uAffect)

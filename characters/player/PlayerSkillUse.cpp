@@ -5,6 +5,7 @@
 #include "characters/AbstractChat.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/player/PlayerPacketSender.h"
+#include "characters/player/PlayerReach.h"
 #include "characters/player/PlayerSkillTable.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/log/Debug.h"
@@ -55,21 +56,14 @@ const std::string& ScreenDirectionFormat()
     return s_strText;
 }
 
-IPlayerPacketSender* Sender()
-{
-    return IPlayerPacketSender::InstancePtr();
-}
+using playerreach::Sender;
 
 IPlayerSkillTable* SkillTable()
 {
     return IPlayerSkillTable::InstancePtr();
 }
 
-float NowSeconds()
-{
-    CTimer* pkTimer = CTimer::InstancePtr();
-    return pkTimer ? pkTimer->GetCurrentSecond() : 0.0f;
-}
+using playerreach::NowSeconds;
 
 // The distance the skill range is measured against: a huge body is reached 200 units earlier.
 float SkillDistance(CInstanceBase& rkInstMain, CInstanceBase& rkInstTarget)

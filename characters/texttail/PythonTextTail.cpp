@@ -32,12 +32,6 @@ CInstanceBase* FindLiveInstance(DWORD dwVirtualID)
     return pManager ? pManager->GetInstancePtr(dwVirtualID) : nullptr;
 }
 
-DWORD CurrentMillisecond()
-{
-    const CTimer* pTimer = CTimer::InstancePtr();
-    return pTimer ? pTimer->GetCurrentMillisecond() : GetRunningMSec();
-}
-
 CPythonTextTail::STextTail* Find(const CPythonTextTail::TTextTailMap& c_rMap, DWORD dwVirtualID)
 {
     auto it = c_rMap.find(dwVirtualID);
@@ -68,6 +62,12 @@ CGraphicTextInstance* NewLabelText(CGraphicText* pFont)
     return pText;
 }
 } // namespace
+
+DWORD CPythonTextTail::CurrentMillisecond()
+{
+    const CTimer* pTimer = CTimer::InstancePtr();
+    return pTimer ? pTimer->GetCurrentMillisecond() : GetRunningMSec();
+}
 
 CPythonTextTail::CPythonTextTail()
 {

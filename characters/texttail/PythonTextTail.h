@@ -121,6 +121,8 @@ public:
     const TTextTailList& GetItemShowingList() const { return m_ItemTextTailList; }
 
 private:
+    // The game clock's time; the running clock's before a game clock is made.
+    static DWORD CurrentMillisecond();
     STextTail* __RegisterTextTail(DWORD dwVirtualID, const char* c_szText, CGraphicObjectInstance* pOwner,
                                   float fHeight, const D3DXCOLOR& c_rColor);
     void __RegisterChatOrInfo(DWORD dwVirtualID, const char* c_szChat, const D3DXCOLOR& c_rColor, BOOL bNameFlag);

@@ -20,12 +20,6 @@ constexpr float c_fChatNameOffset = 17.0f;
 constexpr float c_fOwnerLineHeight = 15.0f;
 constexpr float c_fItemGap = 5.0f;
 
-DWORD CurrentMillisecond()
-{
-    const CTimer* pTimer = CTimer::InstancePtr();
-    return pTimer ? pTimer->GetCurrentMillisecond() : GetRunningMSec();
-}
-
 int TextWidth(const CGraphicTextInstance* pText)
 {
     int iWidth = 0, iHeight = 0;

@@ -122,7 +122,7 @@ PyObject* textTailAttachTitle(PyObject*, PyObject* poArgs)
                         { rkTextTail.AttachTitle(dwVID, stTitle.c_str(), D3DXCOLOR(r, g, b, 1.0f)); });
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_textTailModuleMethods[] = {
     {"Clear", NoArgCall<&CPythonTextTail::Clear>, METH_VARARGS, nullptr},
     {"UpdateAllTextTail", NoArgCall<&CPythonTextTail::UpdateAllTextTail>, METH_VARARGS, nullptr},
     {"UpdateShowingTextTail", NoArgCall<&CPythonTextTail::UpdateShowingTextTail>, METH_VARARGS, nullptr},
@@ -147,5 +147,5 @@ PyMethodDef s_methods[] = {
 
 bool inittextTail()
 {
-    return python::RegisterModule({"textTail", s_methods});
+    return python::RegisterModule({"textTail", s_textTailModuleMethods});
 }

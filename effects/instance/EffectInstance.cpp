@@ -43,7 +43,7 @@ void BindElements(std::vector<TInstance*>& rInstances, DWORD dwCount, TElement* 
 }
 
 template <typename TInstance>
-void DeleteElements(std::vector<TInstance*>& rInstances)
+void DeleteInstances(std::vector<TInstance*>& rInstances)
 {
     for (TInstance* pInstance : rInstances)
         TInstance::Delete(pInstance);
@@ -112,9 +112,9 @@ void CEffectInstance::Reset()
 
 void CEffectInstance::Clear()
 {
-    DeleteElements(m_ParticleInstanceVector);
-    DeleteElements(m_MeshInstanceVector);
-    DeleteElements(m_LightInstanceVector);
+    DeleteInstances(m_ParticleInstanceVector);
+    DeleteInstances(m_MeshInstanceVector);
+    DeleteInstances(m_LightInstanceVector);
     Reset();
     CGraphicObjectInstance::Clear();
 }

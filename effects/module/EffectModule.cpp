@@ -98,7 +98,7 @@ PyObject* effectRender(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_effectModuleMethods[] = {
     {"RegisterEffect", effectRegisterEffect, METH_VARARGS, nullptr},
     {"CreateEffect", effectCreateEffect, METH_VARARGS, nullptr},
     {"DeleteEffect", effectDeleteEffect, METH_VARARGS, nullptr},
@@ -109,7 +109,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 20> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 20> c_aEffectModuleConstants = {{
     {"INDEX_FLY_TYPE_NORMAL", 0},
     {"INDEX_FLY_TYPE_FIRE_CRACKER", 1},
     {"INDEX_FLY_TYPE_AUTO_FIRE", 2},
@@ -135,5 +135,5 @@ constexpr std::array<SPythonIntConstant, 20> c_aConstants = {{
 
 bool initeffect()
 {
-    return python::RegisterModule({"effect", s_methods, c_aConstants});
+    return python::RegisterModule({"effect", s_effectModuleMethods, c_aEffectModuleConstants});
 }

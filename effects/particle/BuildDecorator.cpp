@@ -3,8 +3,6 @@
 #include "effects/particle/ParticleSystemData.h"
 #include "foundation/base/Random.h"
 
-using namespace NEffectUpdateDecorator;
-
 namespace
 {
 constexpr float c_fMinimumTextureDelay = 0.000001f;
@@ -13,15 +11,15 @@ constexpr float c_fMinimumTextureDelay = 0.000001f;
 class CChainBuilder
 {
 public:
-    void Push(CBaseDecorator* pDecorator)
+    void Push(NEffectUpdateDecorator::CBaseDecorator* pDecorator)
     {
         pDecorator->LinkBefore(m_pFirst);
         m_pFirst = pDecorator;
     }
-    CBaseDecorator* GetFirst() const { return m_pFirst; }
+    NEffectUpdateDecorator::CBaseDecorator* GetFirst() const { return m_pFirst; }
 
 private:
-    CBaseDecorator* m_pFirst = nullptr;
+    NEffectUpdateDecorator::CBaseDecorator* m_pFirst = nullptr;
 };
 
 // A constant for one key, a time-event step for more, nothing for none.
@@ -35,7 +33,7 @@ void PushFactor(CChainBuilder& rBuilder, const TTimeEventTableFloat& c_rTable, C
     if (c_rTable.size() == 1)
         pInstance->*pMember = c_rTable.front().m_Value;
     else
-        rBuilder.Push(new CTimeEventFloatDecorator(c_rTable, pInstance, pMember));
+        rBuilder.Push(new NEffectUpdateDecorator::CTimeEventFloatDecorator(c_rTable, pInstance, pMember));
 }
 } // namespace
 
@@ -43,17 +41,19 @@ void CParticleSystemData::BuildDecorator(CParticleInstance* pInstance) const
 {
     const CParticleProperty& c_rProperty = m_ParticleProperty;
     CChainBuilder kBuilder;
-    kBuilder.Push(new CNullDecorator);
+    kBuilder.Push(new NEffectUpdateDecorator::CNullDecorator);
 
-    PushFactor<CAirResistanceDecorator>(kBuilder, c_rProperty.m_TimeEventAirResistance, pInstance,
-                                        &CParticleInstance::m_fAirResistance);
-    PushFactor<CGravityDecorator>(kBuilder, c_rProperty.m_TimeEventGravity, pInstance, &CParticleInstance::m_fGravity);
+    PushFactor<NEffectUpdateDecorator::CAirResistanceDecorator>(kBuilder, c_rProperty.m_TimeEventAirResistance,
+                                                                pInstance, &CParticleInstance::m_fAirResistance);
+    PushFactor<NEffectUpdateDecorator::CGravityDecorator>(kBuilder, c_rProperty.m_TimeEventGravity, pInstance,
+                                                          &CParticleInstance::m_fGravity);
 
-    kBuilder.Push(new CTimeEventColorDecorator(c_rProperty.m_TimeEventColor, pInstance, &CParticleInstance::m_dcColor));
-    kBuilder.Push(
-        new CTimeEventFloatDecorator(c_rProperty.m_TimeEventScaleX, pInstance, &CParticleInstance::m_fScaleX));
-    kBuilder.Push(
-        new CTimeEventFloatDecorator(c_rProperty.m_TimeEventScaleY, pInstance, &CParticleInstance::m_fScaleY));
+    kBuilder.Push(new NEffectUpdateDecorator::CTimeEventColorDecorator(c_rProperty.m_TimeEventColor, pInstance,
+                                                                       &CParticleInstance::m_dcColor));
+    kBuilder.Push(new NEffectUpdateDecorator::CTimeEventFloatDecorator(c_rProperty.m_TimeEventScaleX, pInstance,
+                                                                       &CParticleInstance::m_fScaleX));
+    kBuilder.Push(new NEffectUpdateDecorator::CTimeEventFloatDecorator(c_rProperty.m_TimeEventScaleY, pInstance,
+                                                                       &CParticleInstance::m_fScaleY));
 
     const DWORD dwTextureCount = c_rProperty.GetTextureAnimationFrameCount();
     if (dwTextureCount >= 2 && c_rProperty.m_fTexAniDelay > c_fMinimumTextureDelay)
@@ -62,13 +62,14 @@ void CParticleSystemData::BuildDecorator(CParticleInstance* pInstance) const
         switch (pInstance->m_byTextureAnimationType)
         {
         case CParticleProperty::TEXTURE_ANIMATION_TYPE_CW:
-            kBuilder.Push(new CTextureAnimationCWDecorator(fDelay, dwTextureCount, pInstance));
+            kBuilder.Push(new NEffectUpdateDecorator::CTextureAnimationCWDecorator(fDelay, dwTextureCount, pInstance));
             break;
         case CParticleProperty::TEXTURE_ANIMATION_TYPE_CCW:
-            kBuilder.Push(new CTextureAnimationCCWDecorator(fDelay, dwTextureCount, pInstance));
+            kBuilder.Push(new NEffectUpdateDecorator::CTextureAnimationCCWDecorator(fDelay, dwTextureCount, pInstance));
             break;
         case CParticleProperty::TEXTURE_ANIMATION_TYPE_RANDOM_FRAME:
-            kBuilder.Push(new CTextureAnimationRandomDecorator(fDelay, dwTextureCount, pInstance));
+            kBuilder.Push(
+                new NEffectUpdateDecorator::CTextureAnimationRandomDecorator(fDelay, dwTextureCount, pInstance));
             break;
         default:
             break;
@@ -83,22 +84,22 @@ void CParticleSystemData::BuildDecorator(CParticleInstance* pInstance) const
     switch (byRotationType)
     {
     case CParticleProperty::ROTATION_TYPE_TIME_EVENT:
-        kBuilder.Push(new CRotationDecorator);
-        kBuilder.Push(new CTimeEventFloatDecorator(c_rProperty.m_TimeEventRotation, pInstance,
-                                                   &CParticleInstance::m_fRotationSpeed));
+        kBuilder.Push(new NEffectUpdateDecorator::CRotationDecorator);
+        kBuilder.Push(new NEffectUpdateDecorator::CTimeEventFloatDecorator(c_rProperty.m_TimeEventRotation, pInstance,
+                                                                           &CParticleInstance::m_fRotationSpeed));
         break;
     case CParticleProperty::ROTATION_TYPE_CW:
         pInstance->m_fRotationSpeed = c_rProperty.m_fRotationSpeed;
-        kBuilder.Push(new CRotationDecorator);
+        kBuilder.Push(new NEffectUpdateDecorator::CRotationDecorator);
         break;
     case CParticleProperty::ROTATION_TYPE_CCW:
         pInstance->m_fRotationSpeed = -c_rProperty.m_fRotationSpeed;
-        kBuilder.Push(new CRotationDecorator);
+        kBuilder.Push(new NEffectUpdateDecorator::CRotationDecorator);
         break;
     default:
         break;
     }
 
-    kBuilder.Push(new CHeaderDecorator);
+    kBuilder.Push(new NEffectUpdateDecorator::CHeaderDecorator);
     pInstance->m_pDecorator = kBuilder.GetFirst();
 }

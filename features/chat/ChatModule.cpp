@@ -225,7 +225,7 @@ PyObject* (*const chatSetWhisperBoxSize)(PyObject*, PyObject*) =
 PyObject* (*const chatSetWhisperPosition)(PyObject*, PyObject*) =
     WhisperCall<[](CWhisper& w, float f, float) { w.SetPosition(f); }, 1>;
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_chatModuleMethods[] = {
     {"SetChatColor", chatSetChatColor, METH_VARARGS, nullptr},
     {"Clear", chatClear, METH_VARARGS, nullptr},
     {"Close", chatClose, METH_VARARGS, nullptr},
@@ -259,7 +259,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 16> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 16> c_aChatModuleConstants = {{
     {"CHAT_TYPE_TALKING", CPythonChat::CHAT_TYPE_TALKING},
     {"CHAT_TYPE_INFO", CPythonChat::CHAT_TYPE_INFO},
     {"CHAT_TYPE_NOTICE", CPythonChat::CHAT_TYPE_NOTICE},
@@ -281,5 +281,5 @@ constexpr std::array<SPythonIntConstant, 16> c_aConstants = {{
 
 bool initchat()
 {
-    return python::RegisterModule({"chat", s_methods, c_aConstants});
+    return python::RegisterModule({"chat", s_chatModuleMethods, c_aChatModuleConstants});
 }

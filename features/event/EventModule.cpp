@@ -159,7 +159,7 @@ PyObject* eventDestroy(PyObject*, PyObject*)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_eventModuleMethods[] = {
     {"RegisterEventSet", eventRegisterEventSet, METH_VARARGS, nullptr},
     {"RegisterEventSetFromString", eventRegisterEventSetFromString, METH_VARARGS, nullptr},
     {"ClearEventSet", IndexRow<&CPythonEventManager::ClearEventSet>, METH_VARARGS, nullptr},
@@ -188,7 +188,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 4> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 4> c_aEventModuleConstants = {{
     {"BOX_VISIBLE_LINE_COUNT", CPythonEventManager::BOX_VISIBLE_LINE_COUNT},
     {"BUTTON_TYPE_NEXT", CPythonEventManager::BUTTON_TYPE_NEXT},
     {"BUTTON_TYPE_DONE", CPythonEventManager::BUTTON_TYPE_DONE},
@@ -198,5 +198,5 @@ constexpr std::array<SPythonIntConstant, 4> c_aConstants = {{
 
 bool initevent()
 {
-    return python::RegisterModule({"event", s_methods, c_aConstants});
+    return python::RegisterModule({"event", s_eventModuleMethods, c_aEventModuleConstants});
 }

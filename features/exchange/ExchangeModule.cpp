@@ -114,7 +114,7 @@ PyObject* exchangeSetElkMode(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_exchangeModuleMethods[] = {
     {"InitTrading", exchangeInitTrading, METH_VARARGS, nullptr},
     {"isTrading", exchangeisTrading, METH_VARARGS, nullptr},
     {"GetElkFromSelf", exchangeGetElk<Self>, METH_VARARGS, nullptr},
@@ -136,12 +136,12 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 1> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 1> c_aExchangeModuleConstants = {{
     {"EXCHANGE_ITEM_MAX_NUM", CPythonExchange::EXCHANGE_ITEM_MAX_NUM},
 }};
 } // namespace
 
 bool initexchange()
 {
-    return python::RegisterModule({"exchange", s_methods, c_aConstants});
+    return python::RegisterModule({"exchange", s_exchangeModuleMethods, c_aExchangeModuleConstants});
 }

@@ -365,7 +365,7 @@ PyObject* guildDestroy(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_guildModuleMethods[] = {
     {"IsGuildEnable", guildIsGuildEnable, METH_VARARGS, nullptr},
     {"GuildIDToMarkID", guildGuildIDToMarkID, METH_VARARGS, nullptr},
     {"GetMarkImageFilenameByMarkID", guildGetMarkImageFilenameByMarkID, METH_VARARGS, nullptr},
@@ -403,7 +403,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 5> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 5> c_aGuildModuleConstants = {{
     {"AUTH_ADD_MEMBER", CPythonGuild::AUTH_ADD_MEMBER},
     {"AUTH_REMOVE_MEMBER", CPythonGuild::AUTH_REMOVE_MEMBER},
     {"AUTH_NOTICE", CPythonGuild::AUTH_NOTICE},
@@ -414,5 +414,5 @@ constexpr std::array<SPythonIntConstant, 5> c_aConstants = {{
 
 bool initguild()
 {
-    return python::RegisterModule({"guild", s_methods, c_aConstants});
+    return python::RegisterModule({"guild", s_guildModuleMethods, c_aGuildModuleConstants});
 }

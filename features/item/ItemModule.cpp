@@ -339,7 +339,7 @@ PyObject* itemLoadItemTable(PyObject*, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_itemModuleMethods[] = {
     {"SetUseSoundFileName", itemSetUseSoundFileName, METH_VARARGS, nullptr},
     {"SetDropSoundFileName", itemSetDropSoundFileName, METH_VARARGS, nullptr},
     {"SelectItem", itemSelectItem, METH_VARARGS, nullptr},
@@ -382,5 +382,5 @@ PyMethodDef s_methods[] = {
 
 bool inititem()
 {
-    return python::RegisterModule({"item", s_methods, ItemModuleConstants()});
+    return python::RegisterModule({"item", s_itemModuleMethods, ItemModuleConstants()});
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr std::array<SPythonIntConstant, 255> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 255> c_aItemModuleConstants = {{
     {"USESOUND_DEFAULT", 1},
     {"USESOUND_ARMOR", 2},
     {"USESOUND_WEAPON", 3},
@@ -265,5 +265,5 @@ constexpr std::array<SPythonIntConstant, 255> c_aConstants = {{
 
 std::span<const SPythonIntConstant> ItemModuleConstants()
 {
-    return c_aConstants;
+    return c_aItemModuleConstants;
 }

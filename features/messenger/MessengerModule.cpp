@@ -52,7 +52,7 @@ PyObject* messengerSetMessengerHandler(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_messengerModuleMethods[] = {
     {"RemoveFriend", messengerRemoveFriend, METH_VARARGS, nullptr},
     {"IsFriendByName", messengerIsFriendByName, METH_VARARGS, nullptr},
     {"Destroy", messengerDestroy, METH_VARARGS, nullptr},
@@ -64,5 +64,5 @@ PyMethodDef s_methods[] = {
 
 bool initmessenger()
 {
-    return python::RegisterModule({"messenger", s_methods});
+    return python::RegisterModule({"messenger", s_messengerModuleMethods});
 }

@@ -161,7 +161,7 @@ PyObject* miniMapGetGuildAreaID(PyObject* poSelf, PyObject* poArgs)
     return PyLong_FromLong(long(int32_t(dwGuildID)));
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_miniMapModuleMethods[] = {
     {"SetScale", miniMapSetScale, METH_VARARGS, nullptr},
     {"ScaleUp", Call<&CPythonMiniMap::ScaleUp>, METH_VARARGS, nullptr},
     {"ScaleDown", Call<&CPythonMiniMap::ScaleDown>, METH_VARARGS, nullptr},
@@ -192,7 +192,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 9> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 9> c_aMiniMapModuleConstants = {{
     {"TYPE_OPC", CPythonMiniMap::TYPE_OPC},
     {"TYPE_OPCPVP", CPythonMiniMap::TYPE_OPCPVP},
     {"TYPE_OPCPVPSELF", CPythonMiniMap::TYPE_OPCPVPSELF},
@@ -207,5 +207,5 @@ constexpr std::array<SPythonIntConstant, 9> c_aConstants = {{
 
 bool initminiMap()
 {
-    return python::RegisterModule({"miniMap", s_methods, c_aConstants});
+    return python::RegisterModule({"miniMap", s_miniMapModuleMethods, c_aMiniMapModuleConstants});
 }

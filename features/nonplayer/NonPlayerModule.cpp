@@ -71,7 +71,7 @@ PyObject* nonplayerLoadNonPlayerData(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_nonPlayerModuleMethods[] = {
     {"GetEventType", nonplayerGetEventType, METH_VARARGS, nullptr},
     {"GetEventTypeByVID", nonplayerGetEventTypeByVID, METH_VARARGS, nullptr},
     {"GetLevelByVID", nonplayerGetLevelByVID, METH_VARARGS, nullptr},
@@ -81,7 +81,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 11> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 11> c_aNonPlayerModuleConstants = {{
     {"ON_CLICK_EVENT_NONE", CPythonNonPlayer::ON_CLICK_EVENT_NONE},
     {"ON_CLICK_EVENT_BATTLE", CPythonNonPlayer::ON_CLICK_EVENT_BATTLE},
     {"ON_CLICK_EVENT_SHOP", CPythonNonPlayer::ON_CLICK_EVENT_SHOP},
@@ -98,5 +98,5 @@ constexpr std::array<SPythonIntConstant, 11> c_aConstants = {{
 
 bool initnonplayer()
 {
-    return python::RegisterModule({"nonplayer", s_methods, c_aConstants});
+    return python::RegisterModule({"nonplayer", s_nonPlayerModuleMethods, c_aNonPlayerModuleConstants});
 }

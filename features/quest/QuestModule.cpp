@@ -101,7 +101,7 @@ PyObject* questClear(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_questModuleMethods[] = {
     {"GetQuestCount", questGetQuestCount, METH_VARARGS, nullptr},
     {"GetQuestData", questGetQuestData, METH_VARARGS, nullptr},
     {"GetQuestIndex", questGetQuestIndex, METH_VARARGS, nullptr},
@@ -110,12 +110,12 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 1> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 1> c_aQuestModuleConstants = {{
     {"QUEST_MAX_NUM", c_iQuestMaxNum},
 }};
 } // namespace
 
 bool initquest()
 {
-    return python::RegisterModule({"quest", s_methods, c_aConstants});
+    return python::RegisterModule({"quest", s_questModuleMethods, c_aQuestModuleConstants});
 }

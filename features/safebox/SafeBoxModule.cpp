@@ -82,7 +82,7 @@ PyObject* BoxValue(PyObject* poSelf, PyObject* poArgs)
 constexpr FGetItem c_fnSafeBox = &CPythonSafeBox::GetItemData;
 constexpr FGetItem c_fnMall = &CPythonSafeBox::GetMallItemData;
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_safeBoxModuleMethods[] = {
     {"GetCurrentSafeboxSize", BoxValue<&CPythonSafeBox::GetCurrentSafeBoxSize>, METH_VARARGS, nullptr},
     {"GetItemID", ItemField<c_fnSafeBox, Vnum>, METH_VARARGS, nullptr},
     {"GetItemCount", ItemField<c_fnSafeBox, Count>, METH_VARARGS, nullptr},
@@ -98,7 +98,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 3> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 3> c_aSafeBoxModuleConstants = {{
     {"SAFEBOX_SLOT_X_COUNT", CPythonSafeBox::SAFEBOX_SLOT_X_COUNT},
     {"SAFEBOX_SLOT_Y_COUNT", CPythonSafeBox::SAFEBOX_SLOT_Y_COUNT},
     {"SAFEBOX_PAGE_SIZE", CPythonSafeBox::SAFEBOX_PAGE_SIZE},
@@ -107,5 +107,5 @@ constexpr std::array<SPythonIntConstant, 3> c_aConstants = {{
 
 bool initsafebox()
 {
-    return python::RegisterModule({"safebox", s_methods, c_aConstants});
+    return python::RegisterModule({"safebox", s_safeBoxModuleMethods, c_aSafeBoxModuleConstants});
 }

@@ -177,7 +177,7 @@ PyObject* shopBuildPrivateShop(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_shopModuleMethods[] = {
     {"Open", shopOpen, METH_VARARGS, nullptr},
     {"Close", shopClose, METH_VARARGS, nullptr},
     {"IsOpen", shopFlag<&CPythonShop::IsOpen>, METH_VARARGS, nullptr},
@@ -199,7 +199,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 3> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 3> c_aShopModuleConstants = {{
     {"SHOP_SLOT_COUNT", CPythonShop::SHOP_HOST_ITEM_MAX_NUM},
     {"SHOP_COIN_TYPE_GOLD", CPythonShop::SHOP_COIN_TYPE_GOLD},
     {"SHOP_COIN_TYPE_SECONDARY_COIN", CPythonShop::SHOP_COIN_TYPE_SECONDARY_COIN},
@@ -208,5 +208,5 @@ constexpr std::array<SPythonIntConstant, 3> c_aConstants = {{
 
 bool initshop()
 {
-    return python::RegisterModule({"shop", s_methods, c_aConstants});
+    return python::RegisterModule({"shop", s_shopModuleMethods, c_aShopModuleConstants});
 }

@@ -454,7 +454,7 @@ PyObject* skillGetNewAffectData(PyObject*, PyObject* poArgs)
                      });
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_skillModuleMethods[] = {
     {"SetPathName", skillSetPathName, METH_VARARGS, nullptr},
     {"RegisterSkill", skillRegisterSkill, METH_VARARGS, nullptr},
     {"LoadSkillData", skillNothing, METH_VARARGS, nullptr},
@@ -498,7 +498,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 10> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 10> c_aSkillModuleConstants = {{
     {"SKILL_TYPE_NONE", CPythonSkill::SKILL_TYPE_NONE},
     {"SKILL_TYPE_ACTIVE", CPythonSkill::SKILL_TYPE_ACTIVE},
     {"SKILL_TYPE_SUPPORT", CPythonSkill::SKILL_TYPE_SUPPORT},
@@ -514,5 +514,5 @@ constexpr std::array<SPythonIntConstant, 10> c_aConstants = {{
 
 bool initskill()
 {
-    return python::RegisterModule({"skill", s_methods, c_aConstants});
+    return python::RegisterModule({"skill", s_skillModuleMethods, c_aSkillModuleConstants});
 }

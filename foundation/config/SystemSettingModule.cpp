@@ -254,7 +254,7 @@ PyObject* systemSetShadowLevel(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_systemSettingModuleMethods[] = {
     {"GetWidth", systemGetWidth, METH_VARARGS, nullptr},
     {"GetHeight", systemGetHeight, METH_VARARGS, nullptr},
     {"SetInterfaceHandler", systemSetInterfaceHandler, METH_VARARGS, nullptr},
@@ -304,5 +304,5 @@ constexpr SPythonIntConstant c_constants[] = {
 
 bool initsystemSetting()
 {
-    return python::RegisterModule({"systemSetting", s_methods, c_constants});
+    return python::RegisterModule({"systemSetting", s_systemSettingModuleMethods, c_constants});
 }

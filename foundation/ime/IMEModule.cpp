@@ -223,7 +223,7 @@ PyObject* imeEnablePaste(PyObject*, PyObject* poArgs)
     return WithInteger(poArgs, [](CPythonIME& rIME, int iValue) { rIME.EnablePaste(iValue != 0); });
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_imeModuleMethods[] = {
     {"Enable", imeEnable, METH_VARARGS, nullptr},
     {"Disable", imeDisable, METH_VARARGS, nullptr},
     {"EnableCaptureInput", imeEnableCaptureInput, METH_VARARGS, nullptr},
@@ -263,5 +263,5 @@ PyMethodDef s_methods[] = {
 
 bool initime()
 {
-    return python::RegisterModule({"ime", s_methods});
+    return python::RegisterModule({"ime", s_imeModuleMethods});
 }

@@ -55,7 +55,7 @@ PyObject* dbgRegisterExceptionString(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_debugModuleMethods[] = {
     {"LogBox", dbgLogBox, METH_VARARGS, nullptr},
     {"Trace", dbgTrace, METH_VARARGS, nullptr},
     {"Tracen", dbgTracen, METH_VARARGS, nullptr},
@@ -67,5 +67,5 @@ PyMethodDef s_methods[] = {
 
 bool initdbg()
 {
-    return python::RegisterModule({"dbg", s_methods});
+    return python::RegisterModule({"dbg", s_debugModuleMethods});
 }

@@ -47,7 +47,7 @@ PyObject* packGet(PyObject* poSelf, PyObject* poArgs)
     return PyBytes_FromStringAndSize(static_cast<const char*>(c_pvData), Py_ssize_t(file.Size()));
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_packModuleMethods[] = {
     {"Exist", packExist, METH_VARARGS, nullptr},
     {"Get", packGet, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -56,5 +56,5 @@ PyMethodDef s_methods[] = {
 
 bool initpack()
 {
-    return python::RegisterModule({"pack", s_methods});
+    return python::RegisterModule({"pack", s_packModuleMethods});
 }

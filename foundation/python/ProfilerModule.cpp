@@ -21,7 +21,7 @@ PyObject* profilerPop(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_profilerModuleMethods[] = {
     {"Push", profilerPush, METH_VARARGS, nullptr},
     {"Pop", profilerPop, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -30,5 +30,5 @@ PyMethodDef s_methods[] = {
 
 bool initprofiler()
 {
-    return python::RegisterModule({"profiler", s_methods});
+    return python::RegisterModule({"profiler", s_profilerModuleMethods});
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr float c_fDegreeToRadian = 0.017453292f;
+constexpr float c_fRadiansPerDegree = 0.017453292f;
 constexpr DWORD c_dwTextureMemoryQueryInterval = 5000;
 
 DWORD PackChannel(float f)
@@ -84,7 +84,7 @@ void CGraphicBase::SetPerspective(float fFieldOfView, float fAspect, float fNear
     ms_fAspect = fAspect;
     ms_fNearDistance = fNearDistance;
     ms_fFarDistance = fFarDistance;
-    D3DXMatrixPerspectiveFovRH(&ms_matProj, fFieldOfView * c_fDegreeToRadian, fAspect, fNearDistance, fFarDistance);
+    D3DXMatrixPerspectiveFovRH(&ms_matProj, fFieldOfView * c_fRadiansPerDegree, fAspect, fNearDistance, fFarDistance);
     ApplyProjectionMatrix();
 }
 
@@ -198,7 +198,7 @@ void CGraphicBase::Rotate(float fDegree, float fx, float fy, float fz)
 {
     const D3DXVECTOR3 v3Axis(fx, fy, fz);
     if (ms_lpd3dMatStack)
-        ms_lpd3dMatStack->RotateAxis(&v3Axis, fDegree * c_fDegreeToRadian);
+        ms_lpd3dMatStack->RotateAxis(&v3Axis, fDegree * c_fRadiansPerDegree);
 }
 
 void CGraphicBase::Translate(float fx, float fy, float fz)

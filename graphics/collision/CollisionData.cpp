@@ -12,10 +12,7 @@ float Clamp01(float f)
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
 }
 
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return D3DXVec3Dot(&a, &b);
-}
+using collision::Dot;
 } // namespace
 
 UINT GetCollisionDimensionCount(DWORD dwType)

@@ -5,6 +5,14 @@
 
 #include <vector>
 
+namespace collision
+{
+inline float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return D3DXVec3Dot(&a, &b);
+}
+} // namespace collision
+
 enum ECollisionType : DWORD
 {
     COLLISION_TYPE_PLANE = 0,

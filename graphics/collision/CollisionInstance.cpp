@@ -9,10 +9,7 @@ constexpr float c_fPlaneMovementTerm = 0.0001f;
 // Below this radius the cylinder's movement test takes no sub-steps.
 constexpr float c_fSubStepRadius = 0.0001f;
 
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return D3DXVec3Dot(&a, &b);
-}
+using collision::Dot;
 
 D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <span>
 
-using namespace platform::d3d;
-
 namespace
 {
 UINT NextPowerOfTwo(UINT v)
@@ -47,8 +45,9 @@ D3DFORMAT ChooseFormat(IDirect3DDevice8* pDevice, D3DFORMAT format, D3DPOOL pool
         return format;
     static constexpr D3DFORMAT c_opaque[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
     static constexpr D3DFORMAT c_alpha[] = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5};
-    const std::span<const D3DFORMAT> candidates =
-        HasAlphaChannel(format) ? std::span<const D3DFORMAT>(c_alpha) : std::span<const D3DFORMAT>(c_opaque);
+    const std::span<const D3DFORMAT> candidates = platform::d3d::HasAlphaChannel(format)
+                                                      ? std::span<const D3DFORMAT>(c_alpha)
+                                                      : std::span<const D3DFORMAT>(c_opaque);
     for (D3DFORMAT candidate : candidates)
     {
         if (candidate != format && CanSample(pDevice, candidate))
@@ -70,11 +69,11 @@ D3DFORMAT WithAlpha(D3DFORMAT format)
     case D3DFMT_L8:
         return D3DFMT_A8L8;
     default:
-        return HasAlphaChannel(format) ? format : D3DFMT_A8R8G8B8;
+        return platform::d3d::HasAlphaChannel(format) ? format : D3DFMT_A8R8G8B8;
     }
 }
 
-HRESULT WriteLevel(IDirect3DTexture8* pTexture, UINT level, const SArgbImage& image)
+HRESULT WriteLevel(IDirect3DTexture8* pTexture, UINT level, const platform::d3d::SArgbImage& image)
 {
     D3DSURFACE_DESC desc{};
     HRESULT hr = pTexture->GetLevelDesc(level, &desc);
@@ -89,7 +88,7 @@ HRESULT WriteLevel(IDirect3DTexture8* pTexture, UINT level, const SArgbImage& im
     return bOk ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT ReadSurface(IDirect3DSurface8* pSurface, const RECT& rect, SArgbImage* pImage)
+HRESULT ReadSurface(IDirect3DSurface8* pSurface, const RECT& rect, platform::d3d::SArgbImage* pImage)
 {
     D3DSURFACE_DESC desc{};
     HRESULT hr = pSurface->GetDesc(&desc);
@@ -99,7 +98,7 @@ HRESULT ReadSurface(IDirect3DSurface8* pSurface, const RECT& rect, SArgbImage* p
     hr = pSurface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     if (FAILED(hr))
         return hr;
-    SArgbImage whole;
+    platform::d3d::SArgbImage whole;
     const bool bOk = DecodeSurface(static_cast<const BYTE*>(locked.pBits), UINT(locked.Pitch), desc.Format, desc.Width,
                                    desc.Height, &whole);
     pSurface->UnlockRect();
@@ -152,7 +151,7 @@ HRESULT D3DXCreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UI
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo)
 {
-    return ReadPictureInfo(static_cast<const BYTE*>(pSrcData), SrcDataSize, pSrcInfo);
+    return platform::d3d::ReadPictureInfo(static_cast<const BYTE*>(pSrcData), SrcDataSize, pSrcInfo);
 }
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, const void* pSrcData, UINT SrcDataSize,
@@ -164,7 +163,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, const voi
     if (!pDevice || !pSrcData || !ppTexture)
         return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
-    SPicture picture;
+    platform::d3d::SPicture picture;
     HRESULT hr = DecodePicture(static_cast<const BYTE*>(pSrcData), SrcDataSize, &picture);
     if (FAILED(hr))
         return hr;
@@ -174,7 +173,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, const voi
     if (format == D3DFMT_UNKNOWN)
     {
         format = picture.info.Format;
-        if (IsBlockCompressed(format) || !CanEncodeFormat(format))
+        if (platform::d3d::IsBlockCompressed(format) || !platform::d3d::CanEncodeFormat(format))
             format = D3DFMT_A8R8G8B8;
         if (ColorKey != 0)
             format = WithAlpha(format);
@@ -188,11 +187,11 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, const voi
 
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
-    if (!CanEncodeFormat(desc.Format))
+    if (!platform::d3d::CanEncodeFormat(desc.Format))
         return D3DERR_INVALIDCALL;
     // The picture itself is the first level when the sizes agree; each further level is made from the one before.
-    SArgbImage level;
-    const SArgbImage* pLevel = &picture.image;
+    platform::d3d::SArgbImage level;
+    const platform::d3d::SArgbImage* pLevel = &picture.image;
     if (desc.Width != picture.image.width || desc.Height != picture.image.height)
     {
         level = ResampleImage(picture.image, desc.Width, desc.Height, Filter);
@@ -231,15 +230,16 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const PALETT
     RECT srcRect;
     RECT dstRect;
     if (!RectInside(pSrcRect, srcDesc, &srcRect) || !RectInside(pDestRect, dstDesc, &dstRect) ||
-        !CanDecodeFormat(srcDesc.Format) || !CanDecodeFormat(dstDesc.Format) || !CanEncodeFormat(dstDesc.Format))
+        !platform::d3d::CanDecodeFormat(srcDesc.Format) || !platform::d3d::CanDecodeFormat(dstDesc.Format) ||
+        !platform::d3d::CanEncodeFormat(dstDesc.Format))
         return D3DERR_INVALIDCALL;
 
-    SArgbImage source;
+    platform::d3d::SArgbImage source;
     HRESULT hr = ReadSurface(pSrcSurface, srcRect, &source);
     if (FAILED(hr))
         return hr;
     ApplyColorKey(source, ColorKey);
-    const SArgbImage scaled =
+    const platform::d3d::SArgbImage scaled =
         ResampleImage(source, UINT(dstRect.right - dstRect.left), UINT(dstRect.bottom - dstRect.top), Filter);
 
     D3DLOCKED_RECT locked{};
@@ -254,7 +254,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const PALETT
     else
     {
         // Only the destination rectangle changes: read the rest back and write the whole surface.
-        SArgbImage whole;
+        platform::d3d::SArgbImage whole;
         DecodeSurface(pBits, UINT(locked.Pitch), dstDesc.Format, dstDesc.Width, dstDesc.Height, &whole);
         for (UINT y = 0; y < scaled.height; ++y)
             std::copy_n(scaled.pixels.data() + size_t(y) * scaled.width, scaled.width,

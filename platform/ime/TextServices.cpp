@@ -11,7 +11,7 @@ struct Advise
     IUnknown* sink;
 };
 
-struct State
+struct TextServicesState
 {
     bool installed = false;
     bool failActivate = false;
@@ -24,15 +24,15 @@ struct State
     DWORD nextCookie = 1;
 };
 
-State& S()
+TextServicesState& Services()
 {
-    static State state;
+    static TextServicesState state;
     return state;
 }
 
 IUnknown* AdvisedSink(REFIID riid)
 {
-    for (const auto& [cookie, advise] : S().advises)
+    for (const auto& [cookie, advise] : Services().advises)
         if (advise.iid == riid)
             return advise.sink;
     return nullptr;
@@ -40,8 +40,8 @@ IUnknown* AdvisedSink(REFIID riid)
 
 void UnadviseAll()
 {
-    auto advises = std::move(S().advises);
-    S().advises.clear();
+    auto advises = std::move(Services().advises);
+    Services().advises.clear();
     for (auto& [cookie, advise] : advises)
         advise.sink->Release();
 }
@@ -83,29 +83,29 @@ public:
         if (!Accepts(riid))
             return E_INVALIDARG;
         bool counted = false;
-        for (auto& [iid, count] : S().adviseCalls)
+        for (auto& [iid, count] : Services().adviseCalls)
             if (iid == riid)
             {
                 ++count;
                 counted = true;
             }
         if (!counted)
-            S().adviseCalls.emplace_back(riid, 1);
+            Services().adviseCalls.emplace_back(riid, 1);
         void* sink = nullptr;
         if (FAILED(punk->QueryInterface(riid, &sink)))
             return E_NOINTERFACE;
-        const DWORD cookie = S().nextCookie++;
-        S().advises[cookie] = Advise{riid, static_cast<IUnknown*>(sink)};
+        const DWORD cookie = Services().nextCookie++;
+        Services().advises[cookie] = Advise{riid, static_cast<IUnknown*>(sink)};
         *pdwCookie = cookie;
         return S_OK;
     }
     HRESULT UnadviseSink(DWORD dwCookie) override
     {
-        const auto it = S().advises.find(dwCookie);
-        if (it == S().advises.end())
+        const auto it = Services().advises.find(dwCookie);
+        if (it == Services().advises.end())
             return E_INVALIDARG; // CONNECT_E_NOCONNECTION
         IUnknown* sink = it->second.sink;
-        S().advises.erase(it);
+        Services().advises.erase(it);
         sink->Release();
         return S_OK;
     }
@@ -269,18 +269,18 @@ public:
     {
         if (!ptid)
             return E_INVALIDARG;
-        if (S().failActivate)
+        if (Services().failActivate)
         {
-            S().failActivate = false;
+            Services().failActivate = false;
             return E_FAIL;
         }
-        S().activated = true;
+        Services().activated = true;
         *ptid = 1;
         return S_OK;
     }
     HRESULT Deactivate() override
     {
-        S().activated = false;
+        Services().activated = false;
         return S_OK;
     }
 
@@ -289,9 +289,9 @@ public:
         if (!ppElement)
             return E_INVALIDARG;
         *ppElement = nullptr;
-        if (const auto it = S().candidates.find(id); it != S().candidates.end())
+        if (const auto it = Services().candidates.find(id); it != Services().candidates.end())
             *ppElement = new CFakeCandidate(it->second);
-        else if (const auto rt = S().readings.find(id); rt != S().readings.end())
+        else if (const auto rt = Services().readings.find(id); rt != Services().readings.end())
             *ppElement = new CFakeReading(rt->second);
         return *ppElement ? S_OK : E_INVALIDARG;
     }
@@ -339,13 +339,13 @@ void SysFreeString(BSTR bstrString)
 
 HRESULT CoInitializeEx(void*, DWORD)
 {
-    return S().comInits++ == 0 ? S_OK : S_FALSE;
+    return Services().comInits++ == 0 ? S_OK : S_FALSE;
 }
 
 void CoUninitialize()
 {
-    if (S().comInits > 0)
-        --S().comInits;
+    if (Services().comInits > 0)
+        --Services().comInits;
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID riid, void** ppv)
@@ -353,7 +353,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID rii
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    if (pUnkOuter || rclsid != CLSID_TF_ThreadMgr || !S().installed)
+    if (pUnkOuter || rclsid != CLSID_TF_ThreadMgr || !Services().installed)
         return REGDB_E_CLASSNOTREG;
     auto* mgr = new CFakeThreadMgr;
     const HRESULT hr = mgr->QueryInterface(riid, ppv);
@@ -366,33 +366,33 @@ namespace platform::tsf
 void Install(bool available)
 {
     UnadviseAll();
-    const int comInits = S().comInits;
-    S() = State{};
-    S().installed = available;
-    S().comInits = comInits;
+    const int comInits = Services().comInits;
+    Services() = TextServicesState{};
+    Services().installed = available;
+    Services().comInits = comInits;
 }
 
 void FailNextActivate()
 {
-    S().failActivate = true;
+    Services().failActivate = true;
 }
 
 void SetCandidateElement(DWORD id, CandidateElement element)
 {
-    S().readings.erase(id);
-    S().candidates[id] = std::move(element);
+    Services().readings.erase(id);
+    Services().candidates[id] = std::move(element);
 }
 
 void SetReadingElement(DWORD id, ReadingElement element)
 {
-    S().candidates.erase(id);
-    S().readings[id] = std::move(element);
+    Services().candidates.erase(id);
+    Services().readings[id] = std::move(element);
 }
 
 void RemoveElement(DWORD id)
 {
-    S().candidates.erase(id);
-    S().readings.erase(id);
+    Services().candidates.erase(id);
+    Services().readings.erase(id);
 }
 
 HRESULT BeginElement(DWORD id, BOOL* pbShow)
@@ -430,7 +430,7 @@ HRESULT ActivateProfile(DWORD profileType, LANGID langid, REFGUID catid, DWORD f
 int GetAdvisedCount(REFIID riid)
 {
     int n = 0;
-    for (const auto& [cookie, advise] : S().advises)
+    for (const auto& [cookie, advise] : Services().advises)
         if (advise.iid == riid)
             ++n;
     return n;
@@ -438,7 +438,7 @@ int GetAdvisedCount(REFIID riid)
 
 int GetAdviseCalls(REFIID riid)
 {
-    for (const auto& [iid, count] : S().adviseCalls)
+    for (const auto& [iid, count] : Services().adviseCalls)
         if (iid == riid)
             return count;
     return 0;
@@ -446,6 +446,6 @@ int GetAdviseCalls(REFIID riid)
 
 bool IsActivated()
 {
-    return S().activated;
+    return Services().activated;
 }
 } // namespace platform::tsf

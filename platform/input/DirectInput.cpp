@@ -7,7 +7,7 @@ const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 256};
 
 namespace
 {
-struct State
+struct InputState
 {
     std::array<BYTE, 256> keys{};
     bool lost = false;
@@ -20,9 +20,9 @@ struct State
     int liveObjects = 0;
 };
 
-State& S()
+InputState& Input()
 {
-    static State state;
+    static InputState state;
     return state;
 }
 
@@ -44,8 +44,8 @@ template <typename Interface>
 class CRefCounted : public Interface
 {
 public:
-    CRefCounted() { ++S().liveObjects; }
-    virtual ~CRefCounted() { --S().liveObjects; }
+    CRefCounted() { ++Input().liveObjects; }
+    virtual ~CRefCounted() { --Input().liveObjects; }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override
     {
@@ -78,13 +78,13 @@ public:
     {
         if (!m_format || !m_window)
             return DIERR_INVALIDPARAM;
-        if (Consume(S().failAcquire))
+        if (Consume(Input().failAcquire))
             return DIERR_OTHERAPPHASPRIO;
-        ++S().acquireCount;
-        if (m_acquired && !S().lost)
+        ++Input().acquireCount;
+        if (m_acquired && !Input().lost)
             return DI_NOEFFECT;
         m_acquired = true;
-        S().lost = false;
+        Input().lost = false;
         return DI_OK;
     }
     HRESULT Unacquire() override
@@ -96,22 +96,22 @@ public:
     }
     HRESULT GetDeviceState(DWORD cbData, void* lpvData) override
     {
-        if (!lpvData || cbData != S().keys.size())
+        if (!lpvData || cbData != Input().keys.size())
             return DIERR_INVALIDPARAM;
         if (!m_acquired)
             return DIERR_NOTACQUIRED;
-        if (S().lost)
+        if (Input().lost)
             return DIERR_INPUTLOST;
         if (Source())
-            Source()(S().keys);
-        std::memcpy(lpvData, S().keys.data(), S().keys.size());
+            Source()(Input().keys);
+        std::memcpy(lpvData, Input().keys.data(), Input().keys.size());
         return DI_OK;
     }
     HRESULT SetDataFormat(const DIDATAFORMAT* lpdf) override
     {
         if (lpdf != &c_dfDIKeyboard)
             return DIERR_INVALIDPARAM;
-        if (Consume(S().failDataFormat))
+        if (Consume(Input().failDataFormat))
             return DIERR_ACQUIRED;
         m_format = true;
         return DI_OK;
@@ -122,7 +122,7 @@ public:
         const bool oneScope = ((dwFlags & DISCL_FOREGROUND) != 0) != ((dwFlags & DISCL_BACKGROUND) != 0);
         if (!oneMode || !oneScope || ((dwFlags & DISCL_FOREGROUND) && !IsWindow(hwnd)))
             return DIERR_INVALIDPARAM;
-        if (Consume(S().failCooperativeLevel))
+        if (Consume(Input().failCooperativeLevel))
             return E_FAIL;
         m_window = hwnd;
         return DI_OK;
@@ -144,7 +144,7 @@ public:
         *lplpDirectInputDevice = nullptr;
         if (pUnkOuter)
             return E_INVALIDARG;
-        if (rguid != GUID_SysKeyboard || Consume(S().failDevice))
+        if (rguid != GUID_SysKeyboard || Consume(Input().failDevice))
             return DIERR_DEVICENOTREG;
         *lplpDirectInputDevice = new CKeyboardDevice;
         return DI_OK;
@@ -161,7 +161,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD dwVersion, REFIID riidltf, void** pp
         return E_NOINTERFACE;
     if (dwVersion < DIRECTINPUT_VERSION)
         return DIERR_OLDDIRECTINPUTVERSION;
-    if (Consume(S().failCreate))
+    if (Consume(Input().failCreate))
         return E_FAIL;
     *ppvOut = static_cast<IDirectInput8A*>(new CDirectInput);
     return DI_OK;
@@ -171,9 +171,9 @@ namespace platform
 {
 void ResetDirectInput()
 {
-    const int live = S().liveObjects;
-    S() = State{};
-    S().liveObjects = live;
+    const int live = Input().liveObjects;
+    Input() = InputState{};
+    Input().liveObjects = live;
 }
 
 void SetKeyboardSource(std::function<void(std::array<BYTE, 256>&)> source)
@@ -183,46 +183,46 @@ void SetKeyboardSource(std::function<void(std::array<BYTE, 256>&)> source)
 
 void SetKeyState(BYTE dik, bool down)
 {
-    S().keys[dik] = down ? 0x80 : 0x00;
+    Input().keys[dik] = down ? 0x80 : 0x00;
 }
 
 void LoseKeyboard()
 {
-    S().lost = true;
+    Input().lost = true;
 }
 
 void FailNextDirectInputCreate(int n)
 {
-    S().failCreate = n;
+    Input().failCreate = n;
 }
 
 void FailNextCreateDevice(int n)
 {
-    S().failDevice = n;
+    Input().failDevice = n;
 }
 
 void FailNextAcquire(int n)
 {
-    S().failAcquire = n;
+    Input().failAcquire = n;
 }
 
 void FailNextSetDataFormat(int n)
 {
-    S().failDataFormat = n;
+    Input().failDataFormat = n;
 }
 
 void FailNextSetCooperativeLevel(int n)
 {
-    S().failCooperativeLevel = n;
+    Input().failCooperativeLevel = n;
 }
 
 int GetAcquireCount()
 {
-    return S().acquireCount;
+    return Input().acquireCount;
 }
 
 int GetLiveDirectInputObjects()
 {
-    return S().liveObjects;
+    return Input().liveObjects;
 }
 } // namespace platform

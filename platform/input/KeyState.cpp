@@ -11,7 +11,7 @@ std::array<BYTE, 256>& Keys()
     return keys;
 }
 
-std::function<SHORT(int)>& Source()
+std::function<SHORT(int)>& KeySource()
 {
     static std::function<SHORT(int)> source;
     return source;
@@ -33,8 +33,8 @@ SHORT GetKeyState(int nVirtKey)
 {
     if (nVirtKey < 0 || nVirtKey > 255)
         return 0;
-    if (Source())
-        return Source()(nVirtKey);
+    if (KeySource())
+        return KeySource()(nVirtKey);
     const BYTE key = Keys()[std::size_t(nVirtKey)];
     return SHORT(((key & kDown) ? 0x8000 : 0) | (key & kToggled));
 }
@@ -58,6 +58,6 @@ void ResetKeyState()
 
 void SetKeyStateSource(std::function<SHORT(int nVirtKey)> source)
 {
-    Source() = std::move(source);
+    KeySource() = std::move(source);
 }
 } // namespace platform

@@ -287,32 +287,30 @@ void ResetForTests()
 }
 } // namespace soundrt
 
-using namespace soundrt;
-
 void AIL_set_redist_directory(const char* dir)
 {
     // No plug-in is ever loaded: the decoders are built in.
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_redist_directory");
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_redist_directory");
 }
 
 S32 AIL_startup()
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_startup");
-    SRuntime& r = Runtime();
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_startup");
+    soundrt::SRuntime& r = soundrt::Runtime();
     if (r.isStarted)
         return 1;
     switch (r.selected)
     {
-    case EBackend::Null:
-        r.pBackend = MakeNullBackend();
+    case soundrt::EBackend::Null:
+        r.pBackend = soundrt::MakeNullBackend();
         break;
-    case EBackend::OpenAL:
-        r.pBackend = MakeOpenALBackend(false);
+    case soundrt::EBackend::OpenAL:
+        r.pBackend = soundrt::MakeOpenALBackend(false);
         break;
-    case EBackend::OpenALLoopback:
-        r.pBackend = MakeOpenALBackend(true);
+    case soundrt::EBackend::OpenALLoopback:
+        r.pBackend = soundrt::MakeOpenALBackend(true);
         break;
     }
     r.isStarted = true;
@@ -324,13 +322,13 @@ S32 AIL_startup()
 
 void AIL_shutdown()
 {
-    std::unique_lock lock(Runtime().mutex);
-    Record("AIL_shutdown");
-    SRuntime& r = Runtime();
+    std::unique_lock lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_shutdown");
+    soundrt::SRuntime& r = soundrt::Runtime();
     if (!r.isStarted)
         return;
-    StopServiceThread(lock);
-    ReleaseAll();
+    soundrt::StopServiceThread(lock);
+    soundrt::ReleaseAll();
     r.pDriver.reset();
     if (r.pBackend)
         r.pBackend->Close();
@@ -340,38 +338,38 @@ void AIL_shutdown()
 
 const char* AIL_last_error()
 {
-    std::lock_guard lock(Runtime().mutex);
+    std::lock_guard lock(soundrt::Runtime().mutex);
     // The text stays valid until the next failing call.
-    return Runtime().lastError.c_str();
+    return soundrt::Runtime().lastError.c_str();
 }
 
 HDIGDRIVER AIL_open_digital_driver(U32 frequency, S32 bits, S32 channels, U32 flags)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_open_digital_driver", {double(frequency), double(bits), double(channels)});
-    SRuntime& r = Runtime();
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_open_digital_driver", {double(frequency), double(bits), double(channels)});
+    soundrt::SRuntime& r = soundrt::Runtime();
     if (!r.isStarted)
-        return SetError("the sound runtime is not started"), nullptr;
+        return soundrt::SetError("the sound runtime is not started"), nullptr;
     if (r.pDriver)
         return r.pDriver.get();
     if (r.faults.isDriverMissing || frequency < 8000 || frequency > 192000 || !r.pBackend->Open(frequency))
-        return SetError("no digital output device"), nullptr;
+        return soundrt::SetError("no digital output device"), nullptr;
     r.pDriver = std::make_unique<SAilDriver>();
     r.pDriver->rate = frequency;
-    StartServiceThread();
+    soundrt::StartServiceThread();
     return r.pDriver.get();
 }
 
 void AIL_close_digital_driver(HDIGDRIVER dig)
 {
-    std::unique_lock lock(Runtime().mutex);
-    Record("AIL_close_digital_driver");
-    SRuntime& r = Runtime();
+    std::unique_lock lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_close_digital_driver");
+    soundrt::SRuntime& r = soundrt::Runtime();
     if (!dig || dig != r.pDriver.get())
         return;
-    StopServiceThread(lock);
+    soundrt::StopServiceThread(lock);
     // The driver's samples and streams go with it.
-    CloseAllStreams();
+    soundrt::CloseAllStreams();
     for (auto& [handle, p] : r.samples)
         r.pBackend->DeleteVoice(p->voice);
     r.samples.clear();
@@ -380,16 +378,16 @@ void AIL_close_digital_driver(HDIGDRIVER dig)
 
 HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER dig)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_allocate_sample_handle");
-    SRuntime& r = Runtime();
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_allocate_sample_handle");
+    soundrt::SRuntime& r = soundrt::Runtime();
     if (!dig || dig != r.pDriver.get())
-        return SetError("invalid driver"), nullptr;
+        return soundrt::SetError("invalid driver"), nullptr;
     if (r.faults.isHandleAllocationFailing)
-        return SetError("out of sample handles"), nullptr;
-    const int voice = r.pBackend->NewVoice(EVoiceKind::Flat);
+        return soundrt::SetError("out of sample handles"), nullptr;
+    const int voice = r.pBackend->NewVoice(soundrt::EVoiceKind::Flat);
     if (voice < 0)
-        return SetError("out of sample handles"), nullptr;
+        return soundrt::SetError("out of sample handles"), nullptr;
     auto p = std::make_unique<SAilSample>();
     p->voice = voice;
     SAilSample* h = p.get();
@@ -399,24 +397,24 @@ HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER dig)
 
 void AIL_release_sample_handle(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_release_sample_handle");
-    if (SAilSample* p = Sample(s))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_release_sample_handle");
+    if (SAilSample* p = soundrt::Sample(s))
     {
-        CountMixed(*p);
-        Backend()->DeleteVoice(p->voice);
-        Runtime().samples.erase(p);
+        soundrt::CountMixed(*p);
+        soundrt::Backend()->DeleteVoice(p->voice);
+        soundrt::Runtime().samples.erase(p);
     }
 }
 
 void AIL_init_sample(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_init_sample");
-    if (SAilSample* p = Sample(s))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_init_sample");
+    if (SAilSample* p = soundrt::Sample(s))
     {
-        Backend()->End(p->voice);
-        CountMixed(*p);
+        soundrt::Backend()->End(p->voice);
+        soundrt::CountMixed(*p);
         p->pFile = nullptr;
         p->pcm = {};
         p->loops = 1;
@@ -427,64 +425,64 @@ void AIL_init_sample(HSAMPLE s)
 
 S32 AIL_set_sample_file(HSAMPLE s, const void* file_image, S32 block)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_sample_file");
-    SAilSample* p = Sample(s);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_sample_file");
+    SAilSample* p = soundrt::Sample(s);
     if (!p)
-        return SetError("invalid sample handle"), 0;
-    SPcmView view;
-    const size_t bound = block > 0 ? size_t(block) : BytesLeftInBlock(file_image);
+        return soundrt::SetError("invalid sample handle"), 0;
+    soundrt::SPcmView view;
+    const size_t bound = block > 0 ? size_t(block) : soundrt::BytesLeftInBlock(file_image);
     if (!ViewPcmImage(file_image, bound, view))
         return 0;
-    CountMixed(*p);
+    soundrt::CountMixed(*p);
     p->pFile = file_image;
     p->pcm = view;
-    Backend()->SetData(p->voice, view);
+    soundrt::Backend()->SetData(p->voice, view);
     return 1;
 }
 
 void AIL_set_sample_loop_count(HSAMPLE s, S32 loop_count)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_sample_loop_count", {double(loop_count)});
-    if (SAilSample* p = Sample(s))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_sample_loop_count", {double(loop_count)});
+    if (SAilSample* p = soundrt::Sample(s))
         p->loops = std::max(0, loop_count);
 }
 
 void AIL_start_sample(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_start_sample");
-    if (SAilSample* p = Sample(s); p && p->pcm.pData)
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_start_sample");
+    if (SAilSample* p = soundrt::Sample(s); p && p->pcm.pData)
     {
-        Backend()->SetGain(p->voice, p->volume);
-        Backend()->SetPan(p->voice, p->pan);
-        Backend()->Start(p->voice, p->loops);
+        soundrt::Backend()->SetGain(p->voice, p->volume);
+        soundrt::Backend()->SetPan(p->voice, p->pan);
+        soundrt::Backend()->Start(p->voice, p->loops);
     }
 }
 
 void AIL_stop_sample(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_stop_sample");
-    if (SAilSample* p = Sample(s))
-        Backend()->Pause(p->voice);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_stop_sample");
+    if (SAilSample* p = soundrt::Sample(s))
+        soundrt::Backend()->Pause(p->voice);
 }
 
 void AIL_resume_sample(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_resume_sample");
-    if (SAilSample* p = Sample(s))
-        Backend()->Resume(p->voice);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_resume_sample");
+    if (SAilSample* p = soundrt::Sample(s))
+        soundrt::Backend()->Resume(p->voice);
 }
 
 void AIL_end_sample(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_end_sample");
-    if (SAilSample* p = Sample(s))
-        Backend()->End(p->voice);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_end_sample");
+    if (SAilSample* p = soundrt::Sample(s))
+        soundrt::Backend()->End(p->voice);
 }
 
 namespace
@@ -492,7 +490,7 @@ namespace
 U32 VoiceStatus(int voice, bool hasData)
 {
     // Never started and played out are both done.
-    if (!hasData || !Backend()->IsActive(voice))
+    if (!hasData || !soundrt::Backend()->IsActive(voice))
         return SMP_DONE;
     return SMP_PLAYING;
 }
@@ -500,30 +498,30 @@ U32 VoiceStatus(int voice, bool hasData)
 
 U32 AIL_sample_status(HSAMPLE s)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_sample_status");
-    SAilSample* p = Sample(s);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_sample_status");
+    SAilSample* p = soundrt::Sample(s);
     return p ? VoiceStatus(p->voice, p->pcm.pData != nullptr) : U32(SMP_DONE);
 }
 
 void AIL_set_sample_volume_pan(HSAMPLE s, F32 volume, F32 pan)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_sample_volume_pan", {volume, pan});
-    if (SAilSample* p = Sample(s))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_sample_volume_pan", {volume, pan});
+    if (SAilSample* p = soundrt::Sample(s))
     {
-        p->volume = Level(volume);
-        p->pan = Level(pan);
-        Backend()->SetGain(p->voice, p->volume);
-        Backend()->SetPan(p->voice, p->pan);
+        p->volume = soundrt::Level(volume);
+        p->pan = soundrt::Level(pan);
+        soundrt::Backend()->SetGain(p->voice, p->volume);
+        soundrt::Backend()->SetPan(p->voice, p->pan);
     }
 }
 
 void AIL_sample_volume_pan(HSAMPLE s, F32* volume, F32* pan)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_sample_volume_pan");
-    SAilSample* p = Sample(s);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_sample_volume_pan");
+    SAilSample* p = soundrt::Sample(s);
     if (volume)
         *volume = p ? p->volume : 0.0f;
     if (pan)
@@ -532,36 +530,36 @@ void AIL_sample_volume_pan(HSAMPLE s, F32* volume, F32* pan)
 
 S32 AIL_enumerate_3D_providers(HPROENUM* next, HPROVIDER* dest, char** name)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_enumerate_3D_providers");
-    if (!next || !dest || !name || *next != HPROENUM_FIRST || Runtime().faults.isProviderMissing)
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_enumerate_3D_providers");
+    if (!next || !dest || !name || *next != HPROENUM_FIRST || soundrt::Runtime().faults.isProviderMissing)
         return 0;
     *next = 1;
-    *dest = c_hProvider;
-    *name = const_cast<char*>(c_szProviderName);
+    *dest = soundrt::c_hProvider;
+    *name = const_cast<char*>(soundrt::c_szProviderName);
     return 1;
 }
 
 S32 AIL_open_3D_provider(HPROVIDER lib)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_open_3D_provider");
-    SRuntime& r = Runtime();
-    if (lib != c_hProvider || !r.isStarted || r.faults.isProviderOpenFailing)
-        return SetError("the 3D provider does not open"), 1;
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_open_3D_provider");
+    soundrt::SRuntime& r = soundrt::Runtime();
+    if (lib != soundrt::c_hProvider || !r.isStarted || r.faults.isProviderOpenFailing)
+        return soundrt::SetError("the 3D provider does not open"), 1;
     // Positions need an output: the provider opens the device when no driver did.
     if (!r.pDriver && !r.pBackend->Open(44100))
-        return SetError("no digital output device"), 1;
+        return soundrt::SetError("no digital output device"), 1;
     r.isProviderOpen = true;
     return M3D_NOERR;
 }
 
 void AIL_close_3D_provider(HPROVIDER lib)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_close_3D_provider");
-    SRuntime& r = Runtime();
-    if (lib != c_hProvider || !r.isProviderOpen)
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_close_3D_provider");
+    soundrt::SRuntime& r = soundrt::Runtime();
+    if (lib != soundrt::c_hProvider || !r.isProviderOpen)
         return;
     for (auto it = r.objects.begin(); it != r.objects.end();)
     {
@@ -574,96 +572,96 @@ void AIL_close_3D_provider(HPROVIDER lib)
 
 H3DPOBJECT AIL_open_3D_listener(HPROVIDER lib)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_open_3D_listener");
-    SRuntime& r = Runtime();
-    if (lib != c_hProvider || !r.isProviderOpen)
-        return SetError("the 3D provider is not open"), nullptr;
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_open_3D_listener");
+    soundrt::SRuntime& r = soundrt::Runtime();
+    if (lib != soundrt::c_hProvider || !r.isProviderOpen)
+        return soundrt::SetError("the 3D provider is not open"), nullptr;
     if (r.pListener)
         return r.pListener;
     auto p = std::make_unique<SAil3DObject>();
     p->isListener = true;
     r.pListener = p.get();
     r.objects[p.get()] = std::move(p);
-    PushListener();
+    soundrt::PushListener();
     return r.pListener;
 }
 
 void AIL_close_3D_listener(H3DPOBJECT listener)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_close_3D_listener");
-    if (SAil3DObject* p = Object(listener); p && p->isListener)
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_close_3D_listener");
+    if (SAil3DObject* p = soundrt::Object(listener); p && p->isListener)
     {
-        Runtime().objects.erase(p);
-        Runtime().pListener = nullptr;
+        soundrt::Runtime().objects.erase(p);
+        soundrt::Runtime().pListener = nullptr;
     }
 }
 
 void AIL_set_3D_position(H3DPOBJECT obj, F32 x, F32 y, F32 z)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_3D_position", {x, y, z});
-    SAil3DObject* p = Object(obj);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_3D_position", {x, y, z});
+    SAil3DObject* p = soundrt::Object(obj);
     if (!p)
         return;
     // The runtime's third axis points the other way from the world's.
-    p->position[0] = Finite(x);
-    p->position[1] = Finite(y);
-    p->position[2] = -Finite(z);
+    p->position[0] = soundrt::Finite(x);
+    p->position[1] = soundrt::Finite(y);
+    p->position[2] = -soundrt::Finite(z);
     if (p->isListener)
-        PushListener();
+        soundrt::PushListener();
     else
-        Backend()->SetPosition(p->voice, p->position[0], p->position[1], p->position[2]);
+        soundrt::Backend()->SetPosition(p->voice, p->position[0], p->position[1], p->position[2]);
 }
 
 void AIL_set_3D_orientation(H3DPOBJECT obj, F32 x_face, F32 y_face, F32 z_face, F32 x_up, F32 y_up, F32 z_up)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_3D_orientation", {x_face, y_face, z_face, x_up, y_up, z_up});
-    SAil3DObject* p = Object(obj);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_3D_orientation", {x_face, y_face, z_face, x_up, y_up, z_up});
+    SAil3DObject* p = soundrt::Object(obj);
     if (!p)
         return;
-    const float front[3] = {Finite(x_face), Finite(y_face), -Finite(z_face)};
-    const float up[3] = {Finite(x_up), Finite(y_up), -Finite(z_up)};
+    const float front[3] = {soundrt::Finite(x_face), soundrt::Finite(y_face), -soundrt::Finite(z_face)};
+    const float up[3] = {soundrt::Finite(x_up), soundrt::Finite(y_up), -soundrt::Finite(z_up)};
     std::copy(front, front + 3, p->front);
     std::copy(up, up + 3, p->up);
     if (p->isListener)
-        PushListener();
+        soundrt::PushListener();
 }
 
 void AIL_set_3D_velocity(H3DPOBJECT obj, F32 dx_per_ms, F32 dy_per_ms, F32 dz_per_ms, F32 magnitude)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_3D_velocity", {dx_per_ms, dy_per_ms, dz_per_ms, magnitude});
-    if (SAil3DObject* p = Object(obj))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_3D_velocity", {dx_per_ms, dy_per_ms, dz_per_ms, magnitude});
+    if (SAil3DObject* p = soundrt::Object(obj))
     {
-        p->velocity[0] = Finite(dx_per_ms * magnitude);
-        p->velocity[1] = Finite(dy_per_ms * magnitude);
-        p->velocity[2] = -Finite(dz_per_ms * magnitude);
+        p->velocity[0] = soundrt::Finite(dx_per_ms * magnitude);
+        p->velocity[1] = soundrt::Finite(dy_per_ms * magnitude);
+        p->velocity[2] = -soundrt::Finite(dz_per_ms * magnitude);
     }
 }
 
 void AIL_auto_update_3D_position(H3DPOBJECT obj, S32 enable)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_auto_update_3D_position", {double(enable)});
-    if (SAil3DObject* p = Object(obj))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_auto_update_3D_position", {double(enable)});
+    if (SAil3DObject* p = soundrt::Object(obj))
         p->isAutoUpdating = enable != 0;
 }
 
 H3DSAMPLE AIL_allocate_3D_sample_handle(HPROVIDER lib)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_allocate_3D_sample_handle");
-    SRuntime& r = Runtime();
-    if (lib != c_hProvider || !r.isProviderOpen)
-        return SetError("the 3D provider is not open"), nullptr;
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_allocate_3D_sample_handle");
+    soundrt::SRuntime& r = soundrt::Runtime();
+    if (lib != soundrt::c_hProvider || !r.isProviderOpen)
+        return soundrt::SetError("the 3D provider is not open"), nullptr;
     if (r.faults.isHandleAllocationFailing)
-        return SetError("out of 3D sample handles"), nullptr;
-    const int voice = r.pBackend->NewVoice(EVoiceKind::Positioned);
+        return soundrt::SetError("out of 3D sample handles"), nullptr;
+    const int voice = r.pBackend->NewVoice(soundrt::EVoiceKind::Positioned);
     if (voice < 0)
-        return SetError("out of 3D sample handles"), nullptr;
+        return soundrt::SetError("out of 3D sample handles"), nullptr;
     auto p = std::make_unique<SAil3DObject>();
     p->voice = voice;
     SAil3DObject* h = p.get();
@@ -673,97 +671,97 @@ H3DSAMPLE AIL_allocate_3D_sample_handle(HPROVIDER lib)
 
 void AIL_release_3D_sample_handle(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_release_3D_sample_handle");
-    if (SAil3DObject* p = Sample3D(samp))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_release_3D_sample_handle");
+    if (SAil3DObject* p = soundrt::Sample3D(samp))
     {
-        Backend()->DeleteVoice(p->voice);
-        Runtime().objects.erase(p);
+        soundrt::Backend()->DeleteVoice(p->voice);
+        soundrt::Runtime().objects.erase(p);
     }
 }
 
 U32 AIL_set_3D_sample_file(H3DSAMPLE samp, const void* file_image)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_3D_sample_file");
-    SAil3DObject* p = Sample3D(samp);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_3D_sample_file");
+    SAil3DObject* p = soundrt::Sample3D(samp);
     if (!p)
-        return SetError("invalid 3D sample handle"), 0;
-    SPcmView view;
-    if (!ViewPcmImage(file_image, BytesLeftInBlock(file_image), view))
+        return soundrt::SetError("invalid 3D sample handle"), 0;
+    soundrt::SPcmView view;
+    if (!ViewPcmImage(file_image, soundrt::BytesLeftInBlock(file_image), view))
         return 0;
     p->pcm = view;
     p->loops = 1;
-    Backend()->SetData(p->voice, view);
+    soundrt::Backend()->SetData(p->voice, view);
     return 1;
 }
 
 void AIL_set_3D_sample_loop_count(H3DSAMPLE samp, U32 loops)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_3D_sample_loop_count", {double(loops)});
-    if (SAil3DObject* p = Sample3D(samp))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_3D_sample_loop_count", {double(loops)});
+    if (SAil3DObject* p = soundrt::Sample3D(samp))
         p->loops = int(std::min<U32>(loops, INT32_MAX));
 }
 
 void AIL_start_3D_sample(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_start_3D_sample");
-    if (SAil3DObject* p = Sample3D(samp); p && p->pcm.pData)
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_start_3D_sample");
+    if (SAil3DObject* p = soundrt::Sample3D(samp); p && p->pcm.pData)
     {
-        Backend()->SetGain(p->voice, p->volume);
-        Backend()->Start(p->voice, p->loops);
+        soundrt::Backend()->SetGain(p->voice, p->volume);
+        soundrt::Backend()->Start(p->voice, p->loops);
     }
 }
 
 void AIL_stop_3D_sample(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_stop_3D_sample");
-    if (SAil3DObject* p = Sample3D(samp))
-        Backend()->Pause(p->voice);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_stop_3D_sample");
+    if (SAil3DObject* p = soundrt::Sample3D(samp))
+        soundrt::Backend()->Pause(p->voice);
 }
 
 void AIL_resume_3D_sample(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_resume_3D_sample");
-    if (SAil3DObject* p = Sample3D(samp))
-        Backend()->Resume(p->voice);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_resume_3D_sample");
+    if (SAil3DObject* p = soundrt::Sample3D(samp))
+        soundrt::Backend()->Resume(p->voice);
 }
 
 void AIL_end_3D_sample(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_end_3D_sample");
-    if (SAil3DObject* p = Sample3D(samp))
-        Backend()->End(p->voice);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_end_3D_sample");
+    if (SAil3DObject* p = soundrt::Sample3D(samp))
+        soundrt::Backend()->End(p->voice);
 }
 
 U32 AIL_3D_sample_status(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_3D_sample_status");
-    SAil3DObject* p = Sample3D(samp);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_3D_sample_status");
+    SAil3DObject* p = soundrt::Sample3D(samp);
     return p ? VoiceStatus(p->voice, p->pcm.pData != nullptr) : U32(SMP_DONE);
 }
 
 void AIL_set_3D_sample_volume(H3DSAMPLE samp, F32 volume)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_3D_sample_volume", {volume});
-    if (SAil3DObject* p = Sample3D(samp))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_3D_sample_volume", {volume});
+    if (SAil3DObject* p = soundrt::Sample3D(samp))
     {
-        p->volume = Level(volume);
-        Backend()->SetGain(p->voice, p->volume);
+        p->volume = soundrt::Level(volume);
+        soundrt::Backend()->SetGain(p->voice, p->volume);
     }
 }
 
 F32 AIL_3D_sample_volume(H3DSAMPLE samp)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_3D_sample_volume");
-    SAil3DObject* p = Sample3D(samp);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_3D_sample_volume");
+    SAil3DObject* p = soundrt::Sample3D(samp);
     return p ? p->volume : 0.0f;
 }

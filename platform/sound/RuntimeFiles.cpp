@@ -173,61 +173,59 @@ bool ViewPcmImage(const void* c_pImage, size_t bound, SPcmView& rView)
 }
 } // namespace soundrt
 
-using namespace soundrt;
-
 void AIL_mem_free_lock(void* ptr)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_mem_free_lock");
-    auto it = Runtime().blocks.find(static_cast<const uint8_t*>(ptr));
-    if (it == Runtime().blocks.end())
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_mem_free_lock");
+    auto it = soundrt::Runtime().blocks.find(static_cast<const uint8_t*>(ptr));
+    if (it == soundrt::Runtime().blocks.end())
         return;
     const uint8_t* pBegin = it->first;
     const size_t size = it->second;
     // Nothing keeps playing out of freed memory.
     auto isInside = [&](const void* p)
     { return static_cast<const uint8_t*>(p) >= pBegin && static_cast<const uint8_t*>(p) < pBegin + size; };
-    for (auto& [handle, pSample] : Runtime().samples)
+    for (auto& [handle, pSample] : soundrt::Runtime().samples)
         if (isInside(pSample->pcm.pData))
             pSample->pcm = {};
-    for (auto& [handle, pObject] : Runtime().objects)
+    for (auto& [handle, pObject] : soundrt::Runtime().objects)
         if (isInside(pObject->pcm.pData))
             pObject->pcm = {};
-    if (Runtime().pBackend)
-        Runtime().pBackend->ForgetMemory(pBegin, size);
-    Runtime().blocks.erase(it);
+    if (soundrt::Runtime().pBackend)
+        soundrt::Runtime().pBackend->ForgetMemory(pBegin, size);
+    soundrt::Runtime().blocks.erase(it);
     std::free(ptr);
 }
 
 void AIL_set_file_callbacks(AIL_file_open_callback opencb, AIL_file_close_callback closecb,
                             AIL_file_seek_callback seekcb, AIL_file_read_callback readcb)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_file_callbacks");
-    Runtime().callbacks = {opencb, closecb, seekcb, readcb};
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_file_callbacks");
+    soundrt::Runtime().callbacks = {opencb, closecb, seekcb, readcb};
 }
 
 void* AIL_file_read(const char* filename, void* dest)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_file_read");
-    if (Runtime().faults.isFileReadFailing)
-        return SetError("file read failed"), nullptr;
-    auto pSource = CCallbackSource::Open(CurrentFileCallbacks(), filename);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_file_read");
+    if (soundrt::Runtime().faults.isFileReadFailing)
+        return soundrt::SetError("file read failed"), nullptr;
+    auto pSource = soundrt::CCallbackSource::Open(soundrt::CurrentFileCallbacks(), filename);
     if (!pSource)
-        return SetError("file not found"), nullptr;
+        return soundrt::SetError("file not found"), nullptr;
     const uint64_t size = pSource->Size();
     if (size > AIL_MAX_DECODED_BYTES)
-        return SetError("file too large"), nullptr;
+        return soundrt::SetError("file too large"), nullptr;
     const size_t prefix = dest == FILE_READ_WITH_SIZE ? 4 : 0;
-    uint8_t* pBlock = AllocBlock(prefix + size_t(size));
+    uint8_t* pBlock = soundrt::AllocBlock(prefix + size_t(size));
     if (!pBlock)
-        return SetError("out of memory"), nullptr;
+        return soundrt::SetError("out of memory"), nullptr;
     if (pSource->Read(pBlock + prefix, size_t(size)) != size)
     {
-        Runtime().blocks.erase(pBlock);
+        soundrt::Runtime().blocks.erase(pBlock);
         std::free(pBlock);
-        return SetError("file read failed"), nullptr;
+        return soundrt::SetError("file read failed"), nullptr;
     }
     if (prefix)
     {
@@ -239,24 +237,24 @@ void* AIL_file_read(const char* filename, void* dest)
 
 S32 AIL_file_type(const void* data, U32 size)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_file_type");
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_file_type");
     if (!data)
         return AILFILETYPE_UNKNOWN;
-    return DetectFileType({static_cast<const uint8_t*>(data), size});
+    return soundrt::DetectFileType({static_cast<const uint8_t*>(data), size});
 }
 
 S32 AIL_WAV_info(const void* data, AILSOUNDINFO* info)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_WAV_info");
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_WAV_info");
     if (!data || !info)
         return 0;
     const auto* p = static_cast<const uint8_t*>(data);
-    SWavLayout layout;
+    soundrt::SWavLayout layout;
     std::string error;
-    if (!ReadWavLayout({p, ImageBound(data, 0)}, layout, error))
-        return SetError(error), 0;
+    if (!ReadWavLayout({p, soundrt::ImageBound(data, 0)}, layout, error))
+        return soundrt::SetError(error), 0;
     *info = {};
     info->format = layout.tag;
     info->data_ptr = p + layout.dataOffset;
@@ -277,31 +275,31 @@ S32 AIL_WAV_info(const void* data, AILSOUNDINFO* info)
 
 S32 AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** outdata, U32* outsize)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_decompress_ADPCM");
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_decompress_ADPCM");
     if (!info || !outdata || !outsize || !info->data_ptr || !info->format_ptr)
-        return SetError("no ADPCM data"), 0;
-    CMemorySource data({static_cast<const uint8_t*>(info->data_ptr), info->data_len});
+        return soundrt::SetError("no ADPCM data"), 0;
+    soundrt::CMemorySource data({static_cast<const uint8_t*>(info->data_ptr), info->data_len});
     std::string error;
     auto pDecoder = OpenAdpcmDecoder({static_cast<const uint8_t*>(info->format_ptr), info->format_len}, data, error);
     std::vector<uint8_t> image;
     if (!pDecoder || !DecodeToWavImage(*pDecoder, image, error))
-        return SetError(error.empty() ? "bad ADPCM data" : error), 0;
-    return HandOut(image, outdata, outsize);
+        return soundrt::SetError(error.empty() ? "bad ADPCM data" : error), 0;
+    return soundrt::HandOut(image, outdata, outsize);
 }
 
 S32 AIL_decompress_ASI(const void* indata, U32 insize, const char* filename_ext, void** outdata, U32* outsize,
                        AILLENGTHYCB callback)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_decompress_ASI");
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_decompress_ASI");
     if (!indata || !outdata || !outsize)
-        return SetError("no MPEG data"), 0;
-    CMemorySource source({static_cast<const uint8_t*>(indata), insize});
+        return soundrt::SetError("no MPEG data"), 0;
+    soundrt::CMemorySource source({static_cast<const uint8_t*>(indata), insize});
     std::string error;
     auto pDecoder = OpenMp3Decoder(source, error);
     std::vector<uint8_t> image;
     if (!pDecoder || !DecodeToWavImage(*pDecoder, image, error))
-        return SetError(error.empty() ? "bad MPEG data" : error), 0;
-    return HandOut(image, outdata, outsize);
+        return soundrt::SetError(error.empty() ? "bad MPEG data" : error), 0;
+    return soundrt::HandOut(image, outdata, outsize);
 }

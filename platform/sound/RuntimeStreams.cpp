@@ -71,35 +71,33 @@ void CloseAllStreams()
 }
 } // namespace soundrt
 
-using namespace soundrt;
-
 HSTREAM AIL_open_stream(HDIGDRIVER dig, const char* filename, S32 stream_mem)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_open_stream");
-    SRuntime& r = Runtime();
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_open_stream");
+    soundrt::SRuntime& r = soundrt::Runtime();
     if (!dig || dig != r.pDriver.get())
-        return SetError("invalid driver"), nullptr;
+        return soundrt::SetError("invalid driver"), nullptr;
     auto pStream = std::make_unique<SAilStream>();
     pStream->name = filename ? filename : "";
-    pStream->pSource = CCallbackSource::Open(CurrentFileCallbacks(), filename);
+    pStream->pSource = soundrt::CCallbackSource::Open(soundrt::CurrentFileCallbacks(), filename);
     if (!pStream->pSource)
-        return SetError("file not found"), nullptr;
+        return soundrt::SetError("file not found"), nullptr;
     uint8_t head[16] = {};
     const size_t got = pStream->pSource->Read(head, sizeof(head));
     std::string error;
     // A WAV's kind needs its chunks; the decoders look at the whole file themselves.
     if (got >= 4 && std::equal(head, head + 4, "RIFF"))
         pStream->pDecoder = OpenWavDecoder(*pStream->pSource, error);
-    else if (DetectFileType({head, got}) == AILFILETYPE_MPEG_L3_AUDIO)
+    else if (soundrt::DetectFileType({head, got}) == AILFILETYPE_MPEG_L3_AUDIO)
         pStream->pDecoder = OpenMp3Decoder(*pStream->pSource, error);
     else
         error = "unsupported stream format";
     if (!pStream->pDecoder)
-        return SetError(error), nullptr;
-    pStream->voice = r.pBackend->NewVoice(EVoiceKind::Stream);
+        return soundrt::SetError(error), nullptr;
+    pStream->voice = r.pBackend->NewVoice(soundrt::EVoiceKind::Stream);
     if (pStream->voice < 0)
-        return SetError("out of stream handles"), nullptr;
+        return soundrt::SetError("out of stream handles"), nullptr;
     SAilStream* h = pStream.get();
     r.streams[h] = std::move(pStream);
     return h;
@@ -107,87 +105,87 @@ HSTREAM AIL_open_stream(HDIGDRIVER dig, const char* filename, S32 stream_mem)
 
 void AIL_close_stream(HSTREAM stream)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_close_stream");
-    if (SAilStream* p = Stream(stream))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_close_stream");
+    if (SAilStream* p = soundrt::Stream(stream))
     {
         CountMixed(*p);
-        Runtime().pBackend->DeleteVoice(p->voice);
-        Runtime().streams.erase(p);
+        soundrt::Runtime().pBackend->DeleteVoice(p->voice);
+        soundrt::Runtime().streams.erase(p);
     }
 }
 
 void AIL_start_stream(HSTREAM stream)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_start_stream");
-    SAilStream* p = Stream(stream);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_start_stream");
+    SAilStream* p = soundrt::Stream(stream);
     if (!p)
         return;
-    IBackend& rBackend = *Runtime().pBackend;
+    soundrt::IBackend& rBackend = *soundrt::Runtime().pBackend;
     rBackend.End(p->voice);
     p->loopsPlayed = 0;
     p->isDecodeEnded = !p->pDecoder->Rewind();
     p->isPaused = false;
     p->isStarted = true;
-    ApplyLevels(*p);
+    soundrt::ApplyLevels(*p);
     rBackend.Start(p->voice, 0);
-    Refill(*p);
+    soundrt::Refill(*p);
 }
 
 void AIL_pause_stream(HSTREAM stream, S32 onoff)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_pause_stream", {double(onoff)});
-    SAilStream* p = Stream(stream);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_pause_stream", {double(onoff)});
+    SAilStream* p = soundrt::Stream(stream);
     if (!p || !p->isStarted)
         return;
     p->isPaused = onoff != 0;
     if (p->isPaused)
-        Runtime().pBackend->Pause(p->voice);
+        soundrt::Runtime().pBackend->Pause(p->voice);
     else
-        Runtime().pBackend->Resume(p->voice);
+        soundrt::Runtime().pBackend->Resume(p->voice);
 }
 
 void AIL_set_stream_loop_count(HSTREAM stream, S32 count)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_stream_loop_count", {double(count)});
-    if (SAilStream* p = Stream(stream))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_stream_loop_count", {double(count)});
+    if (SAilStream* p = soundrt::Stream(stream))
         p->loops = std::max(0, count);
 }
 
 S32 AIL_stream_status(HSTREAM stream)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_stream_status");
-    SAilStream* p = Stream(stream);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_stream_status");
+    SAilStream* p = soundrt::Stream(stream);
     if (!p)
         return STREAM_DONE;
     if (!p->isStarted || p->isPaused)
         return SMP_STOPPED;
-    if (p->isDecodeEnded && !Runtime().pBackend->IsActive(p->voice))
+    if (p->isDecodeEnded && !soundrt::Runtime().pBackend->IsActive(p->voice))
         return STREAM_DONE;
     return SMP_PLAYING;
 }
 
 void AIL_set_stream_volume_levels(HSTREAM stream, F32 left_level, F32 right_level)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_set_stream_volume_levels", {left_level, right_level});
-    if (SAilStream* p = Stream(stream))
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_set_stream_volume_levels", {left_level, right_level});
+    if (SAilStream* p = soundrt::Stream(stream))
     {
-        p->left = Level(left_level);
-        p->right = Level(right_level);
-        ApplyLevels(*p);
+        p->left = soundrt::Level(left_level);
+        p->right = soundrt::Level(right_level);
+        soundrt::ApplyLevels(*p);
     }
 }
 
 void AIL_stream_volume_levels(HSTREAM stream, F32* left_level, F32* right_level)
 {
-    std::lock_guard lock(Runtime().mutex);
-    Record("AIL_stream_volume_levels");
-    SAilStream* p = Stream(stream);
+    std::lock_guard lock(soundrt::Runtime().mutex);
+    soundrt::Record("AIL_stream_volume_levels");
+    SAilStream* p = soundrt::Stream(stream);
     if (left_level)
         *left_level = p ? p->left : 0.0f;
     if (right_level)

@@ -92,7 +92,7 @@ SShared& Shared()
     return shared;
 }
 
-void SetError(std::string text)
+void SetTreeError(std::string text)
 {
     Shared().error = std::move(text);
 }
@@ -260,34 +260,32 @@ void SetTreeFileSource(ITreeFileSource* source)
 
 } // namespace platform::tree
 
-using namespace platform::tree;
-
-CSpeedTreeRT::CSpeedTreeRT() : m_scratch(std::make_unique<SInstanceScratch>())
+CSpeedTreeRT::CSpeedTreeRT() : m_scratch(std::make_unique<platform::tree::SInstanceScratch>())
 {
 }
 CSpeedTreeRT::~CSpeedTreeRT() = default;
 
 void CSpeedTreeRT::SetNumWindMatrices(int count)
 {
-    Shared().windMatrices = std::clamp(count, 1, 16);
+    platform::tree::Shared().windMatrices = std::clamp(count, 1, 16);
 }
 
 void CSpeedTreeRT::SetLightAttributes(unsigned int light, const float attributes[16])
 {
     if (light == 0 && attributes)
-        std::copy(attributes, attributes + 16, Shared().light);
+        std::copy(attributes, attributes + 16, platform::tree::Shared().light);
 }
 
 void CSpeedTreeRT::SetLightState(unsigned int light, bool on)
 {
     if (light == 0)
-        Shared().lightOn = on;
+        platform::tree::Shared().lightOn = on;
 }
 
 void CSpeedTreeRT::SetCamera(const float position[3], const float direction[3])
 {
-    std::copy(position, position + 3, Shared().cameraPosition);
-    SShared& shared = Shared();
+    std::copy(position, position + 3, platform::tree::Shared().cameraPosition);
+    platform::tree::SShared& shared = platform::tree::Shared();
     std::copy(direction, direction + 3, shared.cameraDirection);
     float right[2] = {shared.cameraDirection[1], -shared.cameraDirection[0]};
     const float length = std::sqrt(right[0] * right[0] + right[1] * right[1]);
@@ -300,41 +298,41 @@ void CSpeedTreeRT::SetCamera(const float position[3], const float direction[3])
 
 void CSpeedTreeRT::SetTime(float seconds)
 {
-    Shared().time = std::isfinite(seconds) ? seconds : 0.0f;
+    platform::tree::Shared().time = std::isfinite(seconds) ? seconds : 0.0f;
 }
 
 float CSpeedTreeRT::GetTime()
 {
-    return Shared().time;
+    return platform::tree::Shared().time;
 }
 
 void CSpeedTreeRT::SetTextureFlip(bool flip)
 {
-    Shared().textureFlip = flip;
+    platform::tree::Shared().textureFlip = flip;
 }
 
 void CSpeedTreeRT::SetDropToBillboard(bool drop)
 {
-    Shared().dropToBillboard = drop;
+    platform::tree::Shared().dropToBillboard = drop;
 }
 
 const char* CSpeedTreeRT::GetCurrentError()
 {
-    return Shared().error.c_str();
+    return platform::tree::Shared().error.c_str();
 }
 
 bool CSpeedTreeRT::LoadTree(const uint8_t* data, unsigned int size)
 {
     if (!data && size != 0)
     {
-        SetError("no data");
+        platform::tree::SetTreeError("no data");
         return false;
     }
-    auto model = std::make_shared<STreeModel>();
+    auto model = std::make_shared<platform::tree::STreeModel>();
     std::string error;
     if (!ParseTree(std::string_view(reinterpret_cast<const char*>(data), size), model->desc, error))
     {
-        SetError(error);
+        platform::tree::SetTreeError(error);
         return false;
     }
     m_model = std::move(model);
@@ -343,19 +341,19 @@ bool CSpeedTreeRT::LoadTree(const uint8_t* data, unsigned int size)
 
 bool CSpeedTreeRT::LoadTree(const char* fileName)
 {
-    ITreeFileSource* source = Shared().source;
+    platform::tree::ITreeFileSource* source = platform::tree::Shared().source;
     if (!fileName || !source)
     {
-        SetError(fileName ? "no file source to read trees by name" : "no file name");
+        platform::tree::SetTreeError(fileName ? "no file source to read trees by name" : "no file name");
         return false;
     }
     std::vector<uint8_t> bytes;
     if (!source->ReadTreeFile(fileName, bytes))
     {
-        SetError(std::string("cannot read ") + fileName);
+        platform::tree::SetTreeError(std::string("cannot read ") + fileName);
         return false;
     }
-    return LoadTree(bytes.data(), unsigned(std::min<size_t>(bytes.size(), kMaxTreeFileBytes + 1)));
+    return LoadTree(bytes.data(), unsigned(std::min<size_t>(bytes.size(), platform::tree::kMaxTreeFileBytes + 1)));
 }
 
 void CSpeedTreeRT::SetBranchLightingMethod(ELightingMethod method)
@@ -392,7 +390,7 @@ void CSpeedTreeRT::SetNumLeafRockingGroups(unsigned int groups)
 {
     if (m_model)
     {
-        m_model->rockingGroups = std::clamp<unsigned>(groups, 1, kMaxLeaves);
+        m_model->rockingGroups = std::clamp<unsigned>(groups, 1, platform::tree::kMaxLeaves);
         m_model->cornerCache.corners.reset();
     }
 }
@@ -405,7 +403,7 @@ void CSpeedTreeRT::SetLocalMatrices(unsigned int, unsigned int)
 
 bool CSpeedTreeRT::SetTreeSize(float size, float)
 {
-    if (!m_model || !(size > 0) || size > kMaxExtent)
+    if (!m_model || !(size > 0) || size > platform::tree::kMaxExtent)
         return false;
     m_model->scale = size / m_model->desc.trunkHeight;
     return true;
@@ -422,14 +420,14 @@ bool CSpeedTreeRT::Compute(const float*, unsigned int seed, bool)
 {
     if (!m_model)
     {
-        SetError("no tree loaded");
+        platform::tree::SetTreeError("no tree loaded");
         return false;
     }
     // A fresh model: instances made before keep theirs.
-    auto model = std::make_shared<STreeModel>(*m_model);
+    auto model = std::make_shared<platform::tree::STreeModel>(*m_model);
     model->computeSeed = seed;
     model->cornerCache = {};
-    Generate(*model);
+    platform::tree::Generate(*model);
     m_model = std::move(model);
     return true;
 }
@@ -491,7 +489,8 @@ namespace
 {
 
 // Everything handed out is the model's, which every tree object of it holds.
-void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SIndexedData& data, int level)
+void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const platform::tree::STreeModel::SIndexedData& data,
+                 int level)
 {
     // Every member set in place: this runs per tree and draw.
     const bool hasLevel = level >= 0 && size_t(level) < data.lengths.size();
@@ -505,20 +504,20 @@ void FillIndexed(CSpeedTreeRT::SGeometry::SIndexed& out, const STreeModel::SInde
     out.m_pCoords = data.coords.data();
     out.m_pTexCoords0 = data.tex0.data();
     out.m_pTexCoords1 = data.tex1.data();
-    out.m_fAlphaTestValue = hasLevel ? kAlphaTest : 0.0f;
+    out.m_fAlphaTestValue = hasLevel ? platform::tree::kAlphaTest : 0.0f;
 }
 
 // The corners of all rocking groups for these inputs, computed only when they differ from the last call's. Leaf i
 // of any level takes group i mod min(groups, leaves of level 0), which is i mod min(groups, leaves of its level).
-const std::shared_ptr<const STreeModel::SCorners>& CachedCorners(STreeModel& m, const float right[3], float half,
-                                                                 float strength, float time)
+const std::shared_ptr<const platform::tree::STreeModel::SCorners>&
+CachedCorners(platform::tree::STreeModel& m, const float right[3], float half, float strength, float time)
 {
-    STreeModel::SCornerCache& cache = m.cornerCache;
+    platform::tree::STreeModel::SCornerCache& cache = m.cornerCache;
     const std::array<float, 5> key{time, right[0], right[1], half, strength};
     // Bitwise: a NaN input computes every time, and -0 is not +0.
     if (cache.corners && std::memcmp(key.data(), cache.key.data(), sizeof(key)) == 0)
         return cache.corners;
-    auto computed = std::make_shared<STreeModel::SCorners>();
+    auto computed = std::make_shared<platform::tree::STreeModel::SCorners>();
     const size_t leaves = m.leafPhases.size(), groups = std::min<size_t>(m.rockingGroups, leaves);
     computed->corners.resize(groups * 16);
     const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
@@ -555,8 +554,8 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
         geometry = {};
         return;
     }
-    const STreeModel& m = *m_model;
-    const SShared& shared = Shared();
+    const platform::tree::STreeModel& m = *m_model;
+    const platform::tree::SShared& shared = platform::tree::Shared();
     const float lod = CurrentLod();
     // Dropped to billboards: no other geometry at the current level.
     const bool billboard = shared.dropToBillboard && lod < 0.25f;
@@ -564,14 +563,14 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
     {
         const int level = branchLevel >= 0 ? branchLevel
                           : billboard      ? -1
-                                           : DiscreteLevel(int(m.branches.lengths.size()), lod);
+                                           : platform::tree::DiscreteLevel(int(m.branches.lengths.size()), lod);
         FillIndexed(geometry.m_sBranches, m.branches, level);
     }
     if (kinds & SpeedTree_FrondGeometry)
     {
         const int level = frondLevel >= 0 ? frondLevel
                           : billboard     ? -1
-                                          : DiscreteLevel(int(m.fronds.lengths.size()), lod);
+                                          : platform::tree::DiscreteLevel(int(m.fronds.lengths.size()), lod);
         FillIndexed(geometry.m_sFronds, m.fronds, level);
     }
     if (kinds & SpeedTree_LeafGeometry)
@@ -583,7 +582,7 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
         else if (!billboard)
         {
             float fraction = 0;
-            setLevel[0] = DiscreteLevel(levels, lod, &fraction);
+            setLevel[0] = platform::tree::DiscreteLevel(levels, lod, &fraction);
             // Between two levels both are shown.
             if (setLevel[0] >= 0 && fraction > 0 && setLevel[0] + 1 < levels)
                 setLevel[1] = setLevel[0] + 1;
@@ -605,7 +604,7 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
             if (m_scratch->corners != corners)
                 m_scratch->corners = corners;
             out.m_bIsActive = true;
-            out.m_fAlphaTestValue = kAlphaTest;
+            out.m_fAlphaTestValue = platform::tree::kAlphaTest;
             out.m_usLeafCount = count;
             out.m_pCenterCoords = m.leafCenters.data();
             out.m_pLeafMapCoords = m_scratch->corners->leafPointers.data();
@@ -620,7 +619,7 @@ void CSpeedTreeRT::GetGeometry(SGeometry& geometry, unsigned int kinds, int bran
         {
             *boards[b] = {};
             boards[b]->m_bIsActive = billboard;
-            boards[b]->m_fAlphaTestValue = billboard ? kAlphaTest : 0.0f;
+            boards[b]->m_fAlphaTestValue = billboard ? platform::tree::kAlphaTest : 0.0f;
             boards[b]->m_pCoords = m.billboardCoords[b].data();
             boards[b]->m_pTexCoords = m.billboardTexCoords.data();
         }
@@ -631,7 +630,7 @@ CSpeedTreeRT* CSpeedTreeRT::MakeInstance()
 {
     if (!m_model || !m_model->computed)
     {
-        SetError("the tree is not computed");
+        platform::tree::SetTreeError("the tree is not computed");
         return nullptr;
     }
     auto* instance = new CSpeedTreeRT();
@@ -655,7 +654,7 @@ const float* CSpeedTreeRT::GetTreePosition() const
 
 void CSpeedTreeRT::ComputeLodLevel()
 {
-    const float* eye = Shared().cameraPosition;
+    const float* eye = platform::tree::Shared().cameraPosition;
     const float dx = eye[0] - m_position[0], dy = eye[1] - m_position[1], dz = eye[2] - m_position[2];
     m_fLodDistance2 = dx * dx + dy * dy + dz * dz;
     m_bLodPending = true;
@@ -697,7 +696,7 @@ void CSpeedTreeRT::GetCollisionObject(unsigned int index, ECollisionObjectType& 
         std::fill(dimensions, dimensions + 3, 0.0f);
         return;
     }
-    const SCollisionDesc& c = m_model->desc.collision[index];
+    const platform::tree::SCollisionDesc& c = m_model->desc.collision[index];
     type = ECollisionObjectType(int(c.shape));
     for (size_t i = 0; i < 3; ++i)
     {

@@ -2,16 +2,16 @@
 
 namespace
 {
-struct State
+struct ClipboardState
 {
     std::optional<std::string> text;
     bool failOpen = false;
     bool open = false;
 };
 
-State& S()
+ClipboardState& Board()
 {
-    static State state;
+    static ClipboardState state;
     return state;
 }
 
@@ -24,33 +24,33 @@ std::function<std::optional<std::string>()>& Source()
 
 BOOL OpenClipboard(HWND)
 {
-    if (S().failOpen || S().open)
+    if (Board().failOpen || Board().open)
         return FALSE;
     if (Source())
-        S().text = Source()();
-    S().open = true;
+        Board().text = Source()();
+    Board().open = true;
     return TRUE;
 }
 
 BOOL CloseClipboard()
 {
-    const bool wasOpen = S().open;
-    S().open = false;
+    const bool wasOpen = Board().open;
+    Board().open = false;
     return wasOpen ? TRUE : FALSE;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format)
 {
-    if (Source() && !S().open)
-        S().text = Source()();
-    return format == CF_TEXT && S().text ? TRUE : FALSE;
+    if (Source() && !Board().open)
+        Board().text = Source()();
+    return format == CF_TEXT && Board().text ? TRUE : FALSE;
 }
 
 HANDLE GetClipboardData(UINT uFormat)
 {
-    if (!S().open || uFormat != CF_TEXT || !S().text)
+    if (!Board().open || uFormat != CF_TEXT || !Board().text)
         return nullptr;
-    return S().text->data();
+    return Board().text->data();
 }
 
 void* GlobalLock(HANDLE hMem)
@@ -67,9 +67,9 @@ namespace platform
 {
 void SetClipboardText(std::optional<std::string> text, bool failOpen)
 {
-    S().text = std::move(text);
-    S().failOpen = failOpen;
-    S().open = false;
+    Board().text = std::move(text);
+    Board().failOpen = failOpen;
+    Board().open = false;
 }
 
 void SetClipboardSource(std::function<std::optional<std::string>()> source)

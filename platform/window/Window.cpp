@@ -87,7 +87,7 @@ private:
     size_t m_head = 0;
 };
 
-struct State
+struct WindowState
 {
     std::map<std::string, WNDCLASSA, std::less<>> classes;
     std::vector<std::unique_ptr<HWND__>> windows; // destroyed ones stay so that no handle is reused
@@ -105,9 +105,9 @@ struct State
 };
 
 // Inline: every call of the stand-in reads it, some several times.
-[[gnu::always_inline]] inline State& S()
+[[gnu::always_inline]] inline WindowState& Windows()
 {
-    static State state;
+    static WindowState state;
     return state;
 }
 
@@ -139,7 +139,7 @@ void TellPlaced(const HWND__& w)
 {
     if (!hWnd)
         return nullptr;
-    for (HWND__* w : S().live)
+    for (HWND__* w : Windows().live)
         if (w == hWnd)
             return w;
     return nullptr;
@@ -148,7 +148,7 @@ void TellPlaced(const HWND__& w)
 void Bury(HWND__* w)
 {
     w->alive = false;
-    std::erase(S().live, w);
+    std::erase(Windows().live, w);
 }
 
 // The non-client frame: a sizing border, a thin border, a caption bar and a menu bar.
@@ -202,7 +202,7 @@ bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
 // nothing else is waiting.
 bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
 {
-    auto& s = S();
+    auto& s = Windows();
     // Without a filter the front is the one: the pump's usual call needs no search.
     const bool any = !hWnd && lo == 0 && hi == 0;
     const auto find = [&]
@@ -235,7 +235,7 @@ bool Take(MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
 
 [[gnu::always_inline]] inline void Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time)
 {
-    auto& s = S();
+    auto& s = Windows();
     s.queue.push_back(MSG{hWnd, msg, wParam, lParam, time, s.cursor});
 }
 
@@ -252,7 +252,7 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName)
 
 ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
 {
-    auto& s = S();
+    auto& s = Windows();
     if (!lpWndClass || !lpWndClass->lpszClassName || !lpWndClass->lpfnWndProc)
         return 0;
     if (s.failRegister > 0)
@@ -273,7 +273,7 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
 
 BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE)
 {
-    return lpClassName && S().classes.erase(lpClassName) ? TRUE : FALSE;
+    return lpClassName && Windows().classes.erase(lpClassName) ? TRUE : FALSE;
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR lpIconName)
@@ -305,7 +305,7 @@ HGDIOBJ GetStockObject(int i)
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
                      int nHeight, HWND, HMENU hMenu, HINSTANCE, void* lpParam)
 {
-    auto& s = S();
+    auto& s = Windows();
     if (!lpClassName)
         return nullptr;
     const auto cls = s.classes.find(std::string_view(lpClassName));
@@ -350,7 +350,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
 
 BOOL DestroyWindow(HWND hWnd)
 {
-    auto& s = S();
+    auto& s = Windows();
     HWND__* w = Live(hWnd);
     if (!w)
         return FALSE;
@@ -368,7 +368,7 @@ BOOL DestroyWindow(HWND hWnd)
 
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
 {
-    for (HWND__* w : S().live)
+    for (HWND__* w : Windows().live)
         if ((!lpClassName || w->className == lpClassName) && (!lpWindowName || w->title == lpWindowName))
             return w;
     return nullptr;
@@ -475,7 +475,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
 // Showing a hidden window activates it (WM_ACTIVATEAPP) and reports its client size (WM_SIZE, SIZE_RESTORED).
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
-    auto& s = S();
+    auto& s = Windows();
     HWND__* w = Live(hWnd);
     if (!w)
         return FALSE;
@@ -581,13 +581,13 @@ BOOL GetCursorPos(POINT* lpPoint)
 {
     if (!lpPoint)
         return FALSE;
-    *lpPoint = S().cursor;
+    *lpPoint = Windows().cursor;
     return TRUE;
 }
 
 BOOL SetCursorPos(int X, int Y)
 {
-    S().cursor = {X, Y};
+    Windows().cursor = {X, Y};
     if (System())
     {
         const HWND hMain = platform::GetMainWindow();
@@ -625,20 +625,20 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex)
     {
     case SM_CXSCREEN:
-        return S().screenWidth;
+        return Windows().screenWidth;
     case SM_CYSCREEN:
-        return S().screenHeight;
+        return Windows().screenHeight;
     // Less the frame of a window with a caption: a window given the whole screen as its client area would run past
     // its edges by that frame, which nobody moves back without a window manager.
     case SM_CXFULLSCREEN:
     {
         const RECT f = Frame(WS_CAPTION, false);
-        return std::max(0, S().screenWidth - int(f.left + f.right));
+        return std::max(0, Windows().screenWidth - int(f.left + f.right));
     }
     case SM_CYFULLSCREEN:
     {
         const RECT f = Frame(WS_CAPTION, false);
-        return std::max(0, S().screenHeight - int(f.top + f.bottom));
+        return std::max(0, Windows().screenHeight - int(f.top + f.bottom));
     }
     default:
         return 0;
@@ -647,17 +647,17 @@ int GetSystemMetrics(int nIndex)
 
 HWND GetActiveWindow()
 {
-    return S().active;
+    return Windows().active;
 }
 
 HWND GetFocus()
 {
-    return S().active;
+    return Windows().active;
 }
 
 HWND SetFocus(HWND hWnd)
 {
-    auto& s = S();
+    auto& s = Windows();
     const HWND previous = s.active;
     if (hWnd && !Live(hWnd))
         return nullptr;
@@ -736,16 +736,16 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 void PostQuitMessage(int nExitCode)
 {
     // A failure's code stands until the quit is taken: an ordinary end asked for in the same frame does not hide it.
-    if (!S().quitPosted || S().quitCode == 0)
-        S().quitCode = nExitCode;
-    S().quitPosted = true;
+    if (!Windows().quitPosted || Windows().quitCode == 0)
+        Windows().quitCode = nExitCode;
+    Windows().quitPosted = true;
 }
 
 namespace platform
 {
 void ResetWindows()
 {
-    auto& s = S();
+    auto& s = Windows();
     for (const auto& w : s.windows)
     {
         if (w->alive && w->onDesktop && System())
@@ -755,15 +755,15 @@ void ResetWindows()
     }
     auto classes = std::move(s.classes); // classes live as long as the process, as their users expect
     const int registered = s.registerCount;
-    s = State{};
+    s = WindowState{};
     s.classes = std::move(classes);
     s.registerCount = registered;
 }
 
 void SetScreenSize(int width, int height)
 {
-    S().screenWidth = width;
-    S().screenHeight = height;
+    Windows().screenWidth = width;
+    Windows().screenHeight = height;
 }
 
 void InjectMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -773,12 +773,12 @@ void InjectMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void InjectCursorPos(int x, int y)
 {
-    S().cursor = {x, y};
+    Windows().cursor = {x, y};
 }
 
 void MinimizeWindowByUser(HWND hWnd)
 {
-    auto& s = S();
+    auto& s = Windows();
     HWND__* w = Live(hWnd);
     if (!w || (w->style & WS_MINIMIZE))
         return;
@@ -799,17 +799,17 @@ void RestoreWindowByUser(HWND hWnd)
 
 void FailNextRegisterClass(int n)
 {
-    S().failRegister = n;
+    Windows().failRegister = n;
 }
 
 void FailNextCreateWindow(int n)
 {
-    S().failCreate = n;
+    Windows().failCreate = n;
 }
 
 int GetRegisterClassCount()
 {
-    return S().registerCount;
+    return Windows().registerCount;
 }
 
 std::optional<std::string> GetWindowClassName(HWND hWnd)
@@ -831,7 +831,7 @@ namespace platform
 {
 void SetWindowSystem(std::unique_ptr<IWindowSystem> system)
 {
-    for (const auto& w : S().windows)
+    for (const auto& w : Windows().windows)
     {
         if (w->alive && w->onDesktop && System())
             System()->OnDestroyWindow(w.get());
@@ -848,7 +848,7 @@ IWindowSystem* GetWindowSystem()
 HWND GetMainWindow()
 {
     HWND hFirst = nullptr;
-    for (HWND__* w : S().live)
+    for (HWND__* w : Windows().live)
     {
         if (w->style & WS_CHILD)
             continue;
@@ -862,7 +862,7 @@ HWND GetMainWindow()
 
 bool DeliverDesktopMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD dwTime)
 {
-    auto& s = S();
+    auto& s = Windows();
     HWND__* w = Live(hWnd);
     if (!w)
         return false;

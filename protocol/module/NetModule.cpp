@@ -62,8 +62,8 @@ static_assert(std::size(c_akConstants) == 44);
 
 std::vector<PyMethodDef>& MethodTable()
 {
-    static std::vector<PyMethodDef> s_methods;
-    return s_methods;
+    static std::vector<PyMethodDef> s_netModuleMethods;
+    return s_netModuleMethods;
 }
 } // namespace
 

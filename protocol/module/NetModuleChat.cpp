@@ -74,7 +74,7 @@ PyObject* netSendMessengerAddByVIDPacket(PyObject*, PyObject* poArgs)
                                         { rkStream.SendMessengerAddByVIDPacket(dwVID); });
 }
 
-const PyMethodDef c_akMethods[] = {
+const PyMethodDef c_akNetModuleChatMethods[] = {
     {"SendChatPacket", netSendChatPacket, METH_VARARGS, nullptr},
     {"SendEmoticon", netSendEmoticon, METH_VARARGS, nullptr},
     {"RegisterEmoticonString", netRegisterEmoticonString, METH_VARARGS, nullptr},
@@ -96,5 +96,5 @@ const PyMethodDef c_akMethods[] = {
 
 std::span<const PyMethodDef> netmodule::GetChatMethods()
 {
-    return c_akMethods;
+    return c_akNetModuleChatMethods;
 }

@@ -617,7 +617,7 @@ PyObject* netRegisterErrorLog(PyObject* poSelf, PyObject* poArgs)
     return CallStream<std::string>(poArgs, [](Net&, const std::string&) {});
 }
 
-const PyMethodDef c_akMethods[] = {
+const PyMethodDef c_akNetModuleCoreMethods[] = {
     // Connection, phases and handlers.
     {"SetPhaseWindow", netSetPhaseWindow, METH_VARARGS, nullptr},
     {"ClearPhaseWindow", netClearPhaseWindow, METH_VARARGS, nullptr},
@@ -695,10 +695,10 @@ const PyMethodDef c_akMethods[] = {
     {"SendSafeboxWithdrawMoneyPacket", netSendSafeboxWithdrawMoneyPacket, METH_VARARGS, nullptr},
     {"RegisterErrorLog", netRegisterErrorLog, METH_VARARGS, nullptr},
 };
-static_assert(std::size(c_akMethods) == 71);
+static_assert(std::size(c_akNetModuleCoreMethods) == 71);
 } // namespace
 
 std::span<const PyMethodDef> netmodule::GetCoreMethods()
 {
-    return c_akMethods;
+    return c_akNetModuleCoreMethods;
 }

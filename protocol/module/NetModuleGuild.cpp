@@ -73,7 +73,7 @@ PyObject* netSendGuildUseSkillPacket(PyObject* /*poSelf*/, PyObject* poArgs)
                                                { rkStream.SendGuildUseSkillPacket(dwSkillID, dwTargetVID); });
 }
 
-const std::array c_akMethods = {
+const std::array c_akNetModuleGuildMethods = {
     PyMethodDef{"SendGuildAddMemberPacket", SendOneNumber<&TStream::SendGuildAddMemberPacket>, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildRemoveMemberPacket", netSendGuildRemoveMemberPacket, METH_VARARGS, nullptr},
     PyMethodDef{"SendGuildChangeGradeNamePacket", netSendGuildChangeGradeNamePacket, METH_VARARGS, nullptr},
@@ -102,5 +102,5 @@ const std::array c_akMethods = {
 
 std::span<const PyMethodDef> netmodule::GetGuildMethods()
 {
-    return c_akMethods;
+    return c_akNetModuleGuildMethods;
 }

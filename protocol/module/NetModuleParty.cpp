@@ -56,7 +56,7 @@ PyObject* netSendPartyExitPacket(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-constexpr PyMethodDef c_akMethods[] = {
+constexpr PyMethodDef c_akNetModulePartyMethods[] = {
     {"SendPartyInvitePacket", netSendPartyInvitePacket, METH_VARARGS, nullptr},
     {"SendPartyInviteAnswerPacket", netSendPartyInviteAnswerPacket, METH_VARARGS, nullptr},
     {"SendPartyRemovePacket", netSendPartyRemovePacket, METH_VARARGS, nullptr},
@@ -69,5 +69,5 @@ constexpr PyMethodDef c_akMethods[] = {
 
 std::span<const PyMethodDef> netmodule::GetPartyMethods()
 {
-    return c_akMethods;
+    return c_akNetModulePartyMethods;
 }

@@ -66,7 +66,7 @@ PyObject* netSendExchangeExitPacket(PyObject* poSelf, PyObject* poArgs)
     return netmodule::CallStream<>(poArgs, [](TStream& s) { s.SendExchangeExitPacket(); });
 }
 
-constexpr PyMethodDef c_akMethods[] = {
+constexpr PyMethodDef c_akNetModuleShopMethods[] = {
     {"SendShopEndPacket", netSendShopEndPacket, METH_VARARGS, nullptr},
     {"SendShopBuyPacket", netSendShopBuyPacket, METH_VARARGS, nullptr},
     {"SendShopSellPacket", netSendShopSellPacket, METH_VARARGS, nullptr},
@@ -82,5 +82,5 @@ constexpr PyMethodDef c_akMethods[] = {
 
 std::span<const PyMethodDef> netmodule::GetShopMethods()
 {
-    return c_akMethods;
+    return c_akNetModuleShopMethods;
 }

@@ -31,7 +31,7 @@ PyObject* netSendRequestRefineInfoPacket(PyObject* poSelf, PyObject* poArgs)
     return netmodule::CallStream<int>(poArgs, [](TStream&, int) {});
 }
 
-const PyMethodDef s_methods[] = {
+const PyMethodDef s_netModuleWorldMethods[] = {
     {"SendSelectItemPacket", netSendSelectItemPacket, METH_VARARGS, nullptr},
     {"SendRefinePacket", netSendRefinePacket, METH_VARARGS, nullptr},
     {"Warp", netWarp, METH_VARARGS, nullptr},
@@ -41,5 +41,5 @@ const PyMethodDef s_methods[] = {
 
 std::span<const PyMethodDef> netmodule::GetWorldMethods()
 {
-    return s_methods;
+    return s_netModuleWorldMethods;
 }

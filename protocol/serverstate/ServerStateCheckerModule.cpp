@@ -54,7 +54,7 @@ PyObject* ServerStateCheckerUpdate(PyObject* poSelf, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_serverStateCheckerModuleMethods[] = {
     {"Create", ServerStateCheckerCreate, METH_VARARGS, nullptr},
     {"AddChannel", ServerStateCheckerAddChannel, METH_VARARGS, nullptr},
     {"Initialize", ServerStateCheckerInitialize, METH_VARARGS, nullptr},
@@ -66,5 +66,5 @@ PyMethodDef s_methods[] = {
 
 bool initServerStateChecker()
 {
-    return python::RegisterModule({"ServerStateChecker", s_methods});
+    return python::RegisterModule({"ServerStateChecker", s_serverStateCheckerModuleMethods});
 }

@@ -70,11 +70,6 @@ bool IsMainInstanceVID(DWORD dwVID)
     return pMain && pMain->GetVirtualID() == dwVID;
 }
 
-CInstanceBase* FindInstance(DWORD dwVID)
-{
-    IAbstractCharacterManager* pCharacterManager = IAbstractCharacterManager::InstancePtr();
-    return pCharacterManager ? pCharacterManager->GetInstancePtr(dwVID) : nullptr;
-}
 } // namespace
 
 bool CPythonNetworkStream::RecvPointChangePacket()
@@ -243,7 +238,7 @@ bool CPythonNetworkStream::RecvSpecialEffectPacket()
         if (pPlayer && pItem && pPlayer->IsMainCharacterIndex(dwVID))
             pItem->PlayUsePotionSound();
     }
-    if (CInstanceBase* pInstance = FindInstance(dwVID))
+    if (CInstanceBase* pInstance = FindLiveCharacter(dwVID))
     {
         if (c_rkEffect.isCreated)
             pInstance->CreateSpecialEffect(c_rkEffect.uType);
@@ -258,7 +253,7 @@ bool CPythonNetworkStream::RecvSpecificEffectPacket()
     std::vector<BYTE> packet;
     if (!__RecvPacketBytes(&packet) || packet.size() != c_specificEffectSize)
         return false;
-    CInstanceBase* pInstance = FindInstance(LoadLE32(&packet[1]));
+    CInstanceBase* pInstance = FindLiveCharacter(LoadLE32(&packet[1]));
     if (!pInstance)
         return true;
     // Loaded through the pack manager, so the name reaches no file outside the client's folder.

@@ -69,12 +69,6 @@ enum EDragonSoulRefineSubHeader : BYTE
     DS_SUB_HEADER_REFINE_SUCCEED = 11,
 };
 
-CInstanceBase* FindInstance(DWORD dwVID)
-{
-    IAbstractCharacterManager* pCharacterManager = IAbstractCharacterManager::InstancePtr();
-    return pCharacterManager ? pCharacterManager->GetInstancePtr(dwVID) : nullptr;
-}
-
 CInstanceBase* GetMainInstance()
 {
     IAbstractCharacterManager* pCharacterManager = IAbstractCharacterManager::InstancePtr();
@@ -113,7 +107,7 @@ bool CPythonNetworkStream::RecvFishingPacket()
         return true;
     }
 
-    CInstanceBase* pInstance = FindInstance(dwInfo);
+    CInstanceBase* pInstance = FindLiveCharacter(dwInfo);
     if (!pInstance)
         return true;
     switch (bySubHeader)

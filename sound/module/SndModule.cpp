@@ -101,7 +101,7 @@ PyObject* (*const sndSetSoundScale)(PyObject*,
 PyObject* (*const sndSetAmbienceSoundScale)(PyObject*, PyObject*) =
     FloatCall<[](CSoundManager& r, float f) { r.SetAmbienceSoundScale(f); }>;
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_sndModuleMethods[] = {
     {"PlaySound", sndPlaySound, METH_VARARGS, nullptr},
     {"PlaySound3D", sndPlaySound3D, METH_VARARGS, nullptr},
     {"PlayMusic", sndPlayMusic, METH_VARARGS, nullptr},
@@ -122,5 +122,5 @@ PyMethodDef s_methods[] = {
 
 bool initsnd()
 {
-    return python::RegisterModule({"snd", s_methods});
+    return python::RegisterModule({"snd", s_sndModuleMethods});
 }

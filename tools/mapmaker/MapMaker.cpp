@@ -37,13 +37,6 @@ private:
     uint64_t m_state;
 };
 
-std::string Format(const char* c_szFormat, auto... args)
-{
-    char szBuf[512];
-    std::snprintf(szBuf, sizeof(szBuf), c_szFormat, args...);
-    return szBuf;
-}
-
 std::string SectorFolder(const SMapOptions& c_rOptions, unsigned x, unsigned y)
 {
     return c_rOptions.name + Format("/%06u/", x * 1000 + y);
@@ -228,7 +221,7 @@ std::string MakeEnvironment()
 
 TBytes Property(uint32_t dwCRC, const std::string& c_rBody)
 {
-    return Text("QPRT\r\n" + Format("%u\r\n", dwCRC) + c_rBody);
+    return Text(PropertyText(dwCRC, c_rBody));
 }
 
 void AddProperties(TFileMap& rFiles, const SMapOptions& c_rOptions)

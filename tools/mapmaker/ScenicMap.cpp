@@ -55,13 +55,6 @@ uint8_t Byte(float f)
     return uint8_t(std::clamp(f, 0.0f, 255.0f));
 }
 
-std::string Format(const char* c_szFormat, auto... args)
-{
-    char szBuf[512];
-    std::snprintf(szBuf, sizeof(szBuf), c_szFormat, args...);
-    return szBuf;
-}
-
 // Value noise on a lattice that repeats every period cells, so textures tile without seams.
 class CNoise
 {
@@ -562,11 +555,6 @@ std::string Tree(uint32_t seed, float fHeight, unsigned uLeaves, float fLeafSize
     return platform::tree::WriteTree(tree);
 }
 
-std::string Property(uint32_t dwCRC, const std::string& c_rBody)
-{
-    return "QPRT\r\n" + Format("%u\r\n", dwCRC) + c_rBody;
-}
-
 struct SPlacement
 {
     float px, py; // pixel position
@@ -697,14 +685,14 @@ void MakeScenic(TFileMap& rFiles, const SMapOptions& c_rOptions)
     const uint32_t dwBase = 100000 + c_rOptions.seed % 100000 * 10;
     const uint32_t dwTree = dwBase + 1, dwHouse = dwBase + 2, dwPine = dwBase + 6, dwCrate = dwBase + 7;
     rFiles["property/tree/" + c_rName + "_tree.prt"] =
-        Text(Property(dwTree, "PropertyType Tree\r\nPropertyName \"broad tree\"\r\nTreeFile \"tree/broad.spt\"\r\n"
-                              "TreeSize 1000\r\nTreeVariance 150\r\n"));
+        Text(PropertyText(dwTree, "PropertyType Tree\r\nPropertyName \"broad tree\"\r\nTreeFile \"tree/broad.spt\"\r\n"
+                                  "TreeSize 1000\r\nTreeVariance 150\r\n"));
     rFiles["property/tree/" + c_rName + "_pine.prt"] =
-        Text(Property(dwPine, "PropertyType Tree\r\nPropertyName \"tall tree\"\r\nTreeFile \"tree/tall.spt\"\r\n"
-                              "TreeSize 1000\r\nTreeVariance 200\r\n"));
-    rFiles["property/building/" + c_rName + "_crate.prb"] =
-        Text(Property(dwCrate, "PropertyType Building\r\nPropertyName crate\r\nBuildingFile \"building/crate.gr2\"\r\n"
-                               "ShadowFlag 1\r\n"));
+        Text(PropertyText(dwPine, "PropertyType Tree\r\nPropertyName \"tall tree\"\r\nTreeFile \"tree/tall.spt\"\r\n"
+                                  "TreeSize 1000\r\nTreeVariance 200\r\n"));
+    rFiles["property/building/" + c_rName + "_crate.prb"] = Text(
+        PropertyText(dwCrate, "PropertyType Building\r\nPropertyName crate\r\nBuildingFile \"building/crate.gr2\"\r\n"
+                              "ShadowFlag 1\r\n"));
     // The forest places trees at the file's own size.
     rFiles["tree/broad.spt"] = Text(Tree(c_rOptions.seed, 560.0f, 260, 140.0f));
     rFiles["tree/tall.spt"] = Text(Tree(c_rOptions.seed + 1, 900.0f, 220, 120.0f));

@@ -2,6 +2,7 @@
 
 #include "tools/testserver/GamePackets.h"
 #include "tools/testserver/Scenario.h"
+#include "tools/testserver/Wire.h"
 
 #include <algorithm>
 
@@ -13,21 +14,9 @@ constexpr uint8_t kAccountLogin = 111;
 constexpr uint8_t kLoginByKey = 109;
 constexpr uint8_t kSelect = 6;
 constexpr uint8_t kEnterGame = 10;
-constexpr uint8_t kMove = 7;
-constexpr uint8_t kChat = 3;
 constexpr uint8_t kPickUp = 15;
-constexpr size_t kChatHead = 4; // header, length, type
-constexpr uint8_t kEmpire = 1;
-constexpr int32_t kDropOffset = 80;
+constexpr size_t kChatHead = 4;       // header, length, type
 constexpr size_t kLoginNameSize = 31; // the account field of the account login, after its header
-
-uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
-{
-    if (at + 4 > c_rBytes.size())
-        return 0;
-    return uint32_t(c_rBytes[at]) | uint32_t(c_rBytes[at + 1]) << 8 | uint32_t(c_rBytes[at + 2]) << 16 |
-           uint32_t(c_rBytes[at + 3]) << 24;
-}
 
 // The text of a field up to its terminator or the packet's end.
 std::string Text(const std::vector<uint8_t>& c_rBytes, size_t at)

@@ -1,19 +1,17 @@
 #include "tools/testserver/GameSession.h"
 
 #include "tools/testserver/TourScenario.h"
+#include "tools/testserver/Wire.h"
 
 namespace testserver
 {
 namespace
 {
 using R = SGameSessionRaces;
-constexpr uint8_t kPhaseGame = 5;
 constexpr uint8_t kTypeEnemy = 0, kTypePlayer = 6;
-constexpr uint8_t kEmpire = 1;
-constexpr uint8_t kChatTalking = 0, kChatNotice = 2, kChatShout = 6;
+constexpr uint8_t kChatNotice = 2;
 constexpr uint8_t kMoveFunc = 1;
 constexpr uint8_t kPointLevel = 1, kPointHP = 5;
-constexpr int32_t kDropOffset = 80;
 
 void Append(std::vector<TPacket>& rkTo, std::vector<TPacket> kFrom)
 {

@@ -9,7 +9,7 @@ namespace testserver
 namespace
 {
 constexpr uint8_t kPhaseRequests = 2;
-constexpr uint32_t kHandshakeId = 0x4D41524B;
+constexpr uint32_t kMarkHandshakeId = 0x4D41524B;
 
 void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v)
 {
@@ -58,7 +58,7 @@ void AnswerSymbolCrc(CServerConnection& rkConn, const SMarkScenario& c_rkScenari
 
 void PlayMarkServer(CServerConnection& rkConnection, const SMarkScenario& c_rkScenario)
 {
-    rkConnection.SendHandshake(kHandshakeId, 1000000, 0);
+    rkConnection.SendHandshake(kMarkHandshakeId, 1000000, 0);
     rkConnection.SetOnPacket(
         [c_rkScenario](CServerConnection& rkConn, const SReceived& c_rkPacket)
         {

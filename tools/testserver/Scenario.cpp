@@ -1,5 +1,7 @@
 #include "tools/testserver/Scenario.h"
 
+#include "tools/testserver/Wire.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,15 +13,8 @@ constexpr uint8_t kPhaseHandshake = 1;
 constexpr uint8_t kPhaseLogin = 2;
 constexpr uint8_t kPhaseSelect = 3;
 constexpr uint8_t kPhaseLoading = 4;
-constexpr uint8_t kPhaseGame = 5;
 constexpr uint8_t kPhaseAuth = 10;
 constexpr uint32_t kHandshakeId = 0x5A17C0DE;
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
 
 // Runs fnNext for every packet once the opening is done.
 void PlayOpeningThen(CServerConnection& rkConnection, std::function<void(CServerConnection&, const SReceived&)> fnNext)

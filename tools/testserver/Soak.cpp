@@ -1,5 +1,7 @@
 #include "tools/testserver/Soak.h"
 
+#include "tools/testserver/Wire.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -14,9 +16,7 @@ constexpr uint8_t kHeaderWhisper = 34;
 constexpr uint8_t kHeaderScript = 45;
 constexpr uint8_t kHeaderPong = 254;
 constexpr uint8_t kHeaderEnterGame = 10;
-constexpr uint8_t kChatTalking = 0;
 constexpr uint8_t kChatInfo = 1;
-constexpr uint8_t kChatShout = 6;
 constexpr size_t kWhisperHead = 29;
 constexpr size_t kNameField = 25; // the name of a character's additional information
 // Live actors and ground items the valid traffic keeps at most.

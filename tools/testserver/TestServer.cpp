@@ -2,6 +2,7 @@
 
 #include "foundation/net/KeyAgreement.h"
 #include "foundation/settings/NetValues.h"
+#include "tools/testserver/Wire.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -26,12 +27,6 @@ void PutU16(uint8_t* p, uint16_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
 }
 
 uint16_t GetU16(const uint8_t* p)

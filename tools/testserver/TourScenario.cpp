@@ -2,6 +2,7 @@
 
 #include "tools/testserver/GamePackets.h"
 #include "tools/testserver/PacketRecord.h"
+#include "tools/testserver/Wire.h"
 
 #include <algorithm>
 #include <map>
@@ -14,9 +15,7 @@ namespace
 {
 using record::CRecord;
 
-constexpr uint8_t kChat = 3;
 constexpr uint8_t kCreate = 4;
-constexpr uint8_t kMove = 7;
 constexpr uint8_t kInventory = 1;
 constexpr uint8_t kPointSP = 7, kPointGold = 11;
 constexpr uint8_t kUseSkill = 52, kFishing = 82, kMarkUpload = 102;
@@ -34,14 +33,6 @@ constexpr int32_t kWarpX = 11260, kWarpY = 8040;
 // The skills the tour levels up (the second it uses on the monster), and the flying data the client registers under
 // this index before it asks.
 constexpr uint8_t kSkill = 1, kTargetSkill = 2, kFlyIndex = 1;
-
-uint32_t U32(const std::vector<uint8_t>& c_rBytes, size_t at)
-{
-    if (at + 4 > c_rBytes.size())
-        return 0;
-    return uint32_t(c_rBytes[at]) | uint32_t(c_rBytes[at + 1]) << 8 | uint32_t(c_rBytes[at + 2]) << 16 |
-           uint32_t(c_rBytes[at + 3]) << 24;
-}
 
 uint8_t U8(const std::vector<uint8_t>& c_rBytes, size_t at)
 {

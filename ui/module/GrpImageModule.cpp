@@ -242,7 +242,7 @@ PyObject* grpImageGetHeight(PyObject* poSelf, PyObject* poArgs)
                      });
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_grpImageModuleMethods[] = {
     {"Render", grpImageRender, METH_VARARGS, nullptr},
     {"SetPosition", grpImageSetPosition, METH_VARARGS, nullptr},
     {"Generate", grpImageGenerate, METH_VARARGS, nullptr},
@@ -264,5 +264,5 @@ PyMethodDef s_methods[] = {
 
 bool initgrpImage()
 {
-    return python::RegisterModule({"grpImage", s_methods});
+    return python::RegisterModule({"grpImage", s_grpImageModuleMethods});
 }

@@ -465,7 +465,7 @@ PyObject* grpSetTextBarClipRect(PyObject* poSelf, PyObject* poArgs)
         &iLeft, &iTop, &iRight, &iBottom);
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_grpModuleMethods[] = {
     {"InitScreenEffect", DeviceCall<CGraphicBase::InitScreenEffect>, METH_VARARGS, nullptr},
     {"Culling", grpCulling, METH_VARARGS, nullptr},
     {"ClearDepthBuffer", DeviceCall<CScreen::ClearDepthBuffer>, METH_VARARGS, nullptr},
@@ -526,5 +526,5 @@ PyMethodDef s_methods[] = {
 
 bool initgrp()
 {
-    return python::RegisterModule({"grp", s_methods});
+    return python::RegisterModule({"grp", s_grpModuleMethods});
 }

@@ -222,7 +222,7 @@ PyObject* grpTextPixelPositionToCharacterPosition(PyObject* poSelf, PyObject* po
         &ix);
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_grpTextModuleMethods[] = {
     {"Update", grpTextUpdate, METH_VARARGS, nullptr},
     {"Render", grpTextRender, METH_VARARGS, nullptr},
     {"Generate", grpTextGenerate, METH_VARARGS, nullptr},
@@ -250,5 +250,5 @@ PyMethodDef s_methods[] = {
 
 bool initgrpText()
 {
-    return python::RegisterModule({"grpText", s_methods});
+    return python::RegisterModule({"grpText", s_grpTextModuleMethods});
 }

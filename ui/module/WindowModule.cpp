@@ -8,7 +8,7 @@
 
 namespace
 {
-PyMethodDef s_methods[] = {
+PyMethodDef s_windowModuleMethods[] = {
     {"SetMouseHandler", wndMgrSetMouseHandler, METH_VARARGS, nullptr},
     {"SetScreenSize", wndMgrSetScreenSize, METH_VARARGS, nullptr},
     {"GetScreenWidth", wndMgrGetScreenWidth, METH_VARARGS, nullptr},
@@ -191,5 +191,5 @@ constexpr SPythonIntConstant c_akConstants[] = {
 
 bool initwndMgr()
 {
-    return python::RegisterModule({"wndMgr", s_methods, c_akConstants});
+    return python::RegisterModule({"wndMgr", s_windowModuleMethods, c_akConstants});
 }

@@ -392,7 +392,7 @@ PyObject* backgroundWarpTest(PyObject*, PyObject* poArgs)
     return Py_BuildNone();
 }
 
-PyMethodDef s_methods[] = {
+PyMethodDef s_backgroundModuleMethods[] = {
     {"IsSoftwareTiling", backgroundIsSoftwareTiling, METH_VARARGS, nullptr},
     {"EnableSoftwareTiling", backgroundEnableSoftwareTiling, METH_VARARGS, nullptr},
     {"EnableSnow", backgroundEnableSnow, METH_VARARGS, nullptr},
@@ -445,7 +445,7 @@ PyMethodDef s_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr std::array<SPythonIntConstant, 25> c_aConstants = {{
+constexpr std::array<SPythonIntConstant, 25> c_aBackgroundModuleConstants = {{
     {"PART_TERRAIN", CMapOutdoor::PART_TERRAIN},
     {"PART_OBJECT", CMapOutdoor::PART_OBJECT},
     {"PART_CLOUD", CMapOutdoor::PART_CLOUD},
@@ -476,5 +476,5 @@ constexpr std::array<SPythonIntConstant, 25> c_aConstants = {{
 
 bool initbackground()
 {
-    return python::RegisterModule({"background", s_methods, c_aConstants});
+    return python::RegisterModule({"background", s_backgroundModuleMethods, c_aBackgroundModuleConstants});
 }

@@ -316,6 +316,9 @@ public:
 protected:
     friend class CMapOutdoorAccessor;
 
+    // The light that draws the character shadow: above the camera's target, about 5,000 units away.
+    static inline const D3DXVECTOR3 ms_v3ShadowLightOffset{-2165.0f, -1250.0f, 4330.0f};
+
     void SetTexCoordMatrices();
 
     WORD m_wTerrainCountX = 0;

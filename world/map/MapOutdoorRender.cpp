@@ -32,8 +32,6 @@ IDirect3DTexture8* ImageTexture(CGraphicImageInstance& rInstance, const char* c_
     return c_pTexture ? c_pTexture->GetD3DTexture() : nullptr;
 }
 
-// The light that draws the character shadow: above the camera's target, about 5,000 units away.
-const D3DXVECTOR3 c_v3ShadowLightOffset(-2165.0f, -1250.0f, 4330.0f);
 const D3DXVECTOR3 c_v3Up(0.0f, 0.0f, 1.0f);
 } // namespace
 
@@ -61,7 +59,7 @@ void CMapOutdoor::UpdateShadowMatrices()
         return;
     m_matViewInverse = c_pCamera->GetInverseViewMatrix();
     const D3DXVECTOR3& c_rv3Target = c_pCamera->GetTarget();
-    const D3DXVECTOR3 v3Light = c_rv3Target + c_v3ShadowLightOffset;
+    const D3DXVECTOR3 v3Light = c_rv3Target + ms_v3ShadowLightOffset;
     D3DXMatrixLookAtRH(&m_matLightView, &v3Light, &c_rv3Target, &c_v3Up);
     m_matDynamicShadow = m_matViewInverse * m_matLightView * m_matDynamicShadowScale;
 }

@@ -9,7 +9,6 @@
 
 namespace
 {
-const D3DXVECTOR3 c_v3ShadowLightOffset(-2165.0f, -1250.0f, 4330.0f);
 constexpr float c_fShadowViewSize = 2550.0f;
 } // namespace
 
@@ -84,7 +83,7 @@ bool CMapOutdoor::BeginRenderCharacterShadowToTexture()
         return false;
 
     const D3DXVECTOR3& c_rv3Target = c_pCamera->GetTarget();
-    const D3DXVECTOR3 v3Light = c_rv3Target + c_v3ShadowLightOffset;
+    const D3DXVECTOR3 v3Light = c_rv3Target + ms_v3ShadowLightOffset;
     const D3DXVECTOR3 v3Up(0.0f, 0.0f, 1.0f);
     D3DXMATRIX matView, matProj;
     D3DXMatrixLookAtRH(&matView, &v3Light, &c_rv3Target, &v3Up);
