@@ -35,10 +35,12 @@ HORIZON_ROWS, HORIZON_LEAST, NEAR_SHARE, LEAST_BLOCKS = 12, 800, 0.5, 12
 # - the near ground's detail (SHARP_MARGIN): clean runs vary by 0.04 at most (the walk's shots), less than 0.002 at
 #   a fixed place; textures sampled without filtering add 0.07 to 0.19 on every shot.
 FOG_MARGIN, LIGHT_MARGIN, SHARP_MARGIN = 8.0, 12.0, 0.03
-# The far ground is judged only where its clean runs' spread is this many levels at most in every channel: the steps'
-# shots after the walk (whose camera follows where it ended) vary by 30 to 59, a fixed place by 0.2 (the warp's) to 21
-# (the visit's, its farthest terrain loaded or not), the walk's by 22 at most.
-FOG_SPREAD_JUDGED = 25.0
+# The far ground is judged only where its clean runs' spread is this many levels at most in every channel: the warp's
+# places and the walk's first stop vary by 0.7 at most, and the sanitizer build's client shows them within 0.7 of
+# the release's; everywhere else the far ground is what the camera's last moves and the terrain loaded so far made it
+# (the walk's later stops 16 to 22, the visit's 21, the steps after the walk 30 to 59, and the sanitizer build's walk
+# 20 levels past all of them). With the fog off or magenta the walk's first stop lies 30 levels or more off.
+FOG_SPREAD_JUDGED = 5.0
 # A place that varies from run to run (the walk's, whose end point and camera differ) may vary past what the clean runs
 # showed: each margin grows by this share of the shot's clean spread (highest less lowest).
 SPREAD_SHARE = 0.5
