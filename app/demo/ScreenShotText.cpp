@@ -5,6 +5,7 @@
 #include "characters/texttail/ChatLineScene.h"
 #include "characters/texttail/PythonTextTail.h"
 #include "characters/texttail/TextTailColor.h"
+#include "features/chat/PythonChat.h"
 #include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
 #include "graphics/object/GraphicObjectInstance.h"
@@ -14,6 +15,7 @@
 #include "graphics/text/TextMask.h"
 #include "graphics/text/TextTag.h"
 #include "platform/CodePage.h"
+#include "protocol/stream/PythonNetworkStream.h"
 #include "ui/graphic/ScreenShotScene.h"
 #include "ui/window/Layer.h"
 #include "ui/window/Window.h"
@@ -204,6 +206,45 @@ void LabelTextTails(std::vector<SDrawnText>& rTexts)
         }
     }
 }
+
+// The chat window's lines: each says the line the chat was given.
+void LabelChatLines(std::vector<SDrawnText>& rTexts)
+{
+    const CPythonChat* pChat = CPythonChat::InstancePtr();
+    if (!pChat)
+        return;
+    std::map<const CGraphicTextInstance*, const std::string*> kLines;
+    for (const CPythonChat::SChatLine* pLine : pChat->GetHistory())
+        kLines[&pLine->Instance] = &pLine->strChat;
+    for (SDrawnText& rText : rTexts)
+    {
+        const auto it = kLines.find(rText.pInstance);
+        if (it == kLines.end())
+            continue;
+        rText.strKind = "chat";
+        VisibleText(*it->second, false, &rText.strSays);
+    }
+}
+
+// The account's characters as the login gave them: what the character select should name.
+void WriteSlots(FILE* fp)
+{
+    const CPythonNetworkStream* pStream = CPythonNetworkStream::InstancePtr();
+    if (!pStream)
+        return;
+    for (UINT uSlot = 0; uSlot < CPythonNetworkStream::PLAYER_PER_ACCOUNT; ++uSlot)
+    {
+        std::u16string strName;
+        if (!VisibleText(
+                pStream->GetAccountCharacterSlotDataString(uSlot, CPythonNetworkStream::ACCOUNT_CHARACTER_SLOT_NAME),
+                false, &strName) ||
+            strName.empty())
+            continue;
+        std::fprintf(fp, "slot %u name %s level %u\n", uSlot, Hex(ToUtf8(strName)).c_str(),
+                     unsigned(pStream->GetAccountCharacterSlotDataInteger(
+                         uSlot, CPythonNetworkStream::ACCOUNT_CHARACTER_SLOT_LEVEL)));
+    }
+}
 } // namespace
 
 void RecordScreenShotTextIfAsked(bool bAsked)
@@ -248,6 +289,7 @@ void CaptureNamePlaces()
 void CaptureFrameText()
 {
     LabelTextTails(s_kDrawingTexts.kTexts);
+    LabelChatLines(s_kDrawingTexts.kTexts);
     for (SDrawnText& rText : s_kDrawingTexts.kTexts)
         rText.pInstance = nullptr;
     s_kDrawnTexts = std::move(s_kDrawingTexts);
@@ -290,6 +332,7 @@ void WriteScreenShotText(const std::string& c_rstrShotPath, unsigned uWidth, uns
     for (const SCover& c_rCover : s_kDrawnTexts.kCovers)
         std::fprintf(fp, "cover %d box %d %d %d %d\n", c_rCover.iOrder, int(c_rCover.kBox.left), int(c_rCover.kBox.top),
                      int(c_rCover.kBox.right), int(c_rCover.kBox.bottom));
+    WriteSlots(fp);
     std::fputs("end\n", fp);
     if (std::fclose(fp) != 0)
         TraceError("Cannot write the screenshot's texts: %s", strPath.c_str());

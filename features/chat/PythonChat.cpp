@@ -272,6 +272,7 @@ void CPythonChat::AppendChat(int iType, std::string_view chat)
 
     SChatLine* pLine = ms_ChatLinePool.Alloc();
     pLine->iType = iType;
+    pLine->strChat.assign(chat);
     pLine->Instance.SetValue(chat.data(), chat.size());
     pLine->Instance.SetTextPointer(pFont);
     pLine->Instance.Update();

@@ -67,6 +67,8 @@ public:
         float fAppendedTime = 0.0f;
         std::array<SColor, CHAT_LINE_COLOR_ARRAY_MAX_NUM> aColor{};
         CGraphicTextInstance Instance;
+        // The line as the chat was given it, apart from what its text holds: the screenshots' texts record names it.
+        std::string strChat;
     };
 
     using TChatLineDeque = std::deque<SChatLine*>;

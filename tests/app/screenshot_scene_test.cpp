@@ -1,14 +1,19 @@
 #include "app/demo/ScreenShotScene.h"
 #include "characters/instance/DamageDigitScene.h"
+#include "features/chat/PythonChat.h"
+#include "graphics/font/DefaultFont.h"
 #include "graphics/text/GraphicTextInstance.h"
+#include "protocol/stream/PythonNetworkStream.h"
 #include "tests/effects/EffectFixture.h"
 #include "tests/support/InterfaceRenderStates.h"
+#include "tests/support/SingleFontSource.h"
 #include "ui/graphic/ScreenShotScene.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +74,17 @@ protected:
         WriteScreenShotScene(strShot);
         std::vector<std::string> lines;
         std::ifstream file(strScene);
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // The texts record written beside a screenshot saved now.
+    std::vector<std::string> WrittenTexts()
+    {
+        const std::string strShot = (m_dir->Path() / "shot.jpg").string();
+        WriteScreenShotScene(strShot);
+        std::vector<std::string> lines;
+        std::ifstream file(GetBesideScreenShotPath(strShot, ".text"));
         for (std::string line; std::getline(file, line);)
             lines.push_back(line);
         return lines;
@@ -143,16 +159,6 @@ TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
     CGraphicText font("DejaVu Sans:12.fnt");
     font.AddReference();
     testsupport::SetInterfaceRenderStates(800.0f, 600.0f);
-    const std::string strShot = (m_dir->Path() / "shot.jpg").string();
-    auto texts = [&]
-    {
-        WriteScreenShotScene(strShot);
-        std::vector<std::string> lines;
-        std::ifstream file(GetBesideScreenShotPath(strShot, ".text"));
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
-        return lines;
-    };
     CGraphicTextInstance hello, secret;
     for (CGraphicTextInstance* pText : {&hello, &secret})
     {
@@ -168,7 +174,7 @@ TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
     WholeFrame();
     secret.Render();
     // The frame drawing now is not whole: the shot shows the one before, with "Hi!" alone.
-    std::vector<std::string> lines = texts();
+    std::vector<std::string> lines = WrittenTexts();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "VESK text 1");
     EXPECT_EQ(lines[3], "end");
@@ -195,12 +201,75 @@ TEST_F(ScreenShotSceneTest, TheTextsAreThoseTheLastWholeFrameDrew)
     EXPECT_GT(std::count(covered.begin(), covered.end(), '1'), 20);
 
     WholeFrame();
-    lines = texts();
+    lines = WrittenTexts();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[2].find(" says 2a2a2a2a "), std::string::npos) << lines[2];
 
     hello.Destroy();
     secret.Destroy();
+    font.Release();
+}
+
+// What a text should show comes from where the game got it, not from the text drawn: a chat window's line says the line
+// the chat was given (here drawn cut short), and the record lists the account's characters as the login gave them,
+// which the character select should name.
+TEST_F(ScreenShotSceneTest, AChatLineSaysItsLineAndTheSlotsTheLoginsCharacters)
+{
+    Ask(true);
+    CGraphicText font("DejaVu Sans:12.fnt");
+    font.AddReference();
+    std::optional<testsupport::CSingleFontSource> source(std::in_place, font);
+    testsupport::SetInterfaceRenderStates(800.0f, 600.0f);
+    auto hex = [](const std::string& c_rstrText)
+    {
+        std::string strHex;
+        for (unsigned char c : c_rstrText)
+        {
+            static constexpr char c_szDigits[] = "0123456789abcdef";
+            strHex += c_szDigits[c >> 4];
+            strHex += c_szDigits[c & 15];
+        }
+        return strHex;
+    };
+
+    std::optional<CPythonChat> chat(std::in_place);
+    chat->CreateChatSet(0);
+    chat->SetPosition(0, 10, 550);
+    chat->SetHeight(0, 100);
+    chat->AppendChat(CPythonChat::CHAT_TYPE_TALKING, "Vesk : Hello from the tour");
+    CGraphicTextInstance& rDrawn = chat->GetHistory().back()->Instance;
+    rDrawn.SetValue("Vesk : H");
+    chat->Update(0);
+    chat->Render(0);
+    std::optional<CPythonNetworkStream> stream(std::in_place);
+    SSimplePlayer kSlot;
+    std::copy_n("Vesk", 5, kSlot.szName.begin());
+    kSlot.byLevel = 15;
+    stream->SetSimplePlayer(2, kSlot);
+    WholeFrame();
+    std::vector<std::string> lines = WrittenTexts();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2].rfind("text chat - order 1 ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(" says " + hex("Vesk : Hello from the tour") + " "), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "slot 2 name " + hex("Vesk") + " level 15");
+    EXPECT_EQ(lines[4], "end");
+
+    // Gone from the chat's history, a text holding a line is an ordinary text again; no login, no slots.
+    stream.reset();
+    chat.reset();
+    CGraphicTextInstance text;
+    text.SetTextPointer(&font);
+    text.SetValue("Vesk : H");
+    text.Update();
+    text.Render();
+    WholeFrame();
+    lines = WrittenTexts();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].rfind("text text - ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "end");
+    text.Destroy();
+    source.reset();
+    default_font::Reset();
     font.Release();
 }
 } // namespace

@@ -10,7 +10,8 @@ raising a ValueError that names what is broken. Every check reads its records he
           and scene_beside() give a list of Thing; things() makes one for tests. PASS names the pass that draws each
           kind.
   text    "<shot>.text" (app/demo/ScreenShotText.h): each text the frame drew, its string, pen and the mask its glyphs
-          cover. read_texts() and texts_beside() give (texts, covers); text() makes a Text for tests.
+          cover, and the account's characters as the login gave them. read_texts() and texts_beside() give (texts,
+          covers), read_slots() and slots_beside() the characters, [Slot]; text() makes a Text for tests.
   layout  "<shot>.layout", written by the tour and the visit: a line a thing, "<kind> <words>" ("window", "label",
           "text", "board", "damage", "party", "dialogue", "atlas", "child") or a character's "<vid> main|other feet
           <x> <y> head <x> <y> name <x> <y> chat 0|1". read_layout() gives {kind: [words, numbers as ints]};
@@ -267,6 +268,8 @@ class Text:
             return 'the name of character %s ("%s")' % (self.owner, self.says)
         if self.kind == "bubble":
             return 'the chat bubble of character %s ("%s")' % (self.owner, self.says)
+        if self.kind == "chat":
+            return 'the chat line "%s" at %d %d' % (self.says, self.pen[0], self.pen[1])
         return 'the text "%s" at %d %d' % (self.says, self.pen[0], self.pen[1])
 
     def origin(self):
@@ -287,9 +290,25 @@ def text(kind="text", owner="-", order=1, pen=(0, 0), rows=(), glyphs=None, says
     return Text(kind, owner, order, pen, outline, says, glyphs or [(0, 0, width)], width, height, "".join(rows))
 
 
+# One of the account's characters in a text record: its slot, name and level as the login gave them.
+Slot = collections.namedtuple("Slot", "slot name level")
+
+
 def read_texts(path):
     """(texts, covers) recorded at path, None when there is no such file; covers are (order, box). A ValueError names
     what is broken."""
+    record = read_text_record(path)
+    return None if record is None else record[:2]
+
+
+def read_slots(path):
+    """The account's characters ([Slot]) a text record at path lists, None when there is no such file."""
+    record = read_text_record(path)
+    return None if record is None else record[2]
+
+
+def read_text_record(path):
+    """(texts, covers, slots) recorded at path, None when there is no such file. A ValueError names what is broken."""
     try:
         with open(path) as f:
             lines = [line.split() for line in f]
@@ -297,7 +316,7 @@ def read_texts(path):
         return None
     if not lines or lines[0] != ["VESK", "text", "1"]:
         raise ValueError("%s: not a text record" % path)
-    texts, covers = [], []
+    texts, covers, slots = [], [], []
     for words in lines[1:]:
         try:
             if words[:1] == ["text"]:
@@ -316,15 +335,23 @@ def read_texts(path):
                                   words[at["outline"] + 1] == "1", says, glyphs, width, height, covered))
             elif words[:1] == ["cover"]:
                 covers.append((int(words[1]), tuple(int(w) for w in words[3:7])))
+            elif words[:1] == ["slot"]:
+                if len(words) != 6 or words[2] != "name" or words[4] != "level":
+                    raise ValueError("not slot <n> name <hex> level <n>")
+                slots.append(Slot(int(words[1]), bytes.fromhex(words[3]).decode("utf-8", "replace"), int(words[5])))
             elif words[:1] not in (["size"], ["end"]) and words:
                 raise ValueError("an unknown line")
         except (ValueError, KeyError, IndexError) as error:
             raise ValueError("%s: a broken line %s: %s" % (path, " ".join(words)[:80], error))
-    return texts, covers
+    return texts, covers, slots
 
 
 def texts_beside(shot):
     return read_texts(os.path.splitext(shot)[0] + ".text")
+
+
+def slots_beside(shot):
+    return read_slots(os.path.splitext(shot)[0] + ".text")
 
 
 def read_layout(path):

@@ -1,11 +1,17 @@
-"""The character select's screen: its shot taken, and on it the slot's character standing, drawn and textured. Its
-windows are judged with every shot's (windows_check.py), its records with every shot's (records_check.py)."""
+"""The character select's screen: its shot taken, on it the slot's character standing, drawn and textured, and one of
+the account's characters named on the select's labels: the texts record beside the shot lists the characters as the
+login gave them (slot lines), the layout the select's labels, and the text drawn at a label must hold a character's
+name (that it reads as its string is judged with every text, text_check.py). Its windows are judged with every shot's
+(windows_check.py), its records with every shot's (records_check.py)."""
 import glob
 import os
 
 import figures_check
 import records
 import scene_check
+
+# A label holds one line of text: one this many pixels tall or more claims more of the screen than its line.
+LABEL_TALL = 40
 
 # The character on the select stands: its pixels at least STANDING times as tall as wide (its pass drew as much of its
 # box as any figure's, scene_check.SHARE).
@@ -47,12 +53,54 @@ def figure_problems(picture, passes, scene):
     return found
 
 
+def label_texts(texts, labels):
+    """The texts drawn at the labels (x, y, width, height): their pen inside one."""
+    return [thing for thing in texts if any(x <= thing.pen[0] < x + w and y <= thing.pen[1] < y + h
+                                            for x, y, w, h in labels)]
+
+
+def slot_name_problems(texts, slots, layout):
+    """One of the account's characters (the login's, slots) named by a text drawn at one of the select's labels (the
+    layout's). texts None, slots None or empty, no label or a label claiming more than a line: a record that cannot
+    tell, a problem."""
+    if texts is None or slots is None:
+        return ["no texts record beside it: what the select names cannot be judged"]
+    if not slots:
+        return ["its texts record lists none of the account's characters (no slot line): what the select should name "
+                "cannot be judged"]
+    labels = [words[:4] for words in layout.get("label", [])
+              if len(words) == 4 and all(isinstance(word, int) for word in words)]
+    if not labels:
+        return ["its layout lists no label: where the select names its character cannot be judged"]
+    tall = [label for label in labels if label[3] >= LABEL_TALL]
+    if tall:
+        return ["its layout lists a label %d pixels tall (at %d %d), more than a line of text (%d at most): it claims "
+                "texts that are not its own" % (tall[0][3], tall[0][0], tall[0][1], LABEL_TALL - 1)]
+    said = [thing.says for thing in label_texts(texts, labels)]
+    if any(slot.name in says for slot in slots for says in said):
+        return []
+    return ["the character select names none of the account's characters on its labels: the login gave %s, its "
+            "labels say %s" % (", ".join('slot %d "%s"' % (slot.slot, slot.name) for slot in slots),
+                               ", ".join('"%s"' % says for says in said) or "nothing")]
+
+
+def shot_problems(shot):
+    """The select's shot: one of the account's characters named on its labels."""
+    try:
+        record = records.read_text_record(os.path.splitext(shot)[0] + ".text")
+    except ValueError as error:
+        return ["its texts record cannot be read: %s" % error]
+    layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
+    return slot_name_problems(record and record[0], record and record[2], layout)
+
+
 def select_shots(folder):
     return sorted(glob.glob(os.path.join(folder, "screenshot", "*" + records.SELECT_SHOT)))
 
 
 def problems(folder):
-    """The select's shot taken."""
-    if not select_shots(folder):
+    """The select's shot taken, and on each one of the account's characters named."""
+    shots = select_shots(folder)
+    if not shots:
         return ["no screenshot of the character select (*%s)" % records.SELECT_SHOT]
-    return []
+    return ["%s: %s" % (shot, problem) for shot in shots for problem in shot_problems(shot)]

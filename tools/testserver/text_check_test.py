@@ -161,6 +161,10 @@ class TextCheckTest(unittest.TestCase):
             self.assertEqual((texts[0].kind, texts[0].owner, texts[0].order, texts[0].says), ("name", "1001", 3, "HE"))
             self.assertEqual((texts[0].pen, texts[0].glyphs, texts[0].width), ((10.5, 4.0), [(0, 0, 7), (7, 0, 7)], 14))
             self.assertEqual(covers, [(4, (0, 0, 10, 10))])
+            # A chat window's line is named as one, with the line it was given.
+            with open(path, "w") as f:
+                f.write("VESK text 1\n%s\nend\n" % line.replace("text name 1001", "text chat -"))
+            self.assertEqual(records.read_texts(path)[0][0].label(), 'the chat line "HE" at 10 4')
             self.assertIsNone(records.read_texts(os.path.join(folder, "none.text")))
             with open(path, "w") as f:
                 f.write("VESK text 1\n%s\n" % line.replace("mask 14", "mask 15"))
