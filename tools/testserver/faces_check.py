@@ -16,11 +16,11 @@ import records
 import scene_check
 
 # The two lights are told apart where the brighter is this many times the darker at least (the demo's sun behind the
-# eye: 0.9 and 0.38 of the colour; beside it, alike). Between them the figure's light is judged at their middle on the
-# scale of ratios: the demo's figures lie 0.12 to 0.40 of a log above it toward the faces turned to the eye (96 on a
-# tour's and a visit's shots, the lowest the main character striking, its arms up out of its box's faces); drawn with
-# those faces culled, 0.10 to 0.61 below it (87).
-LIT_APART = 1.4
+# eye: 0.9 and 0.38 of the colour; beside it, alike; a figure striking, its arms up out of its body's box, 0.6 to 0.75
+# and 0.38, its bent torso in the shade: not judged). Between them the figure's light is judged at their middle on the
+# scale of ratios: the demo's figures lie 0.18 to 0.40 of a log above it toward the faces turned to the eye (454 on six
+# tours' and four visits' shots); drawn with those faces culled, 0.40 to 0.61 below it (85).
+LIT_APART = 2.0
 # Judged from this many of the figure's inner pixels of its clothes' hue at least (chroma FACE_CHROMA, within
 # figures_check.HUE_NEAR of the hue).
 FACE_JUDGED, FACE_CHROMA = 60, 24

@@ -73,6 +73,8 @@ class FacesTest(unittest.TestCase):
              "shows its inside"),
             ("the sun behind the eye, lit as it should be", [figure("lit 900 380")], lit(0.88), None),
             ("the sun beside the eye: the two lights alike, nothing told", [figure("lit 600 700")], lit(0.3), None),
+            ("a pose the box tells too little of: the two lights near, nothing told", [figure("lit 600 383")], lit(0.4),
+             None),
             ("a record without the lights", [figure("")], lit(0.92), None),
             ("too few pixels of its clothes' hue", [figure()], lit(0.92, rect(45, 40, 75, 41)), None),
             ("mostly behind another figure", [figure(), other], lit(0.92), None),
