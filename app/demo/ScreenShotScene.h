@@ -9,19 +9,23 @@
 // them: a character at its position (its box, feet, head and what it holds), an item at the place it was dropped at,
 // so that a thing drawn elsewhere is missed in its box. After the depth some kinds say more: a character its race and
 // the points of its feet and its head bone and its body's box without what it holds ("race <n> feet <x> <y> head <x>
-// <y> body <left> <top> <right> <bottom>"), an item on the ground ("item <vid>") its item number ("vnum <n>"), the
-// minimap's arrow which way it should point ("way <x> <y>"), an effect the box of each of its particles' quads
+// <y> body <left> <top> <right> <bottom>", then "lit <toward> <away>": the light the faces of its body's box turned to
+// the eye take and those turned from it, in thousandths of their pictures' colour), an item on the ground ("item
+// <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
+// box of each of its particles' quads
 // ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes ...") and of the reach of each of
 // its lights ("lights ..."), those keys only when it has some in view. The last line is "end": a record without it
 // was cut short.
 // Without the variable nothing is kept or written.
+#include "graphics/screen/SceneThings.h"
 
 namespace demo
 {
 void RecordScreenShotSceneIfAsked();
-// At the end of the world's passes, while the view is the world's: the characters' bodies, the damage digits, the
-// effects, the items on the ground, the buildings, the trees, the water and the sky; where the names belong.
-void CaptureWorldScene();
+// At the end of the world's passes: the characters' bodies, the damage digits, the effects, the items on the ground,
+// the buildings, the trees, the water and the sky; where the names belong. Each is placed on the screen with the view
+// the game chose (its camera and its own perspective), not with what the drawing was handed.
+void CaptureWorldScene(const SSceneView& c_rView);
 // At the end of a drawn frame: the names, chat bubbles and minimap drawn over the world; the frame's record is whole.
 void CaptureFrameScene();
 } // namespace demo

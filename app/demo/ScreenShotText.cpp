@@ -9,7 +9,7 @@
 #include "foundation/codepage/CodePage.h"
 #include "foundation/log/Debug.h"
 #include "graphics/object/GraphicObjectInstance.h"
-#include "graphics/screen/Screen.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/text/CodePage1258.h"
 #include "graphics/text/GraphicTextInstance.h"
 #include "graphics/text/TextMask.h"
@@ -271,11 +271,11 @@ void CaptureNamePlaces()
         // The name's point over the character where the game holds it, against the point its tail follows.
         const TPixelPosition& c_rkPixel = pCharacter->GetPixelPositionRef();
         const D3DXVECTOR3& c_rkFollowed = pTail->pOwner->GetPosition();
-        float fGameX = 0.0f, fGameY = 0.0f, fFollowedX = 0.0f, fFollowedY = 0.0f, fz = 0.0f;
-        CScreen::ProjectPosition(c_rkPixel.x, -c_rkPixel.y, c_rkPixel.z + pTail->fHeight, &fGameX, &fGameY, &fz);
-        CScreen::ProjectPosition(c_rkFollowed.x, c_rkFollowed.y, c_rkFollowed.z + pTail->fHeight, &fFollowedX,
-                                 &fFollowedY, &fz);
-        SNamePlace kPlace{fGameX - fFollowedX, fGameY - fFollowedY, CharacterType(*pCharacter)};
+        const D3DXVECTOR3 v3Game =
+            ProjectScenePoint(D3DXVECTOR3(c_rkPixel.x, -c_rkPixel.y, c_rkPixel.z + pTail->fHeight));
+        const D3DXVECTOR3 v3Followed =
+            ProjectScenePoint(D3DXVECTOR3(c_rkFollowed.x, c_rkFollowed.y, c_rkFollowed.z + pTail->fHeight));
+        SNamePlace kPlace{v3Game.x - v3Followed.x, v3Game.y - v3Followed.y, CharacterType(*pCharacter)};
         if (pCharacters->GetMainInstancePtr())
         {
             kPlace.hasSlot = true;

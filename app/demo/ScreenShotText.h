@@ -24,7 +24,7 @@
 namespace demo
 {
 void RecordScreenShotTextIfAsked(bool bAsked);
-// At the end of the world's passes, while the view is the world's: where each name shown belongs.
+// Inside CaptureWorldScene, with the game's view: where each name shown belongs.
 void CaptureNamePlaces();
 // At the end of a drawn frame, while the names' and bubbles' texts are those drawn.
 void CaptureFrameText();

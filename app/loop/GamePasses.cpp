@@ -1,6 +1,7 @@
 #include "app/application/PythonApplication.h"
 #include "app/demo/ScreenShotScene.h"
 #include "foundation/text/PrintfTabs.h"
+#include "graphics/camera/CameraManager.h"
 #include "graphics/culling/CullingManager.h"
 #include "graphics/screen/Screen.h"
 #include "graphics/state/FramePass.h"
@@ -66,6 +67,19 @@ constexpr DWORD c_dwSlowRender = 3;
 
 constexpr float c_fFieldOfView = 30.0f;
 constexpr float c_fNearClip = 100.0f;
+
+// The world as the game means it to be seen, for the screenshots' records: its camera and its own perspective on the
+// whole screen, whatever the drawing was handed.
+SSceneView WorldSceneView(const UI::CWindowManager& c_rWndMgr, float fFarClip)
+{
+    const CCameraManager* pCameras = CCameraManager::InstancePtr();
+    const CCamera* pCamera = pCameras ? pCameras->GetCurrentCamera() : nullptr;
+    if (!pCamera)
+        return {};
+    UINT uWidth = 0, uHeight = 0;
+    CGraphicBase::GetScreenSize(&uWidth, &uHeight);
+    return MakeSceneView(*pCamera, c_fFieldOfView, c_rWndMgr.GetAspect(), c_fNearClip, fFarClip, uWidth, uHeight);
+}
 
 // Times one step after another.
 template <size_t N>
@@ -189,7 +203,7 @@ void CPythonApplication::RenderGame()
             CFramePassMark kPass(EFramePass::Sky);
             m_pyBackground.RenderAfterLensFlare();
         }
-        demo::CaptureWorldScene();
+        demo::CaptureWorldScene(WorldSceneView(m_kWndMgr, GetFarClip()));
         return;
     }
 
@@ -243,7 +257,7 @@ void CPythonApplication::RenderGame()
     kTimer.End(RENDER_PC_BLOCKER);
     m_pyBackground.RenderAfterLensFlare();
     kTimer.End(RENDER_AFTER_LENS_FLARE);
-    demo::CaptureWorldScene();
+    demo::CaptureWorldScene(WorldSceneView(m_kWndMgr, GetFarClip()));
 
     if (kTimer.GetTotal() >= c_dwSlowRender)
         WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),

@@ -1,13 +1,93 @@
 #include "graphics/screen/SceneThings.h"
 
 #include "graphics/base/GraphicBase.h"
-#include "graphics/screen/Screen.h"
+#include "graphics/camera/Camera.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+namespace
+{
+constexpr float c_fDegreeToRadian = 0.017453292f;
+
+const SSceneView* s_pView = nullptr;
+
+// The whole projection the scene is seen with, from the world to the screen's pixels.
+struct SProjection
+{
+    D3DXMATRIX matAll;
+    float fx = 0.0f, fy = 0.0f, fWidth = 0.0f, fHeight = 0.0f, fMinZ = 0.0f, fMaxZ = 1.0f;
+};
+
+SProjection CurrentProjection()
+{
+    SProjection kProjection;
+    if (s_pView)
+    {
+        kProjection.matAll = s_pView->matViewProjection;
+        kProjection.fWidth = s_pView->fWidth;
+        kProjection.fHeight = s_pView->fHeight;
+        return kProjection;
+    }
+    D3DXMATRIX matWorldView;
+    D3DXMatrixMultiply(&matWorldView, &CGraphicBase::GetWorldMatrix(), CGraphicBase::GetViewMatrix());
+    D3DXMatrixMultiply(&kProjection.matAll, &matWorldView, &CGraphicBase::GetProjectionMatrix());
+    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    kProjection.fx = float(c_rViewport.X);
+    kProjection.fy = float(c_rViewport.Y);
+    kProjection.fWidth = float(c_rViewport.Width);
+    kProjection.fHeight = float(c_rViewport.Height);
+    kProjection.fMinZ = c_rViewport.MinZ;
+    kProjection.fMaxZ = c_rViewport.MaxZ;
+    return kProjection;
+}
+
+// A point of the clip space on the screen.
+D3DXVECTOR3 ToScreen(const SProjection& c_rProjection, const D3DXVECTOR4& v)
+{
+    return D3DXVECTOR3(c_rProjection.fx + (1.0f + v.x / v.w) * c_rProjection.fWidth * 0.5f,
+                       c_rProjection.fy + (1.0f - v.y / v.w) * c_rProjection.fHeight * 0.5f,
+                       c_rProjection.fMinZ + v.z / v.w * (c_rProjection.fMaxZ - c_rProjection.fMinZ));
+}
+
+D3DXVECTOR3 Project(const SProjection& c_rProjection, const D3DXVECTOR3& c_rv3Point)
+{
+    D3DXVECTOR4 v;
+    D3DXVec3Transform(&v, &c_rv3Point, &c_rProjection.matAll);
+    return ToScreen(c_rProjection, v);
+}
+} // namespace
+
+SSceneView MakeSceneView(const CCamera& c_rCamera, float fFieldOfView, float fAspect, float fNear, float fFar,
+                         UINT uWidth, UINT uHeight)
+{
+    D3DXMATRIX matView, matProjection;
+    D3DXMatrixLookAtRH(&matView, &c_rCamera.GetEye(), &c_rCamera.GetTarget(), &c_rCamera.GetUp());
+    D3DXMatrixPerspectiveFovRH(&matProjection, fFieldOfView * c_fDegreeToRadian, fAspect, fNear, fFar);
+    SSceneView kView;
+    D3DXMatrixMultiply(&kView.matViewProjection, &matView, &matProjection);
+    kView.fWidth = float(uWidth);
+    kView.fHeight = float(uHeight);
+    return kView;
+}
+
+CSceneViewScope::CSceneViewScope(const SSceneView& c_rView) : m_pPrevious(s_pView)
+{
+    s_pView = &c_rView;
+}
+
+CSceneViewScope::~CSceneViewScope()
+{
+    s_pView = m_pPrevious;
+}
+
+D3DXVECTOR3 ProjectScenePoint(const D3DXVECTOR3& c_rv3Point)
+{
+    return Project(CurrentProjection(), c_rv3Point);
+}
 
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld)
@@ -25,23 +105,22 @@ bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, S
     D3DXVECTOR3 v3Middle = (c_rv3Min + c_rv3Max) * 0.5f;
     if (c_pmatWorld)
         D3DXVec3TransformCoord(&v3Middle, &v3Middle, c_pmatWorld);
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
-    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-    CScreen::ProjectPosition(v3Middle.x, v3Middle.y, v3Middle.z, &fx, &fy, &fz);
-    if (!(fx >= float(c_rViewport.X) && fx < float(c_rViewport.X + c_rViewport.Width) && fy >= float(c_rViewport.Y) &&
-          fy < float(c_rViewport.Y + c_rViewport.Height)))
+    const SProjection kProjection = CurrentProjection();
+    const D3DXVECTOR3 v3Screen = Project(kProjection, v3Middle);
+    if (!(v3Screen.x >= kProjection.fx && v3Screen.x < kProjection.fx + kProjection.fWidth &&
+          v3Screen.y >= kProjection.fy && v3Screen.y < kProjection.fy + kProjection.fHeight))
         return false;
     return ProjectScenePoints(av3Corners, pThing);
 }
 
 bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pThing)
 {
+    const SProjection kProjection = CurrentProjection();
     std::vector<D3DXVECTOR3> kScreen;
     kScreen.reserve(c_kPoints.size());
     for (const D3DXVECTOR3& c_rv3Point : c_kPoints)
     {
-        D3DXVECTOR3 v3Screen;
-        CScreen::ProjectPosition(c_rv3Point.x, c_rv3Point.y, c_rv3Point.z, &v3Screen.x, &v3Screen.y, &v3Screen.z);
+        const D3DXVECTOR3 v3Screen = Project(kProjection, c_rv3Point);
         if (!(v3Screen.z > 0.0f && v3Screen.z < 1.0f))
             return false;
         kScreen.push_back(v3Screen);
@@ -51,12 +130,10 @@ bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pTh
 
 void ClipScenePolygon(std::span<const D3DXVECTOR3> c_kCorners, std::vector<D3DXVECTOR3>* pScreenPoints)
 {
-    D3DXMATRIX matWorldView, matAll;
-    D3DXMatrixMultiply(&matWorldView, &CGraphicBase::GetWorldMatrix(), CGraphicBase::GetViewMatrix());
-    D3DXMatrixMultiply(&matAll, &matWorldView, &CGraphicBase::GetProjectionMatrix());
+    const SProjection kProjection = CurrentProjection();
     std::vector<D3DXVECTOR4> kPoints(c_kCorners.size());
     for (size_t i = 0; i < c_kCorners.size(); ++i)
-        D3DXVec3Transform(&kPoints[i], &c_kCorners[i], &matAll);
+        D3DXVec3Transform(&kPoints[i], &c_kCorners[i], &kProjection.matAll);
     // The polygon is the hull of its corners: cut by a plane, it is the hull of the corners on the plane's inner side
     // and of the points where the plane crosses the lines between an inner and an outer one (any two: the order of
     // the corners round it does not matter). The near plane is z = 0 of the clip space, the far one z = w.
@@ -79,22 +156,16 @@ void ClipScenePolygon(std::span<const D3DXVECTOR3> c_kCorners, std::vector<D3DXV
     };
     kPoints = cut(std::move(kPoints), [](const D3DXVECTOR4& v) { return v.z; });
     kPoints = cut(std::move(kPoints), [](const D3DXVECTOR4& v) { return v.w - v.z; });
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
     for (const D3DXVECTOR4& v : kPoints)
-    {
-        if (!(v.w > 0.0f))
-            continue;
-        pScreenPoints->emplace_back(float(c_rViewport.X) + (1.0f + v.x / v.w) * float(c_rViewport.Width) * 0.5f,
-                                    float(c_rViewport.Y) + (1.0f - v.y / v.w) * float(c_rViewport.Height) * 0.5f,
-                                    c_rViewport.MinZ + v.z / v.w * (c_rViewport.MaxZ - c_rViewport.MinZ));
-    }
+        if (v.w > 0.0f)
+            pScreenPoints->push_back(ToScreen(kProjection, v));
 }
 
 bool BoxScreenPoints(std::span<const D3DXVECTOR3> c_kScreenPoints, SSceneThing* pThing)
 {
     if (c_kScreenPoints.empty())
         return false;
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    const SProjection kProjection = CurrentProjection();
     float fLeft = c_kScreenPoints[0].x, fTop = c_kScreenPoints[0].y, fRight = fLeft, fBottom = fTop, fNearest = 1.0f;
     for (const D3DXVECTOR3& c_rv3Point : c_kScreenPoints)
     {
@@ -104,9 +175,9 @@ bool BoxScreenPoints(std::span<const D3DXVECTOR3> c_kScreenPoints, SSceneThing* 
         fBottom = std::max(fBottom, c_rv3Point.y);
         fNearest = std::min(fNearest, c_rv3Point.z);
     }
-    const float fWidth = float(c_rViewport.X + c_rViewport.Width), fHeight = float(c_rViewport.Y + c_rViewport.Height);
-    pThing->fLeft = std::max(fLeft, float(c_rViewport.X));
-    pThing->fTop = std::max(fTop, float(c_rViewport.Y));
+    const float fWidth = kProjection.fx + kProjection.fWidth, fHeight = kProjection.fy + kProjection.fHeight;
+    pThing->fLeft = std::max(fLeft, kProjection.fx);
+    pThing->fTop = std::max(fTop, kProjection.fy);
     pThing->fRight = std::min(fRight, fWidth);
     pThing->fBottom = std::min(fBottom, fHeight);
     pThing->fDepth = std::max(fNearest, 0.0f);
@@ -115,12 +186,12 @@ bool BoxScreenPoints(std::span<const D3DXVECTOR3> c_kScreenPoints, SSceneThing* 
 
 bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing)
 {
-    float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-    CScreen::ProjectPosition(c_rv3Point.x, c_rv3Point.y, c_rv3Point.z, &fx, &fy, &fz);
-    if (!(fz > 0.0f && fz < 1.0f) || !std::isfinite(fx) || !std::isfinite(fy))
+    const D3DXVECTOR3 v3Screen = ProjectScenePoint(c_rv3Point);
+    if (!(v3Screen.z > 0.0f && v3Screen.z < 1.0f) || !std::isfinite(v3Screen.x) || !std::isfinite(v3Screen.y))
         return false;
     char szPoint[64];
-    std::snprintf(szPoint, sizeof(szPoint), " %s %d %d", c_szKey, int(std::lround(fx)), int(std::lround(fy)));
+    std::snprintf(szPoint, sizeof(szPoint), " %s %d %d", c_szKey, int(std::lround(v3Screen.x)),
+                  int(std::lround(v3Screen.y)));
     pThing->strMore += szPoint;
     return true;
 }

@@ -19,8 +19,36 @@ struct SSceneThing
 };
 using TSceneThings = std::vector<SSceneThing>;
 
-// The screen box of a box (of the world, or of a model placed by its world matrix) with the view the frame was drawn
-// with (CScreen's), cut to the viewport; false when a corner lies behind the eye or past the far plane, or the box's
+class CCamera;
+
+// The view the game chose for the world: its camera's eye, target and up, and its own perspective on its screen. The
+// record's boxes are projected with it, not with the matrices last handed to the device: a projection set wrong for
+// the drawing moves what is drawn, never where the record says it should be.
+struct SSceneView
+{
+    D3DXMATRIX matViewProjection{};
+    float fWidth = 0.0f, fHeight = 0.0f; // the screen in pixels
+};
+// fFieldOfView in degrees, fAspect the width over the height; the screen uWidth x uHeight pixels.
+SSceneView MakeSceneView(const CCamera& c_rCamera, float fFieldOfView, float fAspect, float fNear, float fFar,
+                         UINT uWidth, UINT uHeight);
+
+// While one lives, the functions below project with its view; while none does, with the device's (a room's things
+// listed alone).
+class CSceneViewScope
+{
+public:
+    explicit CSceneViewScope(const SSceneView& c_rView);
+    ~CSceneViewScope();
+    CSceneViewScope(const CSceneViewScope&) = delete;
+    CSceneViewScope& operator=(const CSceneViewScope&) = delete;
+
+private:
+    const SSceneView* m_pPrevious;
+};
+
+// The screen box of a box (of the world, or of a model placed by its world matrix) with the scene's view, cut to the
+// screen; false when a corner lies behind the eye or past the far plane, or the box's
 // middle is out of the viewport.
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld = nullptr);
@@ -32,6 +60,9 @@ bool ProjectScenePoints(std::span<const D3DXVECTOR3> c_kPoints, SSceneThing* pTh
 void ClipScenePolygon(std::span<const D3DXVECTOR3> c_kCorners, std::vector<D3DXVECTOR3>* pScreenPoints);
 // The screen box round points on the screen (x, y, depth), cut to the viewport; false when nothing of it shows.
 bool BoxScreenPoints(std::span<const D3DXVECTOR3> c_kScreenPoints, SSceneThing* pThing);
+// A point of the world on the screen with the scene's view: x, y in pixels (maybe beyond the screen's edges), z the
+// depth (0 at the near plane, 1 at the far one).
+D3DXVECTOR3 ProjectScenePoint(const D3DXVECTOR3& c_rv3Point);
 // A point of the world appended to the thing's more as " <key> <x> <y>" in pixels of the viewport (it may lie beyond
 // the viewport's edges); false, and nothing appended, when it lies behind the eye or past the far plane.
 bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing);

@@ -1,7 +1,9 @@
 #include "app/demo/ScreenShotScene.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "features/chat/PythonChat.h"
+#include "graphics/camera/CameraManager.h"
 #include "graphics/font/DefaultFont.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/text/GraphicTextInstance.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/effects/EffectFixture.h"
@@ -16,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -60,9 +63,15 @@ protected:
         }
         return dwIndex;
     }
-    static void WholeFrame()
+    // The view the game chose: its camera, a field of view of fFieldOfView degrees on the 800 x 600 screen.
+    static SSceneView GameView(float fFieldOfView = 30.0f, float fAspect = 800.0f / 600.0f)
     {
-        demo::CaptureWorldScene();
+        return MakeSceneView(*CCameraManager::Instance().GetCurrentCamera(), fFieldOfView, fAspect, 100.0f, 10000.0f,
+                             800, 600);
+    }
+    static void WholeFrame(const SSceneView& c_rView = GameView())
+    {
+        demo::CaptureWorldScene(c_rView);
         demo::CaptureFrameScene();
     }
     // The lines written beside a screenshot saved now; none when nothing is written.
@@ -145,10 +154,30 @@ TEST_F(ScreenShotSceneTest, TheRecordIsTheLastWholeFramesWithEachDigitsBox)
 
     // The effect ended while a frame is drawn: the shot taken then shows the last whole frame, the digit in it.
     ASSERT_TRUE(m_effects.DestroyEffectInstance(dwIndex));
-    demo::CaptureWorldScene();
+    demo::CaptureWorldScene(GameView());
     EXPECT_EQ(Written(), lines);
     demo::CaptureFrameScene();
     EXPECT_EQ(Written(), (std::vector<std::string>{"VESK scene 1", "size 800 600", "end"}));
+}
+
+// The boxes are where the game's own view puts each thing, whatever projection the drawing was handed: a field of view
+// set half again as wide for the drawing, or a square aspect on the 4:3 screen, leaves the record as it was; only the
+// game's view moves it.
+TEST_F(ScreenShotSceneTest, TheBoxesAreThoseOfTheGamesViewNotOfTheDrawingsProjection)
+{
+    Ask(true);
+    ShowDigit(1);
+    WholeFrame();
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 5u);
+    for (const auto& [fFieldOfView, fAspect] : {std::pair(45.0f, 800.0f / 600.0f), std::pair(30.0f, 1.0f)})
+    {
+        CGraphicBase::SetPerspective(fFieldOfView, fAspect, 100.0f, 10000.0f);
+        WholeFrame();
+        EXPECT_EQ(Written(), lines) << fFieldOfView << " " << fAspect;
+        WholeFrame(GameView(fFieldOfView, fAspect));
+        EXPECT_NE(Written(), lines) << fFieldOfView << " " << fAspect;
+    }
 }
 
 // Beside the scene, the texts the frame drew: each with the string it should show, its pen and its glyphs' mask, in

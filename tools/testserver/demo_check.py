@@ -20,6 +20,7 @@ import re
 import sys
 
 import colour_check
+import faces_check
 import figures_check
 import jpeg_blocks
 import logs_check
@@ -94,6 +95,7 @@ def frame_problems(picture, width, height, layout, passes, scene):
     found = world_check.problems(picture, layout, passes, scene)
     found += world_check.horizon_problems(picture, width, height, passes, scene)
     found += character_problems(picture, layout, width, height, passes)
+    found += faces_check.problems(picture, passes, scene, records.PASS.get)
     chat = world_check.chat_area(width, height)
     text = sum(1 for y in range(chat[1], chat[3]) for x in range(chat[0], chat[2])
                if (picture.brightness(x, y) or 0) > 200)

@@ -40,7 +40,7 @@ TABLE = [
     ("the depth test inverted: only what lies behind the nearest drawn", GL_DEVICE,
      [("s.depthFunction = CompareFunction(rs[D3DRS_ZFUNC]);",
        "s.depthFunction = rs[D3DRS_ZFUNC] == D3DCMP_ALWAYS ? GL_ALWAYS : GL_GREATER;")]),
-    ("faces culled the wrong way: the insides of figures and buildings shown", GL_DEVICE,
+    ("faces culled the wrong way: the ground and the sky, seen from the side kept, culled away", GL_DEVICE,
      [("s.cullFace = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK;",
        "s.cullFace = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_BACK : GL_FRONT;")]),
     ("the world's field of view half again as wide (45 degrees for 30)", "app/loop/GamePasses.cpp",
@@ -92,6 +92,9 @@ TABLE = [
      [("        grp.ClearDepthBuffer()\n", "")]),
     ("the select's slot without its character's name", INTRO_SELECT,
      [('"Slot 0: %s, level %d" % (name, level)', '"Slot 0: %s, level %d" % ("", level)')]),
+    ("the figures drawn with the faces turned to the eye culled: their insides shown", "actors/actor/ActorInstanceRender.cpp",
+     [("    SetMaterialDiffuse(UnpackColor(m_dwMtrlColor));\n    rState.SaveRenderState(D3DRS_CULLMODE, D3DCULL_NONE);",
+       "    SetMaterialDiffuse(UnpackColor(m_dwMtrlColor));\n    rState.SaveRenderState(D3DRS_CULLMODE, D3DCULL_CCW);")]),
 ]
 
 

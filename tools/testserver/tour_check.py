@@ -23,6 +23,7 @@ import sys
 
 import colour_check
 import digits_check
+import faces_check
 import figures_check
 import jpeg_blocks
 import logs_check
@@ -113,7 +114,8 @@ def walk_frame_problems(picture, layout, passes, scene):
     if (passes.width, passes.height) != (picture.width, picture.height):
         return ["the passes beside it are %dx%d, the picture %dx%d" %
                 (passes.width, passes.height, picture.width, picture.height)]
-    return world_check.problems(picture, layout, passes, scene)
+    return world_check.problems(picture, layout, passes, scene) + faces_check.problems(picture, passes, scene,
+                                                                                        records.PASS.get)
 
 
 def walk_problems(folder):

@@ -1,13 +1,13 @@
 // What the world holds in view for the picture checks: the buildings of the areas, the trees, the water of the patches
 // drawn and the sky above the horizon.
-#include "graphics/base/GraphicBase.h"
 #include "graphics/camera/CameraManager.h"
-#include "graphics/screen/Screen.h"
+#include "graphics/screen/SceneThings.h"
 #include "world/area/Area.h"
 #include "world/map/MapOutdoor.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -30,19 +30,18 @@ bool ListSky(TSceneThings& rThings)
     const float fLength = std::sqrt(v3View.x * v3View.x + v3View.y * v3View.y);
     if (fLength <= 0.0f)
         return false;
-    float fx = 0.0f, fy = 0.0f;
-    CScreen::ProjectPositionXY(c_rv3Eye.x + v3View.x / fLength * c_fHorizonDistance,
-                               c_rv3Eye.y + v3View.y / fLength * c_fHorizonDistance, c_rv3Eye.z, &fx, &fy);
-    const D3DVIEWPORT8& c_rViewport = CGraphicBase::GetViewport();
+    const D3DXVECTOR3 v3Horizon =
+        ProjectScenePoint(D3DXVECTOR3(c_rv3Eye.x + v3View.x / fLength * c_fHorizonDistance,
+                                      c_rv3Eye.y + v3View.y / fLength * c_fHorizonDistance, c_rv3Eye.z));
+    // The screen's width across, from its top down to the horizon: the box round two points beyond its sides, cut to
+    // the screen.
+    constexpr float c_fBeyond = 1.0e9f;
+    const std::array<D3DXVECTOR3, 2> c_av3Corners = {D3DXVECTOR3(-c_fBeyond, -c_fBeyond, 1.0f),
+                                                     D3DXVECTOR3(c_fBeyond, v3Horizon.y, 1.0f)};
     SSceneThing kThing;
     kThing.strKind = "sky";
     kThing.strName = "sky";
-    kThing.fLeft = float(c_rViewport.X);
-    kThing.fTop = float(c_rViewport.Y);
-    kThing.fRight = float(c_rViewport.X + c_rViewport.Width);
-    kThing.fBottom = std::min(fy, float(c_rViewport.Y + c_rViewport.Height));
-    kThing.fDepth = 1.0f;
-    if (!(kThing.fBottom > kThing.fTop))
+    if (!BoxScreenPoints(c_av3Corners, &kThing))
         return false;
     rThings.push_back(std::move(kThing));
     return true;
