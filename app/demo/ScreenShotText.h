@@ -14,11 +14,11 @@
 // The kind is "name" and "bubble" (the owner a character's vid), "chat" (a line of the chat window) or "text" (the
 // owner "-"); a name says the character's own name, a bubble the line its chat packet brought and a chat line the line
 // the chat was given, whatever the text drawn holds, the others their own string without its tags. A slot is one of
-// the account's characters as the login gave them, for each slot that holds one. A cover is a window drawn at that place of the order: what it draws may hide the texts
-// drawn before it. A name says after its mask where the game puts it: "at" the pen it has over its character's own
-// position (the pen drawn moved as far as the point its tail follows lies from that position), what kind of character
-// the server made it and, once there is a main character to choose it against, the name colour slot the game chose
-// for the character and that slot's colour.
+// the account's characters as the login gave them, for each slot that holds one. A cover is a window drawn at that
+// place of the order: what it draws may hide the texts drawn before it. A name says after its mask where the game
+// puts it: "at" the pen it has over its character's own position (the pen drawn moved as far as the point its tail
+// follows lies from that position), what kind of character the server made it and, once there is a main character to
+// choose it against, the name colour slot the game chose for the character and that slot's colour.
 #include <string>
 
 namespace demo
