@@ -12,10 +12,9 @@
 // <y> body <left> <top> <right> <bottom>", then "lit <toward> <away>": the light the faces of its body's box turned to
 // the eye take and those turned from it, in thousandths of their pictures' colour), an item on the ground ("item
 // <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
-// box of each of its particles' quads
-// ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes ...") and of the reach of each of
-// its lights ("lights ..."), those keys only when it has some in view. The last line is "end": a record without it
-// was cut short.
+// box of each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes
+// ...") and of the reach of each of its lights ("lights ..."), those keys only when it has some in view. The last
+// line is "end": a record without it was cut short.
 // Without the variable nothing is kept or written.
 #include "graphics/screen/SceneThings.h"
 

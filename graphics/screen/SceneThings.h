@@ -48,8 +48,7 @@ private:
 };
 
 // The screen box of a box (of the world, or of a model placed by its world matrix) with the scene's view, cut to the
-// screen; false when a corner lies behind the eye or past the far plane, or the box's
-// middle is out of the viewport.
+// screen; false when a corner lies behind the eye or past the far plane, or the box's middle is out of the viewport.
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld = nullptr);
 // The same for any points of the world: the screen box round them all (a damage digit's quad).
