@@ -35,8 +35,19 @@ endfunction()
 
 # Parsing the standard library, the interpreter's and the test framework's headers costs more than compiling most of
 # our files, so every room and test program parses them once. Off, every file still builds from its own includes.
+# With SHARED the first target precompiles the header and every later one with SHARED reuses its result: their flags
+# and definitions must agree (the test programs', whose own definitions are not used by the header).
 function(vesk_precompile target header)
+  cmake_parse_arguments(ARG "SHARED" "" "" ${ARGN})
   if(VESK_PCH)
+    if(ARG_SHARED)
+      get_property(owner GLOBAL PROPERTY VESK_PCH_OWNER_${header})
+      if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+        return()
+      endif()
+      set_property(GLOBAL PROPERTY VESK_PCH_OWNER_${header} ${target})
+    endif()
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
     if(VESK_PCH_NO_TIMESTAMP AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
@@ -80,7 +91,7 @@ function(vesk_tests room)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  vesk_precompile(${target} Tests.h)
+  vesk_precompile(${target} Tests.h SHARED)
   vesk_unity(${target} ${sources})
 
   # The shards are listed when CTest starts, from the program's own list of cases.
