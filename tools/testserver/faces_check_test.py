@@ -9,35 +9,17 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import faces_check  # noqa: E402
-import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
+from figures_check_test import HEIGHT, WIDTH, Picture, rect  # noqa: E402
 
-WIDTH, HEIGHT = 120, 120
-GRASS = (80, 120, 50)
 NAMES = {0: "terrain", 1: "characters"}
 # The walker's clothes' colour (data/demo/pictures.txt) and a race whose pictures are that colour.
 CLOTH = (0x2f, 0x5f, 0xc8)
 PALETTES = {0: ("pc/walker", [CLOTH, (0xe0, 0xc0, 0x40)])}
 
 
-def rect(left, top, right, bottom):
-    return {(x, y) for y in range(top, bottom) for x in range(left, right)}
-
-
 # A figure standing with its feet at (60, 100), its body 60 pixels tall and 30 wide.
 BODY = rect(45, 40, 75, 100)
-
-
-class Picture:
-    def __init__(self, pixels):
-        self.width, self.height = WIDTH, HEIGHT
-        self.pixels = pixels
-
-    def colour(self, x, y):
-        return self.pixels.get((x, y), GRASS)
-
-    def brightness(self, x, y):
-        return jpeg_blocks.luma(self.colour(x, y))
 
 
 def lit(share, pixels=BODY):
