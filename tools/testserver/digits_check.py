@@ -141,10 +141,13 @@ def damage_problems(shot, layout):
             r, g, b = picture.colour(x, y)
             if g > 140 and b < min(r, g) - 40:
                 return above > 10 and (bright > 200 or over_dark(x, y))
-            if bright <= 200:
+            if bright <= 200 or above <= 25 or texts is None:
                 return False
-            return above > 25 and texts is not None and min(r, g) > DIGIT_WHITE and not any(
-                left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
+            # Over a dusky sky the light turns a pale cyan short of white: inside a listed digit's box it still
+            # stands far above the sky on both sides of its bar.
+            if min(r, g) <= DIGIT_WHITE:
+                return over_dark(x, y)
+            return not any(left <= x < right and top <= y < bottom for left, top, right, bottom in texts)
         columns = runs([sum(1 for y in ys if lit(x, y)) >= 2 for x in xs])
         if digits:
             columns = listed_runs(columns, xs, digits)

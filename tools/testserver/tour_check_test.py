@@ -769,8 +769,10 @@ class KeptShotsTest(unittest.TestCase):
 
     def test_damage_over_a_trunk_and_the_shallows(self):
         # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
-        # shallows turn nearly white, their blue as strong as their yellow.
-        for name in ("damage_one_over_a_trunk.shot", "damage_over_the_shallows.shot"):
+        # shallows turn nearly white, their blue as strong as their yellow; the "1" over a dusky sky turns a pale
+        # cyan short of white, far brighter than the sky beside it.
+        for name in ("damage_one_over_a_trunk.shot", "damage_over_the_shallows.shot",
+                     "damage_one_over_a_dark_sky.shot"):
             with self.subTest(name):
                 picture, _, things, layout = fixture(name)
                 with mock.patch.object(jpeg_blocks, "load_area", return_value=picture), \
