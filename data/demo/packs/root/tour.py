@@ -915,7 +915,10 @@ class WarpStep(Step):
     the water."""
     name = "warp"
     LAKE_CAMERA = (900.0, 30.0) + game.CAMERA[2:]
-    LEG = (app.DIK_DOWN, 2.0)
+    # The key held and the ground it walks (units): the leg ends on the ground covered, not on the clock, which a busy
+    # machine leaps ahead of the walk (a leg of seconds there ended where it began, and the terrain the shore's walk
+    # loads stayed unloaded). It fails only when the figure stops walking, LEG_STILL frames drawn without a unit walked.
+    LEG, LEG_STILL = (app.DIK_DOWN, 250.0), 30
 
     def Begin(self):
         # The loading window takes the server's main character record, as after the character select.
@@ -936,9 +939,17 @@ class WarpStep(Step):
             self.home_rotation = chr.GetRotation()
             app.SetCamera(*self.LAKE_CAMERA)
             player.SetSingleDIKKeyState(self.LEG[0], True)
-            self.since = app.GetTime()
+            self.leg_from = (x, y)
+            self.covered, self.moved = 0.0, demo.frames_drawn
             self.Next()
-        elif self.stage == 1 and app.GetTime() - self.since >= self.LEG[1]:
+        elif self.stage == 1 and self.Covered() < self.LEG[1]:
+            covered = self.Covered()
+            if covered >= self.covered + 1.0:
+                self.covered, self.moved = covered, demo.frames_drawn
+            elif demo.frames_drawn - self.moved >= self.LEG_STILL:
+                return ("the leg up the shore stopped %d units along it, %d frames drawn since" %
+                        (covered, demo.frames_drawn - self.moved))
+        elif self.stage == 1:
             player.SetSingleDIKKeyState(self.LEG[0], False)
             self.since = app.GetTime()
             self.drawn = demo.frames_drawn
@@ -952,6 +963,11 @@ class WarpStep(Step):
             self.PutBack()
             return True
         return None
+
+    def Covered(self):
+        """The ground walked up the shore so far."""
+        x, y, z = player.GetMainCharacterPosition()
+        return ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
 
     def PutBack(self):
         player.SetSingleDIKKeyState(self.LEG[0], False)
