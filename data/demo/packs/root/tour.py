@@ -327,23 +327,25 @@ class SelectStep(Step):
 
 
 class WalkStep(Step):
-    """Ten seconds of walking by the arrow keys, a leg in each direction and back, the main character standing for a
+    """Eight legs of walking by the arrow keys, one in each direction and back, the main character standing for a
     screenshot "NN_walk<leg>" after each leg: its shadow must lie at its feet again, and the trees the camera passes
     keep their leaves' colours (the layout beside each screenshot says where the feet are)."""
     name = "walk"
     # For each leg: the limit counts again after each leg's shot.
     limit = 2 * STEP_FRAMES
-    # The key held and for how many seconds; the legs end about where they began.
-    LEGS = tuple((key, 1.25) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
-                                         app.DIK_DOWN, app.DIK_LEFT, app.DIK_UP, app.DIK_RIGHT))
+    # The key held and the ground it walks (units): a leg ends on the ground covered, not on the clock, which a busy
+    # machine leaps ahead of the walk (a leg of seconds there stopped half way, and its shot showed another place).
+    # The legs end about where they began.
+    LEGS = tuple((key, 170.0) for key in (app.DIK_UP, app.DIK_RIGHT, app.DIK_DOWN, app.DIK_LEFT,
+                                          app.DIK_DOWN, app.DIK_LEFT, app.DIK_UP, app.DIK_RIGHT))
 
     # On the leg walked across the view, shots "NN_stride<n>" a moment apart while walking: the figure's legs swing
     # between them (a walk cycle carries it 150 units; a quarter of it parts legs apart from legs together). Their
     # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
     # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
     # one frame tell nothing. The leg walks on until the three are taken, however long a busy machine takes to draw
-    # the frames: it fails only when the figure stops walking, STRIDE_STILL frames drawn without a unit walked.
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_STILL = 1, 40.0, 35.0, 3, 30
+    # the frames. Any leg fails only when the figure stops walking, LEG_STILL frames drawn without a unit walked.
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, LEG_STILL = 1, 40.0, 35.0, 3, 30
 
     def Begin(self):
         self.leg = 0
@@ -351,9 +353,9 @@ class WalkStep(Step):
         # When the next stride shot is due (units walked on the leg), and the frames drawn by then (None: not due yet).
         self.stride_at = self.STRIDE_FROM
         self.stride_drawn = None
-        # The most ground walked on the stride's leg so far, and the frames drawn when it last grew.
-        self.stride_walked = 0.0
-        self.stride_moved = None
+        # The most ground walked on the leg so far, and the frames drawn when it last grew.
+        self.walked = 0.0
+        self.moved = None
         self.walking = True
         self.start = player.GetMainCharacterPosition()
         self.leg_from = self.start
@@ -362,7 +364,6 @@ class WalkStep(Step):
         self.home = chr.GetPixelPosition(main)
         chr.SelectInstance(main)
         self.home_rotation = chr.GetRotation()
-        self.since = app.GetTime()
         player.SetSingleDIKKeyState(self.LEGS[0][0], True)
 
     def Covered(self):
@@ -372,16 +373,16 @@ class WalkStep(Step):
 
     def Check(self):
         if self.leg < len(self.LEGS):
-            key, seconds = self.LEGS[self.leg]
-            walked = app.GetTime() - self.since
+            key, distance = self.LEGS[self.leg]
             striding = self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES
-            covered = self.Covered() if striding else 0.0
-            if striding and (self.stride_moved is None or covered >= self.stride_walked + 1.0):
-                self.stride_walked, self.stride_moved = covered, demo.frames_drawn
-            elif striding and demo.frames_drawn - self.stride_moved >= self.STRIDE_STILL:
-                return ("the leg across the view took %d of its %d stride shots: the main character stopped %d units "
-                        "along it, %d frames drawn since" % (self.strides, self.STRIDES, covered,
-                                                              demo.frames_drawn - self.stride_moved))
+            covered = self.Covered() if self.walking else 0.0
+            if self.walking and (self.moved is None or covered >= self.walked + 1.0):
+                self.walked, self.moved = covered, demo.frames_drawn
+            elif self.walking and demo.frames_drawn - self.moved >= self.LEG_STILL:
+                strides = (", %d of its %d stride shots taken" % (self.strides, self.STRIDES)
+                           if self.leg == self.STRIDE_LEG else "")
+                return ("leg %d of the walk stopped %d of its %d units along it%s, %d frames drawn since" %
+                        (self.leg, covered, distance, strides, demo.frames_drawn - self.moved))
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
@@ -392,7 +393,7 @@ class WalkStep(Step):
                     self.tour.Progressed()
                     self.stride_at = covered + self.STRIDE_APART
                     self.stride_drawn = None
-            elif self.walking and walked >= seconds and (self.leg != self.STRIDE_LEG or self.strides == self.STRIDES):
+            elif self.walking and covered >= distance and (self.leg != self.STRIDE_LEG or self.strides == self.STRIDES):
                 player.SetSingleDIKKeyState(key, False)
                 self.walking = False
                 self.since = app.GetTime()
@@ -409,7 +410,7 @@ class WalkStep(Step):
                 if self.leg < len(self.LEGS):
                     player.SetSingleDIKKeyState(self.LEGS[self.leg][0], True)
                     self.walking = True
-                    self.since = app.GetTime()
+                    self.walked, self.moved = 0.0, None
                     self.leg_from = (x, y, z)
             return None
         x, y, z = player.GetMainCharacterPosition()
