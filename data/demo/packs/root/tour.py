@@ -748,7 +748,8 @@ class SkillStep(Step):
     """The skill table and a level from the server; a bolt from the monster that flies to the main character and hits
     it. The bolt carries BOLT_EFFECTS effects while it flies (the screenshot is taken then) and bursts into one
     (tour/bolt.msf) where it hits: the client's effect count drops by one less than it rose. Where it flew out of range
-    instead, the count drops back whole."""
+    instead, the count drops back whole. The step ends when the bolt's effects are all gone: its light lasts as long as
+    its flight, and the next step's screenshot shows neither it nor its burst."""
     name = "skill"
     BOLT_EFFECTS = 2
 
@@ -781,12 +782,16 @@ class SkillStep(Step):
                 self.tour.SaveShot(self.name)
                 self.shot = True
                 self.Next()
-        elif count < self.flying:
+        elif self.stage < 3 and count < self.flying:
             if not self.shot:
                 return "the bolt hit before its screenshot"
             if count != self.flying - self.BOLT_EFFECTS + 1:
                 return "the bolt ended without its hit (effect instances %d, then %d)" % (self.flying, count)
             self.board.SetLines([self.level, "the bolt flew from the monster", "and hit"])
+            self.Next()
+        elif self.stage == 3 and count <= self.before:
+            # The burst it carries may end on its own first: the flight moves by the game clock's fixed steps, and a
+            # busy machine's skipped frames move the effects' clock on past them.
             return True
         return None
 
