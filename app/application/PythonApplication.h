@@ -312,6 +312,9 @@ private:
         float fAveFrameTime = 16.0f;
         float fMinViewDistance = 2400.0f;
         float fSpecularSpeed = 0.007f;
+        // The least game time between drawn frames (0: every frame on time is drawn), and the last drawn one's.
+        DWORD dwDrawInterval = 0;
+        DWORD dwLastDrawTarget = 0;
     };
 
     // True when the frame was drawn (its statistics counted).

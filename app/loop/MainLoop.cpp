@@ -11,6 +11,7 @@
 #include "platform/web/WebBrowserControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -20,6 +21,19 @@ constexpr DWORD c_dwStatisticsWindow = 1000;
 bool IsAfter(DWORD a, DWORD b)
 {
     return int32_t(a - b) > 0;
+}
+
+// VESK_DRAW_INTERVAL_MS: the least game time between drawn frames. The desktop tests that judge no motion on the
+// screen set it: every frame still updates at its step, but drawing fewer of them spares the software rasteriser
+// most of its work. Unset (a person's client), every frame on time is drawn.
+DWORD ReadDrawInterval()
+{
+    const char* c_szValue = std::getenv("VESK_DRAW_INTERVAL_MS");
+    if (!c_szValue || !*c_szValue)
+        return 0;
+    char* pEnd = nullptr;
+    const unsigned long c_ulValue = std::strtoul(c_szValue, &pEnd, 10);
+    return *pEnd == '\0' ? DWORD(std::min<unsigned long>(c_ulValue, 1000)) : 0;
 }
 } // namespace
 
@@ -52,6 +66,8 @@ bool CPythonApplication::Process()
         s.dwStatStart = dwStart;
         s.dwRenderAveStart = dwStart;
         s.dwTargetTime = dwStart;
+        s.dwDrawInterval = ReadDrawInterval();
+        s.dwLastDrawTarget = dwStart - s.dwDrawInterval;
     }
     if (dwStart - s.dwStatStart > c_dwStatisticsWindow)
     {
@@ -113,8 +129,11 @@ bool CPythonApplication::Process()
         }
     }
 
-    if (m_isFrameSkipDisable || !isLate)
+    // Between drawn frames a test's interval asks for, the frame is updated only, as a late one is.
+    const bool isDrawDue = !IsAfter(s.dwLastDrawTarget + s.dwDrawInterval, s.dwTargetTime);
+    if ((m_isFrameSkipDisable || !isLate) && isDrawDue)
     {
+        s.dwLastDrawTarget = s.dwTargetTime;
         CGrannyMaterial::TranslateSpecularMatrix(m_kProcess.fSpecularSpeed, m_kProcess.fSpecularSpeed, 0.0f);
         const DWORD dwRenderStart = GetRunningMSec();
         DWORD dwFaces = 0;

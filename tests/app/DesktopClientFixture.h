@@ -38,6 +38,8 @@ using namespace std::chrono_literals;
 constexpr const char* c_szInputMouseMove = "input: 0200 ";
 constexpr const char* c_szInputShiftDown = "input: 0100 10 ";
 constexpr const char* c_szInputIdle = "input: idle";
+// The desktop tests' client draws a frame at most this often (VESK_DRAW_INTERVAL_MS).
+constexpr std::chrono::milliseconds c_kTestDrawInterval{250};
 
 struct SPixel
 {
@@ -192,6 +194,7 @@ protected:
             // The demo's lines for the tests: each key typed, the focus, the phases (an empty value keeps them off).
             setenv("VESK_DEMO_TRACE", "1", 1);
             setenv("LP_NUM_THREADS", "1", 0); // the software rasteriser keeps to one core
+            setenv("VESK_DRAW_INTERVAL_MS", std::to_string(m_drawInterval.count()).c_str(), 0);
             for (const auto& [c_rName, c_rValue] : m_environment)
                 setenv(c_rName.c_str(), c_rValue.c_str(), 1);
             // The sanitizers' leak check judges the client as it judges the tests.
@@ -579,6 +582,11 @@ protected:
     const char* m_szScreen = "1024x768x24";
     std::unique_ptr<testsupport::CVirtualDisplay> m_display;
     std::unique_ptr<testsupport::CWindowManagerRun> m_windowManager;
+    // The least time between the frames the client draws (it updates each frame all the same): the software
+    // rasteriser costs a drawn frame many times what its update costs, and a test that waits on a line or a
+    // picture sees no difference but time. A test that judges motion on the screen draws every frame (0). Set in
+    // the tests' environment, VESK_DRAW_INTERVAL_MS decides for all of them (0: watch them at the full rate).
+    std::chrono::milliseconds m_drawInterval = c_kTestDrawInterval;
     // Set for the client on top of this process's environment.
     std::vector<std::pair<std::string, std::string>> m_environment;
     // The client's standard error goes to a file (Errors()) rather than the test's own.

@@ -87,6 +87,9 @@ std::set<SLabel> FindLabels(const SPicture& c_rShot)
 class DesktopPickUpTest : public testsupport::DesktopClientTest
 {
 protected:
+    // The item's fall and the camera's turn are judged on the screen: every frame is drawn.
+    DesktopPickUpTest() { m_drawInterval = std::chrono::milliseconds(0); }
+
     // The demo's server answering the pick-up of every item the test drops.
     void StartPlayingWithItems()
     {

@@ -223,6 +223,8 @@ protected:
     std::string StartClient(std::vector<std::pair<std::string, std::string>> environment)
     {
         environment.emplace_back("DISPLAY", m_display->Name());
+        if (!std::getenv("VESK_DRAW_INTERVAL_MS"))
+            environment.emplace_back("VESK_DRAW_INTERVAL_MS", std::to_string(testsupport::c_kTestDrawInterval.count()));
         m_client = std::make_unique<CClientRun>(std::vector<std::string>{"--window"}, environment);
         if (!m_client->WaitForOutput("web: ready", 240s))
         {

@@ -27,7 +27,10 @@ public:
         {
             fcntl(fds[1], F_SETFD, 0);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", c_szScreen, "-nolisten", "tcp", nullptr);
+            // No autorepeat (-r): a key xdotool holds past the repeat delay, its process held up on a busy machine,
+            // would type its character again.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-r", "-screen", "0", c_szScreen, "-nolisten", "tcp",
+                   nullptr);
             _exit(127);
         }
         close(fds[1]);
