@@ -11,16 +11,13 @@ set(VESK_UNITY_BATCH 8 CACHE STRING "Files in one batch (VESK_UNITY)")
 set(VESK_UNITY_X11_HEADERS
     "tests/app/DesktopClientFixture.h|tests/app/ScaledFullScreenFixture.h|tests/support/DesktopPrograms.h")
 
-# vesk_unity(<target> <sources>...)
-# Batches the target's files (VESK_UNITY). The X11 headers' macros (None, Bool, Status) break the files after them in
-# a unit: the files that include them share units of their own.
-function(vesk_unity target)
-  if(NOT VESK_UNITY)
-    return()
-  endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+# vesk_unity_groups(<variable> <sources>...)
+# Sets <variable> to the batch of each file, in the files' order (plain_0, plain_1, x11_0...). The X11 headers' macros
+# (None, Bool, Status) break the files after them in a unit: the files that include them share units of their own.
+function(vesk_unity_groups variable)
   set(count_plain 0)
   set(count_x11 0)
+  set(groups "")
   foreach(source IN LISTS ARGN)
     file(STRINGS ${source} x11 REGEX "#include [<\"](X11/|${VESK_UNITY_X11_HEADERS})")
     set(kind plain)
@@ -29,14 +26,29 @@ function(vesk_unity target)
     endif()
     math(EXPR batch "${count_${kind}} / ${VESK_UNITY_BATCH}")
     math(EXPR count_${kind} "${count_${kind}} + 1")
-    set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${kind}_${batch})
+    list(APPEND groups ${kind}_${batch})
+  endforeach()
+  set(${variable} ${groups} PARENT_SCOPE)
+endfunction()
+
+# vesk_unity(<target> <sources>...)
+# Batches the target's files (VESK_UNITY).
+function(vesk_unity target)
+  if(NOT VESK_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  vesk_unity_groups(groups ${ARGN})
+  foreach(source group IN ZIP_LISTS ARGN groups)
+    set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${group})
   endforeach()
 endfunction()
 
 # Parsing the standard library, the interpreter's and the test framework's headers costs more than compiling most of
 # our files, so every room and test program parses them once. Off, every file still builds from its own includes.
 # With SHARED the first target precompiles the header and every later one with SHARED reuses its result: their flags
-# and definitions must agree (the test programs', whose own definitions are not used by the header).
+# and definitions must agree (the test programs', whose own definitions are not used by the header; the rooms above
+# the first floor and the fuzz program).
 function(vesk_precompile target header)
   cmake_parse_arguments(ARG "SHARED" "" "" ${ARGN})
   if(VESK_PCH)
@@ -55,15 +67,21 @@ function(vesk_precompile target header)
   endif()
 endfunction()
 
-# vesk_room(<name> [DEPS <targets>...])
-# One static library per room: every .cpp below the room's folder, includes rooted at the repository.
+# vesk_room(<name> [OWN_PCH] [DEPS <targets>...])
+# One static library per room: every .cpp below the room's folder, includes rooted at the repository. The rooms share
+# one precompiled header, so their flags and definitions must agree; a room whose cannot (a room below the
+# interpreter's, which sees none of its headers) says OWN_PCH.
 function(vesk_room name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
-  vesk_precompile(vesk_${name} Room.h)
+  if(ARG_OWN_PCH)
+    vesk_precompile(vesk_${name} Room.h)
+  else()
+    vesk_precompile(vesk_${name} Room.h SHARED)
+  endif()
   vesk_unity(vesk_${name} ${sources})
 endfunction()
 

@@ -12,13 +12,13 @@
 
 namespace
 {
-constexpr std::array<DWORD, 6> c_adwRaces = {3, 101, 14201, 14200, 999, 20205};
+constexpr std::array<DWORD, 6> c_adwInstanceRaces = {3, 101, 14201, 14200, 999, 20205};
 
-struct SWorld : fuzzsupport::SCharacterFuzzWorld
+struct SInstanceWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : SCharacterFuzzWorld("character_instance", 0.5f)
+    SInstanceWorld() : SCharacterFuzzWorld("character_instance", 0.5f)
     {
-        for (DWORD dwRace : c_adwRaces)
+        for (DWORD dwRace : c_adwInstanceRaces)
             if (dwRace != 999)
                 MakeRace(dwRace, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD});
     }
@@ -26,7 +26,7 @@ struct SWorld : fuzzsupport::SCharacterFuzzWorld
 
 using CReader = fuzzsupport::CByteReader;
 
-CInstanceBase::SCreateData ReadRecord(CReader& rReader, DWORD dwVID)
+CInstanceBase::SCreateData ReadInstanceRecord(CReader& rReader, DWORD dwVID)
 {
     CInstanceBase::SCreateData kData;
     kData.m_bType = rReader.Byte() % 12;
@@ -36,7 +36,7 @@ CInstanceBase::SCreateData ReadRecord(CReader& rReader, DWORD dwVID)
     kData.m_dwLevel = rReader.Value<DWORD>();
     kData.m_dwVID = dwVID;
     const uint8_t byRace = rReader.Byte();
-    kData.m_dwRace = byRace < 200 ? c_adwRaces[byRace % c_adwRaces.size()] : rReader.Value<DWORD>();
+    kData.m_dwRace = byRace < 200 ? c_adwInstanceRaces[byRace % c_adwInstanceRaces.size()] : rReader.Value<DWORD>();
     kData.m_dwMovSpd = rReader.Value<DWORD>();
     kData.m_dwAtkSpd = rReader.Value<DWORD>();
     kData.m_lPosX = rReader.Value<LONG>();
@@ -46,7 +46,7 @@ CInstanceBase::SCreateData ReadRecord(CReader& rReader, DWORD dwVID)
     kData.m_dwWeapon = rReader.Value<WORD>();
     kData.m_dwHair = rReader.Byte();
     kData.m_dwAcce = rReader.Byte();
-    kData.m_dwMountVnum = rReader.Byte() < 32 ? c_adwRaces[5] : 0;
+    kData.m_dwMountVnum = rReader.Byte() < 32 ? c_adwInstanceRaces[5] : 0;
     kData.m_sAlignment = rReader.Value<short>();
     kData.m_byPKMode = rReader.Byte();
     const DWORD dwLow = rReader.Value<DWORD>();
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SInstanceWorld world;
     if (size > 4096)
         return 0;
     CReader reader(data, size);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         case 0:
             release(i);
-            slots.Create(i, ReadRecord(reader, DWORD(i + 1)));
+            slots.Create(i, ReadInstanceRecord(reader, DWORD(i + 1)));
             break;
         case 1:
             release(i);

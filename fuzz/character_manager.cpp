@@ -17,7 +17,7 @@
 namespace
 {
 // Races with data; 2 has none, so its creation fails.
-constexpr DWORD c_adwRaces[] = {1, 2, 3, 101, 14201, 20205};
+constexpr DWORD c_adwManagerRaces[] = {1, 2, 3, 101, 14201, 20205};
 
 using CReader = fuzzsupport::CByteReader;
 using fuzzsupport::VIDOf;
@@ -71,9 +71,9 @@ private:
     }
 };
 
-struct SWorld : fuzzsupport::SHeadlessDevice
+struct SManagerWorld : fuzzsupport::SHeadlessDevice
 {
-    SWorld() { fuzzsupport::CreateRaces(races, c_adwRaces); }
+    SManagerWorld() { fuzzsupport::CreateRaces(races, c_adwManagerRaces); }
 
     fuzzsupport::CElapsedApplication application;
     CCameraManager cameras;
@@ -82,10 +82,10 @@ struct SWorld : fuzzsupport::SHeadlessDevice
     CDeletingHandler handlers[4];
 };
 
-CInstanceBase::SCreateData ReadRecord(CReader& rReader)
+CInstanceBase::SCreateData ReadManagerRecord(CReader& rReader)
 {
     CInstanceBase::SCreateData kData;
-    fuzzsupport::ReadCharacterFields(rReader, c_adwRaces, kData);
+    fuzzsupport::ReadCharacterFields(rReader, c_adwManagerRaces, kData);
     kData.m_lPosX = LONG(rReader.Dword());
     kData.m_lPosY = LONG(rReader.Dword());
     for (UINT uAffect = 0; uAffect < 8; ++uAffect)
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static auto s_pWorld = std::make_unique<SWorld>();
+    static auto s_pWorld = std::make_unique<SManagerWorld>();
     CRayManager& rManager = s_pWorld->manager;
     CReader kReader(data, size);
 
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         case 0:
         case 1:
-            rManager.CreateInstance(ReadRecord(kReader));
+            rManager.CreateInstance(ReadManagerRecord(kReader));
             break;
         case 2:
             rManager.DeleteCharacterInstance(VIDOf(kReader.Byte()));
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kActing.m_byAction = kReader.Byte() % 6;
             kActing.m_dwVID = VIDOf(kReader.Byte());
             const CInstanceBase::SCreateData kData =
-                kActing.m_byAction == 4 ? ReadRecord(kReader) : CInstanceBase::SCreateData{};
+                kActing.m_byAction == 4 ? ReadManagerRecord(kReader) : CInstanceBase::SCreateData{};
             auto fnCheck = [&rManager](CInstanceBase& rInstance)
             {
                 // Only live instances are visited: nothing deleted, nothing fading (here keys are the own VIDs; an

@@ -21,7 +21,7 @@
 namespace
 {
 // Players and monsters for the states; a player, a monster and a stone for the affects' records.
-constexpr std::array<DWORD, 3> c_adwRaces = {1, 101, 102};
+constexpr std::array<DWORD, 3> c_adwStateRaces = {1, 101, 102};
 constexpr DWORD c_dwStoneRace = 8001;
 constexpr std::array<DWORD, 3> c_adwAffectRaces = {3, 101, c_dwStoneRace};
 constexpr std::array<BYTE, 6> c_abTypes = {0, 1, 2, 4, 5, 6};
@@ -38,9 +38,9 @@ constexpr const char* c_szDigitScript =
     "\t\tTimeEventColorBlue 0 1\n\t\tTimeEventAlpha 0 1\n\t\tTimeEventRotation 0 0\n"
     "\t\tList TextureFiles\n\t\t{\n\t\t\t\"digit.dds\"\n\t\t}\n\t}\n}\n";
 
-struct SWorld : fuzzsupport::SCharacterFuzzWorld
+struct SStatesWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : SCharacterFuzzWorld("character_states", 0.25f)
+    SStatesWorld() : SCharacterFuzzWorld("character_states", 0.25f)
     {
         const fuzzsupport::CWorkingFolderScope scope(folder);
         platform::SetTimeSource([] { return g_dwClock; });
@@ -76,7 +76,7 @@ struct SWorld : fuzzsupport::SCharacterFuzzWorld
 };
 
 // A position near the others (where the rules are interesting) or anywhere a packet's 32-bit x and y reach.
-TPixelPosition ReadPosition(FuzzedDataProvider& rData)
+TPixelPosition ReadPixelPosition(FuzzedDataProvider& rData)
 {
     if (rData.ConsumeBool())
         return TPixelPosition(float(rData.ConsumeIntegral<LONG>()), float(rData.ConsumeIntegral<LONG>()), 0.0f);
@@ -93,7 +93,7 @@ UINT ReadFunction(FuzzedDataProvider& rData)
 using TSlots = fuzzsupport::CInstanceSlots<4>;
 
 // A frame for everyone, effects included.
-void RunFrame(SWorld& rWorld, const TSlots& c_rSlots)
+void RunFrame(SStatesWorld& rWorld, const TSlots& c_rSlots)
 {
     UpdateFrameMSec();
     for (CInstanceBase* pkInst : c_rSlots)
@@ -133,7 +133,7 @@ CInstanceBase::SCreateData ReadAffectRecord(FuzzedDataProvider& rData)
     return kRecord;
 }
 
-CItemData* ReadItem(SWorld& rWorld, FuzzedDataProvider& rData)
+CItemData* ReadItem(SStatesWorld& rWorld, FuzzedDataProvider& rData)
 {
     SItemTable table{};
     table.dwVnum = rData.ConsumeIntegralInRange<DWORD>(1, 20000);
@@ -146,7 +146,7 @@ CItemData* ReadItem(SWorld& rWorld, FuzzedDataProvider& rData)
 }
 
 // Affects, markers, refine glows, damage numbers and emoticons on the instance.
-void ShowAffects(SWorld& rWorld, CInstanceBase& rInst, BYTE byWhat, FuzzedDataProvider& rData)
+void ShowAffects(SStatesWorld& rWorld, CInstanceBase& rInst, BYTE byWhat, FuzzedDataProvider& rData)
 {
     switch (byWhat % 11)
     {
@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SStatesWorld world;
     if (size > 4096)
         return 0;
     FuzzedDataProvider kData(data, size);
@@ -258,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CInstanceBase::SCreateData kRecord;
             kRecord.m_bType =
                 kData.ConsumeBool() ? CInstanceBase::INSTANCE_TYPE_PLAYER : CInstanceBase::INSTANCE_TYPE_ENEMY;
-            kRecord.m_dwRace = c_adwRaces[kData.ConsumeIntegral<BYTE>() % c_adwRaces.size()];
+            kRecord.m_dwRace = c_adwStateRaces[kData.ConsumeIntegral<BYTE>() % c_adwStateRaces.size()];
             kRecord.m_dwMovSpd = kData.ConsumeIntegralInRange<DWORD>(0, 1200);
             kRecord.m_dwAtkSpd = 100;
             kRecord.m_lPosX = 1000;
@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const DWORD dwStamp = kData.ConsumeBool()
                                           ? GetFrameServerTime() + DWORD(kData.ConsumeIntegralInRange<int>(-2000, 2000))
                                           : kData.ConsumeIntegral<DWORD>();
-                const TPixelPosition kPos = ReadPosition(kData);
+                const TPixelPosition kPos = ReadPixelPosition(kData);
                 const float fRot = float(kData.ConsumeIntegral<BYTE>()) * 5.0f;
                 const UINT eFunc = ReadFunction(kData);
                 pkInst->PushTCPState(dwStamp, kPos, fRot, eFunc, kData.ConsumeIntegral<DWORD>());
@@ -306,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 switch (kData.ConsumeIntegral<BYTE>() % 4)
                 {
                 case 0:
-                    pkInst->MoveToDestPixelPosition(ReadPosition(kData));
+                    pkInst->MoveToDestPixelPosition(ReadPixelPosition(kData));
                     break;
                 case 1:
                     pkInst->MoveInDirection(float(kData.ConsumeIntegral<int16_t>()));

@@ -39,9 +39,9 @@ constexpr const char* c_szHandlers = "import event\n"
                                      "timeout;1]')\n"
                                      "handlers = [Recorder(m) for m in range(4)]\n";
 
-struct SWorld
+struct SEventWorld
 {
-    SWorld()
+    SEventWorld()
     {
         platform::gdi::SetFontRasterizer(&rasterizer);
         platform::SetFontFamilyList(std::vector<std::string>{"fuzz"});
@@ -73,7 +73,7 @@ struct SWorld
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SEventWorld world;
     if (size < 1)
         return 0;
     CPythonEventManager& rEvents = world.events;

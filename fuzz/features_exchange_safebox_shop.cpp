@@ -4,6 +4,7 @@
 #include "features/safebox/PythonSafeBox.h"
 #include "features/shop/PrivateShopSender.h"
 #include "features/shop/PythonShop.h"
+#include "fuzz/support/Check.h"
 #include "fuzz/support/QuietStderr.h"
 
 #include <cstdint>
@@ -44,11 +45,7 @@ private:
     size_t m_n;
 };
 
-void Check(bool isTrue)
-{
-    if (!isTrue)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
 // The stock goes out sorted by display position, each inventory position once.
 class CCheckingSender : public IPrivateShopSender

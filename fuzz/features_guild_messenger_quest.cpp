@@ -13,10 +13,10 @@
 
 namespace
 {
-class CReader
+class CGuildInputReader
 {
 public:
-    CReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    CGuildInputReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
     bool More() const { return m_pos < m_size; }
     BYTE Byte() { return More() ? m_data[m_pos++] : 0; }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPythonGuild guild;
     CPythonMessenger messenger;
     CPythonQuest quest;
-    CReader in(data, size);
+    CGuildInputReader in(data, size);
     std::string strName;
     const CPythonGuild::SGuildMemberData* pMember = nullptr;
     const CPythonGuild::SGuildGradeData* pGrade = nullptr;

@@ -36,9 +36,9 @@ using Races = testserver::SGameSessionRaces;
 const testserver::SDemoScenario c_kScenario;
 constexpr int c_iBoard = 0;
 
-struct SWorld : fuzzsupport::SCharacterFuzzScene
+struct SSessionWorld : fuzzsupport::SCharacterFuzzScene
 {
-    SWorld() : SCharacterFuzzScene("game_session", 0.25f)
+    SSessionWorld() : SCharacterFuzzScene("game_session", 0.25f)
     {
         const fuzzsupport::CWorkingFolderScope scope(folder);
         platform::SetTimeSource([this] { return dwNow; });
@@ -64,7 +64,7 @@ struct SWorld : fuzzsupport::SCharacterFuzzScene
         groundItems.Create();
         CreateBoard();
     }
-    ~SWorld()
+    ~SSessionWorld()
     {
         characters.Destroy();
         groundItems.Destroy();
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SSessionWorld world;
     const fuzzsupport::CWorkingFolderScope scope(world.folder);
     {
         // The guild, shop and exchange receivers write into these; without them they only parse.

@@ -13,10 +13,10 @@
 
 namespace
 {
-class CReader
+class CCallReader
 {
 public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    CCallReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool More() const { return m_at < m_size; }
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     DWORD Word()
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     D3DPRESENT_PARAMETERS pp = Parameters(32, 32);
     device->Reset(&pp);
 
-    CReader in(data, size);
+    CCallReader in(data, size);
     std::array<ComPtr<IDirect3DTexture8>, 4> textures;
     std::array<ComPtr<IDirect3DVertexBuffer8>, 2> vertexBuffers;
     ComPtr<IDirect3DIndexBuffer8> indices;

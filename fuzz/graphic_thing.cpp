@@ -11,9 +11,9 @@
 
 namespace
 {
-struct SWorld : fuzzsupport::SHeadlessDevice
+struct SThingWorld : fuzzsupport::SHeadlessDevice
 {
-    SWorld()
+    SThingWorld()
     {
         RegisterResource<CGraphicImage>("dds");
         CGrannyModelInstance::CreateDeformVertexBufferCache();
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SThingWorld world;
     if (size > 1 << 20)
         return 0;
     CGraphicThing thing("fuzz\\thing.gr2");

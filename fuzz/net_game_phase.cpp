@@ -21,9 +21,9 @@ namespace
 constexpr DWORD c_dwPlayerRace = 1;
 constexpr DWORD c_dwMonsterRace = 101;
 
-struct SWorld : fuzzsupport::SCharacterFuzzWorld
+struct SGamePhaseWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : SCharacterFuzzWorld("net_game_phase", 0.25f)
+    SGamePhaseWorld() : SCharacterFuzzWorld("net_game_phase", 0.25f)
     {
         const fuzzsupport::CWorkingFolderScope scope(folder);
         std::ofstream("fx.tse") << "BoundingSphereRadius 0\n";
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SGamePhaseWorld world;
     fuzzsupport::CInstanceSlots<4> slots(world);
     for (size_t i = 0; i < slots.size(); ++i)
     {

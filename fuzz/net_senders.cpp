@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int c_iMaxCallsPerInput = 64;
+constexpr int c_iMaxSendsPerInput = 64;
 constexpr int c_iMaxArguments = 8;
 // Texts past every field and length byte the senders write.
 constexpr uint32_t c_uMaxLongText = 70000;
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     EnsureMainCharacter();
     fuzzsupport::CByteReader kReader(data, size);
-    for (int i = 0; i < c_iMaxCallsPerInput && !kReader.IsEnd(); ++i)
+    for (int i = 0; i < c_iMaxSendsPerInput && !kReader.IsEnd(); ++i)
     {
         const size_t uRow = s_rows[(size_t(kReader.Byte()) << 8 | kReader.Byte()) % s_rows.size()];
         const int iCount = kReader.Byte() % (c_iMaxArguments + 1);

@@ -20,7 +20,7 @@
 namespace
 {
 // Races with data; 2 has none, so its creation fails.
-constexpr DWORD c_adwRaces[] = {1, 2, 3, 14202, 20030};
+constexpr DWORD c_adwActorRaces[] = {1, 2, 3, 14202, 20030};
 constexpr LONG c_lCentre = 25600;
 
 class CGroundItems : public IAbstractGroundItems
@@ -58,13 +58,13 @@ DWORD DurationOf(CReader& rReader)
     }
 }
 
-struct SWorld : fuzzsupport::SHeadlessDevice
+struct SActorWorld : fuzzsupport::SHeadlessDevice
 {
-    SWorld()
+    SActorWorld()
     {
         platform::SetTimeSource([this] { return dwNow; });
         StartRunningTimer();
-        fuzzsupport::CreateRaces(races, c_adwRaces);
+        fuzzsupport::CreateRaces(races, c_adwActorRaces);
     }
 
     DWORD dwNow = 0;
@@ -79,7 +79,7 @@ struct SWorld : fuzzsupport::SHeadlessDevice
 SNetworkActorData ReadActor(CReader& rReader)
 {
     SNetworkActorData kData;
-    fuzzsupport::ReadCharacterFields(rReader, c_adwRaces, kData);
+    fuzzsupport::ReadCharacterFields(rReader, c_adwActorRaces, kData);
     kData.m_kAffectFlags.Set(rReader.Byte() % 64, true);
     const LONG lx = CoordOf(rReader);
     kData.SetPosition(lx, CoordOf(rReader));
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static auto s_pWorld = std::make_unique<SWorld>();
+    static auto s_pWorld = std::make_unique<SActorWorld>();
     CNetworkActorManager& rActors = s_pWorld->actors;
     CPythonCharacterManager& rCharacters = s_pWorld->characters;
     CReader kReader(data, size);

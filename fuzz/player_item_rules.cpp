@@ -7,6 +7,7 @@
 #include "actors/item/ItemTable.h"
 #include "characters/player/PlayerItemRules.h"
 #include "characters/player/PythonPlayer.h"
+#include "fuzz/support/Check.h"
 #include "fuzz/support/QuietStderr.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -21,23 +22,19 @@
 
 namespace
 {
-struct SWorld
+struct SItemRulesWorld
 {
     CItemManager items;
     CPythonPlayer player;
 };
 
-SWorld& World()
+SItemRulesWorld& World()
 {
-    static SWorld* s_pWorld = new SWorld;
+    static SItemRulesWorld* s_pWorld = new SItemRulesWorld;
     return *s_pWorld;
 }
 
-void Check(bool isTrue)
-{
-    if (!isTrue)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 // A table entry from the next 156 bytes (zeros past the end), filed under the vnum.
 void FileEntry(FuzzedDataProvider& rData, CItemManager& rItems, DWORD dwVnum)
@@ -75,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SWorld& rWorld = World();
+    SItemRulesWorld& rWorld = World();
     rWorld.items.Destroy();
     rWorld.player.Clear();
     FuzzedDataProvider kData(data, size);

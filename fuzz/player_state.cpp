@@ -7,6 +7,7 @@
 #include "characters/player/PlayerSkillTable.h"
 #include "characters/player/PythonPlayer.h"
 #include "foundation/timer/Timer.h"
+#include "fuzz/support/Check.h"
 #include "fuzz/support/QuietStderr.h"
 #include "platform/Clock.h"
 #include "tests/characters/FakeCharacterLayers.h"
@@ -40,9 +41,9 @@ public:
     WORD GetSkillMotionIndex(DWORD, int) override { return 0; }
 };
 
-struct SWorld
+struct SPlayerStateWorld
 {
-    SWorld()
+    SPlayerStateWorld()
     {
         platform::SetTimeSource([this] { return dwNow; });
         for (DWORD dwVnum : {11u, 12u, 27995u})
@@ -63,13 +64,9 @@ struct SWorld
     CPythonPlayer player;
 };
 
-void Check(bool isTrue)
-{
-    if (!isTrue)
-        std::abort();
-}
+using fuzzsupport::Check;
 
-TItemPos ReadPosition(FuzzedDataProvider& rData)
+TItemPos ReadItemPosition(FuzzedDataProvider& rData)
 {
     return {rData.ConsumeIntegral<BYTE>(), rData.ConsumeIntegral<WORD>()};
 }
@@ -83,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SPlayerStateWorld world;
     CPythonPlayer& rPlayer = world.player;
     rPlayer.Clear();
     CPythonPlayerEventHandler::GetSingleton().Reset();
@@ -94,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         case 0:
         {
-            const TItemPos kPos = ReadPosition(kData);
+            const TItemPos kPos = ReadItemPosition(kData);
             TItemData kItem;
             const BYTE byKind = kData.ConsumeIntegral<BYTE>();
             kItem.vnum = byKind < 64 ? 11 : byKind < 128 ? 27995 : byKind < 160 ? 0 : kData.ConsumeIntegral<DWORD>();
@@ -104,15 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 1:
-            rPlayer.SetItemCount(ReadPosition(kData), kData.ConsumeIntegral<BYTE>());
+            rPlayer.SetItemCount(ReadItemPosition(kData), kData.ConsumeIntegral<BYTE>());
             break;
         case 2:
-            rPlayer.SetItemTesraSocket(ReadPosition(kData), kData.ConsumeIntegral<BYTE>(),
+            rPlayer.SetItemTesraSocket(ReadItemPosition(kData), kData.ConsumeIntegral<BYTE>(),
                                        kData.ConsumeIntegral<DWORD>());
             break;
         case 3:
-            rPlayer.SetItemAttribute(ReadPosition(kData), kData.ConsumeIntegral<BYTE>(), kData.ConsumeIntegral<BYTE>(),
-                                     kData.ConsumeIntegral<short>());
+            rPlayer.SetItemAttribute(ReadItemPosition(kData), kData.ConsumeIntegral<BYTE>(),
+                                     kData.ConsumeIntegral<BYTE>(), kData.ConsumeIntegral<short>());
             break;
         case 4:
             rPlayer.SetStatus(kData.ConsumeIntegral<BYTE>(), kData.ConsumeIntegral<int32_t>());

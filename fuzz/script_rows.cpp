@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int c_iMaxCallsPerInput = 256;
+constexpr int c_iMaxRowCallsPerInput = 256;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fuzzsupport::CScriptRowFolderScope kScope;
     testsupport::scriptrows::CByteChoice kChoice(data, size);
-    for (int i = 0; i < c_iMaxCallsPerInput && !kChoice.Exhausted(); ++i)
+    for (int i = 0; i < c_iMaxRowCallsPerInput && !kChoice.Exhausted(); ++i)
     {
         std::string strFailure;
         if (!fuzzsupport::ScriptRowSession().Fuzzer().CallChosen(kChoice, &strFailure))

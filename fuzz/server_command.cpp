@@ -15,9 +15,9 @@
 
 namespace
 {
-struct SWorld
+struct SCommandWorld
 {
-    SWorld()
+    SCommandWorld()
     {
         for (DWORD dwVID : {1u, 2u})
         {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld* s_pWorld = new SWorld;
+    static SCommandWorld* s_pWorld = new SCommandWorld;
     // A line ends at its first zero, as a chat text does.
     const std::string line(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> words;

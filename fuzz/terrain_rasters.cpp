@@ -16,9 +16,9 @@
 
 namespace
 {
-struct SWorld : fuzzsupport::SHeadlessDevice
+struct STerrainWorld : fuzzsupport::SHeadlessDevice
 {
-    SWorld()
+    STerrainWorld()
     {
         RegisterResource<CGraphicImage>("tga");
         // A 1 x 1 picture every entry of the sets shares.
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static STerrainWorld world;
     if (size < 4 || size > 1 << 18)
         return 0;
     // Four leading bytes choose the set, the scale, where the terrain lies and which files keep a valid header.

@@ -10,7 +10,7 @@
 
 namespace
 {
-void Walk(CTextFileLoader& loader, int depth)
+void WalkNodes(CTextFileLoader& loader, int depth)
 {
     std::string s;
     DWORD dw;
@@ -24,7 +24,7 @@ void Walk(CTextFileLoader& loader, int depth)
         if (!loader.SetChildNodeByIndex(i))
             std::abort();
         CTextFileLoaderGroupScope scope(loader);
-        Walk(loader, depth + 1);
+        WalkNodes(loader, depth + 1);
     }
 }
 } // namespace
@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTextFileLoader loader;
     loader.Load(s_file.c_str());
     unlink(s_file.c_str());
-    Walk(loader, 0);
+    WalkNodes(loader, 0);
     return 0;
 }

@@ -16,9 +16,9 @@ namespace
 {
 constexpr UINT c_auCodePages[] = {949, 1252, 1256, 1258, 65001, 932, 936, 950, 1251, 874};
 
-struct SWorld
+struct SLayoutWorld
 {
-    SWorld()
+    SLayoutWorld()
     {
         rasterizer.m_missing = {U'\x7f', U'~'};
         rasterizer.m_advances[U'W'] = 20;
@@ -37,7 +37,7 @@ struct SWorld
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static SLayoutWorld world;
     if (size < 2)
         return 0;
     SetDefaultCodePage(c_auCodePages[data[0] % std::size(c_auCodePages)]);

@@ -26,9 +26,9 @@ constexpr DWORD c_dwRace = 101;
 constexpr size_t c_uCharacters = 4;
 constexpr size_t c_uItems = 4;
 
-struct SWorld : fuzzsupport::SCharacterFuzzWorld
+struct STailWorld : fuzzsupport::SCharacterFuzzWorld
 {
-    SWorld() : SCharacterFuzzWorld("text_tail", 0.5f)
+    STailWorld() : SCharacterFuzzWorld("text_tail", 0.5f)
     {
         const fuzzsupport::CWorkingFolderScope scope(folder);
         platform::gdi::SetFontRasterizer(&rasterizer);
@@ -63,7 +63,7 @@ struct SWorld : fuzzsupport::SCharacterFuzzWorld
             aItems[i].SetPosition(float(i) * 50.0f, -float(i) * 30.0f, 0.0f);
     }
     // The instances' models go back before the resource manager does.
-    ~SWorld()
+    ~STailWorld()
     {
         tails.Destroy();
         for (CInstanceBase* pkInst : apkInstances)
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SWorld world;
+    static STailWorld world;
     if (size > 4096)
         return 0;
     const fuzzsupport::CWorkingFolderScope scope(world.folder);
