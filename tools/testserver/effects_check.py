@@ -36,13 +36,16 @@ def effect_boxes(scene, parts=None):
     return boxes
 
 
-# What an effect's line lists of it after its depth, a box each: its particles' quads, its meshes, its lights' reach.
-EFFECT_PARTS = ("quads", "meshes", "lights")
+# What an effect's line lists of it after its depth, a box each: its particles' quads, its meshes, its lights' reach,
+# a flight's trail its strips.
+EFFECT_PARTS = ("quads", "meshes", "lights", "strips")
+# The parts whose light falls only inside their boxes: all but the quads, whose sparks' glow reaches round them.
+BOXED_PARTS = ("meshes", "lights", "strips")
 
 
 def effect_quads(thing, key="quads"):
     """The boxes the effect's line gives after the key ("quads <left> <top> <right> <bottom>...", "meshes ...",
-    "lights ..."), None when it gives no such key."""
+    "lights ...", "strips ..."), None when it gives no such key."""
     words = list(thing.more)
     if key not in words:
         return None
@@ -80,9 +83,10 @@ def claim_effects(passes, scene, picture):
     no more. A digit's box stays as drawn: it is judged."""
     if scene:
         # A spark's glow lights the ground and the figures round it: a quad's reach is its box grown by its own size
-        # each way. A mesh (a bolt's ring) and a light claim what their boxes hold, the light's box its whole reach.
+        # each way. A mesh (a bolt's ring), a light and a trail's strip claim what their boxes hold, the light's box
+        # its whole reach.
         quads = effect_boxes(scene, ("quads",))
-        boxes = [grown(box, 1) for box in quads] + effect_boxes(scene, ("meshes", "lights"))
+        boxes = [grown(box, 1) for box in quads] + effect_boxes(scene, BOXED_PARTS)
         # A bolt's light falls on the figure it flies at, past its sparks' glow: a figure within twice a quad's size
         # of it may be lit over its whole box.
         boxes += [thing.box for thing in scene if thing.kind == "character" and
