@@ -94,6 +94,9 @@ void CFlyTrace::ListSceneBoxes(std::vector<SSceneThing>* pBoxes) const
     std::vector<D3DXVECTOR3> kScreen;
     for (size_t i = 0; i + 1 < m_TimePositionList.size(); ++i)
     {
+        // Two points in one place make no strip.
+        if (m_TimePositionList[i].v3Position == m_TimePositionList[i + 1].v3Position)
+            continue;
         // The cubes round both ends, as wide each way as the strip is across there: the strip lies in their hull
         // whichever way it faces the eye.
         std::array<D3DXVECTOR3, 16> av3Corners;

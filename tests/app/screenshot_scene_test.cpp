@@ -6,6 +6,7 @@
 #include "graphics/camera/CameraManager.h"
 #include "graphics/font/DefaultFont.h"
 #include "graphics/screen/SceneThings.h"
+#include "graphics/screen/Screen.h"
 #include "graphics/text/GraphicTextInstance.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/effects/EffectFixture.h"
@@ -197,15 +198,17 @@ TEST_F(ScreenShotSceneTest, ATrailIsListedFromTheFlightsPointsWithTheGamesView)
     const CFlyingInstance* pFly =
         flying.CreateFly(dwKey, D3DXVECTOR3(-300, 0, 0), CFlyTarget(D3DXVECTOR3(300, 0, 0)), false);
     ASSERT_NE(pFly, nullptr);
+    m_timer->UseFixedStepTime();
     for (int i = 0; i < 10; ++i)
     {
-        Step(0.05f);
+        m_timer->Advance();
         flying.Update();
     }
     const CFlyTrace* pTrace = pFly->GetAttachedEffects().at(0).pFlyTrace;
     ASSERT_NE(pTrace, nullptr);
     const CFlyTrace::TTimePointList kPoints = pTrace->GetPoints();
     ASSERT_EQ(kPoints.size(), 11u);
+    ASSERT_GT(kPoints.front().v3Position.x, kPoints.back().v3Position.x);
 
     Ask(true);
     WholeFrame();
@@ -234,6 +237,7 @@ TEST_F(ScreenShotSceneTest, ATrailIsListedFromTheFlightsPointsWithTheGamesView)
                 EXPECT_TRUE(inside(boxes[i], ProjectScenePoint(c_rv3Point))) << i;
         // The strips drawn with the game's own projection lie in the boxes.
         CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+        CScreen::BuildViewFrustum();
         Recorder().Clear();
         flying.Render();
         const auto c_draws = Recorder().Find("DrawPrimitiveUP");
