@@ -14,9 +14,8 @@
 // <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
 // box of each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes
 // ...") and of the reach of each of its lights ("lights ..."), those keys only when it has some in view; a flight's
-// trail, "effect trail <id>", the box of each of its strips
-// ("strips ..."). The last
-// line is "end": a record without it was cut short.
+// trail, "effect trail <id>", the box of each of its strips ("strips ..."). The last line is "end": a record without
+// it was cut short.
 // Without the variable nothing is kept or written.
 #include "graphics/screen/SceneThings.h"
 
