@@ -490,3 +490,27 @@ void CFlyingInstance::Render()
         if (c_rEffect.pFlyTrace)
             c_rEffect.pFlyTrace->Render();
 }
+
+void CFlyingInstance::ListSceneThings(TSceneThings& rThings) const
+{
+    if (!m_bAlive)
+        return;
+    std::vector<SSceneThing> kStrips;
+    for (const TAttachEffectInstance& c_rEffect : m_vecAttachEffectInstance)
+    {
+        if (!c_rEffect.pFlyTrace)
+            continue;
+        kStrips.clear();
+        c_rEffect.pFlyTrace->ListSceneBoxes(&kStrips);
+        SSceneThing kThing;
+        kThing.strKind = "effect";
+        kThing.strName = "trail " + std::to_string(m_dwID);
+        bool bAny = false;
+        for (const SSceneThing& c_rStrip : kStrips)
+            JoinSceneBox(c_rStrip, &bAny, &kThing);
+        if (!bAny)
+            continue;
+        AppendSceneBoxes("strips", kStrips, &kThing.strMore);
+        rThings.push_back(std::move(kThing));
+    }
+}

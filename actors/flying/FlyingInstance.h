@@ -3,6 +3,7 @@
 // hits against its target, other actors and the background, pierces, explodes with its bomb effect and carries
 // its attached effects and their trails. Taken from a process-wide pool by the flying manager.
 #include "actors/flytarget/FlyTarget.h"
+#include "graphics/screen/SceneThings.h"
 #include "platform/Types.h"
 #include "platform/d3d/D3DX8Math.h"
 
@@ -43,6 +44,10 @@ public:
     // False when the flight is over. The world map, when given, makes the terrain a background hit.
     bool Update(CMapManager* pWorldMap = nullptr);
     void Render();
+    // For the picture checks: the trails Render should draw now, one thing of kind "effect" named "trail <id>" each
+    // (graphics/screen/SceneThings.h), the box of each of its strips after it ("strips <left> <top> <right>
+    // <bottom>..."). From the points the flight fed them, placed with the scene's view.
+    void ListSceneThings(TSceneThings& rThings) const;
     // Ends the flight, with the bomb effect when asked.
     void EndFlight(bool bBomb);
     void Destroy();

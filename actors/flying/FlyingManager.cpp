@@ -177,3 +177,9 @@ void CFlyingManager::Destroy()
     m_kMap_pkFlyData.clear();
     m_pMapManager = nullptr;
 }
+
+void CFlyingManager::ListSceneThings(TSceneThings& rThings) const
+{
+    for (const auto& c_rpInstance : m_kLst_pkFlyInst)
+        c_rpInstance->ListSceneThings(rThings);
+}

@@ -40,6 +40,8 @@ public:
 
     void Update();
     void Render();
+    // The trails of the flights for the picture checks (CFlyingInstance::ListSceneThings).
+    void ListSceneThings(TSceneThings& rThings) const;
     // Every flight ends without events or bombs.
     void DeleteAllInstances();
     void Destroy();

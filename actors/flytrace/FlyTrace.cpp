@@ -81,6 +81,42 @@ void CFlyTrace::Update(const D3DXVECTOR3& c_rv3Position)
         m_TimePositionList.pop_back();
 }
 
+float CFlyTrace::__GetWidth(const STimePoint& c_rPoint, float fNow) const
+{
+    return m_bRectShape ? m_fSize : m_fSize * (1.0f - (fNow - c_rPoint.fTime) / m_fTailLength);
+}
+
+void CFlyTrace::ListSceneBoxes(std::vector<SSceneThing>* pBoxes) const
+{
+    if (m_TimePositionList.size() < 2 || !(m_fTailLength > 0.0f))
+        return;
+    const float fNow = CurrentSecond();
+    std::vector<D3DXVECTOR3> kScreen;
+    for (size_t i = 0; i + 1 < m_TimePositionList.size(); ++i)
+    {
+        // Two points in one place make no strip.
+        if (m_TimePositionList[i].v3Position == m_TimePositionList[i + 1].v3Position)
+            continue;
+        // The cubes round both ends, as wide each way as the strip is across there: the strip lies in their hull
+        // whichever way it faces the eye.
+        std::array<D3DXVECTOR3, 16> av3Corners;
+        for (size_t uEnd = 0; uEnd < 2; ++uEnd)
+        {
+            const STimePoint& c_rPoint = m_TimePositionList[i + uEnd];
+            const float fWidth = std::fabs(__GetWidth(c_rPoint, fNow));
+            for (size_t c = 0; c < 8; ++c)
+                av3Corners[uEnd * 8 + c] =
+                    c_rPoint.v3Position +
+                    D3DXVECTOR3(c & 1 ? fWidth : -fWidth, c & 2 ? fWidth : -fWidth, c & 4 ? fWidth : -fWidth);
+        }
+        kScreen.clear();
+        ClipScenePolygon(av3Corners, &kScreen);
+        SSceneThing kBox;
+        if (BoxScreenPoints(kScreen, &kBox))
+            pBoxes->push_back(std::move(kBox));
+    }
+}
+
 void CFlyTrace::Render()
 {
     // The widths divide by the length; a trail of no length shows nothing.
@@ -95,8 +131,7 @@ void CFlyTrace::Render()
     const D3DXVECTOR3 v3View = pCamera->GetView();
     const Frustum& c_rFrustum = GetFrustum();
     const float fNow = CurrentSecond();
-    auto Width = [&](const STimePoint& c_rPoint)
-    { return m_bRectShape ? m_fSize : m_fSize * (1.0f - (fNow - c_rPoint.fTime) / m_fTailLength); };
+    auto Width = [&](const STimePoint& c_rPoint) { return __GetWidth(c_rPoint, fNow); };
 
     std::vector<SSegment> segments;
     segments.reserve(m_TimePositionList.size() - 1);

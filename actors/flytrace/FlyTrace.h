@@ -4,9 +4,11 @@
 // traces, feed them a position every frame and draw them in the flying manager's pass.
 #include "actors/flying/FlyingData.h"
 #include "graphics/base/GraphicBase.h"
+#include "graphics/screen/SceneThings.h"
 #include "graphics/screen/Screen.h"
 
 #include <deque>
+#include <vector>
 
 class CFlyTrace : public CScreen
 {
@@ -35,10 +37,16 @@ public:
     void Update(const D3DXVECTOR3& c_rv3Position);
     void Render();
     void Destroy();
+    // For the picture checks: the screen box (graphics/screen/SceneThings.h) of each strip Render should draw now,
+    // appended; from the points the flight fed and the scene's view, each point's width every way round it.
+    void ListSceneBoxes(std::vector<SSceneThing>* pBoxes) const;
 
     const TTimePointList& GetPoints() const { return m_TimePositionList; }
 
 private:
+    // Half the strip's width at the point: narrowing with its age unless the shape is a rectangle.
+    float __GetWidth(const STimePoint& c_rPoint, float fNow) const;
+
     bool m_bRectShape = false;
     DWORD m_dwColor = 0;
     float m_fSize = 0.0f;

@@ -1,5 +1,6 @@
 #include "app/demo/ScreenShotScene.h"
 
+#include "actors/flying/FlyingManager.h"
 #include "app/demo/ScreenShotText.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "characters/instance/InstanceBase.h"
@@ -158,6 +159,8 @@ void CaptureWorldScene(const SSceneView& c_rView)
     ListSceneDamageDigits(s_kDrawing);
     if (const CEffectManager* pEffects = CEffectManager::InstancePtr())
         pEffects->ListSceneThings(s_kDrawing);
+    if (const CFlyingManager* pFlying = CFlyingManager::InstancePtr())
+        pFlying->ListSceneThings(s_kDrawing);
     if (const CPythonItem* pItems = CPythonItem::InstancePtr())
         pItems->ListSceneThings(s_kDrawing);
     CaptureNamePlaces();

@@ -13,17 +13,18 @@
 // the eye take and those turned from it, in thousandths of their pictures' colour), an item on the ground ("item
 // <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
 // box of each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes
-// ...") and of the reach of each of its lights ("lights ..."), those keys only when it has some in view. The last
-// line is "end": a record without it was cut short.
+// ...") and of the reach of each of its lights ("lights ..."), those keys only when it has some in view; a flight's
+// trail, "effect trail <id>", the box of each of its strips ("strips ..."). The last line is "end": a record without
+// it was cut short.
 // Without the variable nothing is kept or written.
 #include "graphics/screen/SceneThings.h"
 
 namespace demo
 {
 void RecordScreenShotSceneIfAsked();
-// At the end of the world's passes: the characters' bodies, the damage digits, the effects, the items on the ground,
-// the buildings, the trees, the water and the sky; where the names belong. Each is placed on the screen with the view
-// the game chose (its camera and its own perspective), not with what the drawing was handed.
+// At the end of the world's passes: the characters' bodies, the damage digits, the effects and the flights' trails, the
+// items on the ground, the buildings, the trees, the water and the sky; where the names belong. Each is placed on the
+// screen with the view the game chose (its camera and its own perspective), not with what the drawing was handed.
 void CaptureWorldScene(const SSceneView& c_rView);
 // At the end of a drawn frame: the names, chat bubbles and minimap drawn over the world; the frame's record is whole.
 void CaptureFrameScene();

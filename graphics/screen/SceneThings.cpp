@@ -195,3 +195,35 @@ bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThi
     pThing->strMore += szPoint;
     return true;
 }
+
+void GetSceneScreenSize(float* pfWidth, float* pfHeight)
+{
+    const SProjection kProjection = CurrentProjection();
+    *pfWidth = kProjection.fWidth;
+    *pfHeight = kProjection.fHeight;
+}
+
+void JoinSceneBox(const SSceneThing& c_rBox, bool* pAny, SSceneThing* pThing)
+{
+    if (!*pAny)
+    {
+        pThing->fLeft = c_rBox.fLeft, pThing->fTop = c_rBox.fTop, pThing->fRight = c_rBox.fRight;
+        pThing->fBottom = c_rBox.fBottom, pThing->fDepth = c_rBox.fDepth;
+        *pAny = true;
+        return;
+    }
+    pThing->fLeft = std::min(pThing->fLeft, c_rBox.fLeft);
+    pThing->fTop = std::min(pThing->fTop, c_rBox.fTop);
+    pThing->fRight = std::max(pThing->fRight, c_rBox.fRight);
+    pThing->fBottom = std::max(pThing->fBottom, c_rBox.fBottom);
+    pThing->fDepth = std::min(pThing->fDepth, c_rBox.fDepth);
+}
+
+void AppendSceneBoxes(const char* c_szKey, std::span<const SSceneThing> c_kBoxes, std::string* pMore)
+{
+    *pMore += std::string(" ") + c_szKey;
+    for (const SSceneThing& c_rBox : c_kBoxes)
+        for (float fEdge :
+             {std::floor(c_rBox.fLeft), std::floor(c_rBox.fTop), std::ceil(c_rBox.fRight), std::ceil(c_rBox.fBottom)})
+            *pMore += " " + std::to_string(int(fEdge));
+}

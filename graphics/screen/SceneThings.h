@@ -65,3 +65,9 @@ D3DXVECTOR3 ProjectScenePoint(const D3DXVECTOR3& c_rv3Point);
 // A point of the world appended to the thing's more as " <key> <x> <y>" in pixels of the viewport (it may lie beyond
 // the viewport's edges); false, and nothing appended, when it lies behind the eye or past the far plane.
 bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing);
+// The screen the scene is seen on, in pixels: the view's while one is in scope, else the viewport's.
+void GetSceneScreenSize(float* pfWidth, float* pfHeight);
+// The box joined into the thing's (its edges and its depth), or taken as the thing's when *pAny is still false.
+void JoinSceneBox(const SSceneThing& c_rBox, bool* pAny, SSceneThing* pThing);
+// " <key> <left> <top> <right> <bottom>..." of the boxes appended to the thing's more, each grown to whole pixels.
+void AppendSceneBoxes(const char* c_szKey, std::span<const SSceneThing> c_kBoxes, std::string* pMore);

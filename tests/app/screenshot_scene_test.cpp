@@ -1,9 +1,12 @@
+#include "actors/flying/FlyingManager.h"
+#include "actors/flytrace/FlyTrace.h"
 #include "app/demo/ScreenShotScene.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "features/chat/PythonChat.h"
 #include "graphics/camera/CameraManager.h"
 #include "graphics/font/DefaultFont.h"
 #include "graphics/screen/SceneThings.h"
+#include "graphics/screen/Screen.h"
 #include "graphics/text/GraphicTextInstance.h"
 #include "protocol/stream/PythonNetworkStream.h"
 #include "tests/effects/EffectFixture.h"
@@ -12,6 +15,7 @@
 #include "ui/graphic/ScreenShotScene.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +182,86 @@ TEST_F(ScreenShotSceneTest, TheBoxesAreThoseOfTheGamesViewNotOfTheDrawingsProjec
         WholeFrame(GameView(fFieldOfView, fAspect));
         EXPECT_NE(Written(), lines) << fFieldOfView << " " << fAspect;
     }
+}
+
+// A flight's trail is listed from the points the flight moved through, with the game's view: the box of each strip
+// between neighbouring points after the trail's own, holding what the drawing drew there while it agrees with the game;
+// the drawing's projection moves none of it.
+TEST_F(ScreenShotSceneTest, ATrailIsListedFromTheFlightsPointsWithTheGamesView)
+{
+    WriteData("fx/bolt.msf", "InitialVelocity 300\nRange 3000\nGroup AttachData\n{\n\tType 1\n\tFlyType 1\n"
+                             "\tAttachFile digit.tse\n\tTailFlag 1\n\tTailColor 4294955072\n\tTailLength 1.0\n"
+                             "\tTailSize 30\n}\n");
+    CFlyingManager flying;
+    DWORD dwKey = 0;
+    ASSERT_TRUE(flying.RegisterFlyingData("fx/bolt.msf", &dwKey));
+    const CFlyingInstance* pFly =
+        flying.CreateFly(dwKey, D3DXVECTOR3(-300, 0, 0), CFlyTarget(D3DXVECTOR3(300, 0, 0)), false);
+    ASSERT_NE(pFly, nullptr);
+    m_timer->UseFixedStepTime();
+    for (int i = 0; i < 10; ++i)
+    {
+        m_timer->Advance();
+        flying.Update();
+    }
+    const CFlyTrace* pTrace = pFly->GetAttachedEffects().at(0).pFlyTrace;
+    ASSERT_NE(pTrace, nullptr);
+    const CFlyTrace::TTimePointList kPoints = pTrace->GetPoints();
+    ASSERT_EQ(kPoints.size(), 11u);
+    ASSERT_GT(kPoints.front().v3Position.x, kPoints.back().v3Position.x);
+
+    Ask(true);
+    WholeFrame();
+    const std::vector<std::string> lines = Written();
+    const auto trail = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& c_rLine)
+                                    { return c_rLine.rfind("effect trail " + std::to_string(pFly->GetID()), 0) == 0; });
+    ASSERT_NE(trail, lines.end());
+    const size_t uStrips = trail->find(" strips ");
+    ASSERT_NE(uStrips, std::string::npos) << *trail;
+    std::istringstream words(trail->substr(uStrips + 8));
+    std::vector<std::array<int, 4>> boxes;
+    for (std::array<int, 4> box{}; words >> box[0] >> box[1] >> box[2] >> box[3];)
+        boxes.push_back(box);
+    ASSERT_EQ(boxes.size(), kPoints.size() - 1) << *trail;
+    const auto inside = [](const std::array<int, 4>& c_rBox, const D3DXVECTOR3& c_rv3Screen)
+    {
+        return c_rBox[0] <= c_rv3Screen.x && c_rv3Screen.x <= c_rBox[2] && c_rBox[1] <= c_rv3Screen.y &&
+               c_rv3Screen.y <= c_rBox[3];
+    };
+    {
+        const SSceneView kGame = GameView();
+        const CSceneViewScope kScope(kGame);
+        for (size_t i = 0; i + 1 < kPoints.size(); ++i)
+            for (const D3DXVECTOR3& c_rv3Point : {kPoints[i].v3Position, kPoints[i + 1].v3Position})
+                EXPECT_TRUE(inside(boxes[i], ProjectScenePoint(c_rv3Point))) << i;
+        // The strips drawn with the game's own projection lie in the boxes.
+        CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+        CScreen::BuildViewFrustum();
+        Recorder().Clear();
+        flying.Render();
+        const auto c_draws = Recorder().Find("DrawPrimitiveUP");
+        ASSERT_EQ(c_draws.size(), boxes.size());
+        for (const auto* c_pDraw : c_draws)
+            for (size_t v = 0; v < 6; ++v)
+            {
+                const D3DXVECTOR3 v3Screen =
+                    ProjectScenePoint(c_pDraw->DataAs<SPDTVertex>(v * sizeof(SPDTVertex)).position);
+                EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                                        [&](const std::array<int, 4>& c_rBox) { return inside(c_rBox, v3Screen); }))
+                    << v3Screen.x << " " << v3Screen.y;
+            }
+    }
+    CGraphicBase::SetPerspective(45.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+    WholeFrame();
+    EXPECT_EQ(Written(), lines);
+    WholeFrame(GameView(45.0f));
+    EXPECT_NE(Written(), lines);
+
+    flying.Destroy();
+    CFlyingInstance::DestroySystem();
+    CFlyingData::DestroySystem();
+    CFlyTrace::DestroySystem();
 }
 
 // Beside the scene, the texts the frame drew: each with the string it should show, its pen and its glyphs' mask, in

@@ -111,7 +111,7 @@ TEST_F(LensFlareTest, SunBehindTheCameraOrFlareOffDrawsNothing)
     m_flare.DrawAfterFlare();
     EXPECT_EQ(Recorder().Count("DrawPrimitiveUP") + Recorder().Count("DrawPrimitive"), 0u);
     TSceneThings kNone;
-    m_flare.ListSceneThings(kNone);
+    m_flare.ListSceneThings({0, 1, 0}, kNone);
     EXPECT_TRUE(kNone.empty());
 
     CLensFlare off;
@@ -161,7 +161,7 @@ TEST_F(LensFlareTest, SpritesLieOnTheLineThroughTheCentreInScaledColours)
     EXPECT_EQ(v.diffuse, channel(0.4f) << 24 | channel(1.0f) << 16 | channel(0.6f) << 8 | channel(0.3f));
     // The picture checks' record: an effect a sprite, round where it was drawn, cut to the screen.
     TSceneThings kThings;
-    m_flare.ListSceneThings(kThings);
+    m_flare.ListSceneThings(LightTowards(200.0f, 100.0f), kThings);
     ASSERT_EQ(kThings.size(), c_sprites.size());
     for (size_t i = 0; i < kThings.size(); ++i)
     {
@@ -182,6 +182,40 @@ TEST_F(LensFlareTest, SpritesLieOnTheLineThroughTheCentreInScaledColours)
     m_flare.DrawAfterFlare();
     EXPECT_EQ(Sprites().at(4)->DataAs<SPDTVertex>(0).diffuse, 0xffe6ffffu);
     EXPECT_EQ(Sprites().at(4)->stride, 24u);
+}
+
+// The record places the sprites where the game's view puts the sun, whatever the drawing made of it: drawn with a
+// field of view of 60 degrees, the record follows the game's own, 60 or 45 degrees.
+TEST_F(LensFlareTest, TheRecordedSpritesAreWhereTheGamesViewPutsTheSun)
+{
+    Settle(1.0f);
+    const D3DXVECTOR3 v3Light = LightTowards(200.0f, 100.0f);
+    m_flare.Compute(v3Light);
+    Recorder().Clear();
+    m_flare.DrawAfterFlare();
+    const auto c_sprites = Sprites();
+    ASSERT_EQ(c_sprites.size(), 8u);
+    const CCamera& c_rCamera = *CCameraManager::Instance().GetCurrentCamera();
+    for (const float c_fFieldOfView : {60.0f, 45.0f})
+    {
+        const SSceneView kView = MakeSceneView(c_rCamera, c_fFieldOfView, 800.0f / 600.0f, 10.0f, 1e9f, 800, 600);
+        const CSceneViewScope kScope(kView);
+        const D3DXVECTOR3 v3Sun = ProjectScenePoint(c_v3Target - v3Light * 1e8f);
+        TSceneThings kThings;
+        m_flare.ListSceneThings(v3Light, kThings);
+        ASSERT_EQ(kThings.size(), 8u) << c_fFieldOfView;
+        // Element 1 (position -0.5, half size 32) half way from the sun's whole pixel to the centre.
+        const float fx = std::trunc(v3Sun.x), fy = std::trunc(v3Sun.y);
+        EXPECT_FLOAT_EQ(kThings[1].fLeft, (fx + 400.0f) / 2.0f - 32.0f) << c_fFieldOfView;
+        EXPECT_FLOAT_EQ(kThings[1].fTop, (fy + 300.0f) / 2.0f - 32.0f) << c_fFieldOfView;
+        const D3DXVECTOR2 v2Drawn = Centre(c_sprites[1]);
+        const bool bAtTheDrawn = kThings[1].fLeft + 32.0f == v2Drawn.x && kThings[1].fTop + 32.0f == v2Drawn.y;
+        EXPECT_EQ(bAtTheDrawn, c_fFieldOfView == 60.0f) << v2Drawn.x << " " << v2Drawn.y;
+    }
+    // Without the sun ahead of the game's eye nothing is listed.
+    TSceneThings kNone;
+    m_flare.ListSceneThings(-v3Light, kNone);
+    EXPECT_TRUE(kNone.empty());
 }
 
 TEST_F(LensFlareTest, MainFlareIsASquareOnScreenAtTheSun)

@@ -59,12 +59,13 @@ MEASURES = ("far_r", "far_g", "far_b", "near_luma", "near_sharp")
 
 def boxes_out(scene):
     """The boxes the ground is taken outside of: every listed thing's but the sky's and the water's, an effect's where
-    its light may fall (effects_check.claim_effects: its sparks' quads grown by their size, its meshes, its lights)."""
+    its light may fall (effects_check.claim_effects: its sparks' quads grown by their size, its meshes, its lights, a
+    trail's strips)."""
     import effects_check
     scene = scene or []
     boxes = [thing.box for thing in scene if thing.kind not in BOXED_OUT + ("effect",)]
     boxes += [effects_check.grown(box, 1) for box in effects_check.effect_boxes(scene, ("quads",))]
-    return boxes + effects_check.effect_boxes(scene, ("meshes", "lights"))
+    return boxes + effects_check.effect_boxes(scene, effects_check.BOXED_PARTS)
 
 
 def ground_blocks(picture, passes, scene):

@@ -111,12 +111,24 @@ class ColourTest(unittest.TestCase):
 
         def glow(x, y, colour):
             return tuple(min(255.0, c + 120) for c in colour) if 58 <= x < 72 and 98 <= y < 112 else colour
+        # A bolt's trail: a bright streak across the near ground, its strips' boxes along it and its own box round
+        # them all (which claims nothing itself).
+        strips = [(x, 70 + (x - 20) // 4, x + 12, 84 + (x - 20) // 4) for x in range(20, 120, 10)]
+        trail = ("effect", "trail 1", (20, 70, 132, 109), 0.9, ["strips"] + [str(v) for box in strips for v in box])
+        # Drawn across the other diagonal of the trail's box: inside it, outside its strips but where they cross.
+        crossed = [(l, 179 - b, r, 179 - t) for l, t, r, b in strips]
+
+        def streak(x, y, colour, drawn=strips):
+            inside = any(l + 2 <= x < r - 2 and t + 3 <= y < b - 3 for l, t, r, b in drawn)
+            return tuple(min(255.0, c + 150) for c in colour) if inside else colour
         for how, made in [("a figure over the near ground", {"scene": [figure], "over": dark}),
-                          ("an effect's light", {"scene": [spark], "over": glow})]:
+                          ("an effect's light", {"scene": [spark], "over": glow}),
+                          ("a trail's light in its strips", {"scene": [trail], "over": streak})]:
             with self.subTest(how):
                 self.assertEqual(self.problems(**made), [])
-        # The same darkness outside any box is the world's own, judged.
+        # The same darkness outside any box is the world's own, judged; so is a trail's light outside its strips.
         self.assertTrue(self.problems(over=dark))
+        self.assertTrue(self.problems(scene=[trail], over=lambda x, y, colour: streak(x, y, colour, crossed)))
 
     def test_a_reference_missing_or_lacking_the_shot_fails(self):
         missing = colour_check.read_reference(self.path + ".none")

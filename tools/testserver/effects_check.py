@@ -36,13 +36,16 @@ def effect_boxes(scene, parts=None):
     return boxes
 
 
-# What an effect's line lists of it after its depth, a box each: its particles' quads, its meshes, its lights' reach.
-EFFECT_PARTS = ("quads", "meshes", "lights")
+# What an effect's line lists of it after its depth, a box each: its particles' quads, its meshes, its lights' reach,
+# a flight's trail its strips.
+EFFECT_PARTS = ("quads", "meshes", "lights", "strips")
+# The parts whose light falls only inside their boxes: all but the quads, whose sparks' glow reaches round them.
+BOXED_PARTS = ("meshes", "lights", "strips")
 
 
 def effect_quads(thing, key="quads"):
     """The boxes the effect's line gives after the key ("quads <left> <top> <right> <bottom>...", "meshes ...",
-    "lights ..."), None when it gives no such key."""
+    "lights ...", "strips ..."), None when it gives no such key."""
     words = list(thing.more)
     if key not in words:
         return None
@@ -80,14 +83,51 @@ def claim_effects(passes, scene, picture):
     no more. A digit's box stays as drawn: it is judged."""
     if scene:
         # A spark's glow lights the ground and the figures round it: a quad's reach is its box grown by its own size
-        # each way. A mesh (a bolt's ring) and a light claim what their boxes hold, the light's box its whole reach.
+        # each way. A mesh (a bolt's ring), a light and a trail's strip claim what their boxes hold, the light's box
+        # its whole reach.
         quads = effect_boxes(scene, ("quads",))
-        boxes = [grown(box, 1) for box in quads] + effect_boxes(scene, ("meshes", "lights"))
+        boxes = [grown(box, 1) for box in quads] + effect_boxes(scene, BOXED_PARTS)
         # A bolt's light falls on the figure it flies at, past its sparks' glow: a figure within twice a quad's size
         # of it may be lit over its whole box.
         boxes += [thing.box for thing in scene if thing.kind == "character" and
                   any(touches(thing.box, grown(box, 2)) for box in quads)]
         passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
+
+
+# A trail is drawn along its strips: the middle of each strip's box lies on it, where its light (a bright yellow, added
+# over the world) lifts the picture to TRAIL_LIT at least within a pixel (the demo's trails 238 and up, the narrow end
+# of its oldest strip 94; a trail drawn elsewhere leaves the grass at 40 to 90). Judged on the strips whose middle
+# shows the ground, the water or the sky (a figure, a tree or the interface may lie before it), TRAIL_JUDGED of them at
+# least; TRAIL_SHARE of those show its light.
+TRAIL_LIT, TRAIL_JUDGED, TRAIL_SHARE = 160, 3, 0.5
+TRAIL_BEHIND = ("terrain", "terrain_shadows", "sky", "other")
+
+
+def trail_problems(picture, passes, scene):
+    """A flight's trail drawn where the record lists its strips (effect "trail <id>", "strips ..."): most of their
+    middles show its light. Before the effects claim their pixels (claim_effects), which renames their passes."""
+    found = []
+    for thing in scene or []:
+        strips = effect_quads(thing, "strips") if thing.kind == "effect" else None
+        if not strips:
+            continue
+        middles = [((left + right) // 2, (top + bottom) // 2) for left, top, right, bottom in strips]
+        judged = [(x, y) for x, y in middles if 0 <= x < passes.width and 0 <= y < passes.height and
+                  passes.at(x, y) in TRAIL_BEHIND]
+        if len(judged) < TRAIL_JUDGED:
+            continue
+        lit = [(x, y) for x, y in judged if max(level(picture, x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+                                                if 0 <= x + dx < passes.width and 0 <= y + dy < passes.height) >= TRAIL_LIT]
+        if len(lit) < TRAIL_SHARE * len(judged):
+            found.append("the %s is not drawn along its strips: %d of their %d middles show its light" %
+                         (thing.name, len(lit), len(judged)))
+    return found
+
+
+def level(picture, x, y):
+    """The pixel's luma; a block read without its pixels gives its mean."""
+    value = picture.brightness(x, y)
+    return jpeg_blocks.luma(picture.block_colour(x, y)) if value is None else value
 
 
 def grown(box, times):
@@ -114,15 +154,10 @@ def effect_light(picture, passes, boxes):
     if not any(inside):
         return set()
 
-    def level(x, y):
-        # A block read without its pixels gives its mean.
-        value = picture.brightness(x, y)
-        return jpeg_blocks.luma(picture.block_colour(x, y)) if value is None else value
-
     outside, within = {}, {}
     for y in range(0, height, scene_check.STEP):
         for x in range(0, width, scene_check.STEP):
-            (within if inside[y * width + x] else outside).setdefault(passes.at(x, y), []).append(level(x, y))
+            (within if inside[y * width + x] else outside).setdefault(passes.at(x, y), []).append(level(picture, x, y))
     levels = {}
     for name in set(outside) | set(within):
         values = sorted(outside.get(name, []))
@@ -134,7 +169,7 @@ def effect_light(picture, passes, boxes):
         row = y * width
         for x in range(width):
             if inside[row + x] and passes.at(x, y) in records.WORLD:
-                value = level(x, y)
+                value = level(picture, x, y)
                 if value > levels.get(passes.at(x, y), 255):
                     lit.add((x, y))
     near = range(-LIGHT_NEAR, LIGHT_NEAR + 1)

@@ -95,6 +95,10 @@ TABLE = [
     ("the figures drawn with the faces turned to the eye culled: their insides shown", "actors/actor/ActorInstanceRender.cpp",
      [("    SetMaterialDiffuse(UnpackColor(m_dwMtrlColor));\n    rState.SaveRenderState(D3DRS_CULLMODE, D3DCULL_NONE);",
        "    SetMaterialDiffuse(UnpackColor(m_dwMtrlColor));\n    rState.SaveRenderState(D3DRS_CULLMODE, D3DCULL_CCW);")]),
+    ("a flight's trail drawn 150 units above the path it flew", "actors/flytrace/FlyTrace.cpp",
+     [("rSegment.aVertices[v] = {c_av3Positions[v], m_dwColor, D3DXVECTOR2(0.0f, 0.0f)};",
+       "rSegment.aVertices[v] = {c_av3Positions[v] + D3DXVECTOR3(0.0f, 0.0f, 150.0f), m_dwColor, "
+       "D3DXVECTOR2(0.0f, 0.0f)};")]),
 ]
 
 

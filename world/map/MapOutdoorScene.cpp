@@ -3,6 +3,7 @@
 #include "graphics/camera/CameraManager.h"
 #include "graphics/screen/SceneThings.h"
 #include "world/area/Area.h"
+#include "world/environment/EnvironmentData.h"
 #include "world/map/MapOutdoor.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
@@ -68,7 +69,9 @@ void CMapOutdoor::ListSceneThings(TSceneThings& rThings) const
 {
     if (IsVisiblePart(PART_SKY))
         ListSky(rThings);
-    m_LensFlare.ListSceneThings(rThings);
+    if (mc_pEnvironmentData)
+        m_LensFlare.ListSceneThings(D3DXVECTOR3(mc_pEnvironmentData->DirLights[ENV_DIRLIGHT_BACKGROUND].Direction),
+                                    rThings);
     if (IsVisiblePart(PART_OBJECT))
         for (const CArea* pArea : m_pArea)
             if (pArea)

@@ -311,13 +311,24 @@ void CLensFlare::DrawAfterFlare()
     STATEMANAGER.RestoreTransform(D3DTS_PROJECTION);
 }
 
-void CLensFlare::ListSceneThings(TSceneThings& rThings) const
+void CLensFlare::ListSceneThings(const D3DXVECTOR3& c_rv3LightDirection, TSceneThings& rThings) const
 {
-    if (!m_bEnabled || !m_bDrawFlare || m_fBeforeBright == 0.0f)
+    const CCamera* c_pCamera = CCameraManager::InstancePtr() ? CCameraManager::Instance().GetCurrentCamera() : nullptr;
+    if (!m_bEnabled || !c_pCamera)
+        return;
+    const D3DXVECTOR3& c_rv3Eye = c_pCamera->GetEye();
+    const D3DXVECTOR3& c_rv3Target = c_pCamera->GetTarget();
+    const D3DXVECTOR3 v3Sun = c_rv3Target - c_rv3LightDirection * c_fSunDistance;
+    const D3DXVECTOR3 v3ToSun = v3Sun - c_rv3Eye, v3Ahead = c_rv3Target - c_rv3Eye;
+    if (!(D3DXVec3Dot(&v3ToSun, &v3Ahead) > 0.0f))
         return;
     float fWidth = 0.0f, fHeight = 0.0f;
-    ScreenSize(&fWidth, &fHeight);
-    const int iSunX = SaturateToInt(m_afSunPos[0]), iSunY = SaturateToInt(m_afSunPos[1]);
+    GetSceneScreenSize(&fWidth, &fHeight);
+    const D3DXVECTOR3 v3Screen = ProjectScenePoint(v3Sun);
+    const float fdx = 0.5f - v3Screen.x / fWidth, fdy = 0.5f - v3Screen.y / fHeight;
+    if (!(Saturate(1.0f - std::sqrt(fdx * fdx + fdy * fdy)) * m_fMaxBrightness > 0.0f))
+        return;
+    const int iSunX = SaturateToInt(v3Screen.x), iSunY = SaturateToInt(v3Screen.y);
     for (const auto& c_rpElement : m_cFlare.GetElements())
     {
         const D3DXVECTOR2 v2Centre = CFlare::GetSpriteCentre(*c_rpElement, int(fWidth), int(fHeight), iSunX, iSunY);

@@ -64,9 +64,10 @@ public:
     void DrawBeforeFlare();
     // The screen whitening and the flare sprites.
     void DrawAfterFlare();
-    // The sprites DrawAfterFlare drew this frame, each a thing of kind "effect" for the picture checks: they add light
-    // over whatever lies below them.
-    void ListSceneThings(TSceneThings& rThings) const;
+    // The sprites DrawAfterFlare should have drawn this frame, each a thing of kind "effect" for the picture checks
+    // (they add light over whatever lies below them): placed from the light's direction as the game holds it and the
+    // scene's view, not from what Compute and the drawing made of them, so a flare drawn elsewhere is missed in them.
+    void ListSceneThings(const D3DXVECTOR3& c_rv3LightDirection, TSceneThings& rThings) const;
 
     bool IsSunInFront() const { return m_bDrawFlare != 0; }
     float GetBrightness() const { return m_fBeforeBright; }
