@@ -28,6 +28,8 @@ CASES = [
     (SHOT + ": its scene record (01_walk.scene) is cut short: no \"end\" line after its 2 lines", False),
     (SHOT + ": its text record (01_walk.text) lists no name of the main character (7)", False),
     (SHOT + ": the picture is no readable JPEG: no baseline frame header", False),
+    (SHOT.replace("01_walk", "01_walk_failed") + ": no reference of the world's colour for this shot "
+     "(colour_reference.txt lacks tour/01_walk_failed: colour_reference.py writes it)", False),
     ("syserr.txt: 1216 09:12:01300 :: CMapOutdoor::Load failed", False),
     ("step party did not pass: no outcome within 1200 frames (stage 0)", False),
 ]
