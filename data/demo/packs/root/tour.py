@@ -826,6 +826,7 @@ class FishingStep(Step):
     """The server puts a rod in the main character's hands; the fishing skill casts towards the lake (the race's fishing
     motions, registered here), a fish bites, a second use reels it in and the server ends the fishing."""
     name = "fishing"
+    CAST_DRAWN = 30
     # The fishing motions of the player race's folder (data/demo/races.txt): mode, motion, script.
     MOTIONS = ((chr.MOTION_WAIT, "wait.tsa"), (chr.MOTION_WALK, "walk.tsa"), (chr.MOTION_RUN, "run.tsa"),
                (chr.MOTION_FISHING_THROW, "fishing_throw.tsa"), (chr.MOTION_FISHING_WAIT, "wait.tsa"),
@@ -855,13 +856,17 @@ class FishingStep(Step):
             if app.GetTime() - self.since < 0.2:
                 return None
             self.since = app.GetTime()
+            self.cast_drawn = demo.frames_drawn
             player.ClickSkillSlot(FISHING_SLOT)
             self.Next()
         elif self.stage == 1:
             if not self.Catches():
-                # Cast again until the client could (the rod in hand, a motion it may cast from).
-                if app.GetTime() - self.since >= 0.5:
+                # Cast again until the client could (the rod in hand, a motion it may cast from), but only once a cast
+                # had CAST_DRAWN frames for its answer: a busy machine's clock leaps past half a second in one frame,
+                # and a second cast the server has not yet answered is taken for reeling in.
+                if app.GetTime() - self.since >= 0.5 and demo.frames_drawn - self.cast_drawn >= self.CAST_DRAWN:
                     self.since = app.GetTime()
+                    self.cast_drawn = demo.frames_drawn
                     player.ClickSkillSlot(FISHING_SLOT)
                 return None
             self.ShowBoard("Fishing", y=480, lines=["the line is cast: a bite", ""])
