@@ -241,6 +241,31 @@ def called(name):
     return name in demobase.phase_calls
 
 
+class Leg:
+    """A leg walked from where the main character stood when it began: the ground it covered, its end told by that, not
+    by the clock, which a busy machine leaps ahead of the walk. It stopped walking when STILL frames were drawn without
+    a unit walked; a busy machine draws slowly, and a figure that walks on has not failed."""
+    STILL = 30
+
+    def __init__(self):
+        x, y, z = player.GetMainCharacterPosition()
+        self.start = (x, y)
+        # The most ground covered so far, and the frames drawn when it last grew.
+        self.walked, self.moved = 0.0, demo.frames_drawn
+
+    def Covered(self):
+        x, y, z = player.GetMainCharacterPosition()
+        covered = ((x - self.start[0]) ** 2 + (y - self.start[1]) ** 2) ** 0.5
+        if covered >= self.walked + 1.0:
+            self.walked, self.moved = covered, demo.frames_drawn
+        return covered
+
+    def Stopped(self):
+        """The frames drawn since it last walked a unit, when they are STILL or more; else None."""
+        still = demo.frames_drawn - self.moved
+        return still if still >= self.STILL else None
+
+
 class Step:
     """One feature: Begin sends what starts it; Check returns None while waiting, True when done, or a failure text
     (then the step fails at once)."""
@@ -344,8 +369,8 @@ class WalkStep(Step):
     # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
     # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
     # one frame tell nothing. The leg walks on until the three are taken, however long a busy machine takes to draw
-    # the frames. Any leg fails only when the figure stops walking, LEG_STILL frames drawn without a unit walked.
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, LEG_STILL = 1, 40.0, 35.0, 3, 30
+    # the frames. Any leg fails only when the figure stops walking (Leg).
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES = 1, 40.0, 35.0, 3
 
     def Begin(self):
         self.leg = 0
@@ -353,12 +378,9 @@ class WalkStep(Step):
         # When the next stride shot is due (units walked on the leg), and the frames drawn by then (None: not due yet).
         self.stride_at = self.STRIDE_FROM
         self.stride_drawn = None
-        # The most ground walked on the leg so far, and the frames drawn when it last grew.
-        self.walked = 0.0
-        self.moved = None
         self.walking = True
         self.start = player.GetMainCharacterPosition()
-        self.leg_from = self.start
+        self.walk = Leg()
         # Where the steps after this one expect the main character: put back at the end.
         main = player.GetMainCharacterIndex()
         self.home = chr.GetPixelPosition(main)
@@ -366,23 +388,17 @@ class WalkStep(Step):
         self.home_rotation = chr.GetRotation()
         player.SetSingleDIKKeyState(self.LEGS[0][0], True)
 
-    def Covered(self):
-        """The ground walked on this leg so far."""
-        x, y, z = player.GetMainCharacterPosition()
-        return ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
-
     def Check(self):
         if self.leg < len(self.LEGS):
             key, distance = self.LEGS[self.leg]
             striding = self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES
-            covered = self.Covered() if self.walking else 0.0
-            if self.walking and (self.moved is None or covered >= self.walked + 1.0):
-                self.walked, self.moved = covered, demo.frames_drawn
-            elif self.walking and demo.frames_drawn - self.moved >= self.LEG_STILL:
+            covered = self.walk.Covered() if self.walking else 0.0
+            stopped = self.walk.Stopped() if self.walking else None
+            if stopped is not None:
                 strides = (", %d of its %d stride shots taken" % (self.strides, self.STRIDES)
                            if self.leg == self.STRIDE_LEG else "")
                 return ("leg %d of the walk stopped %d of its %d units along it%s, %d frames drawn since" %
-                        (self.leg, covered, distance, strides, demo.frames_drawn - self.moved))
+                        (self.leg, covered, distance, strides, stopped))
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
@@ -410,8 +426,7 @@ class WalkStep(Step):
                 if self.leg < len(self.LEGS):
                     player.SetSingleDIKKeyState(self.LEGS[self.leg][0], True)
                     self.walking = True
-                    self.walked, self.moved = 0.0, None
-                    self.leg_from = (x, y, z)
+                    self.walk = Leg()
             return None
         x, y, z = player.GetMainCharacterPosition()
         if (x, y) == self.start[:2]:
@@ -928,8 +943,8 @@ class WarpStep(Step):
     LAKE_CAMERA = (900.0, 30.0) + game.CAMERA[2:]
     # The key held and the ground it walks (units): the leg ends on the ground covered, not on the clock, which a busy
     # machine leaps ahead of the walk (a leg of seconds there ended where it began, and the terrain the shore's walk
-    # loads stayed unloaded). It fails only when the figure stops walking, LEG_STILL frames drawn without a unit walked.
-    LEG, LEG_STILL = (app.DIK_DOWN, 250.0), 30
+    # loads stayed unloaded). It fails only when the figure stops walking (Leg).
+    LEG = (app.DIK_DOWN, 250.0)
 
     def Begin(self):
         # The loading window takes the server's main character record, as after the character select.
@@ -950,16 +965,13 @@ class WarpStep(Step):
             self.home_rotation = chr.GetRotation()
             app.SetCamera(*self.LAKE_CAMERA)
             player.SetSingleDIKKeyState(self.LEG[0], True)
-            self.leg_from = (x, y)
-            self.covered, self.moved = 0.0, demo.frames_drawn
+            self.walk = Leg()
             self.Next()
-        elif self.stage == 1 and self.Covered() < self.LEG[1]:
-            covered = self.Covered()
-            if covered >= self.covered + 1.0:
-                self.covered, self.moved = covered, demo.frames_drawn
-            elif demo.frames_drawn - self.moved >= self.LEG_STILL:
-                return ("the leg up the shore stopped %d units along it, %d frames drawn since" %
-                        (covered, demo.frames_drawn - self.moved))
+        elif self.stage == 1 and self.walk.Covered() < self.LEG[1]:
+            stopped = self.walk.Stopped()
+            if stopped is not None:
+                return "the leg up the shore stopped %d units along it, %d frames drawn since" % (self.walk.walked,
+                                                                                                 stopped)
         elif self.stage == 1:
             player.SetSingleDIKKeyState(self.LEG[0], False)
             self.since = app.GetTime()
@@ -974,11 +986,6 @@ class WarpStep(Step):
             self.PutBack()
             return True
         return None
-
-    def Covered(self):
-        """The ground walked up the shore so far."""
-        x, y, z = player.GetMainCharacterPosition()
-        return ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
 
     def PutBack(self):
         player.SetSingleDIKKeyState(self.LEG[0], False)
