@@ -7,9 +7,10 @@
 //   <kind> <name> box <left> <top> <right> <bottom> depth <0 to 1> [<key> <words>...]
 // one line a thing; a name may hold spaces. Things are listed where the game holds them, not where their drawing put
 // them: a character at its position (its box, feet, head and what it holds), an item at the place it was dropped at,
-// so that a thing drawn elsewhere is missed in its box. After the depth some kinds say more: a character its race and
-// the points of its feet and its head bone and its body's box without what it holds ("race <n> feet <x> <y> head <x>
-// <y> body <left> <top> <right> <bottom>", then "lit <toward> <away>": the light the faces of its body's box turned to
+// so that a thing drawn elsewhere is missed in its box. After the depth some kinds say more: a character its race,
+// whether the game has it in a walking or running motion, and the points of its feet and its head bone and its body's
+// box without what it holds ("race <n> walking 0|1 feet <x> <y> head <x> <y> body <left> <top> <right> <bottom>", then
+// "lit <toward> <away>": the light the faces of its body's box turned to
 // the eye take and those turned from it, in thousandths of their pictures' colour), an item on the ground ("item
 // <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
 // box of each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes

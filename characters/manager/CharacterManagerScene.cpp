@@ -1,5 +1,6 @@
 // The bodies of the characters in view, each named by its vid and whether it is the main character, with its race,
-// where its feet and its head are and the box of its body alone; and what each holds in its hand.
+// whether the game has it walking, where its feet and its head are and the box of its body alone; and what each holds
+// in its hand.
 #include "characters/manager/PythonCharacterManager.h"
 
 #include <string>
@@ -67,6 +68,8 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
         if (!ProjectSceneBox(v3Min, v3Max, &kThing, &matPlace))
             continue;
         kThing.strMore = " race " + std::to_string(pInstance->GetRace());
+        // The motion the game chose, not the pose drawn: a figure told to walk whose pose never changes is a fault.
+        kThing.strMore += pInstance->IsWalking() ? " walking 1" : " walking 0";
         AddScenePoint("feet", D3DXVECTOR3(matPlace._41, matPlace._42, matPlace._43), &kThing);
         if (D3DXVECTOR3 v3Head; GetHeadPoint(rActor, matPlace, &v3Head))
             AddScenePoint("head", v3Head, &kThing);

@@ -369,7 +369,10 @@ class WalkStep(Step):
     # moments are the ground covered since the leg began, not its time: a busy machine may leap the clock ahead of the
     # walk. Each waits for a frame drawn since its moment came: the screen keeps the last one drawn, and two shots of
     # one frame tell nothing. The leg walks on until the three are taken, however long a busy machine takes to draw
-    # the frames. Any leg fails only when the figure stops walking (Leg).
+    # the frames. Any leg fails only when the figure stops walking (Leg). A leg that stops before the stride shots
+    # are all taken takes the rest where the figure stands, the key still held, each after a frame drawn since the
+    # last, then fails: a figure told to walk that stands still shows whether its legs still swing (its animation
+    # frozen stops it walking too, and every other shot shows it standing as it should).
     STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES = 1, 40.0, 35.0, 3
 
     def Begin(self):
@@ -379,6 +382,8 @@ class WalkStep(Step):
         self.stride_at = self.STRIDE_FROM
         self.stride_drawn = None
         self.walking = True
+        # The failure of a leg that stopped, told once the stride shots are taken.
+        self.stopped = None
         self.start = player.GetMainCharacterPosition()
         self.walk = Leg()
         # Where the steps after this one expect the main character: put back at the end.
@@ -394,11 +399,22 @@ class WalkStep(Step):
             striding = self.walking and self.leg == self.STRIDE_LEG and self.strides < self.STRIDES
             covered = self.walk.Covered() if self.walking else 0.0
             stopped = self.walk.Stopped() if self.walking else None
-            if stopped is not None:
+            if stopped is not None and self.stopped is None:
                 strides = (", %d of its %d stride shots taken" % (self.strides, self.STRIDES)
                            if self.leg == self.STRIDE_LEG else "")
-                return ("leg %d of the walk stopped %d of its %d units along it%s, %d frames drawn since" %
-                        (self.leg, covered, distance, strides, stopped))
+                self.stopped = ("leg %d of the walk stopped %d of its %d units along it%s, %d frames drawn since" %
+                                (self.leg, covered, distance, strides, stopped))
+                if self.leg <= self.STRIDE_LEG and self.strides < self.STRIDES:
+                    self.stride_drawn = demo.frames_drawn
+            if self.stopped is not None:
+                if self.leg > self.STRIDE_LEG or self.strides == self.STRIDES:
+                    return self.stopped
+                if demo.frames_drawn > self.stride_drawn:
+                    self.strides += 1
+                    self.tour.SaveShot("stride%d" % self.strides)
+                    self.tour.Progressed()
+                    self.stride_drawn = demo.frames_drawn
+                return None
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
