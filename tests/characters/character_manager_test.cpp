@@ -252,7 +252,7 @@ TEST_F(CharacterManagerTest, APushedPlayerStopsAtAStaticObjectOnly)
 // drawn off its place then shows missing from its box on the picture.
 TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
 {
-    MakeRace(20);
+    MakeRace(20, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD, MOTION_WALK, MOTION_RUN});
     const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(modeltest::Figure({6}));
     Write("body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
     WriteText("race20.tsm", "BaseModelFileName \"body.gr2\"\n");
@@ -293,6 +293,21 @@ TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
     EXPECT_NEAR(afMoved[0], fx, 1.0f);
     EXPECT_NEAR(afMoved[1], fy, 1.0f);
     EXPECT_NEAR(afMoved[2] - afDrawn[2], afMoved[0] - afDrawn[0], 10.0f);
+
+    // Whether the game has it walking, the motion it chose: a figure told to walk whose pose never changes is judged
+    // on that, wherever its feet went.
+    const auto Walking = [&]
+    {
+        TSceneThings kThings;
+        m_manager->ListSceneThings(kThings);
+        for (const SSceneThing& c_rThing : kThings)
+            if (c_rThing.strKind == "character" && c_rThing.strName == "5 other")
+                return c_rThing.strMore.substr(0, c_rThing.strMore.find(" feet "));
+        return std::string();
+    };
+    EXPECT_EQ(Walking(), " race 20 walking 0");
+    ASSERT_TRUE(pInstance->MoveToDestPixelPosition(kMoved + TPixelPosition(500.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(Walking(), " race 20 walking 1");
 }
 
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)

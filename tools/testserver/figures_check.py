@@ -283,7 +283,7 @@ def pose_problems(shots, kind_pass):
     shown = [change for change in shown if change is not None]
     if shown and max(shown) >= LOOK_CHANGE:
         return []
-    return ["%s: the main character keeps one stance while it walks: its outline differs by %.2f at most%s "
+    return ["%s: the main character keeps one stance while it is told to walk: its outline differs by %.2f at most%s "
             "between the %d shots a moment apart" % (outlines[-1][0], max(changes), ", its pixels by %.2f" %
                                                      max(shown) if shown else "", len(outlines))]
 

@@ -616,6 +616,27 @@ class KeptShotsTest(unittest.TestCase):
             shots.append(("01_stride%d.jpg" % number, things, passes))
         self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
 
+    def test_strides_of_a_figure_told_to_walk_standing_still(self):
+        # Its animation frozen, the figure stops walking in its first pose: the leg's stride shots taken where it
+        # stands, the key held, show one stance, as its record says the game has it walking. The same shots of a
+        # figure the game has standing are no walk to judge.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("stride_frozen_%d.shot" % number)
+            # Three frames drawn (the fixture keeps the figure's area alone, the same in each): a pixel of the
+            # interface elsewhere tells them apart.
+            tags = bytearray(passes.frame())
+            tags[number] = passes.tag("interface")
+            passes = records.Passes(passes.width, passes.height, dict(passes._names), bytes(tags))
+            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        found = figures_check.pose_problems(shots, records.PASS.get)
+        self.assertTrue(found and "keeps one stance" in found[0], found)
+        standing = [(shot, [records.Thing(t.kind, t.name, t.box, t.depth, [
+            "0" if t.more[i - 1:i] == ("walking",) else word for i, word in enumerate(t.more)]) for t in things],
+                     passes, picture) for shot, things, passes, picture in shots]
+        self.assertIn("0", next(t for t in standing[0][1] if t.name.endswith(" main")).more)
+        self.assertEqual(figures_check.pose_problems(standing, records.PASS.get), [])
+
     def test_gliding_behind_a_figure(self):
         # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
         shots = []
