@@ -1,5 +1,7 @@
-"""The world's colour on each shot of a fixed place (the tour's and the visit's: warps and a set camera), judged against
-clean runs' shots of the same place: the far ground's colour, where the fog lies over it (fog off leaves it its own
+"""The world's colour on each shot of the world. The fog is judged against the fog the game set for the frame (the scene
+record's fog line): the ground seen where it covers most of the ground's own colour must show its colour over the
+ground's own, whatever far plane a slow frame was drawn with. The rest on each shot of a fixed place (the tour's and
+the visit's: warps and a set camera) is judged against clean runs' shots of the same place: the far ground's colour, where the fog lies over it (fog off leaves it its own
 green, fog of another colour tints it), the fine detail of the near ground (textures sampled without filtering show
 hard texel edges: more of the pixels' change between neighbours than a filtered texture's), and the ground's light
 (the sun off or lighting it from below leaves it in the ambient light alone). The ground is what the terrain's passes
@@ -41,6 +43,18 @@ FOG_MARGIN, LIGHT_MARGIN, SHARP_MARGIN = 8.0, 12.0, 0.03
 # (the walk's later stops 16 to 22, the visit's 21, the steps after the walk 30 to 59, and the sanitizer build's walk
 # 20 levels past all of them). With the fog off or magenta the walk's first stop lies 30 levels or more off.
 FOG_SPREAD_JUDGED = 5.0
+# The fog as the game set it for the frame (the scene record's fog line: its colour, its distances and the ground the
+# game's view sees through it, each sample a pixel and its distance from the eye), judged on every shot of the world
+# at any load: where the fog covers at least FOG_COVER_JUDGED of the ground's own colour (where it would, with the fog
+# off), the terrain's pixels there must show the fog's colour over the ground's own in the share the fog leaves it (the
+# near ground's colour on the same shot standing for the ground's own), on the mean of at least FOG_LEAST_SAMPLES of
+# them, within FOG_SET_MARGIN levels in every channel. Each sample is judged only where the terrain drew its pixel and
+# those round it, outside every box of boxes_out(). A slow frame's nearer far plane shows less such ground, or none
+# (the demo's map ends some 12,000 from the visit's eye, where its fog covers a third; a frame of 10,000 shows none).
+# Clean tours and visits lie within 16 levels (the far ground greener than the near: -16 +11 -12 at most); with the
+# fog off or magenta the ground lies 40 levels or more off in blue or green.
+FOG_COVER_JUDGED, FOG_LEAST_SAMPLES, FOG_SET_MARGIN = 0.25, 30, 25.0
+
 # A place that varies from run to run (the walk's, whose end point and camera differ) may vary past what the clean runs
 # showed: each margin grows by this share of the shot's clean spread (highest less lowest).
 SPREAD_SHARE = 0.5
@@ -134,15 +148,72 @@ def horizon_colour(picture, passes, boxes):
     return [t / count for t in total] if count >= HORIZON_LEAST else None
 
 
-def measures(picture, passes, scene):
-    """{measure: value} of one shot; a measure whose part of the ground is too small is left out."""
+def near_blocks(picture, passes, scene):
+    """The near ground: the lower NEAR_SHARE of the ground's blocks, or none where fewer than LEAST_BLOCKS are."""
     blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))
+    near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
+    return blocks, (near if len(near) >= LEAST_BLOCKS else [])
+
+
+def fog_seen(picture, passes, scene, near):
+    """(samples judged, the mean colour they show, the mean colour the fog the game set gives them) of the ground seen
+    through the fog where it covers at least FOG_COVER_JUDGED of the ground's own colour; None where the scene lists
+    no fog or the near ground is too small to stand for the ground's own colour."""
+    fog = getattr(scene, "fog", None)
+    if fog is None or not near:
+        return None
+    own = [sum(picture.block_colour(bx * 8, by * 8)[c] for bx, by in near) / len(near) for c in range(3)]
+    ground = {passes.tag(name) for name in records.GROUND} - {None}
+    boxes = boxes_out(scene)
+    width, height = min(picture.width, passes.width), min(picture.height, passes.height)
+    tags = passes.frame()
+    seen, given, count = [0.0, 0.0, 0.0], [0.0, 0.0, 0.0], 0
+    for x, y, distance in fog.ground:
+        # Without fog the ground it would cover keeps its own colour.
+        share = fog.own_share(distance)
+        if fog.own_share(distance, "linear" if fog.mode == "off" else None) > 1.0 - FOG_COVER_JUDGED or \
+                not (0 < x < width - 1 and 0 < y < height - 1):
+            continue
+        if any(tags[(y + dy) * passes.width + x + dx] not in ground for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
+            continue
+        if any(left <= x < right and top <= y < bottom for left, top, right, bottom in boxes):
+            continue
+        colour = picture.colour(x, y)
+        if colour is None:
+            continue
+        seen = [t + c for t, c in zip(seen, colour)]
+        given = [t + share * o + (1.0 - share) * f for t, o, f in zip(given, own, fog.colour)]
+        count += 1
+    if count < FOG_LEAST_SAMPLES:
+        return None
+    return count, [t / count for t in seen], [t / count for t in given]
+
+
+def fog_problems(picture, passes, scene, near):
+    """What the ground seen through the fog shows off the fog the game set (fog_seen())."""
+    found = fog_seen(picture, passes, scene, near)
+    if found is None:
+        return []
+    count, seen, given = found
+    if all(abs(s - g) <= FOG_SET_MARGIN for s, g in zip(seen, given)):
+        return []
+    fog = scene.fog
+    return ["the world's colour: the ground seen through the fog (%d points where it covers %d%% of the ground's own "
+            "colour or more) is %d %d %d, where the fog the game set (%s, colour %02x%02x%02x, %d to %d from the eye) "
+            "over the near ground's colour gives %d %d %d: the fog over it is off or of another colour" %
+            ((count, round(100 * FOG_COVER_JUDGED)) + tuple(round(c) for c in seen) +
+             (fog.mode,) + fog.colour + (fog.start, fog.end) + tuple(round(c) for c in given))]
+
+
+def measures(picture, passes, scene, ground=None):
+    """{measure: value} of one shot; a measure whose part of the ground is too small is left out. ground: near_blocks()
+    when already taken."""
+    blocks, near = ground or near_blocks(picture, passes, scene)
     found = {"ground_blocks": len(blocks)}
     far = horizon_colour(picture, passes, boxes_out(scene))
     if far is not None:
         found.update(zip(("far_r", "far_g", "far_b"), far))
-    near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
-    if len(near) >= LEAST_BLOCKS:
+    if near:
         found["near_luma"] = sum(jpeg_blocks.luma(picture.block_colour(bx * 8, by * 8)) for bx, by in near) / len(near)
         found["near_sharp"] = sharpness(picture, near)
     return found
@@ -253,7 +324,10 @@ def shot_problems(shot, run, picture, passes, scene, reference):
     records as the client wrote them (before a check claims pixels in the passes)."""
     if passes is None or scene is None:
         return []  # named by the checks of the records (records_check.py)
-    return judge(key_of(shot, run), measures(picture, passes, scene), reference)
+    # A scene without its fog line is named by records_check.py.
+    ground = near_blocks(picture, passes, scene)
+    return fog_problems(picture, passes, scene, ground[1]) + \
+        judge(key_of(shot, run), measures(picture, passes, scene, ground), reference)
 
 
 def reference_or_problem(path=REFERENCE):
