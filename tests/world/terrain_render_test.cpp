@@ -718,6 +718,8 @@ TEST_F(TerrainRenderTest, TheSceneFogIsTheEnvironmentsAndItsGroundLiesWhereTheVi
     map.mc_pEnvironmentData = nullptr;
 
     // From 500 over the ground, 8,000 south of the map's north edge, looking north and a little down.
+    // The fixture's terrain in the middle slot, as the map loads the one under the viewer.
+    map.m_sCenterCoordX = map.m_sCenterCoordY = 0;
     const float fGround = map.GetTerrainHeight(8000.0f, -8000.0f);
     const D3DXVECTOR3 v3Eye(8000.0f, -8000.0f, fGround + 500.0f);
     CCamera& rCamera = *m_cameras.GetCurrentCamera();
@@ -733,7 +735,7 @@ TEST_F(TerrainRenderTest, TheSceneFogIsTheEnvironmentsAndItsGroundLiesWhereTheVi
         for (const SSceneFogSample& s : kSamples)
         {
             ASSERT_EQ(s.x % 8, 4);
-            ASSERT_EQ(s.y % 2, 1);
+            ASSERT_EQ(s.y % 2, 0); // every second row up from the one above the foot
             ASSERT_GE(s.fDistance, 2000.0f);
             fFarthest = std::max(fFarthest, s.fDistance);
             // The ground point that far from the eye seen in the sample's column shows at the sample's row.

@@ -193,14 +193,14 @@ class FogSetTest(unittest.TestCase):
 
     def problems(self, **made):
         picture, passes, scene = fogged_shot(**made)
-        return colour_check.fog_problems(picture, passes, scene, colour_check.near_blocks(picture, passes, scene)[1])
+        return colour_check.fog_problems(picture, passes, scene)
 
     def test_the_fog_drawn_as_set_passes_and_off_or_of_another_colour_fails(self):
         figure = ("character", "1 main", (40, 24, 80, 40), 0.9)
         cases = [
             ("as set", {}, None),
             ("as set, a slow frame's far plane nearer", {"far": 20000.0}, None),
-            ("as set, a far plane short of the fog's thick: nothing judged", {"far": 12000.0, "drawn": None}, None),
+            ("as set, a far plane short of the fog's thick: nothing judged", {"far": 10000.0, "drawn": None}, None),
             ("no fog set, none drawn", {"mode": "off", "drawn": None}, None),
             ("something else's box over the fogged ground", {"boxes": [figure], "over": lambda x, y, c: (
                 (255, 0, 255) if 40 <= x < 80 and 24 <= y < 40 else c)}, None),
@@ -211,6 +211,15 @@ class FogSetTest(unittest.TestCase):
             ("fog drawn where none is set", {"mode": "off"}, "the ground seen through the fog"),
         ]
         judge_cases(self, cases)
+
+    def test_only_the_shots_of_a_fixed_place_are_judged(self):
+        # The walk's stops, its strides and its leg up the shore end where the walk took them: the ground nearer by may
+        # be another than the far.
+        for shot, run, fixed in [("01_walk", "tour", True), ("16_warp", "tour", True), ("1217_120000", "visit", True),
+                                 ("01_walk3", "tour", False), ("01_stride2", "tour", False),
+                                 ("16_walk_lake", "tour", False)]:
+            with self.subTest(shot):
+                self.assertEqual(colour_check.fixed_place("/x/%s.jpg" % shot, run), fixed)
 
     def test_the_scene_records_fog_line_is_read_and_a_broken_one_named(self):
         line = "fog linear colour bdd4ed start 7000 end 24000 density 0.00015 far 15000 ground 4 41 14000 12 41 14100"
