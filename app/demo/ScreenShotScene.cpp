@@ -24,7 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace demo
 {
@@ -33,6 +36,8 @@ namespace
 bool s_bAsked = false;
 TSceneThings s_kDrawing; // the frame being drawn
 TSceneThings s_kDrawn;   // the last frame drawn whole
+// The world's view and fog of those frames; none for a frame without the world.
+std::optional<std::pair<SSceneView, SSceneFog>> s_kDrawingWorld, s_kDrawnWorld;
 
 // The light one face takes, as a share of its picture's colour (luma): the world's material under the characters'
 // light.
@@ -107,6 +112,30 @@ void AddCharacterLight(const SEnvironmentData& c_rEnv, const D3DXVECTOR3& c_rv3E
     }
 }
 
+// " fog <linear|density|off> colour <RRGGBB> start <s> end <e> density <d> far <f> ground <x> <y> <distance>...": the
+// fog the game set for the frame and the far plane it was drawn with, then the ground the frame's view sees from where
+// the fog begins (a density fog: where a fifth of the ground's own colour is gone), over the terrain as it is now.
+void WriteFog(FILE* fp)
+{
+    if (!s_kDrawnWorld)
+        return;
+    const auto& [c_rView, c_rFog] = *s_kDrawnWorld;
+    std::fprintf(fp, "fog %s colour %06x start %.0f end %.0f density %g far %.0f ground",
+                 !c_rFog.bEnable   ? "off"
+                 : c_rFog.bDensity ? "density"
+                                   : "linear",
+                 unsigned(c_rFog.dwColour), double(c_rFog.fStart), double(c_rFog.fEnd), double(c_rFog.fDensity),
+                 double(c_rView.fFar));
+    CPythonBackground* pBackground = CPythonBackground::InstancePtr();
+    std::vector<SSceneFogSample> kSamples;
+    if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
+        pMap->ListSceneFogGround(
+            c_rView, c_rFog.bEnable && c_rFog.bDensity ? -std::log(0.8f) / c_rFog.fDensity : c_rFog.fStart, &kSamples);
+    for (const SSceneFogSample& c_rSample : kSamples)
+        std::fprintf(fp, " %d %d %d", c_rSample.x, c_rSample.y, int(std::lround(c_rSample.fDistance)));
+    std::fputc('\n', fp);
+}
+
 void WriteScene(const std::string& c_rstrShotPath)
 {
     const std::string strPath = GetBesideScreenShotPath(c_rstrShotPath, ".scene");
@@ -122,6 +151,7 @@ void WriteScene(const std::string& c_rstrShotPath)
         std::fprintf(fp, "%s %s box %d %d %d %d depth %.5f%s\n", c_rThing.strKind.c_str(), c_rThing.strName.c_str(),
                      int(c_rThing.fLeft), int(c_rThing.fTop), int(c_rThing.fRight), int(c_rThing.fBottom),
                      double(c_rThing.fDepth), c_rThing.strMore.c_str());
+    WriteFog(fp);
     // A record without its end line was cut short: the checks read a missing thing as a fault, not as none.
     std::fputs("end\n", fp);
     if (std::fclose(fp) != 0)
@@ -164,8 +194,12 @@ void CaptureWorldScene(const SSceneView& c_rView)
     if (const CPythonItem* pItems = CPythonItem::InstancePtr())
         pItems->ListSceneThings(s_kDrawing);
     CaptureNamePlaces();
+    s_kDrawingWorld.reset();
     if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
+    {
         pMap->ListSceneThings(s_kDrawing);
+        s_kDrawingWorld.emplace(c_rView, pMap->GetSceneFog());
+    }
 }
 
 void CaptureFrameScene()
@@ -178,6 +212,7 @@ void CaptureFrameScene()
         pMiniMap->ListSceneThings(s_kDrawing);
     s_kDrawn.swap(s_kDrawing);
     s_kDrawing.clear();
+    s_kDrawnWorld = std::exchange(s_kDrawingWorld, std::nullopt);
     CaptureFrameText();
 }
 } // namespace demo

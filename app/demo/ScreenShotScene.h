@@ -15,8 +15,11 @@
 // <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
 // box of each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes
 // ...") and of the reach of each of its lights ("lights ..."), those keys only when it has some in view; a flight's
-// trail, "effect trail <id>", the box of each of its strips ("strips ..."). The last line is "end": a record without
-// it was cut short.
+// trail, "effect trail <id>", the box of each of its strips ("strips ..."). A frame of the world then has the fog
+// the game set for it, from its environment and not from the device's states, and the ground seen through it:
+//   fog <linear|density|off> colour <RRGGBB> start <s> end <e> density <d> far <far plane> ground <x> <y> <d>...
+// each sample a pixel of the viewport and the distance from the eye to the ground the game's view sees there (found
+// over the terrain's heights), from where the fog begins. The last line is "end": a record without it was cut short.
 // Without the variable nothing is kept or written.
 #include "graphics/screen/SceneThings.h"
 

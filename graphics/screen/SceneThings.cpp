@@ -71,6 +71,9 @@ SSceneView MakeSceneView(const CCamera& c_rCamera, float fFieldOfView, float fAs
     D3DXMatrixMultiply(&kView.matViewProjection, &matView, &matProjection);
     kView.fWidth = float(uWidth);
     kView.fHeight = float(uHeight);
+    kView.v3Eye = c_rCamera.GetEye();
+    kView.fNear = fNear;
+    kView.fFar = fFar;
     return kView;
 }
 

@@ -28,6 +28,24 @@ struct SSceneView
 {
     D3DXMATRIX matViewProjection{};
     float fWidth = 0.0f, fHeight = 0.0f; // the screen in pixels
+    D3DXVECTOR3 v3Eye{0.0f, 0.0f, 0.0f};
+    float fNear = 0.0f, fFar = 0.0f; // the near and the far plane's distance from the eye
+};
+
+// The fog the game set for a frame, from its environment: linear between fStart and fEnd from the eye, or by density
+// (fDensity), in the colour dwColour (0xRRGGBB).
+struct SSceneFog
+{
+    bool bEnable = false;
+    bool bDensity = false;
+    DWORD dwColour = 0;
+    float fStart = 0.0f, fEnd = 0.0f, fDensity = 0.0f;
+};
+// A pixel of the viewport showing the ground fDistance from the eye.
+struct SSceneFogSample
+{
+    int x = 0, y = 0;
+    float fDistance = 0.0f;
 };
 // fFieldOfView in degrees, fAspect the width over the height; the screen uWidth x uHeight pixels.
 SSceneView MakeSceneView(const CCamera& c_rCamera, float fFieldOfView, float fAspect, float fNear, float fFar,

@@ -693,3 +693,67 @@ TEST_F(TerrainRenderTest, TheSceneListsOnlyWaterNoWaveSinksUnderTheGround)
     }
 }
 } // namespace
+
+namespace
+{
+// The fog its environment sets, and the ground a view sees through it, for the scene record beside a screenshot: each
+// sample the distance from the eye to the flat ground seen at its pixel, none past the far plane or the map's edge.
+TEST_F(TerrainRenderTest, TheSceneFogIsTheEnvironmentsAndItsGroundLiesWhereTheViewSeesIt)
+{
+    worldtest::CMapOutdoorProbe& map = Scene();
+    EXPECT_FALSE(map.GetSceneFog().bEnable); // no environment, no fog
+    SEnvironmentData env;
+    Environment_Init(env);
+    env.bFogEnable = TRUE;
+    env.m_fFogNearDistance = 2000.0f;
+    env.m_fFogFarDistance = 4000.0f;
+    env.FogColor = D3DXCOLOR(1.0f, 0.5f, 0.0f, 1.0f);
+    map.mc_pEnvironmentData = &env;
+    const SSceneFog kFog = map.GetSceneFog();
+    EXPECT_TRUE(kFog.bEnable);
+    EXPECT_FALSE(kFog.bDensity);
+    EXPECT_EQ(kFog.dwColour, 0xFF8000u);
+    EXPECT_EQ(kFog.fStart, 2000.0f);
+    EXPECT_EQ(kFog.fEnd, 4000.0f);
+    map.mc_pEnvironmentData = nullptr;
+
+    // From 500 over the ground, 8,000 south of the map's north edge, looking north and a little down.
+    // The fixture's terrain in the middle slot, as the map loads the one under the viewer.
+    map.m_sCenterCoordX = map.m_sCenterCoordY = 0;
+    const float fGround = map.GetTerrainHeight(8000.0f, -8000.0f);
+    const D3DXVECTOR3 v3Eye(8000.0f, -8000.0f, fGround + 500.0f);
+    CCamera& rCamera = *m_cameras.GetCurrentCamera();
+    rCamera.SetViewParams(v3Eye, {8000.0f, -7000.0f, fGround + 300.0f}, {0, 0, 1});
+    for (const float fFar : {20000.0f, 5000.0f})
+    {
+        const SSceneView kView = MakeSceneView(rCamera, 30.0f, 4.0f / 3.0f, 100.0f, fFar, 160, 120);
+        std::vector<SSceneFogSample> kSamples;
+        map.ListSceneFogGround(kView, 2000.0f, &kSamples);
+        ASSERT_GT(kSamples.size(), 20u) << fFar;
+        const CSceneViewScope kScope(kView);
+        float fFarthest = 0.0f;
+        for (const SSceneFogSample& s : kSamples)
+        {
+            ASSERT_EQ(s.x % 8, 4);
+            ASSERT_EQ(s.y % 2, 0); // every second row up from the one above the foot
+            ASSERT_GE(s.fDistance, 2000.0f);
+            fFarthest = std::max(fFarthest, s.fDistance);
+            // The ground point that far from the eye seen in the sample's column shows at the sample's row.
+            const float fRadius = std::sqrt(s.fDistance * s.fDistance - 500.0f * 500.0f);
+            float fBest = 1.0e9f, fRow = 0.0f;
+            for (int i = 0; i <= 3600; ++i)
+            {
+                const float fAngle = 3.14159265f * float(i) / 3600.0f;
+                const D3DXVECTOR3 v3At = ProjectScenePoint(
+                    D3DXVECTOR3(v3Eye.x + fRadius * std::cos(fAngle), v3Eye.y + fRadius * std::sin(fAngle), fGround));
+                if (std::fabs(v3At.x - (float(s.x) + 0.5f)) < fBest)
+                    fBest = std::fabs(v3At.x - (float(s.x) + 0.5f)), fRow = v3At.y;
+            }
+            EXPECT_NEAR(fRow, float(s.y) + 0.5f, 0.5f) << s.x << " " << s.y << " " << s.fDistance;
+        }
+        // Up to the map's north edge 8,000 off (beyond it nothing is drawn), or the far plane before it.
+        EXPECT_GT(fFarthest, std::min(fFar, 8000.0f) * 0.9f) << fFar;
+        EXPECT_LT(fFarthest, std::min(fFar * 1.1f, 8000.0f * 1.1f)) << fFar;
+    }
+}
+} // namespace

@@ -1,7 +1,10 @@
-"""The world's colour on each shot of a fixed place (the tour's and the visit's: warps and a set camera), judged against
-clean runs' shots of the same place: the far ground's colour, where the fog lies over it (fog off leaves it its own
-green, fog of another colour tints it), the fine detail of the near ground (textures sampled without filtering show
-hard texel edges: more of the pixels' change between neighbours than a filtered texture's), and the ground's light
+"""The world's colour on each shot of a fixed place (the tour's and the visit's: warps and a set camera). The fog is
+judged against the fog the game set for the frame (the scene record's fog line): the far ground must show its colour
+over the ground's own in the share it leaves, whatever far plane a slow frame was drawn with. The rest is judged
+against clean runs' shots of the same place: the far ground's colour, where the fog lies over it (fog off leaves it
+its own green, fog of another colour tints it), the fine detail of the near ground (textures sampled without
+filtering show hard texel edges: more of the pixels' change between neighbours than a filtered texture's), and the
+ground's light
 (the sun off or lighting it from below leaves it in the ambient light alone). The ground is what the terrain's passes
 drew whole, in 8 x 8 blocks, outside every box the scene record lists (figures, trees, buildings, names, effects: an
 effect's light falls only inside its box). The reference, colour_reference.txt beside this file, holds each shot's
@@ -41,6 +44,28 @@ FOG_MARGIN, LIGHT_MARGIN, SHARP_MARGIN = 8.0, 12.0, 0.03
 # (the walk's later stops 16 to 22, the visit's 21, the steps after the walk 30 to 59, and the sanitizer build's walk
 # 20 levels past all of them). With the fog off or magenta the walk's first stop lies 30 levels or more off.
 FOG_SPREAD_JUDGED = 5.0
+# The fog as the game set it for the frame (the scene record's fog line: its colour, its distances and the ground the
+# game's view sees through it, each sample a pixel and its distance from the eye), judged on every shot of a fixed
+# place at any load: where the fog covers at least FOG_COVER_JUDGED of the ground's own colour (where it would, with
+# the fog off), the terrain's pixels there must show, on their mean, the fog's colour over the ground's own in the
+# share the fog leaves it, within FOG_SET_MARGIN levels in every channel. The ground's own colour is that of the
+# samples nearer by, where the fog covers FOG_OWN_COVER at most (the fog's part taken out): the ground between the
+# near and the far, of the same textures and slopes as the far ground more than the ground at the eye's feet. Each
+# side needs FOG_LEAST_SAMPLES samples, each judged only where the terrain drew its pixel and those round it, outside
+# every box of boxes_out(). A slow frame's nearer far plane shows less such ground, or none (the demo's map ends some
+# 12,000 from the visit's eye, where its fog covers a quarter; a frame with its far plane under 10,000 shows none).
+# Over clean tours and visits the fixed places lie within 12 levels; with the fog off they lie 34 levels off in blue
+# and more, with magenta fog farther in green. The walk's stops and strides and its leg up the shore are no fixed
+# place: the ground nearer by may be another than the far (a lake's shore), 33 levels off on clean runs.
+FOG_COVER_JUDGED, FOG_OWN_COVER, FOG_LEAST_SAMPLES, FOG_SET_MARGIN = 0.2, 0.1, 30, 20.0
+MOVING_SHOT = re.compile(r"\d+_(walk\d+|stride\d+|walk_lake)")
+
+
+def fixed_place(shot, run):
+    """Whether the shot is of a fixed place: the visit's, or a step's of the tour that is no walk's."""
+    return run == VISIT or not MOVING_SHOT.fullmatch(os.path.splitext(os.path.basename(shot))[0])
+
+
 # A place that varies from run to run (the walk's, whose end point and camera differ) may vary past what the clean runs
 # showed: each margin grows by this share of the shot's clean spread (highest less lowest).
 SPREAD_SHARE = 0.5
@@ -134,14 +159,78 @@ def horizon_colour(picture, passes, boxes):
     return [t / count for t in total] if count >= HORIZON_LEAST else None
 
 
+def fog_seen(picture, passes, scene):
+    """(samples judged, the mean colour they show, the mean colour the fog the game set gives them) of the ground seen
+    through the fog where it covers at least FOG_COVER_JUDGED of the ground's own colour; None where the scene lists
+    no fog or too few samples show on either side."""
+    fog = getattr(scene, "fog", None)
+    if fog is None:
+        return None
+    ground = {passes.tag(name) for name in records.GROUND} - {None}
+    boxes = boxes_out(scene)
+    width, height = min(picture.width, passes.width), min(picture.height, passes.height)
+    tags = passes.frame()
+    own, judged = [], []
+    for x, y, distance in fog.ground:
+        if not (0 < x < width - 1 and 0 < y < height - 1) or any(
+                tags[(y + dy) * passes.width + x + dx] not in ground for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
+            continue
+        if any(left <= x < right and top <= y < bottom for left, top, right, bottom in boxes):
+            continue
+        colour = picture.colour(x, y)
+        if colour is None:
+            continue
+        # Without fog the ground it would cover keeps its own colour.
+        cover = 1.0 - fog.own_share(distance, "linear" if fog.mode == "off" else None)
+        if cover <= FOG_OWN_COVER:
+            own.append((fog.own_share(distance), colour))
+        elif cover >= FOG_COVER_JUDGED:
+            judged.append((fog.own_share(distance), colour))
+    if len(own) < FOG_LEAST_SAMPLES or len(judged) < FOG_LEAST_SAMPLES:
+        return None
+    # The ground's own colour: what the nearer samples show with the fog's part taken out.
+    weight = sum(share for share, _ in own)
+    own_colour = [sum(colour[c] - (1.0 - share) * fog.colour[c] for share, colour in own) / weight for c in range(3)]
+    seen = [sum(colour[c] for _, colour in judged) / len(judged) for c in range(3)]
+    given = [sum(share * own_colour[c] + (1.0 - share) * fog.colour[c] for share, _ in judged) / len(judged)
+             for c in range(3)]
+    return len(judged), seen, given
+
+
+def fog_problems(picture, passes, scene):
+    """What the ground seen through the fog shows off the fog the game set (fog_seen())."""
+    found = fog_seen(picture, passes, scene)
+    if found is None or all(abs(s - g) <= FOG_SET_MARGIN for s, g in zip(found[1], found[2])):
+        return []
+    count, seen, given = found
+    fog = scene.fog
+    return ["the world's colour: the ground seen through the fog (%d points where it covers %d%% of the ground's own "
+            "colour or more) is %d %d %d, where the fog the game set (%s, colour %02x%02x%02x, %d to %d from the eye) "
+            "over the ground's own colour nearer by gives %d %d %d: the fog over it is off or of another colour" %
+            ((count, round(100 * FOG_COVER_JUDGED)) + tuple(round(c) for c in seen) +
+             (fog.mode,) + fog.colour + (fog.start, fog.end) + tuple(round(c) for c in given))]
+
+
+def shot_fog_problems(shot):
+    """fog_problems() of a shot read from its file and the records beside it (a shot judged for its fog alone, such as
+    the visit's start); what cannot be read is named by the checks of the records."""
+    try:
+        with open(shot, "rb") as f:
+            picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
+        passes, scene = records.passes_beside(shot), records.scene_beside(shot)
+    except (OSError, ValueError, KeyError, IndexError):
+        return []
+    return [] if passes is None or scene is None else fog_problems(picture, passes, scene)
+
+
 def measures(picture, passes, scene):
     """{measure: value} of one shot; a measure whose part of the ground is too small is left out."""
     blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))
+    near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
     found = {"ground_blocks": len(blocks)}
     far = horizon_colour(picture, passes, boxes_out(scene))
     if far is not None:
         found.update(zip(("far_r", "far_g", "far_b"), far))
-    near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
     if len(near) >= LEAST_BLOCKS:
         found["near_luma"] = sum(jpeg_blocks.luma(picture.block_colour(bx * 8, by * 8)) for bx, by in near) / len(near)
         found["near_sharp"] = sharpness(picture, near)
@@ -253,7 +342,9 @@ def shot_problems(shot, run, picture, passes, scene, reference):
     records as the client wrote them (before a check claims pixels in the passes)."""
     if passes is None or scene is None:
         return []  # named by the checks of the records (records_check.py)
-    return judge(key_of(shot, run), measures(picture, passes, scene), reference)
+    # A scene without its fog line is named by records_check.py.
+    fog = fog_problems(picture, passes, scene) if fixed_place(shot, run) else []
+    return fog + judge(key_of(shot, run), measures(picture, passes, scene), reference)
 
 
 def reference_or_problem(path=REFERENCE):

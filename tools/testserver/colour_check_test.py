@@ -62,6 +62,17 @@ def shot(texture=smooth, light=1.0, fog=FOG, scene=(), over=None):
     return picture, records.blocks(WIDTH, HEIGHT, kinds), records.things(*scene)
 
 
+def judge_cases(test, cases):
+    """Each case (how, what the shot is made with, what its problem says or None for none) judged by test.problems."""
+    for how, made, says in cases:
+        with test.subTest(how):
+            found = test.problems(**made)
+            if says is None:
+                test.assertEqual(found, [])
+            else:
+                test.assertTrue(any(says in problem for problem in found), found)
+
+
 class ColourTest(unittest.TestCase):
     def setUp(self):
         # The reference of two clean runs of the same place, one a shade brighter.
@@ -87,13 +98,7 @@ class ColourTest(unittest.TestCase):
             ("lit from below: the sunny side dark", {"light": 0.7}, "the near ground's light"),
             ("textures sampled nearest", {"texture": blocky}, "hard texel edges"),
         ]
-        for how, made, says in cases:
-            with self.subTest(how):
-                found = self.problems(**made)
-                if says is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(says in problem for problem in found), found)
+        judge_cases(self, cases)
 
     def test_an_unlit_ground_names_its_light_alone(self):
         # Too dark for its detail to be judged: its pixels' whole levels step from one to the next.
@@ -151,6 +156,81 @@ class ColourTest(unittest.TestCase):
         reference, broken = colour_check.reference_or_problem(self.path)
         self.assertIsNone(reference)
         self.assertIn("a broken line tour/02_walk far_r 1", broken)
+
+# The fog the game sets in the tables below, as the demo's map sets it: linear from 7,000 to 24,000 from the eye.
+FOG_START, FOG_END = 7000.0, 24000.0
+
+
+def distance_at(y):
+    """How far from the eye the ground at row y lies: far by the horizon, near at the foot of the picture."""
+    return 240000.0 / (y - SKY_ROWS * 8 + 8)
+
+
+def fogged_shot(drawn=FOG, far=30000.0, mode="linear", boxes=(), over=None):
+    """(picture, passes, scene) of sky over ground the fog of the colour drawn covers by its distance (None: no fog
+    drawn), up to the far plane (beyond it sky); the scene's fog line the game's, mode and colour FOG, its ground
+    sampled as the game samples it."""
+    fog = records.Fog(mode, FOG, FOG_START, FOG_END, 0.00015, far, [])
+    linear = records.Fog("linear", FOG, FOG_START, FOG_END, 0.00015, far, [])
+
+    def colour_at(x, y):
+        if y < SKY_ROWS * 8 or distance_at(y) > far:
+            return SKY
+        own = ground_colour(x, y, smooth, 1.0, None)
+        if drawn is None:
+            return own
+        share = linear.own_share(distance_at(y))
+        return tuple(c * share + f * (1 - share) for c, f in zip(own, drawn))
+    fog.ground = [(x, y, round(distance_at(y))) for x in range(4, WIDTH, 8) for y in range(SKY_ROWS * 8 + 1, HEIGHT, 2)
+                  if FOG_START <= distance_at(y) <= far]
+    picture, _, _ = shot(over=lambda x, y, colour: (over or (lambda x, y, c: c))(x, y, colour_at(x, y)))
+    tags = bytes(0 if colour_at(x, y) == SKY else 1 for y in range(HEIGHT) for x in range(WIDTH))
+    return picture, records.Passes(WIDTH, HEIGHT, {0: "sky", 1: "terrain"}, tags), records.things(*boxes, fog=fog)
+
+
+class FogSetTest(unittest.TestCase):
+    """The ground seen through the fog judged against the fog the game set for the frame, at any far plane."""
+
+    def problems(self, **made):
+        picture, passes, scene = fogged_shot(**made)
+        return colour_check.fog_problems(picture, passes, scene)
+
+    def test_the_fog_drawn_as_set_passes_and_off_or_of_another_colour_fails(self):
+        figure = ("character", "1 main", (40, 24, 80, 40), 0.9)
+        cases = [
+            ("as set", {}, None),
+            ("as set, a slow frame's far plane nearer", {"far": 20000.0}, None),
+            ("as set, a far plane short of the fog's thick: nothing judged", {"far": 10000.0, "drawn": None}, None),
+            ("no fog set, none drawn", {"mode": "off", "drawn": None}, None),
+            ("something else's box over the fogged ground", {"boxes": [figure], "over": lambda x, y, c: (
+                (255, 0, 255) if 40 <= x < 80 and 24 <= y < 40 else c)}, None),
+            ("fog off", {"drawn": None}, "the ground seen through the fog"),
+            ("fog off, a slow frame's far plane nearer", {"drawn": None, "far": 20000.0},
+             "the ground seen through the fog"),
+            ("fog magenta", {"drawn": (255, 0, 255)}, "the ground seen through the fog"),
+            ("fog drawn where none is set", {"mode": "off"}, "the ground seen through the fog"),
+        ]
+        judge_cases(self, cases)
+
+    def test_only_the_shots_of_a_fixed_place_are_judged(self):
+        # The walk's stops, its strides and its leg up the shore end where the walk took them: the ground nearer by may
+        # be another than the far.
+        for shot, run, fixed in [("01_walk", "tour", True), ("16_warp", "tour", True), ("1217_120000", "visit", True),
+                                 ("01_walk3", "tour", False), ("01_stride2", "tour", False),
+                                 ("16_walk_lake", "tour", False)]:
+            with self.subTest(shot):
+                self.assertEqual(colour_check.fixed_place("/x/%s.jpg" % shot, run), fixed)
+
+    def test_the_scene_records_fog_line_is_read_and_a_broken_one_named(self):
+        line = "fog linear colour bdd4ed start 7000 end 24000 density 0.00015 far 15000 ground 4 41 14000 12 41 14100"
+        scene = records.parse_scene("VESK scene 1\nsize 800 600\n%s\nend\n" % line, "x.scene")
+        self.assertEqual((scene.fog.mode, scene.fog.colour, scene.fog.far), ("linear", FOG, 15000.0))
+        self.assertEqual(scene.fog.ground, [(4, 41, 14000), (12, 41, 14100)])
+        self.assertAlmostEqual(scene.fog.own_share(15500.0), 0.5)
+        self.assertIsNone(records.parse_scene("VESK scene 1\nsize 800 600\nend\n", "x.scene").fog)
+        with self.assertRaisesRegex(ValueError, "a broken fog line"):
+            records.parse_scene("VESK scene 1\n%s\nend\n" % line[:-6], "x.scene")
+
 
 if __name__ == "__main__":
     unittest.main()

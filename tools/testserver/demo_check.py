@@ -185,8 +185,10 @@ def problems(folder, record_path, width, height):
         found.append("%d screenshots instead of one" % len(shots))
     # Every shot's picture and records whole, each listing what its screen must show: a check finding nothing listed
     # judges nothing.
-    found += records_check.folder_problems(shots + sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg"))),
-                                          width, height)
+    starts = sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg")))
+    found += records_check.folder_problems(shots + starts, width, height)
+    # Where the walk starts the camera is set as at its end: its fog against the fog the game set (colour_check.py).
+    found += ["%s: %s" % (shot, problem) for shot in starts for problem in colour_check.shot_fog_problems(shot)]
     found += names_check.folder_problems(shots)
     for shot in shots:
         with open(shot, "rb") as f:

@@ -6,9 +6,10 @@ raising a ValueError that names what is broken. Every check reads its records he
           character_shadows, sky, terrain, terrain_shadows, objects, trees, characters, effects, interface, and none
           for a pixel no draw reached.
   scene   "<shot>.scene" (app/demo/ScreenShotScene.h, with VESK_SCREENSHOT_SCENE=1): what the frame held in view, each
-          thing's kind, name, box on the screen, depth and more words (more() and point() read those). read_scene()
-          and scene_beside() give a list of Thing; things() makes one for tests. PASS names the pass that draws each
-          kind.
+          thing's kind, name, box on the screen, depth and more words (more() and point() read those), and on a frame
+          of the world the fog the game set and the ground seen through it. read_scene() and scene_beside() give a
+          Scene, a list of Thing with its Fog (None without a fog line); things() makes one for tests. PASS names the
+          pass that draws each kind.
   text    "<shot>.text" (app/demo/ScreenShotText.h): each text the frame drew, its string, pen and the mask its glyphs
           cover, and the account's characters as the login gave them. read_texts() and texts_beside() give (texts,
           covers), read_slots() and slots_beside() the characters, [Slot]; text() makes a Text for tests.
@@ -191,6 +192,53 @@ class Thing:
                               self.name)
 
 
+class Fog:
+    """The fog the game set for a frame of the world (the scene record's "fog" line): its mode ("linear", "density" or
+    "off"), colour (r, g, b), start and end distances, density and the far plane the frame was drawn with, and the
+    ground seen through it, [(x, y, distance from the eye)]."""
+    def __init__(self, mode, colour, start, end, density, far, ground):
+        self.mode, self.colour, self.start, self.end = mode, tuple(colour), start, end
+        self.density, self.far, self.ground = density, far, list(ground)
+
+    def own_share(self, distance, mode=None):
+        """How much of the ground's own colour the fog leaves at a distance from the eye (1 without fog, 0 where it
+        covers the ground whole): linear from the start to the end, or falling by the density; mode in place of the
+        fog's own."""
+        mode = mode or self.mode
+        if mode == "linear":
+            if self.end <= self.start:
+                return 1.0 if distance < self.end else 0.0
+            return min(1.0, max(0.0, (self.end - distance) / (self.end - self.start)))
+        if mode == "density":
+            return math.exp(-self.density * distance)
+        return 1.0
+
+
+FOG_MODES = ("linear", "density", "off")
+
+
+def parse_fog(words, path):
+    """The Fog of a scene record's fog line (split in words); a ValueError names what is broken."""
+    try:
+        at = {word: i for i, word in enumerate(words) if word in
+              ("colour", "start", "end", "density", "far", "ground")}
+        colour = bytes.fromhex(words[at["colour"] + 1])
+        ground = [int(w) for w in words[at["ground"] + 1:]]
+        if words[1] not in FOG_MODES or len(colour) != 3 or len(ground) % 3:
+            raise ValueError
+        return Fog(words[1], colour, *(float(words[at[key] + 1]) for key in ("start", "end", "density", "far")),
+                   zip(ground[0::3], ground[1::3], ground[2::3]))
+    except (ValueError, KeyError, IndexError):
+        raise ValueError("%s: a broken fog line %s" % (path, " ".join(words)[:80]))
+
+
+class Scene(list):
+    """The things of a scene record, and its fog (a Fog, None when the record lists none)."""
+    def __init__(self, found=(), fog=None):
+        super().__init__(found)
+        self.fog = fog
+
+
 def read_scene(path):
     """The things recorded at path, None when there is no such file; a ValueError names what is broken."""
     try:
@@ -206,9 +254,12 @@ def parse_scene(text, path):
     lines = [line.split() for line in text.splitlines()]
     if not lines or lines[0] != ["VESK", "scene", "1"]:
         raise ValueError("%s: not a scene record" % path)
-    found = []
+    found = Scene()
     for words in lines[1:]:
         if not words or words[0] in ("size", "end"):
+            continue
+        if words[0] == "fog":
+            found.fog = parse_fog(words, path)
             continue
         try:
             at = words.index("box")
@@ -227,9 +278,9 @@ def scene_beside(shot):
     return read_scene(os.path.splitext(shot)[0] + ".scene")
 
 
-def things(*lines):
-    """Things from (kind, name, (left, top, right, bottom), depth[, more words]) tuples, for tests."""
-    return [Thing(*line) for line in lines]
+def things(*lines, fog=None):
+    """Things from (kind, name, (left, top, right, bottom), depth[, more words]) tuples, and a Fog, for tests."""
+    return Scene((Thing(*line) for line in lines), fog)
 
 
 def digit_of(number, place):

@@ -8,7 +8,7 @@ What each screen must list:
   login   the layout its background, its two fields and a button, the texts some text (the scene may list nothing)
   select  the layout its background and a label, the scene a character, the texts some text
   game    the layout the main character, the scene the main character (and the digits of the damage the layout
-          names), the texts the main character's name
+          names) and the fog the game set, the texts the main character's name
 problems() names what is wrong with one shot, folder_problems() with every shot of a folder."""
 import glob
 import os
@@ -50,6 +50,14 @@ def scene_lists(lines, screen, damaged=()):
         return ["lists no character where the select shows the slot's"]
     if screen == "game" and not any(name[-1:] == ["main"] for name in characters):
         return ["lists no main character"]
+    fogs = [words for words in lines if words[:1] == ["fog"]]
+    if screen == "game" and not fogs:
+        return ["lists no fog (its \"fog\" line: the fog the game set for the world's frame)"]
+    for words in fogs:
+        try:
+            records.parse_fog(words, "")
+        except ValueError:
+            return ["has a broken fog line: %s" % " ".join(words)[:80]]
     return ["lists no damage digit over character %s, whose damage the layout names" % vid for vid in damaged
             if not any(words[:2] == ["digit", vid] for words in lines)]
 

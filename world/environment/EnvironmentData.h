@@ -34,6 +34,9 @@ struct SGradientColor
 };
 using TGradientColorVector = std::vector<SGradientColor>;
 
+// The density of an environment's density fog, whatever the environment.
+constexpr float c_fEnvironmentFogDensity = 0.00015f;
+
 struct SEnvironmentData
 {
     BOOL bDirLightsEnable[ENV_DIRLIGHT_NUM] = {};
@@ -42,7 +45,7 @@ struct SEnvironmentData
     D3DMATERIAL8 Material = {};
 
     BOOL bFogEnable = 0;
-    BOOL bDensityFog = 0;
+    BOOL bDensityFog = 0; // exponential by c_fEnvironmentFogDensity, not linear between the distances
     float m_fFogNearDistance = 0.0f;
     float m_fFogFarDistance = 0.0f;
     D3DXCOLOR FogColor{0.0f, 0.0f, 0.0f, 0.0f};

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr float c_fDensityFog = 0.00015f;
-
 DWORD FogChannel(float c)
 {
     return DWORD(std::clamp(SaturateCast<int>(double(c) * 255.0 + 0.5), 0, 255));
@@ -54,7 +52,7 @@ void CMapManager::BeginEnvironment()
         if (c_rEnv.bDensityFog)
         {
             rState.SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
-            rState.SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(c_fDensityFog));
+            rState.SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(c_fEnvironmentFogDensity));
         }
         else
         {

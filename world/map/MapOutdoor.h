@@ -169,6 +169,14 @@ public:
     // What the world holds in view (buildings, trees, the water, the sky), for the picture checks beside a
     // screenshot; the view must be the one the world was drawn with.
     void ListSceneThings(TSceneThings& rThings) const;
+    // The fog the map's environment sets over the ground (off without an environment).
+    SSceneFog GetSceneFog() const;
+    // The ground the view sees through the fog: at every c_iFogSampleColumns-th column and c_iFogSampleRows-th row of
+    // the viewport, the distance from the eye to the terrain the ray through that pixel meets first before the far
+    // plane, found over the terrain's heights (not from the drawing), where it lies fFrom away or more.
+    void ListSceneFogGround(const SSceneView& c_rView, float fFrom, std::vector<SSceneFogSample>* pSamples) const;
+    static constexpr int c_iFogSampleColumns = 8;
+    static constexpr int c_iFogSampleRows = 2;
     void DrawPatchWater(long patchnum);
     // The wave bobbing the water starts again (process-wide).
     static void ResetWaveState();

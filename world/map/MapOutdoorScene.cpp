@@ -5,6 +5,8 @@
 #include "world/area/Area.h"
 #include "world/environment/EnvironmentData.h"
 #include "world/map/MapOutdoor.h"
+#include "world/map/MapPosition.h"
+#include "world/terrain/Terrain.h"
 #include "world/tree/SpeedTreeForestDirectX8.h"
 
 #include <algorithm>
@@ -18,6 +20,10 @@ constexpr float c_fHorizonDistance = 1000000.0f;
 // The ground between the eye and the water is looked at this often (world units), this many times at most.
 constexpr float c_fGroundStep = 100.0f;
 constexpr int c_iMostGroundSteps = 256;
+// Along a ray through a pixel the ground is looked at every c_fGroundStep, or this share of the way from the eye where
+// that is longer (a far pixel covers that much ground), then the crossing found to a unit by halving.
+constexpr float c_fFogStepShare = 0.01f;
+constexpr int c_iFogHalvings = 8;
 
 // The sky from the top of the viewport down to the horizon straight ahead; false when the horizon is above the view.
 bool ListSky(TSceneThings& rThings)
@@ -116,4 +122,97 @@ void CMapOutdoor::ListSceneThings(TSceneThings& rThings) const
         if (bInView)
             rThings.push_back(std::move(kThing));
     }
+}
+
+SSceneFog CMapOutdoor::GetSceneFog() const
+{
+    SSceneFog kFog;
+    if (!mc_pEnvironmentData)
+        return kFog;
+    kFog.bEnable = mc_pEnvironmentData->bFogEnable != 0;
+    kFog.bDensity = mc_pEnvironmentData->bDensityFog != 0;
+    kFog.dwColour = GetFogColor() & 0x00FFFFFFu;
+    GetFogDistances(&kFog.fStart, &kFog.fEnd);
+    kFog.fDensity = c_fEnvironmentFogDensity;
+    return kFog;
+}
+
+void CMapOutdoor::ListSceneFogGround(const SSceneView& c_rView, float fFrom,
+                                     std::vector<SSceneFogSample>* pSamples) const
+{
+    D3DXMATRIX matInverse;
+    if (!IsVisiblePart(PART_TERRAIN) || !(c_rView.fWidth >= 1.0f && c_rView.fHeight >= 1.0f) ||
+        !D3DXMatrixInverse(&matInverse, nullptr, &c_rView.matViewProjection))
+        return;
+    // The loaded terrain's height under a point of the world; false where none is loaded (past the map's edge).
+    const auto groundAt = [this](const D3DXVECTOR3& c_rv3At, float* pfHeight)
+    {
+        BYTE bySlot = 0;
+        CTerrain* pTerrain = nullptr;
+        if (!(c_rv3At.x >= 0.0f && c_rv3At.y <= 0.0f) || !GetTerrainNumFromPosition(c_rv3At.x, c_rv3At.y, &bySlot) ||
+            !GetTerrainPointer(bySlot, &pTerrain))
+            return false;
+        *pfHeight = pTerrain->GetHeight(MapFloorToInt(c_rv3At.x), MapFloorToInt(std::fabs(c_rv3At.y)));
+        return true;
+    };
+    // The distance from the eye to the ground the ray through a pixel meets first between the near and the far plane.
+    const auto groundThrough = [&](float fx, float fy, float* pfDistance)
+    {
+        const float fu = 2.0f * fx / c_rView.fWidth - 1.0f, fv = 1.0f - 2.0f * fy / c_rView.fHeight;
+        D3DXVECTOR3 v3Near(fu, fv, 0.0f), v3Far(fu, fv, 1.0f);
+        D3DXVec3TransformCoord(&v3Near, &v3Near, &matInverse);
+        D3DXVec3TransformCoord(&v3Far, &v3Far, &matInverse);
+        const D3DXVECTOR3 v3Way = v3Far - v3Near;
+        const float fLength = D3DXVec3Length(&v3Way);
+        if (!std::isfinite(fLength) || fLength <= 0.0f)
+            return false;
+        const auto at = [&](float fGone) { return v3Near + v3Way * (fGone / fLength); };
+        const auto below = [&](float fGone, bool* pbBelow)
+        {
+            const D3DXVECTOR3 v3At = at(fGone);
+            float fHeight = 0.0f;
+            if (!groundAt(v3At, &fHeight))
+                return false;
+            *pbBelow = v3At.z <= fHeight;
+            return true;
+        };
+        float fAbove = 0.0f;
+        for (float fGone = 0.0f;;)
+        {
+            bool bBelow = false;
+            if (!below(fGone, &bBelow))
+                return false;
+            if (bBelow)
+            {
+                float fBelow = fGone;
+                for (int i = 0; i < c_iFogHalvings && fGone > 0.0f; ++i)
+                {
+                    const float fMiddle = (fAbove + fBelow) * 0.5f;
+                    if (below(fMiddle, &bBelow) && bBelow)
+                        fBelow = fMiddle;
+                    else
+                        fAbove = fMiddle;
+                }
+                const D3DXVECTOR3 v3Eye = at(fBelow) - c_rView.v3Eye;
+                *pfDistance = D3DXVec3Length(&v3Eye);
+                return true;
+            }
+            if (fGone >= fLength)
+                return false;
+            fAbove = fGone;
+            fGone = std::min(fLength, fGone + std::max(c_fGroundStep, c_fFogStepShare * (c_rView.fNear + fGone)));
+        }
+    };
+    // Up each column from its foot: the ground seen higher on the screen lies farther off, and above the first pixel
+    // that shows none (the ground's edge against the sky) a column shows none.
+    const int iWidth = int(c_rView.fWidth), iHeight = int(c_rView.fHeight);
+    for (int x = c_iFogSampleColumns / 2; x < iWidth; x += c_iFogSampleColumns)
+        for (int y = iHeight - 1 - c_iFogSampleRows / 2; y >= 0; y -= c_iFogSampleRows)
+        {
+            float fDistance = 0.0f;
+            if (!groundThrough(float(x) + 0.5f, float(y) + 0.5f, &fDistance))
+                break;
+            if (fDistance >= fFrom)
+                pSamples->push_back({x, y, fDistance});
+        }
 }
