@@ -24,7 +24,9 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; the
 fi
 
 # The server runs until the client has ended (then it is asked to stop and prints its summary), at most 10 minutes
-# longer.
+# longer. Its log exists before the server starts: the background job opens it on its own time, and the wait for the
+# port below reads it at once.
+: >"$work/server.log"
 "$build/tools/testserver" $((seconds + 600)) --soak "$seed" --sequence >"$work/server.log" 2>&1 &
 server=$!
 port=
