@@ -25,6 +25,8 @@ OUT = ROOT / "build" / "program-faults"
 TREE = OUT / "tree"
 BUILD = TREE / "build" / "release"
 TARGETS = ["vesk", "testserver", "demo_data", "packmaker", "jpegblocks"]
+# The tools a run starts: the test server, and the packer and the decoder the checks use.
+RUN_TOOLS = ["testserver", "packmaker", "jpegblocks"]
 
 GL_DEVICE = "platform/d3d/gl/GLDevice.cpp"
 GL_OBJECTS = "platform/d3d/gl/GLObjects.cpp"
@@ -166,8 +168,9 @@ def build(log):
 
 
 def snapshot(folder):
-    """A build folder of its own for one run: the program and the demo's client copied (the next breakage builds over
-    the tree's), the tools and the stage of the tree's build (no breakage changes them)."""
+    """A build folder of its own for one run: the program, the tools the runs start and the demo's client copied (the
+    next breakage builds over the tree's: the server shares the platform's library with the client, and one relinked
+    under a starting run cannot be started); the tree's stage linked (only the data's faults read it)."""
     copy = folder / "build"
     shutil.rmtree(copy, ignore_errors=True)
     (copy / "app").mkdir(parents=True)
@@ -177,7 +180,9 @@ def snapshot(folder):
             shutil.copy2(program, copy / "app" / program.name)
     shutil.copytree(BUILD / "demo" / "client", copy / "demo" / "client", symlinks=True)
     (copy / "demo" / "stage").symlink_to(BUILD / "demo" / "stage")
-    (copy / "tools").symlink_to(BUILD / "tools")
+    (copy / "tools").mkdir()
+    for tool in RUN_TOOLS:
+        shutil.copy2(BUILD / "tools" / tool, copy / "tools" / tool)
     return copy
 
 
