@@ -8,6 +8,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -230,3 +231,25 @@ bool IsDesktopLost()
     return s_isLost;
 }
 } // namespace platform::sdl
+
+// The display's answer to a window's size, for everyone in the process (the program exports it, so the GL driver's
+// calls come here first). The software GL driver asks it under each frame and sizes its buffers from the answer even
+// when the call failed: a connection cut or a window destroyed between the frame's last reading of the display and
+// its swap left it whatever its stack held, and it cleared gigabytes a frame long after the loss was told. A failed
+// call answers an empty window, which the driver draws nothing into.
+extern "C" Status XGetGeometry(Display* pDisplay, Drawable drawable, ::Window* pRoot, int* pX, int* pY,
+                               unsigned int* pWidth, unsigned int* pHeight, unsigned int* pBorder, unsigned int* pDepth)
+{
+    using TGetGeometry = Status (*)(Display*, Drawable, ::Window*, int*, int*, unsigned int*, unsigned int*,
+                                    unsigned int*, unsigned int*);
+    static const auto s_fnNext = reinterpret_cast<TGetGeometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    const Status c_status =
+        s_fnNext ? s_fnNext(pDisplay, drawable, pRoot, pX, pY, pWidth, pHeight, pBorder, pDepth) : Status(0);
+    if (c_status == 0)
+    {
+        *pRoot = None;
+        *pX = *pY = 0;
+        *pWidth = *pHeight = *pBorder = *pDepth = 0;
+    }
+    return c_status;
+}

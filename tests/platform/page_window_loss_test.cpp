@@ -2,9 +2,7 @@
 // first, as an error on its own window, when it draws before it has read the window's end. The toolkit's handler
 // would end the process on the spot; the loss must be told as the game's own and the client left to its normal end.
 #include "platform/sdl/DesktopLoss.h"
-#include "tests/support/ChildRun.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/DesktopLossCases.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -61,29 +59,6 @@ int LoseUnderThePage(bool isKill)
 
 TEST(PageWindowLoss, TheToolkitHearingFirstTellsTheLossAndEndsNothing)
 {
-    testsupport::CVirtualDisplay display;
-    if (display.Name().empty())
-        GTEST_SKIP() << "no Xvfb";
-    testsupport::TempDir dir;
-    struct SCase
-    {
-        const char* c_szName;
-        bool isKill;
-        const char* c_szLine;
-    };
-    for (const SCase& c_rCase : {SCase{"connection cut", true, "the connection to the display"},
-                                 SCase{"window closed", false, "another program closed the window"}})
-    {
-        SCOPED_TRACE(c_rCase.c_szName);
-        const testsupport::SChildEnd end = testsupport::RunChild(
-            [&]
-            {
-                setenv("DISPLAY", display.Name().c_str(), 1);
-                return LoseUnderThePage(c_rCase.isKill);
-            });
-        ASSERT_TRUE(end.status) << end.errors;
-        EXPECT_EQ(*end.status, 0) << end.errors;
-        EXPECT_NE(end.errors.find(c_rCase.c_szLine), std::string::npos) << end.errors;
-    }
+    testsupport::ExpectEachDesktopLossTold([](bool isKill) { return LoseUnderThePage(isKill); });
 }
 } // namespace
