@@ -97,8 +97,9 @@ def claim_effects(passes, scene, picture):
 # A trail is drawn along its strips: the middle of each strip's box lies on it, where its light (a bright yellow, added
 # over the world) lifts the picture to TRAIL_LIT at least within a pixel (the demo's trails 238 and up, the narrow end
 # of its oldest strip 94; a trail drawn elsewhere leaves the grass at 40 to 90). Judged on the strips whose middle
-# shows the ground, the water or the sky (a figure, a tree or the interface may lie before it), TRAIL_JUDGED of them at
-# least; TRAIL_SHARE of those show its light.
+# shows the ground, the water or the sky (a figure, a tree or the interface may lie before it) and lies outside every
+# other effect's sparks and meshes (the bolt's head flies over the trail's newest strips, bright whether the trail is
+# drawn there or not), TRAIL_JUDGED of them at least; TRAIL_SHARE of those show its light.
 TRAIL_LIT, TRAIL_JUDGED, TRAIL_SHARE = 160, 3, 0.5
 TRAIL_BEHIND = ("terrain", "terrain_shadows", "sky", "other")
 
@@ -107,13 +108,17 @@ def trail_problems(picture, passes, scene):
     """A flight's trail drawn where the record lists its strips (effect "trail <id>", "strips ..."): most of their
     middles show its light. Before the effects claim their pixels (claim_effects), which renames their passes."""
     found = []
-    for thing in scene or []:
-        strips = effect_quads(thing, "strips") if thing.kind == "effect" else None
+    effects = [thing for thing in scene or [] if thing.kind == "effect"]
+    for thing in effects:
+        strips = effect_quads(thing, "strips")
         if not strips:
             continue
+        others = [box for other in effects if other is not thing for key in ("quads", "meshes")
+                  for box in effect_quads(other, key) or []]
         middles = [((left + right) // 2, (top + bottom) // 2) for left, top, right, bottom in strips]
         judged = [(x, y) for x, y in middles if 0 <= x < passes.width and 0 <= y < passes.height and
-                  passes.at(x, y) in TRAIL_BEHIND]
+                  passes.at(x, y) in TRAIL_BEHIND and
+                  not any(left <= x < right and top <= y < bottom for left, top, right, bottom in others)]
         if len(judged) < TRAIL_JUDGED:
             continue
         lit = [(x, y) for x, y in judged if max(level(picture, x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)

@@ -29,21 +29,27 @@ def streak(drawn):
     return over
 
 
-# (case, strips listed, strips drawn, every block a figure's, the problem or None)
+# The bolt's head: a spark over the trail's newest strips, as bright as the trail.
+HEAD = ("effect", "601", (0, 0, WIDTH, HEIGHT), 0.4, ["quads", "20", "70", "72", "109", "meshes", "60", "70", "72", "109"])
+
+# (case, strips listed, strips drawn, every block a figure's, other effects listed, the problem or None)
 CASES = [
-    ("drawn along its strips", STRIPS, STRIPS, False, None),
-    ("drawn across the other diagonal of its box", STRIPS, CROSSED, False, "not drawn along its strips"),
-    ("not drawn at all", STRIPS, [], False, "not drawn along its strips"),
-    ("a figure before every strip's middle: not judged", STRIPS, [], True, None),
-    ("too few strips to judge", STRIPS[:2], [], False, None),
+    ("drawn along its strips", STRIPS, STRIPS, False, [], None),
+    ("drawn across the other diagonal of its box", STRIPS, CROSSED, False, [], "not drawn along its strips"),
+    ("not drawn at all", STRIPS, [], False, [], "not drawn along its strips"),
+    ("a figure before every strip's middle: not judged", STRIPS, [], True, [], None),
+    ("too few strips to judge", STRIPS[:2], [], False, [], None),
+    ("drawn elsewhere, the bolt's head lighting its newest strips", STRIPS, STRIPS[:5], False, [HEAD],
+     "not drawn along its strips"),
+    ("drawn along its strips under the bolt's head", STRIPS, STRIPS, False, [HEAD], None),
 ]
 
 
 class TrailTest(unittest.TestCase):
     def test_cases(self):
-        for name, listed, drawn, figure, expected in CASES:
+        for name, listed, drawn, figure, others, expected in CASES:
             with self.subTest(name):
-                picture, passes, scene = colour_check_test.shot(scene=[trail(listed)], over=streak(drawn))
+                picture, passes, scene = colour_check_test.shot(scene=[trail(listed)] + others, over=streak(drawn))
                 if figure:
                     passes = records.blocks(WIDTH, HEIGHT, {}, default="characters")
                 found = effects_check.trail_problems(picture, passes, scene)
