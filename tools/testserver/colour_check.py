@@ -1,11 +1,10 @@
 """The world's colour on each shot of a fixed place (the tour's and the visit's: warps and a set camera). The fog is
 judged against the fog the game set for the frame (the scene record's fog line): the far ground must show its colour
-over the ground's own in the share it leaves, whatever far plane a slow frame was drawn with. The rest is judged
-against clean runs' shots of the same place: the far ground's colour, where the fog lies over it (fog off leaves it
-its own green, fog of another colour tints it), the fine detail of the near ground (textures sampled without
-filtering show hard texel edges: more of the pixels' change between neighbours than a filtered texture's), and the
-ground's light
-(the sun off or lighting it from below leaves it in the ambient light alone). The ground is what the terrain's passes
+over the ground's own in the share it leaves, whatever far plane a slow frame was drawn with (fog off leaves it its
+own green, fog of another colour tints it). The rest is judged against clean runs' shots of the same place: the fine
+detail of the near ground (textures sampled without filtering show hard texel edges: more of the pixels' change
+between neighbours than a filtered texture's), and the ground's light (the sun off or lighting it from below leaves
+it in the ambient light alone). The ground is what the terrain's passes
 drew whole, in 8 x 8 blocks, outside every box the scene record lists (figures, trees, buildings, names, effects: an
 effect's light falls only inside its box). The reference, colour_reference.txt beside this file, holds each shot's
 measures and their spread over clean runs; colour_reference.py writes it from clean runs' folders. A shot the reference
@@ -22,29 +21,20 @@ REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "colour_ref
 # water's (its pass is not the terrain's).
 BOXED_OUT = ("sky", "water")
 
-# The far ground: in each column of pixels where the ground meets the sky, its first HORIZON_ROWS pixels (the fog's
-# thickest), judged where HORIZON_LEAST pixels are. The near ground: the lower NEAR_SHARE of the ground's blocks,
-# judged where LEAST_BLOCKS are.
-HORIZON_ROWS, HORIZON_LEAST, NEAR_SHARE, LEAST_BLOCKS = 12, 800, 0.5, 12
+# The near ground: the lower NEAR_SHARE of the ground's blocks, judged where LEAST_BLOCKS are.
+NEAR_SHARE, LEAST_BLOCKS = 0.5, 12
 
 # How far past its clean runs' spread (lowest to highest, colour_reference.txt) a shot's measure may lie, one a
 # judgement. Over 9 clean tours and visits (two or three run at once, on a loaded machine):
-# - the far ground's colour (FOG_MARGIN, levels of any channel): a fixed place (the visit's, the warp's) varies by up
-#   to 16 levels in blue (the farthest terrain loaded differs), the walk's by up to 50; with the fog off the visit's
-#   lies 17 levels past the clean ones in green and 18 in blue and the walk's 9 to 48, with magenta fog 26 to 84 in
-#   green (the visit's 52).
 # - the near ground's light (LIGHT_MARGIN, luma levels): clean runs vary by 4 at most; lighting off takes 40 to 93
 #   off every shot, the lights flipped 37 to 70.
 # - the near ground's detail (SHARP_MARGIN): clean runs vary by 0.04 at most (the walk's shots), less than 0.002 at
 #   a fixed place; textures sampled without filtering add 0.07 to 0.19 on every shot.
-FOG_MARGIN, LIGHT_MARGIN, SHARP_MARGIN = 8.0, 12.0, 0.03
-# The far ground is judged only where its clean runs' spread is this many levels at most in every channel: the warp's
-# places and the walk's first stop vary by 0.7 at most, and the sanitizer build's client shows them within 0.7 of
-# the release's; everywhere else the far ground is what the camera's last moves and the terrain loaded so far made it
-# (the walk's later stops 16 to 22, the visit's 21, the steps after the walk 30 to 59, and the sanitizer build's walk
-# 20 levels past all of them). With the fog off or magenta the walk's first stop lies 30 levels or more off.
-FOG_SPREAD_JUDGED = 5.0
-# The fog as the game set it for the frame (the scene record's fog line: its colour, its distances and the ground the
+LIGHT_MARGIN, SHARP_MARGIN = 12.0, 0.03
+# The far ground's colour is not judged against clean runs: the client draws a slow frame with a nearer far plane
+# (its view distance follows its frame rate), and on a busy machine the ground by the horizon is then another and
+# less fogged (the warp's place at a far plane of 5,000, short of the fog's start at 7,000, lay 9 levels off the
+# clean runs' in green). It is judged against the fog as the game set it for the frame (the scene record's fog line: its colour, its distances and the ground the
 # game's view sees through it, each sample a pixel and its distance from the eye), judged on every shot of a fixed
 # place at any load: where the fog covers at least FOG_COVER_JUDGED of the ground's own colour (where it would, with
 # the fog off), the terrain's pixels there must show, on their mean, the fog's colour over the ground's own in the
@@ -79,7 +69,7 @@ def outside(value, spread, margin):
     return value < low - margin or value > high + margin
 
 # The measures the reference holds, in its order.
-MEASURES = ("far_r", "far_g", "far_b", "near_luma", "near_sharp")
+MEASURES = ("near_luma", "near_sharp")
 
 
 def boxes_out(scene):
@@ -130,33 +120,6 @@ def sharpness(picture, blocks):
         for y in range(7):
             steps += sum((values[(y + 1) * 8 + x] - values[y * 8 + x]) ** 2 for x in range(8))
     return steps / (2 * spread) if spread else None
-
-
-def horizon_colour(picture, passes, boxes):
-    """The mean (r, g, b) of the far ground, where the fog lies thickest: in each column of pixels where the ground
-    meets the sky (the terrain's pixels below the sky's), its first HORIZON_ROWS pixels the terrain drew, outside the
-    boxes; None where fewer than HORIZON_LEAST are."""
-    tags = passes.frame()
-    ground = {passes.tag(name) for name in records.GROUND} - {None}
-    sky = passes.tag("sky")
-    total, count = [0.0, 0.0, 0.0], 0
-    width, height = min(picture.width, passes.width), min(picture.height, passes.height)
-    for x in range(width):
-        y = 0
-        while y < height and tags[y * passes.width + x] == sky:
-            y += 1
-        if y == 0 or y >= height or tags[y * passes.width + x] not in ground:
-            continue
-        for y in range(y, min(height, y + HORIZON_ROWS)):
-            if tags[y * passes.width + x] not in ground or any(
-                    left <= x < right and top <= y < bottom for left, top, right, bottom in boxes):
-                continue
-            colour = picture.colour(x, y)
-            if colour is None:
-                continue
-            total = [t + c for t, c in zip(total, colour)]
-            count += 1
-    return [t / count for t in total] if count >= HORIZON_LEAST else None
 
 
 def fog_seen(picture, passes, scene):
@@ -228,9 +191,6 @@ def measures(picture, passes, scene):
     blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))
     near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
     found = {"ground_blocks": len(blocks)}
-    far = horizon_colour(picture, passes, boxes_out(scene))
-    if far is not None:
-        found.update(zip(("far_r", "far_g", "far_b"), far))
     if len(near) >= LEAST_BLOCKS:
         found["near_luma"] = sum(jpeg_blocks.luma(picture.block_colour(bx * 8, by * 8)) for bx, by in near) / len(near)
         found["near_sharp"] = sharpness(picture, near)
@@ -309,15 +269,6 @@ def judge(key, found, reference):
         return ["no reference of the world's colour for this shot (%s lacks %s: colour_reference.py writes it)" %
                 (os.path.basename(REFERENCE), key)]
     problems = []
-    far = [spread.get(name) for name in ("far_r", "far_g", "far_b")]
-    if None not in far and all(name in found for name in ("far_r", "far_g", "far_b")) and \
-            all(high - low <= FOG_SPREAD_JUDGED for low, high in far):
-        colour = [found[name] for name in ("far_r", "far_g", "far_b")]
-        if any(outside(c, channel, FOG_MARGIN) for c, channel in zip(colour, far)):
-            problems.append("the world's colour: the far ground by the horizon is %d %d %d, clean runs show %s: the "
-                            "fog over it is off or of another colour" %
-                            (tuple(round(c) for c in colour) +
-                             (" ".join("%d..%d" % (round(low), round(high)) for low, high in far),)))
     light = spread.get("near_luma")
     if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
         problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "

@@ -92,8 +92,6 @@ class ColourTest(unittest.TestCase):
         cases = [
             ("clean", {}, None),
             ("clean, a shade darker", {"light": 0.99}, None),
-            ("fog off", {"fog": None}, "the far ground by the horizon"),
-            ("fog magenta", {"fog": (255, 0, 255)}, "the far ground by the horizon"),
             ("lighting off: the ambient light alone", {"light": 0.45}, "the near ground's light"),
             ("lit from below: the sunny side dark", {"light": 0.7}, "the near ground's light"),
             ("textures sampled nearest", {"texture": blocky}, "hard texel edges"),
@@ -152,10 +150,10 @@ class ColourTest(unittest.TestCase):
 
     def test_a_broken_reference_is_named(self):
         with open(self.path, "a") as f:
-            f.write("tour/02_walk far_r 1\n")
+            f.write("tour/02_walk near_luma 1\n")
         reference, broken = colour_check.reference_or_problem(self.path)
         self.assertIsNone(reference)
-        self.assertIn("a broken line tour/02_walk far_r 1", broken)
+        self.assertIn("a broken line tour/02_walk near_luma 1", broken)
 
 # The fog the game sets in the tables below, as the demo's map sets it: linear from 7,000 to 24,000 from the eye.
 FOG_START, FOG_END = 7000.0, 24000.0
