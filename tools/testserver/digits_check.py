@@ -55,12 +55,33 @@ def read_digit(lit, box):
 
 
 def text_boxes(shot):
-    """The boxes of the names and bubbles the scene record beside the shot lists, widened by their outline; None
-    without a record."""
+    """The boxes of the names and bubbles the scene record beside the shot lists, and of every text the text record
+    says the frame drew (a name's level beside it is a text of its own), widened by their outline; None without a
+    scene record."""
     scene = records.scene_beside(shot)
     if scene is None:
         return None
-    return [(t.box[0] - 2, t.box[1] - 2, t.box[2] + 2, t.box[3] + 2) for t in scene if t.kind in ("name", "bubble")]
+    boxes = [t.box for t in scene if t.kind in ("name", "bubble")]
+    try:
+        drawn = records.texts_beside(shot)
+    except ValueError:
+        drawn = None  # the records' check names a broken record
+    if drawn is not None:
+        boxes += [(int(t.pen[0]), int(t.pen[1]), int(t.pen[0]) + t.width, int(t.pen[1]) + t.height) for t in drawn[0]]
+    return [(left - 2, top - 2, right + 2, bottom + 2) for left, top, right, bottom in boxes]
+
+
+# A listed digit a text covers over this share of its box or more is not read: the name and its level, drawn after the
+# effects, hide its bars (a late frame's digits still rising through the target's name).
+DIGIT_COVERED = 0.1
+
+
+def covered(box, texts):
+    """Whether the texts' boxes cover DIGIT_COVERED of the box or more."""
+    left, top, right, bottom = box
+    area = max(1, (right - left) * (bottom - top))
+    return any(max(0, min(right, r) - max(left, l)) * max(0, min(bottom, b) - max(top, t)) >= DIGIT_COVERED * area
+               for l, t, r, b in texts or [])
 
 
 # A digit's yellow over a dark ground: this bright at least (white over a lit one), and brighter than the ground
@@ -161,11 +182,15 @@ def damage_problems(shot, layout):
         tallest = max((g[3] - g[1] for g in glyphs), default=0)
         glyphs = [g for g in glyphs if g[3] - g[1] >= tallest // 2 and tallest >= 7]
         text = "".join("?" if d is None else str(d) for d in (read_digit(lit, g) for g in glyphs))
+        # A glyph in a listed digit's box that a text covers is not read.
+        hidden = [covered(next((box for box in digits if box[0] <= (g[0] + g[2]) / 2 < box[2]), (0, 0, 0, 0)), texts)
+                  for g in glyphs]
+        unread = sum(1 for c, h in zip(text, hidden) if c == "?" and not h)
         if len(glyphs) != len(str(number)):
             found.append("the damage %d shows as %d glyph(s) side by side over the target, not %d (%s)"
                          % (number, len(glyphs), len(str(number)), text or "none"))
-        # A digit the name or a late frame still covers in part reads as "?"; a wrong digit or most unread fail.
-        elif any(c not in ("?", d) for c, d in zip(text, str(number))) or text.count("?") * 2 > len(text):
+        # A digit a late frame still covers in part reads as "?"; a wrong digit or most of those uncovered unread fail.
+        elif any(c not in ("?", d) for c, d in zip(text, str(number))) or unread * 2 > hidden.count(False):
             found.append("the damage %d reads %s over the target" % (number, text))
     return found
 

@@ -800,6 +800,28 @@ class KeptShotsTest(unittest.TestCase):
                         mock.patch.object(records, "scene_beside", return_value=things):
                     self.assertEqual(digits_check.damage_problems("10_damage.jpg", layout), [])
 
+    def test_damage_under_a_name_and_its_level(self):
+        # A late frame's "1234" still rising through the dog's name and its level, drawn over the "234"'s lower bars:
+        # the digits the texts cover are not read; the "1" clear of them is, and read as another digit it fails.
+        picture, _, things, layout = fixture("damage_under_a_name_and_its_level.shot")
+        texts = [records.text(says="[Lv 1]", pen=(600.0, 384.0), rows=["0" * 26] * 12, outline=True),
+                 records.text(kind="name", owner="2001", says="Wild Dog", pen=(629.0, 384.0), rows=["0" * 43] * 12,
+                              outline=True)]
+        bare = [thing for thing in things if thing.kind != "name"]
+        for how, scene, drawn, number, problem in [
+                ("the texts listed", things, texts, 1234, None),
+                ("no text listed over them: most digits unread", bare, [], 1234, "reads 1???"),
+                ("the uncovered digit not its own", things, texts, 7234, "reads 1???")]:
+            with self.subTest(how):
+                with mock.patch.object(jpeg_blocks, "load_area", return_value=picture), \
+                        mock.patch.object(records, "scene_beside", return_value=scene), \
+                        mock.patch.object(records, "texts_beside", return_value=(drawn, [])):
+                    found = digits_check.damage_problems("10_damage.jpg", dict(layout, damage=[(2001, number)]))
+                if problem is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(found and problem in found[0], found)
+
 
 if __name__ == "__main__":
     unittest.main()
