@@ -31,7 +31,7 @@ def read_digit(lit, box):
     part is."""
     left, top, right, bottom = box
     width, height = right - left + 1, bottom - top + 1
-    if width < 3 or height < 7:
+    if height < 7:
         return None
 
     def share(x0, y0, x1, y1):
@@ -41,9 +41,11 @@ def read_digit(lit, box):
         cells = [(x, y) for x in xs for y in ys]
         return sum(1 for c in cells if lit(*c)) / len(cells)
 
-    # A "1" fills only its right bars: a narrow box is one.
+    # A "1" fills only its right bars: a narrow box is one (its bar two pixels wide where it falls on whole pixels).
     if width < height * 0.35:
         return 1 if share(0.0, 0.1, 1.0, 0.9) > 0.5 else None
+    if width < 3:
+        return None
     bars = {"a": share(0.3, 0.0, 0.7, 0.12), "d": share(0.3, 0.88, 0.7, 1.0), "g": share(0.3, 0.44, 0.7, 0.56),
             "f": share(0.0, 0.15, 0.18, 0.4), "b": share(0.82, 0.15, 1.0, 0.4), "e": share(0.0, 0.6, 0.18, 0.85),
             "c": share(0.82, 0.6, 1.0, 0.85)}

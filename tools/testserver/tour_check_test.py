@@ -508,6 +508,16 @@ class DamageDigitsTest(unittest.TestCase):
                 self.assertTrue(found and "5 glyph(s)" in found[0], found)
                 self.assertEqual(self.read(1234, range(4), listed=True, **picture), [])
 
+    def test_a_one_of_any_width_read(self):
+        # The "1"'s bar two pixels wide where it falls on whole pixels, three where it straddles them; a bar too short
+        # for a glyph is none.
+        for case, (width, height), expected in [("two pixels wide", (2, 30), 1), ("three wide", (3, 30), 1),
+                                                 ("one wide", (1, 30), 1), ("a speck", (2, 5), None)]:
+            with self.subTest(case):
+                box = (100, 50, 100 + width - 1, 50 + height - 1)
+                lit = lambda x, y: box[0] <= x <= box[2] and box[1] <= y <= box[3]
+                self.assertEqual(digits_check.read_digit(lit, box), expected)
+
 
 def standing_passes(tree):
     """Passes of a 400 x 320 picture: the sky above the row 120, the ground below, the trees where tree(x, y) says,
