@@ -44,10 +44,13 @@ LIGHT_MARGIN, SHARP_MARGIN = 12.0, 0.03
 # side needs FOG_LEAST_SAMPLES samples, each judged only where the terrain drew its pixel and those round it, outside
 # every box of boxes_out(). A slow frame's nearer far plane shows less such ground, or none (the demo's map ends some
 # 12,000 from the visit's eye, where its fog covers a quarter; a frame with its far plane under 10,000 shows none).
-# Over clean tours and visits the fixed places lie within 12 levels; with the fog off they lie 34 levels off in blue
-# and more, with magenta fog farther in green. The walk's stops and strides and its leg up the shore are no fixed
+# Over 62 clean shots of fixed places (20 tours and 15 visits beside busy loops, load 11-17) those with 50 samples or
+# more lie within 17 levels (at a far plane near 11,000, whose band of fogged ground is thin), the visit's within 12;
+# fewer samples, a band a few hundred units deep at the far plane, may all fall on a patch of other ground (a clean
+# shot's 32 on the dirt: 22 levels off). With the fog off the tour's steps lie 34 to 35 levels off and the visit's 40,
+# with magenta fog the visit's 67. The walk's stops and strides and its leg up the shore are no fixed
 # place: the ground nearer by may be another than the far (a lake's shore), 33 levels off on clean runs.
-FOG_COVER_JUDGED, FOG_OWN_COVER, FOG_LEAST_SAMPLES, FOG_SET_MARGIN = 0.2, 0.1, 30, 20.0
+FOG_COVER_JUDGED, FOG_OWN_COVER, FOG_LEAST_SAMPLES, FOG_SET_MARGIN = 0.2, 0.1, 50, 25.0
 MOVING_SHOT = re.compile(r"\d+_(walk\d+|stride\d+|walk_lake)")
 
 

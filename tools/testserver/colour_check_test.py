@@ -200,6 +200,8 @@ class FogSetTest(unittest.TestCase):
             ("as set, a slow frame's far plane nearer", {"far": 20000.0}, None),
             ("as set, a far plane short of the fog's thick: nothing judged", {"far": 10000.0, "drawn": None}, None),
             ("no fog set, none drawn", {"mode": "off", "drawn": None}, None),
+            ("as set, its thin band at a near far plane on a patch of other ground: too few samples to judge",
+             {"far": 12000.0, "over": lambda x, y, c: (c[0] + 30, c[1] - 30, c[2]) if y <= 40 else c}, None),
             ("something else's box over the fogged ground", {"boxes": [figure], "over": lambda x, y, c: (
                 (255, 0, 255) if 40 <= x < 80 and 24 <= y < 40 else c)}, None),
             ("fog off", {"drawn": None}, "the ground seen through the fog"),
