@@ -114,7 +114,8 @@ void AddCharacterLight(const SEnvironmentData& c_rEnv, const D3DXVECTOR3& c_rv3E
 
 // " fog <linear|density|off> colour <RRGGBB> start <s> end <e> density <d> far <f> ground <x> <y> <distance>...": the
 // fog the game set for the frame and the far plane it was drawn with, then the ground the frame's view sees from where
-// the fog begins (a density fog: where a fifth of the ground's own colour is gone), over the terrain as it is now.
+// the fog begins (a density fog begins at the eye), over the terrain as it is now: the check reads the ground's own
+// colour from the samples the fog barely covers and judges those it covers more.
 void WriteFog(FILE* fp)
 {
     if (!s_kDrawnWorld)
@@ -129,8 +130,7 @@ void WriteFog(FILE* fp)
     CPythonBackground* pBackground = CPythonBackground::InstancePtr();
     std::vector<SSceneFogSample> kSamples;
     if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
-        pMap->ListSceneFogGround(
-            c_rView, c_rFog.bEnable && c_rFog.bDensity ? -std::log(0.8f) / c_rFog.fDensity : c_rFog.fStart, &kSamples);
+        pMap->ListSceneFogGround(c_rView, c_rFog.bEnable && c_rFog.bDensity ? 0.0f : c_rFog.fStart, &kSamples);
     for (const SSceneFogSample& c_rSample : kSamples)
         std::fprintf(fp, " %d %d %d", c_rSample.x, c_rSample.y, int(std::lround(c_rSample.fDistance)));
     std::fputc('\n', fp);
