@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -65,8 +66,15 @@ bool CPythonPlayer::SetMouseState(int eMBType, int eMBState)
         NEW_Attack();
         break;
     case MBF_SKILL:
-        if (__IsKeyPressed(DIK_LCONTROL))
+        // The release ends the camera drag its press began, Control let go before the button or not: a drag left on
+        // would pin the pointer and turn the camera at every move.
+        if (eMBState == MBS_CLICK && std::exchange(m_aisSkillButtonDrag[eMBType], false))
         {
+            NEW_SetMouseCameraState(eMBState);
+        }
+        else if (__IsKeyPressed(DIK_LCONTROL))
+        {
+            m_aisSkillButtonDrag[eMBType] = eMBState == MBS_PRESS;
             NEW_SetMouseCameraState(eMBState);
         }
         else if (eMBState == MBS_PRESS)
@@ -140,7 +148,9 @@ void CPythonPlayer::SetAttackKeyState(bool isPress)
 
 void CPythonPlayer::SetSingleDIKKeyState(int eDIKKey, bool isPress)
 {
-    if (__TryReelFishing())
+    // A release that reels the line in still lets go of its key: a direction left set would walk the character off
+    // that way once the fishing ends.
+    if (__TryReelFishing() && isPress)
         return;
 
     const BYTE byState = isPress ? 1 : 0;
@@ -267,10 +277,7 @@ void CPythonPlayer::__EndWalking()
 {
     if (CInstanceBase* pkInstMain = GetMainCharacterPtr())
         pkInstMain->StopWalkingAndNotify();
-    m_isUp = 0;
-    m_isDown = 0;
-    m_isLeft = 0;
-    m_isRight = 0;
+    ClearDirectionKeys();
 }
 
 void CPythonPlayer::NEW_SetMouseMoveState(int eMBState)

@@ -201,6 +201,7 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
 {
     // A release lets go of the button whatever keeps its click from acting: a button left held would press under the
     // pointer every frame until the next click.
+    const bool wasHeld = m_isSmtMov != 0;
     const bool isItemRelease = eMBS == MBS_CLICK && __ReleaseSmartButton();
 
     CInstanceBase* pkInstMain = GetMainCharacterPtr();
@@ -211,6 +212,10 @@ void CPythonPlayer::NEW_SetMouseSmartState(int eMBS, bool isAuto)
     {
         m_isSmtMov = 0;
         m_dwIIDPressed = 0;
+        // The release still ends the walk the held button drove: with the shop open nothing else would, and the
+        // character would walk on with no button down.
+        if (eMBS == MBS_CLICK && wasHeld)
+            pkInstMain->StopWalkingAndNotify();
         return;
     }
     if (IsEmotionRunning() || pkInstMain->GetActorInstance().IsStun())

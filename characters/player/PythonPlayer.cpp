@@ -71,6 +71,7 @@ void CPythonPlayer::__ClearAll()
 
     m_isUp = m_isDown = m_isLeft = m_isRight = 0;
     m_isAtkKey = m_isDirKey = m_isSmtMov = m_isDirMov = 0;
+    m_aisSkillButtonDrag = {};
     m_isCmrRot = 1;
     m_fCmrRotSpd = 20.0f;
 
@@ -347,4 +348,7 @@ int CPythonPlayer::__GetSkillPower(unsigned int uLevel)
 void CPythonPlayer::ClearDirectionKeys()
 {
     m_isUp = m_isDown = m_isLeft = m_isRight = 0;
+    // Keyboard walking ends with its keys even while one is still down: left on, each frame would end the walk again,
+    // a stop to the server every frame and a walk the mouse starts ended at the next.
+    m_isDirKey = 0;
 }

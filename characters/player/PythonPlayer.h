@@ -338,7 +338,7 @@ public:
     // Death.
     void NotifyDeadMainCharacter();
 
-    // The actor stopped an action: the four direction keys count as released.
+    // The actor stopped an action: the four direction keys count as released, and keyboard walking ends.
     void ClearDirectionKeys();
 
     // ---------------------------------------------------------------------------------------------------------------
@@ -574,6 +574,8 @@ protected:
 
     std::array<DWORD, EFFECT_NUM> m_adwEffect = {};
     std::array<int, MBT_NUM> m_aeMBFButton = {MBF_SMART, MBF_CAMERA, MBF_CAMERA};
+    // Each skill button whose press with left Control began a camera drag.
+    std::array<bool, MBT_NUM> m_aisSkillButtonDrag = {};
 
     DWORD m_dwTargetVID = 0;
     DWORD m_dwTargetEndTime = 0; // ms of the frame clock

@@ -36,6 +36,11 @@ public:
     std::set<int> pressedKeys;
 
     DWORD PendingType() const { return m_kPendingAction.eType; }
+    // A held button or key the input step repeats each frame.
+    bool IsHoldingInput() const
+    {
+        return m_isSmtMov || m_isDirMov || m_isDirKey || m_isAtkKey || m_isUp || m_isDown || m_isLeft || m_isRight;
+    }
     void ReserveClickActor(DWORD dwVID) { __ReserveClickActor(dwVID); }
     DWORD ReservedVID() const { return m_dwVIDReserved; }
     DWORD ReservedRange() const { return m_dwSkillRangeReserved; }
