@@ -35,8 +35,6 @@ public:
     // Why the last Open, Write or Commit failed: the system's words for it ("File too large"). The caller tells it,
     // once, in its own line.
     const std::string& Error() const { return m_strError; }
-    // Whether the target is written beside and renamed over (false while it is written in place).
-    bool IsBeside() const { return !m_strPartPath.empty(); }
 
 private:
     // pTarget: the earlier file, null when there is none.
