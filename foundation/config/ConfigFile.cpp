@@ -1,6 +1,7 @@
 // "tesra2.cfg": one "KEY value" line per setting, read and written in the layout older clients used.
 #include "foundation/config/PythonSystem.h"
 
+#include "foundation/file/ReplacingFile.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
 #include "foundation/text/ScanWord.h"
@@ -8,7 +9,6 @@
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -433,20 +433,13 @@ bool CPythonSystem::SaveConfig()
     AppendFormat(&text, "SHADOW_LEVEL\t\t\t%d\n", m_Config.iShadowLevel);
     text += "\n";
 
-    // A folder the client cannot write still plays: one line says the settings were not kept.
-    FILE* fp = std::fopen(c_szConfigFileName, "wb");
-    if (!fp)
+    // Written beside the earlier file and put in its place once whole: a write cut part-way (a full disk, a size
+    // limit, the client killed) leaves the person's settings as they were. A folder the client cannot write still
+    // plays: one line says the settings were not kept.
+    CReplacingFile file;
+    if (!file.Open(c_szConfigFileName) || !file.Write(ToTextMode(text)) || !file.Commit())
     {
-        TraceError("the configuration was not saved: %s: %s", c_szConfigFileName, std::strerror(errno));
-        return false;
-    }
-    const std::string raw = ToTextMode(text);
-    const bool bWritten = std::fwrite(raw.data(), 1, raw.size(), fp) == raw.size();
-    const int iWriteError = bWritten ? 0 : errno;
-    if (std::fclose(fp) != 0 || !bWritten)
-    {
-        TraceError("the configuration was not saved: %s: %s", c_szConfigFileName,
-                   std::strerror(bWritten ? errno : iWriteError));
+        TraceError("the configuration was not saved: %s: %s", c_szConfigFileName, file.Error().c_str());
         return false;
     }
     return true;

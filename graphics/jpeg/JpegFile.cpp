@@ -144,7 +144,10 @@ bool WriteJPEGFileRows(int width, int height, int quality, const char* c_szFileN
     // The picture replaces an earlier file of that name only once it is complete.
     CReplacingFile output;
     if (c_szFileName && !output.Open(c_szFileName))
+    {
+        TraceError("WriteJPEGFile: cannot write %s: %s", c_szFileName, output.Error().c_str());
         return false;
+    }
 
     jpeg_compress_struct cinfo{};
     SErrorManager error{};
@@ -155,5 +158,12 @@ bool WriteJPEGFileRows(int width, int height, int quality, const char* c_szFileN
     free(dest.pBuffer);
 
     // What was not put in place goes with the object.
-    return bOk && (!c_szFileName || output.Commit());
+    if (!bOk || !c_szFileName)
+        return bOk;
+    if (!output.Commit())
+    {
+        TraceError("WriteJPEGFile: cannot finish %s: %s", c_szFileName, output.Error().c_str());
+        return false;
+    }
+    return true;
 }

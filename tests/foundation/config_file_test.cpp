@@ -1,14 +1,18 @@
 #include "foundation/config/PythonSystem.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -462,5 +466,38 @@ TEST_F(ConfigFileTest, MissingFileKeepsTheDefaultsAndAFailedWriteAnswersFalse)
 
     std::filesystem::create_directory("tesra2.cfg");
     EXPECT_FALSE(system.SaveConfig());
+}
+// A write cut part-way (a size limit below the new file's, as a full disk cuts it) leaves the person's settings as
+// they were and nothing beside them; one line says they were not saved, and the script hears 0.
+TEST_F(ConfigFileTest, AWriteCutPartWayKeepsTheEarlierSettings)
+{
+    const std::string c_strEarlier =
+        "WIDTH\t800\r\nHEIGHT\t600\r\nSAVE_ID\tsomeone\r\nWINDOWED\t1\r\nSHADOW_LEVEL\t1\r\n";
+    testsupport::WriteFile("tesra2.cfg", c_strEarlier);
+    // In a process of its own: the limit and the ignored signal are the whole process's.
+    const testsupport::SChildEnd end = testsupport::RunChild(
+        []
+        {
+            const rlimit limit{200, 200};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+            CPythonSystem system;
+            return system.SaveConfig() ? 0 : 1;
+        });
+    EXPECT_EQ(end.status, 1) << end.errors;
+    EXPECT_EQ(testsupport::ReadFile("tesra2.cfg"), c_strEarlier);
+    EXPECT_EQ(CountOf(end.errors, "the configuration was not saved"), 1u) << end.errors;
+    EXPECT_EQ(CountOf(end.errors, "the configuration was not saved: tesra2.cfg: File too large"), 1u) << end.errors;
+    size_t files = 0;
+    for (const auto& c_rEntry : std::filesystem::directory_iterator("."))
+        files += c_rEntry.path().filename() != "err.txt";
+    EXPECT_EQ(files, 1u) << "a partial file is left beside the settings";
+
+    // Once it can be written, the settings take the earlier file's place.
+    CPythonSystem system;
+    ASSERT_TRUE(system.SaveConfig());
+    const std::string c_strWritten = testsupport::ReadFile("tesra2.cfg");
+    for (const char* c_szLine : {"SAVE_ID\t\t\t\t\tsomeone\r\n", "WINDOWED\t\t\t\t1\r\n", "SHADOW_LEVEL\t\t\t1\r\n"})
+        EXPECT_NE(c_strWritten.find(c_szLine), std::string::npos) << c_szLine << "\n" << c_strWritten;
 }
 } // namespace

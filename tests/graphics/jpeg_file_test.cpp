@@ -1,21 +1,26 @@
 #include "graphics/jpeg/JpegFile.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/JpegDecode.h"
 #include "tests/support/SyserrCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -226,5 +231,149 @@ TEST(JpegFile, AWriteThatFailsPartWayLeavesTheEarlierFile)
     EXPECT_EQ(Decode(testsupport::ReadFile("old.jpg")).width, 256);
     EXPECT_EQ(fs::status("old.jpg").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+// Where the plain write would write the shot, so does the write beside it: a new file takes the earlier one's place
+// where it can become the same file (its links, owner, group and mode), and the earlier file is written where it is
+// where it cannot. A file the user may not write stays as it is, as it would for the plain write. The folder "shots"
+// holds the files; root writes any folder and file, so the cases about another user's rights run as nobody then.
+TEST(JpegFile, AShotIsWrittenWhereThePlainWriteWouldWriteIt)
+{
+    namespace fs = std::filesystem;
+    constexpr uid_t c_uNobody = 65534;
+    constexpr int c_iCannotDropRights = 125;
+    const bool isRoot = geteuid() == 0;
+    // The decoder ends the process on what is no picture: the earlier file's text is told by its first bytes.
+    const auto holdsShot = [](const char* c_szPath)
+    {
+        const std::string c_strBytes = testsupport::ReadFile(c_szPath);
+        return c_strBytes.rfind("\xFF\xD8", 0) == 0 && Decode(c_strBytes).width == 64;
+    };
+    const auto fileCount = [] { return std::distance(fs::directory_iterator("shots"), fs::directory_iterator()); };
+    const auto earlier = [](const char* c_szPath, fs::perms perms)
+    {
+        std::ofstream(c_szPath) << "an earlier shot";
+        fs::permissions(c_szPath, perms);
+    };
+    const fs::perms c_kAllWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    const std::string c_strLongName = "shots/" + std::string(NAME_MAX - 4, 'n') + ".jpg";
+    struct SCase
+    {
+        const char* c_szWhat;
+        std::string strName;
+        bool isOtherUser; // runs as nobody under root
+        bool needsRoot;   // lays out another user's file
+        bool isWritten;
+        std::function<void()> fnLayOut;
+        std::function<void()> fnCheck;
+    } const c_aCases[] = {
+        {"a writable file in a folder the user cannot write", "shots/shot.jpg", true, false, true,
+         [&]
+         {
+             earlier("shots/shot.jpg", c_kAllWrite);
+             fs::permissions("shots", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+         },
+         [&]
+         {
+             EXPECT_TRUE(holdsShot("shots/shot.jpg"));
+             fs::permissions("shots", fs::perms::owner_all);
+         }},
+        {"a name at the folder's length limit", c_strLongName, false, false, true,
+         [&] { earlier(c_strLongName.c_str(), fs::perms::owner_read | fs::perms::owner_write); },
+         [&]
+         {
+             EXPECT_TRUE(holdsShot(c_strLongName.c_str()));
+             EXPECT_EQ(fileCount(), 1);
+         }},
+        {"a dangling link", "shots/latest.jpg", false, false, true,
+         [] { fs::create_symlink("new.jpg", "shots/latest.jpg"); },
+         [&]
+         {
+             EXPECT_TRUE(fs::is_symlink("shots/latest.jpg"));
+             EXPECT_TRUE(holdsShot("shots/new.jpg"));
+             EXPECT_EQ(fileCount(), 2);
+         }},
+        {"a hard link", "shots/b.jpg", false, false, true,
+         [&]
+         {
+             earlier("shots/a.jpg", fs::perms::owner_read | fs::perms::owner_write);
+             fs::create_hard_link("shots/a.jpg", "shots/b.jpg");
+         },
+         [&]
+         {
+             EXPECT_TRUE(holdsShot("shots/a.jpg"));
+             EXPECT_TRUE(fs::equivalent("shots/a.jpg", "shots/b.jpg"));
+             EXPECT_EQ(fs::hard_link_count("shots/b.jpg"), 2u);
+         }},
+        {"another user's file", "shots/shot.jpg", false, true, true,
+         [&]
+         {
+             earlier("shots/shot.jpg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+             ASSERT_EQ(chown("shots/shot.jpg", c_uNobody, c_uNobody), 0);
+         },
+         [&]
+         {
+             EXPECT_TRUE(holdsShot("shots/shot.jpg"));
+             struct stat st;
+             ASSERT_EQ(stat("shots/shot.jpg", &st), 0);
+             EXPECT_EQ(st.st_uid, c_uNobody);
+             EXPECT_EQ(st.st_gid, c_uNobody);
+             EXPECT_EQ(st.st_mode & 0777, 0640u);
+             EXPECT_EQ(fileCount(), 1);
+         }},
+        {"a writable file whose owner the user cannot give a new one", "shots/shot.jpg", true, true, true,
+         [&]
+         {
+             earlier("shots/shot.jpg", c_kAllWrite);
+             fs::permissions("shots", fs::perms::all);
+         },
+         [&]
+         {
+             EXPECT_TRUE(holdsShot("shots/shot.jpg"));
+             struct stat st;
+             ASSERT_EQ(stat("shots/shot.jpg", &st), 0);
+             EXPECT_EQ(st.st_uid, 0u);
+             EXPECT_EQ(fileCount(), 1);
+         }},
+        {"a file the user may not write in a folder the user may", "shots/shot.jpg", true, false, false,
+         [&]
+         {
+             earlier("shots/shot.jpg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             fs::permissions("shots", fs::perms::all);
+         },
+         [&]
+         {
+             EXPECT_EQ(testsupport::ReadFile("shots/shot.jpg"), "an earlier shot");
+             EXPECT_EQ(fileCount(), 1);
+         }},
+    };
+    const auto pixels = Gradient(64, 32);
+    for (const SCase& c : c_aCases)
+    {
+        SCOPED_TRACE(c.c_szWhat);
+        if (c.needsRoot && !isRoot)
+            continue;
+        testsupport::TempDir dir;
+        // Nobody goes through the test's folder to the shots.
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directory("shots");
+        c.fnLayOut();
+        const testsupport::SChildEnd end = testsupport::RunChild(
+            [&]
+            {
+                if (c.isOtherUser && isRoot && (setgid(c_uNobody) != 0 || setuid(c_uNobody) != 0))
+                    return c_iCannotDropRights;
+                return WriteJPEGFile(pixels.data(), 64, 32, 85, c.strName.c_str()) ? 0 : 1;
+            });
+        ASSERT_NE(end.status, c_iCannotDropRights) << "cannot run as another user";
+        EXPECT_EQ(end.status, c.isWritten ? 0 : 1) << end.errors;
+        if (!c.isWritten)
+            EXPECT_NE(end.errors.find("WriteJPEGFile: cannot write shots/shot.jpg: Permission denied"),
+                      std::string::npos)
+                << end.errors;
+        c.fnCheck();
+        fs::permissions("shots", fs::perms::owner_all);
+    }
 }
 } // namespace
