@@ -470,7 +470,8 @@ TEST_F(TerrainOnePassGLTest, OneDrawGivesThePixelsOfALayerADraw)
 }
 
 // The ground one colour, both shadows off and the fog far beyond the map: the two paths give the same picture, from
-// high above and from an eye low over the ground, where the patch under it reaches behind it.
+// high above and from an eye low over the ground, where the patch under it reaches behind it (a vertex there taken as
+// in front of the eye stretches its triangles across the screen).
 using TerrainPathsGLTest = TerrainOnGL<TerrainRenderTest>;
 
 TEST_F(TerrainPathsGLTest, TheSoftwarePathDrawsTheGroundWhereTheDevicePathDoes)
@@ -484,7 +485,7 @@ TEST_F(TerrainPathsGLTest, TheSoftwarePathDrawsTheGroundWhereTheDevicePathDoes)
         D3DXVECTOR3 v3Eye, v3Target;
     };
     for (const SView& v :
-         {SView{{8000, -8000, 9000}, {8000, -8100, 1000}}, SView{{8000, -8000, 1300}, {8000, -11000, 1000}},
+         {SView{{8000, -8000, 9000}, {8000, -8100, 1000}}, SView{{8000, -9400, 1200}, {8000, -12000, 1000}},
           SView{{7000, -9000, 1150}, {9000, -8000, 1100}}})
     {
         std::vector<DWORD> pictures[2];
@@ -513,8 +514,8 @@ TEST_F(TerrainPathsGLTest, TheSoftwarePathDrawsTheGroundWhereTheDevicePathDoes)
             uOther += iMost > 2;
         }
         EXPECT_GT(uGround, pictures[0].size() / 4) << v.v3Eye.z;
-        // Only the edge of the ground against the empty sky may round the other way.
-        EXPECT_LT(uOther, pictures[0].size() / 200) << v.v3Eye.z;
+        // Their edges may round the other way, no more than a row of the screen.
+        EXPECT_LE(uOther, 800u) << v.v3Eye.z;
     }
 }
 
