@@ -964,6 +964,60 @@ TEST_F(GLDrawing, CameraSpaceCoordinatesThroughTheTextureMatrix)
     EXPECT_EQ(Pixel(56, 56), 0xffffffu);
 }
 
+// A pre-transformed vertex stands for the clip-space point it was divided from: a floor reaching behind the eye (a
+// vertex with rhw below 0) covers what the device's own transform of it does, cut off at the near plane.
+TEST_F(GLDrawing, PreTransformedVerticesBehindTheEyeAreClippedAsTheDeviceClipsItsOwn)
+{
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovRH(&projection, D3DX_PI / 2.0f, 1.0f, 0.1f, 100.0f);
+    // One below the eye, from 4 ahead to 2 behind.
+    const D3DXVECTOR3 ground[3] = {{-2.0f, -1.0f, -4.0f}, {2.0f, -1.0f, -4.0f}, {0.0f, -1.0f, 2.0f}};
+    std::vector<DWORD> pictures[2];
+    for (bool bPreTransformed : {false, true})
+    {
+        Fresh();
+        if (bPreTransformed)
+        {
+            STLVertex vertices[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                D3DXVECTOR4 c;
+                D3DXVec3Transform(&c, &ground[i], &projection);
+                const float rhw = 1.0f / c.w;
+                vertices[i] = {(c.x * rhw + 1.0f) * float(SIZE) / 2.0f,
+                               (1.0f - c.y * rhw) * float(SIZE) / 2.0f,
+                               c.z * rhw,
+                               rhw,
+                               0xffffffff,
+                               0.0f,
+                               0.0f};
+            }
+            ASSERT_LT(vertices[2].rhw, 0.0f);
+            m_device->SetVertexShader(TL_FVF);
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, sizeof(STLVertex)), D3D_OK);
+        }
+        else
+        {
+            m_device->SetTransform(D3DTS_PROJECTION, &projection);
+            SColorVertex vertices[3];
+            for (int i = 0; i < 3; ++i)
+                vertices[i] = {ground[i].x, ground[i].y, ground[i].z, 0xffffffff};
+            m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, sizeof(SColorVertex)), D3D_OK);
+        }
+        pictures[bPreTransformed] = ReadBackBuffer();
+    }
+    size_t uFloor = 0, uOther = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i)
+    {
+        uFloor += pictures[0][i] != 0;
+        uOther += pictures[0][i] != pictures[1][i];
+    }
+    // The lower half of the screen, up to the floor's far edge; at most a pixel of its edges rounds the other way.
+    EXPECT_GT(uFloor, size_t(SIZE * SIZE / 4));
+    EXPECT_LE(uOther, size_t(SIZE));
+}
+
 // Points against the depth drawn: hidden behind the quad at depth 0.5, visible nearer than it, beside it, and
 // outside the target (nothing drawn can hide what lies off it).
 TEST_F(GLDrawing, DepthVisibilityTestsPointsAgainstTheDepthDrawn)

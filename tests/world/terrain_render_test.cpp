@@ -410,19 +410,19 @@ TEST_F(TerrainOnePassTest, CharacterShadowStageOnlyNearItsSquare)
     ExpectOddStates();
 }
 
-// On the OpenGL device one draw of the layers and shadows gives the pixels of a layer a draw, up to the rounding of the
-// frame buffer between those draws.
-class TerrainOnePassGLTest : public TerrainOnePassTest
+// A fixture's tests on the OpenGL device, off screen, with the pixels a frame of the terrain gives.
+template <class TBase>
+class TerrainOnGL : public TBase
 {
 protected:
     void SetUp() override
     {
         platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Offscreen);
-        TerrainOnePassTest::SetUp();
+        TBase::SetUp();
     }
     void TearDown() override
     {
-        TerrainOnePassTest::TearDown();
+        TBase::TearDown();
         platform::d3d::UseDirect3DBackend(platform::d3d::EDirect3DBackend::Headless);
     }
     std::vector<DWORD> DrawnPixels()
@@ -430,11 +430,15 @@ protected:
         IDirect3DDevice8* pDevice = CGraphicBase::GetD3DDevice();
         STATEMANAGER.BeginScene();
         pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        m_map->RenderTerrain();
+        this->m_map->RenderTerrain();
         STATEMANAGER.EndScene();
         return testsupport::BackBufferPixels(pDevice);
     }
 };
+
+// On the OpenGL device one draw of the layers and shadows gives the pixels of a layer a draw, up to the rounding of the
+// frame buffer between those draws.
+using TerrainOnePassGLTest = TerrainOnGL<TerrainOnePassTest>;
 
 TEST_F(TerrainOnePassGLTest, OneDrawGivesThePixelsOfALayerADraw)
 {
@@ -463,6 +467,56 @@ TEST_F(TerrainOnePassGLTest, OneDrawGivesThePixelsOfALayerADraw)
     EXPECT_LE(iMost, 2);
     EXPECT_GT(uGround, one.size() / 2);
     EXPECT_GE(colours.size(), 3u); // both grounds and their blends
+}
+
+// The ground one colour, both shadows off and the fog far beyond the map: the two paths give the same picture, from
+// high above and from an eye low over the ground, where the patch under it reaches behind it (a vertex there taken as
+// in front of the eye stretches its triangles across the screen).
+using TerrainPathsGLTest = TerrainOnGL<TerrainRenderTest>;
+
+TEST_F(TerrainPathsGLTest, TheSoftwarePathDrawsTheGroundWhereTheDevicePathDoes)
+{
+    SEnvironmentData env;
+    Environment_Init(env);
+    env.m_fFogNearDistance = 150000.0f;
+    env.m_fFogFarDistance = 200000.0f;
+    struct SView
+    {
+        D3DXVECTOR3 v3Eye, v3Target;
+    };
+    for (const SView& v :
+         {SView{{8000, -8000, 9000}, {8000, -8100, 1000}}, SView{{8000, -9400, 1200}, {8000, -12000, 1000}},
+          SView{{7000, -9000, 1150}, {9000, -8000, 1100}}})
+    {
+        std::vector<DWORD> pictures[2];
+        for (bool bSoftware : {false, true})
+        {
+            worldtest::CMapOutdoorProbe& map = Scene(bSoftware);
+            map.mc_pEnvironmentData = &env;
+            map.SetDrawShadow(false);
+            map.SetDrawCharacterShadow(false);
+            CGraphicBase::SetPerspective(60.0f, 4.0f / 3.0f, 100.0f, 200000.0f);
+            m_cameras.GetCurrentCamera()->SetViewParams(v.v3Eye, v.v3Target, {0, 0, 1});
+            CGraphicBase::ApplyMatrices();
+            pictures[bSoftware] = DrawnPixels();
+            map.mc_pEnvironmentData = nullptr;
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        ASSERT_FALSE(pictures[0].empty());
+        size_t uGround = 0, uOther = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+        {
+            uGround += (pictures[0][i] & 0xFFFFFF) != 0;
+            int iMost = 0;
+            for (int iShift : {0, 8, 16})
+                iMost = std::max(
+                    iMost, std::abs(int((pictures[0][i] >> iShift) & 0xFF) - int((pictures[1][i] >> iShift) & 0xFF)));
+            uOther += iMost > 2;
+        }
+        EXPECT_GT(uGround, pictures[0].size() / 4) << v.v3Eye.z;
+        // Their edges may round the other way, no more than a row of the screen.
+        EXPECT_LE(uOther, 800u) << v.v3Eye.z;
+    }
 }
 
 TEST_F(TerrainRenderTest, LevelOfDetailStepsOncePerPatch)
@@ -581,6 +635,39 @@ TEST_F(TerrainRenderTest, SoftwareFogAlphaAndRing)
             }
     EXPECT_GT(uFogged, 0u);
     map.mc_pEnvironmentData = nullptr;
+}
+
+TEST_F(TerrainRenderTest, SoftwareCharacterShadowIsCentredOnTheCameraTarget)
+{
+    // The light looks at the camera's target, which the shadow texture's middle shows: here a vertex of the patch
+    // under the viewer (its ninth row and column), the first patch drawn.
+    worldtest::CMapOutdoorProbe& map = Scene(true);
+    map.SetDrawShadow(true);
+    map.SetDrawCharacterShadow(true);
+    CGraphicBase::SetPerspective(60.0f, 4.0f / 3.0f, 100.0f, 200000.0f);
+    m_cameras.GetCurrentCamera()->SetViewParams({8000, -7900, 3000}, {8000, -8000, 1000}, {0, 0, 1});
+    CGraphicBase::ApplyMatrices();
+    map.SetTexCoordMatrices();
+    map.UpdateShadowMatrices();
+    Render();
+    DWORD dwSrcBlend = 0;
+    const SD3DCall* pShadow = nullptr;
+    for (const SD3DCall& c : Recorder().Calls())
+    {
+        if (c.Name() == "SetRenderState" && c.Arg(0) == D3DRS_SRCBLEND)
+            dwSrcBlend = c.Arg(1);
+        else if (c.Name() == "DrawIndexedPrimitive" && dwSrcBlend == D3DBLEND_ZERO)
+        {
+            pShadow = &c;
+            break;
+        }
+    }
+    ASSERT_NE(pShadow, nullptr);
+    ASSERT_EQ(pShadow->stride, 40u);
+    ASSERT_EQ(pShadow->VertexCount(), UINT(CTerrainPatch::PATCH_VERTEX_COUNT));
+    constexpr size_t c_uTarget = 8 * CTerrainPatch::PATCH_VERTEX_STRIDE + 8;
+    EXPECT_NEAR(pShadow->DataAs<float>(c_uTarget * 40 + 32), 0.5f, 1e-3f);
+    EXPECT_NEAR(pShadow->DataAs<float>(c_uTarget * 40 + 36), 0.5f, 1e-3f);
 }
 
 TEST_F(TerrainRenderTest, WaterFramesWaveAndDistance)

@@ -13,9 +13,11 @@ and the words of one fault are made together. Prints a line a fault and the verd
 caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read.
 With --program the build's program is the fault (a few lines of a copy of the tree changed and built): the run on
 the demo data as built must be caught; exits 0 when it is. --work <folder> puts that run there (build/faults/program
-by default), so that runs of several builds go side by side. program_faults.py holds a table of such breakages of
-the game's drawing (depth, faces, projection, fog, sky, lights, texture sampling, animation, names, chat, damage
-digits, the interface's bars and buttons, the select) and runs each this way on a copy of the tree it builds."""
+by default), so that runs of several builds go side by side; a fault given with it is made for that run (settings
+under which the broken code runs: 'set SOFTWARE_TILING 1'), and is no fault of its own. program_faults.py holds a
+table of such breakages of the game's drawing (depth, faces, projection, fog, sky, lights, texture sampling,
+animation, names, chat, damage digits, the interface's bars and buttons, the select, the software tiling) and runs each
+this way on a copy of the tree it builds."""
 import fnmatch
 import os
 import re
@@ -266,12 +268,13 @@ def use_build(build):
     os.environ[jpeg_blocks.PROGRAM_VARIABLE] = str(build / "tools" / "jpegblocks")
 
 
-def program_main(build, visit, out):
+def program_main(build, visit, out, words=()):
     """The build's program broken on purpose (a few lines changed in a copy of the tree): its run on the demo data as
-    built must be caught, a picture check naming the problem on a screenshot."""
+    built (with the words of a fault made, the settings the broken code needs) must be caught, a picture check naming
+    the problem on a screenshot."""
     use_build(build)
     shutil.rmtree(out, ignore_errors=True)
-    found = run(build, [], out, visit)
+    found = run(build, list(words), out, visit)
     line = catch_line(found) if found else None
     print("program %s: %s" % (build, line or "MISSED"), flush=True)
     if found is None:
@@ -290,7 +293,14 @@ def main(argv):
     visit = "--tour" not in words
     if "--program" in words:
         work = words[words.index("--work") + 1] if "--work" in words[:-1] else ROOT / "build/faults/program"
-        return program_main(build, visit, Path(work).resolve())
+        given = [w for i, w in enumerate(words)
+                 if w not in ("--program", "--tour", "--work") and not (i and words[i - 1] == "--work")]
+        try:
+            made = parse(" ".join(given)) if given else []
+        except FaultError as error:
+            print("faults: %s" % error, file=sys.stderr)
+            return 2
+        return program_main(build, visit, Path(work).resolve(), made)
     words = [w for w in words if w != "--tour"]
     faults = [(text, text) for text in words] if words else TABLE
     out = ROOT / "build" / "faults"

@@ -63,6 +63,15 @@ class BreakageTableTest(unittest.TestCase):
                         program_faults.check_table(Path(folder))
             with mock.patch.object(program_faults, "TABLE", [("b", "a.cpp", [("y = 2;", "y = 3;")])]):
                 program_faults.check_table(Path(folder))
+            # The settings a breakage's runs are made with are read as faults.py's words before anything is built.
+            for settings, good in (("set SOFTWARE_TILING 1", True), ("set SOFTWARE_TILING", False)):
+                table = [("b", "a.cpp", [("y = 2;", "y = 3;")], settings)]
+                with self.subTest(settings), mock.patch.object(program_faults, "TABLE", table):
+                    if good:
+                        program_faults.check_table(Path(folder))
+                    else:
+                        with self.assertRaisesRegex(program_faults.TableError, "its settings"):
+                            program_faults.check_table(Path(folder))
 
 
 if __name__ == "__main__":

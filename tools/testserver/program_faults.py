@@ -9,6 +9,9 @@ back. The tree's unbroken build runs first and must pass. Every replacement's te
 once, checked before anything is built: a table that no longer matches the code stops here (exit 2), never runs
 breakages that are no longer made.
 
+A breakage of code that runs only under some settings (the terrain's software tiling) names them after its
+replacements, as faults.py's words ('set SOFTWARE_TILING 1'): its runs are made with them.
+
 Prints one line a breakage, "caught by <check> on <shots>: <the problem>" or "MISSED" (with what else failed, which is
 no catch), and exits 0 when the clean build passed and every breakage was caught, 1 when not. --runs is how many
 breakages run at once (2 by default: each runs the tour and the visit side by side); builds go one at a time. Given
@@ -19,6 +22,8 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+
+import faults
 
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "build" / "program-faults"
@@ -34,7 +39,10 @@ GL_OBJECTS = "platform/d3d/gl/GLObjects.cpp"
 # The character select's script in the demo's packs (its folder is the packs' root, not a path of the machine).
 INTRO_SELECT = os.path.join("data", "demo", "packs", "root", "introselect.py")
 
-# The table: (what a person sees, the file, [(text as the file has it, what it becomes)]).
+# The settings that draw the terrain on the path where the CPU transforms its vertices, for the breakages of that path.
+SOFTWARE_TILING = "set SOFTWARE_TILING 1"
+
+# The table: (what a person sees, the file, [(text as the file has it, what it becomes)][, the settings of its runs]).
 TABLE = [
     ("the depth test off: farther things drawn over nearer ones", GL_DEVICE,
      [("s.depthTest = m_depthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE ? GL_TRUE : GL_FALSE;",
@@ -101,7 +109,20 @@ TABLE = [
      [("rSegment.aVertices[v] = {c_av3Positions[v], m_dwColor, D3DXVECTOR2(0.0f, 0.0f)};",
        "rSegment.aVertices[v] = {c_av3Positions[v] + D3DXVECTOR3(0.0f, 0.0f, 150.0f), m_dwColor, "
        "D3DXVECTOR2(0.0f, 0.0f)};")]),
+    # No fault of the data makes these: the software tiling draws right, and the hardware path draws otherwise.
+    ("with software tiling, the ground's vertices behind the eye taken as in front of it: a streaked sheet of ground "
+     "at the wrong heights over the figures", "platform/d3d/gl/GLProgramSource.cpp",
+     [("float w = p.w != 0.0 ? 1.0 / p.w : 1.0;", "float w = p.w > 0.0 ? 1.0 / p.w : 1.0;")], SOFTWARE_TILING),
+    ("with software tiling, the character shadow on the ground cast from the world's origin: none round the feet",
+     "world/terrain/MapOutdoorRenderSoftware.cpp",
+     [("D3DXVec3TransformCoord(&c, &p, &c_rkContext.matCharacterShadow);",
+       "D3DXVec3TransformCoord(&c, &p, &m_matDynamicShadow);")], SOFTWARE_TILING),
 ]
+
+
+def settings_of(entry):
+    """The faults.py words of the settings a breakage's runs are made with ("" for none)."""
+    return entry[3] if len(entry) > 3 else ""
 
 
 class TableError(Exception):
@@ -110,11 +131,16 @@ class TableError(Exception):
 
 def check_table(tree):
     """Every replacement's text found exactly once in its file of the tree as it is: else a TableError naming it."""
-    for number, (description, path, edits) in enumerate(TABLE, 1):
+    for number, entry in enumerate(TABLE, 1):
+        description, path, edits = entry[:3]
         try:
             text = (tree / path).read_text()
+            if settings_of(entry):
+                faults.parse(settings_of(entry))
         except OSError as error:
             raise TableError("breakage %d (%s): %s" % (number, description, error))
+        except faults.FaultError as error:
+            raise TableError("breakage %d (%s): its settings: %s" % (number, description, error))
         for old, new in edits:
             count = text.count(old)
             if count != 1:
@@ -186,11 +212,12 @@ def snapshot(folder):
     return copy
 
 
-def judge(copy, folder):
-    """faults.py --program on the copy: (caught line or None, other lines it printed)."""
+def judge(copy, folder, settings=""):
+    """faults.py --program on the copy (its runs made with the settings given): (caught line or None, other lines it
+    printed)."""
     result = subprocess.run([sys.executable, str(ROOT / "tools/testserver/faults.py"), str(copy), "--program",
-                             "--work", str(folder / "runs")], cwd=ROOT, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
+                             "--work", str(folder / "runs")] + ([settings] if settings else []), cwd=ROOT,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     lines = result.stdout.splitlines()
     verdict = next((line for line in lines if line.startswith("program ")), "")
     _, _, said = verdict.partition(": ")
@@ -234,8 +261,8 @@ def main(argv):
         for other in (rest if number == 0 or not caught else []):
             print("  " + other.strip(), flush=True)
 
-    def run_one(number, description, copy, folder):
-        caught, rest = judge(copy, folder)
+    def run_one(number, description, copy, folder, settings):
+        caught, rest = judge(copy, folder, settings)
         rest = [line for line in rest if line.strip()]
         # The clean build passes when nothing at all was found: its "catch" is its failure.
         results[number] = (caught or rest or None) if number == 0 else caught
@@ -243,7 +270,8 @@ def main(argv):
 
     with ThreadPoolExecutor(runs) as pool:
         pending = []
-        for number, (description, path, edits) in entries:
+        for number, entry in entries:
+            description, path, edits = entry[:3]
             folder = OUT / ("%02d" % number)
             folder.mkdir(parents=True, exist_ok=True)
             restore()
@@ -257,7 +285,7 @@ def main(argv):
                 print("breakage %d, %s: the build FAILED (see %s)" % (number, description, folder / "build.log"),
                       flush=True)
                 continue
-            pending.append(pool.submit(run_one, number, description, copy, folder))
+            pending.append(pool.submit(run_one, number, description, copy, folder, settings_of(entry)))
         for future in pending:
             future.result()
     # The tree's build is left as HEAD builds it.

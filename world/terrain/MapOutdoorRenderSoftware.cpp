@@ -21,6 +21,8 @@ struct CMapOutdoor::SSoftwareTransformContext
     float fFogNearDepth = 0.0f;
     float fFogFarDepth = 0.0f;
     float fInvFogDepthRange = 0.0f;
+    // World positions to the character shadow's texture coordinates.
+    D3DXMATRIX matCharacterShadow;
 };
 
 namespace
@@ -141,6 +143,9 @@ void CMapOutdoor::RenderSoftwareTransformPatches()
     context.fFogNearDepth = ProjectedDepth(c_rkProj, fFogNear);
     context.fFogFarDepth = ProjectedDepth(c_rkProj, fFogFar);
     context.fInvFogDepthRange = 1.0f / (context.fFogFarDepth - context.fFogNearDepth);
+    // The character-shadow matrix takes camera-space positions, as the other path's texture coordinates are; the
+    // positions here are the world's, so they go through the light's view alone (the view and its inverse cancel).
+    context.matCharacterShadow = m_matLightView * m_matDynamicShadowScale;
 
     const auto itNear =
         std::lower_bound(m_PatchVector.begin(), m_PatchVector.end(), std::make_pair(fFogNear - 3200.0f, 0L));
@@ -234,7 +239,7 @@ void CMapOutdoor::DrawSoftwareTransformPatch(const SSoftwareTransformContext& c_
         if (isNear)
         {
             D3DXVECTOR3 c;
-            D3DXVec3TransformCoord(&c, &p, &m_matDynamicShadow);
+            D3DXVec3TransformCoord(&c, &p, &c_rkContext.matCharacterShadow);
             t.cu = c.x;
             t.cv = c.y;
         }

@@ -82,12 +82,15 @@ std::string VertexShader(const SProgramKey& key)
     // The one place where Direct3D's conventions become OpenGL's: rows are stored top first, so y turns over
     // (clockwise front faces stay front faces with OpenGL's counter-clockwise default); depth 0..1 becomes -1..1;
     // pixel centres sit on whole coordinates in Direct3D and half way in OpenGL, so everything moves half a pixel.
+    // A pre-transformed vertex goes back to the clip-space point it was divided from, w = 1 / rhw: one behind the eye
+    // (rhw below 0) stays behind it and is clipped away, where a w of 1 would put it in front and stretch its
+    // triangles across the screen. A rhw of 0 stands for no point: w 1.
     s += R"(
 vec4 D3DClipToGL(vec4 c) {
     return vec4(c.x + c.w / ff.viewport.z, -c.y + c.w / ff.viewport.w, 2.0 * c.z - c.w, c.w);
 }
 vec4 ScreenToGL(vec4 p) {
-    float w = p.w > 0.0 ? 1.0 / p.w : 1.0;
+    float w = p.w != 0.0 ? 1.0 / p.w : 1.0;
     vec2 ndc = 2.0 * (p.xy + 0.5 - ff.viewport.xy) / ff.viewport.zw - 1.0;
     return vec4(ndc * w, (2.0 * p.z - 1.0) * w, w);
 }
