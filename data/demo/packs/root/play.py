@@ -118,7 +118,11 @@ class HumanPlayer:
         window = self.stream.window
         # The game's characters as the game window found them last; the other phases' windows tell their own.
         layout = game.last_layout if self.phase == "game" else window.Layout() if window else []
-        target = demobase.save_screenshot_as("%02d_%s" % (self.shots, self.phase), layout or [])
+        try:
+            target = demobase.save_screenshot_as("%02d_%s" % (self.shots, self.phase), layout or [])
+        except OSError as error:
+            dbg.TraceError("demo: the screenshot was not saved: %s" % error)
+            return
         if not target:
             dbg.TraceError("demo: the screenshot was not saved")
             return
