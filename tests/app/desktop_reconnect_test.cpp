@@ -1,7 +1,8 @@
 // A connection lost in the game, on a desktop of its own (Xvfb, no window manager), played with xdotool as a person
 // would: the login screen comes back saying why, with the focus on the account field, and it takes letters,
 // BackSpace, Tab and the password as it did the first time, so Enter logs in again with what was typed; against the
-// demo's server program as ./build.sh play starts it, the network gone between them, Enter logs in again too.
+// demo's server program as ./build.sh play starts it, the network gone between them, Enter logs in again too; and the
+// character select it comes to shows as a first login shows it, judged by the select's own picture check.
 // Skipped without Xvfb, xdotool or xwininfo.
 #include "tests/app/DemoLayout.h"
 #include "tests/app/DesktopClientFixture.h"
@@ -126,6 +127,61 @@ TEST_F(DesktopReconnectTest, TheLoginScreenTakesTypingAfterTheConnectionWasLostI
     Xdotool("key Return");
     EXPECT_TRUE(WaitFor("account login: credentials after the cipher, account vesk4", 240s)) << Output();
     EXPECT_TRUE(WaitForMore("demo: pick a character", picks, 240s)) << Output();
+}
+
+// The picture checks' verdict on the play mode's screenshots in the current folder (tools/testserver/play_check.py):
+// empty when they pass, else what they print.
+std::string PlayCheckProblems()
+{
+    std::string command = "env PYTHONDONTWRITEBYTECODE=1 ";
+#ifdef VESK_JPEG_BLOCKS_PROGRAM
+    command += "VESK_JPEG_BLOCKS=" VESK_JPEG_BLOCKS_PROGRAM " ";
+#endif
+    command += "python3 " VESK_SOURCE_ROOT "/tools/testserver/play_check.py . 800 600 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "play_check.py did not start";
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        out.append(buffer, n);
+    const int c_iStatus = pclose(pipe);
+    if (c_iStatus != 0 && out.empty())
+        out = "play_check.py ended with status " + std::to_string(c_iStatus);
+    return c_iStatus == 0 ? std::string() : out;
+}
+
+TEST_F(DesktopReconnectTest, TheSelectAfterALoginAgainShowsTheCharacterAndNothingOfTheGame)
+{
+    testsupport::LayOutDemo();
+    ConfigureWindow();
+    // The screenshots carry the records the picture checks read.
+    m_environment = {{"VESK_SCREENSHOT_PASSES", "1"}, {"VESK_SCREENSHOT_SCENE", "1"}};
+    StartPlaying();
+    // Print Screen saves the select as the next frame draws it, once the select says that its character stands
+    // whole (a character fades in).
+    const auto ShootSelect = [&](const std::string& c_rShot, size_t stood)
+    {
+        ASSERT_TRUE(WaitForMore("demo: select: the character stands", stood)) << Output();
+        Xdotool("key Print");
+        ASSERT_TRUE(WaitFor("demo: screenshot screenshot/" + c_rShot)) << Output();
+    };
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(ShootSelect("00_select.jpg", 0));
+
+    Xdotool("key Return");
+    ASSERT_TRUE(WaitFor("demo: in the game", 240s)) << Output();
+    const size_t focused = CountOutput("demo: focus on the account field");
+    m_server->GetGameConnection()->Close();
+    ASSERT_TRUE(WaitFor("demo: disconnected: log in again", 240s)) << Output();
+    ASSERT_TRUE(WaitForMore("demo: focus on the account field", focused)) << Output();
+    const size_t picks = CountOutput("demo: pick a character");
+    Xdotool("key Return");
+    ASSERT_TRUE(WaitForMore("demo: pick a character", picks, 240s)) << Output();
+    ASSERT_NO_FATAL_FAILURE(ShootSelect("01_select.jpg", 1));
+
+    // The first select passes as the tour's does; the one after the game must show the same.
+    EXPECT_EQ(PlayCheckProblems(), "");
 }
 
 TEST_F(DesktopReconnectTest, ThePlayServerTakesALoginAfterTheNetworkWasLost)

@@ -1,5 +1,6 @@
-"""The character select's screen: its shot taken, on it the slot's character standing, drawn and textured, and one of
-the account's characters named on the select's labels: the texts record beside the shot lists the characters as the
+"""The character select's screen: its shot taken, on it the slot's character standing, drawn and textured, nothing of
+the game's world (no sky, ground or anything else a world's pass draws: a game left before the select takes its world
+with it), and one of the account's characters named on the select's labels: the texts record beside the shot lists the characters as the
 login gave them (slot lines), the layout the select's labels, and the text drawn at a label must hold a character's
 name (that it reads as its string is judged with every text, text_check.py). Its windows are judged with every shot's
 (windows_check.py), its records with every shot's (records_check.py)."""
@@ -16,6 +17,27 @@ LABEL_TALL = 40
 # The character on the select stands: its pixels at least STANDING times as tall as wide (its pass drew as much of its
 # box as any figure's, scene_check.SHARE).
 STANDING = 1.3
+
+
+# The passes that draw the select: its windows and its character.
+SELECT_PASSES = ("interface", "characters")
+
+
+def world_problems(passes, scene):
+    """Nothing of the game's world on the select: its scene lists the characters alone (no sky, no fog), and every pixel
+    was drawn by the interface or the characters' pass."""
+    listed = [thing.label() for thing in scene or [] if thing.kind != "character"]
+    listed += ["the fog" for fog in [getattr(scene, "fog", None)] if fog is not None]
+    found = ["the game's world shows on the character select: its scene lists %s" % ", ".join(listed)] if listed else []
+    counts = {}
+    for y in range(passes.height):
+        for x in range(passes.width):
+            counts[passes.at(x, y)] = counts.get(passes.at(x, y), 0) + 1
+    others = sorted((name, count) for name, count in counts.items() if name not in SELECT_PASSES)
+    if others:
+        found.append("the game's world shows on the character select: %s" %
+                     ", ".join("the %s pass drew %d pixels" % item for item in others))
+    return found
 
 
 def figure_problems(picture, passes, scene):

@@ -91,5 +91,29 @@ class SlotNameTest(unittest.TestCase):
             self.assertIn("cannot be read", select_check.shot_problems(path)[0])
 
 
+class WorldTest(unittest.TestCase):
+    """Nothing of the game's world on the select: a game's map left loaded draws its sky and clouds over the select's
+    background (the clouds add their light, so the pixels stay the interface's) and lists them in the scene."""
+
+    def test_the_select_shows_no_world(self):
+        figure = ("character", "1 other", (48, 16, 72, 56), 0.9)
+        sky = ("sky", "box", (0, 0, 80, 24), 1.0)
+        fog = records.Fog("linear", (189, 212, 237), 7000, 24000, 0.00015, 25600, [])
+        figure_blocks = {(bx, by): "characters" for bx in range(6, 9) for by in range(2, 7)}
+        for case, scene, kinds, expected in [
+                ("the background and the figure", records.things(figure), figure_blocks, []),
+                ("a select with no figure", records.things(), {}, []),
+                ("the game's sky and fog listed", records.things(figure, sky, fog=fog), figure_blocks,
+                 ["the game's world shows on the character select: its scene lists the sky, the fog"]),
+                ("the sky's and the ground's passes drew", records.things(figure),
+                 {**figure_blocks, (0, 0): "sky", (1, 0): "sky", (9, 9): "terrain"},
+                 ["the game's world shows on the character select: the sky pass drew 128 pixels, the terrain pass "
+                  "drew 64 pixels"]),
+        ]:
+            with self.subTest(case):
+                passes = records.blocks(80, 80, kinds, default="interface")
+                self.assertEqual(select_check.world_problems(passes, scene), expected)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -222,7 +222,7 @@ def shot_problems(shot, pictures, select=False):
     except (ValueError, OSError) as error:
         return found + ["a picture its windows name cannot be read: %s" % error]
     if select:
-        found += select_check.figure_problems(picture, passes, scene)
+        found += select_check.world_problems(passes, scene) + select_check.figure_problems(picture, passes, scene)
     return found
 
 

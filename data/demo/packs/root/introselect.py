@@ -2,6 +2,7 @@
 Start button. It is the client's select window from the login on, so the slots the login brings reach it; it shows
 once the select phase begins."""
 import app
+import background
 import chr
 import chrmgr
 import grp
@@ -15,6 +16,8 @@ from demobase import SCREEN_HEIGHT, SCREEN_WIDTH, rgba
 # The slot's character: its own VID, gone before the game's characters come, where it stands and the camera on it.
 FIGURE_VID = 1
 FIGURE_CAMERA = (900.0, 5.0, 0.0, 90.0)
+# A character fades in over half a second of its updates; it stands whole once the select has shown it this long.
+FIGURE_SHOWN_SECONDS = 1.0
 PANEL_WIDTH, PANEL_HEIGHT = 300, 100
 # The Start button's picture is 120 x 28: all of it on the panel (a window takes clicks only inside its parent).
 START_WIDTH, START_TOP = 120, 62
@@ -28,11 +31,17 @@ class FigureView(ui.Window):
         self.SetPosition(0, 0)
         self.SetSize(SCREEN_WIDTH, SCREEN_HEIGHT)
         self.race = None
+        # When the figure was made (app.GetTime), until the select tells that it stands whole.
+        self.shown_at = None
 
     def ShowFigure(self, race):
         if race == self.race and chr.HasInstance(FIGURE_VID):
             return
         self.HideFigure()
+        # The select shows no world. A game left before it (its connection lost, or a return to the select) keeps
+        # its map, whose sky and clouds the figure's drawing would draw over the background and whose ground would
+        # carry the figure up out of view: the figure stands on nothing, as on a first login.
+        background.Destroy()
         # The races' folders are the loading's; the character select needs the slot's before.
         import introloading
         for number, name in introloading.RACES:
@@ -47,18 +56,23 @@ class FigureView(ui.Window):
         chr.Refresh()
         chr.SetLoopMotion(chr.MOTION_WAIT)
         self.race = race
+        self.shown_at = app.GetTime()
         self.Show()
 
     def HideFigure(self):
         if chr.HasInstance(FIGURE_VID):
             chr.DeleteInstance(FIGURE_VID)
         self.race = None
+        self.shown_at = None
         self.Hide()
 
     def OnUpdate(self):
         app.SetCamera(*FIGURE_CAMERA)
         app.SetCenterPosition(0.0, 0.0, 0.0)
         chr.Update()
+        if self.shown_at is not None and app.GetTime() - self.shown_at >= FIGURE_SHOWN_SECONDS:
+            self.shown_at = None
+            demobase.trace("select: the character stands")
 
     def OnRender(self):
         # No map lights it here: the toolkit's own lights. The background drawn before it leaves its depth.

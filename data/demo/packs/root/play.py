@@ -2,12 +2,15 @@
 password (Enter or Login); on the character select Enter or Start takes slot 0; in the game the character walks where
 the ground is clicked and with the arrow keys, Enter opens the chat line (Enter sends it, Escape closes it). In every
 phase Escape and the window's close ask whether to leave: Yes, Enter or a second close leaves. Nothing typed or
-clicked acts on the game while the loading picture covers it."""
+clicked acts on the game while the loading picture covers it. Print Screen saves the screen as the next frame draws it,
+in screenshot/NN_<phase>.jpg with the phase window's layout beside it."""
 import app
+import dbg
 import net
 import player
 
 import demobase
+import game
 import playwindows
 from demobase import say, trace
 
@@ -15,6 +18,12 @@ SERVER_ADDRESS = "127.0.0.1"
 ARROWS = (app.DIK_UP, app.DIK_DOWN, app.DIK_LEFT, app.DIK_RIGHT)
 # What the game window tells a person at first.
 CONTROLS = ("Click the ground or use the arrow keys to walk", "Enter to chat", "Escape to leave")
+
+
+def frames_drawn():
+    """The frames the demo has drawn so far (demo.py, which imports this module before it is whole)."""
+    import demo
+    return demo.frames_drawn
 
 
 class HumanPlayer:
@@ -36,6 +45,9 @@ class HumanPlayer:
         self.question = playwindows.QuestionBox()
         self.chat = None
         self.controls = None
+        # Screenshots saved so far, and the frames drawn when the one asked for last was asked (None: none asked).
+        self.shots = 0
+        self.shot_asked = None
         say("waiting for a person")
 
     # The phases, as the network's handler changes them.
@@ -50,6 +62,7 @@ class HumanPlayer:
         if phase != self.phase:
             self.phase = phase
             getattr(self, "Enter_" + self.phase, lambda: None)()
+        self.SaveAskedShot()
 
     def Enter_select(self):
         # Each login brings a select window of its own: its Start button picks.
@@ -96,6 +109,25 @@ class HumanPlayer:
         net.SendSelectCharacterPacket(0)
         self.stream.SetLoadingPhase()
         say("picked slot 0, " + name)
+
+    def SaveAskedShot(self):
+        """The screenshot asked for, once a frame has been drawn since: it shows what the screen held at the key."""
+        if self.shot_asked is None or frames_drawn() <= self.shot_asked:
+            return
+        self.shot_asked = None
+        window = self.stream.window
+        # The game's characters as the game window found them last; the other phases' windows tell their own.
+        layout = game.last_layout if self.phase == "game" else window.Layout() if window else []
+        try:
+            target = demobase.save_screenshot_as("%02d_%s" % (self.shots, self.phase), layout or [])
+        except OSError as error:
+            dbg.TraceError("demo: the screenshot was not saved: %s" % error)
+            return
+        if not target:
+            dbg.TraceError("demo: the screenshot was not saved")
+            return
+        self.shots += 1
+        say("screenshot " + target)
 
     def Say(self, text):
         net.SendChatPacket(text, 0)
@@ -146,6 +178,9 @@ class HumanPlayer:
         return True
 
     def OnKeyDown(self, key):
+        if key == app.DIK_SYSRQ:
+            self.shot_asked = frames_drawn()
+            return True
         if self.phase != "game" or key not in ARROWS:
             return False
         self.held.add(key)

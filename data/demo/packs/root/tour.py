@@ -1172,25 +1172,14 @@ class TourPlayer(demo.ScriptedPlayer):
         return x != 0.0 or y != 0.0
 
     def SaveShot(self, name, layout=None):
-        os.makedirs("screenshot", exist_ok=True)
-        saved, path = grp.SaveScreenShotToPath("screenshot/")
-        if not saved:
+        # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
+        if layout is None:
+            layout = game.last_layout + (self.current.Layout() if self.current else [])
+        target = demobase.save_screenshot_as("%02d_%s" % (self.number, name), layout)
+        if not target:
             dbg.TraceError("tour: step %s: the screenshot failed" % name)
             return
-        target = "screenshot/%02d_%s%s" % (self.number, name, os.path.splitext(path)[1])
-        os.replace(path, target)
-        # The passes that drew it and what it holds in view go along, where the client wrote them
-        # (VESK_SCREENSHOT_PASSES, VESK_SCREENSHOT_SCENE), and the texts it shows.
-        for kind in (".passes", ".scene", ".text"):
-            if os.path.exists(os.path.splitext(path)[0] + kind):
-                os.replace(os.path.splitext(path)[0] + kind, os.path.splitext(target)[0] + kind)
         say("screenshot " + target)
-        # Where things are on it, for the tour's check: the characters as the game window found them, then the step's.
-        with open(os.path.splitext(target)[0] + ".layout", "w") as f:
-            if layout is None:
-                layout = game.last_layout + (self.current.Layout() if self.current else [])
-            # The end line tells a whole layout from one cut short.
-            f.writelines(layout + ["end\n"])
 
     def FailStep(self, why):
         dbg.TraceError("tour: step %s FAILED: %s" % (self.current.name, why))
