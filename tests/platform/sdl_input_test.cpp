@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -477,6 +478,36 @@ protected:
         return true;
     }
 
+    // A window shown on the display, with its SDL and X windows, and a connection of the test's own to the display.
+    struct SShownWindow
+    {
+        HWND hWnd = nullptr;
+        std::shared_ptr<SDL_Window> window;
+        ::Window xWindow = None;
+        Display* pDisplay = nullptr;
+    };
+    void Show(const char* c_szClass, int iWidth, int iHeight, SShownWindow& rShown)
+    {
+        rShown.hWnd = MakeWindow(c_szClass, iWidth, iHeight);
+        ASSERT_NE(rShown.hWnd, nullptr);
+        ShowWindow(rShown.hWnd, SW_SHOW);
+        rShown.window = platform::sdl::GetSdlWindow(rShown.hWnd);
+        ASSERT_NE(rShown.window, nullptr);
+        rShown.xWindow = XWindowOf(rShown.window.get());
+        ASSERT_NE(rShown.xWindow, None);
+        rShown.pDisplay = XOpenDisplay(m_display.Name().c_str());
+        ASSERT_NE(rShown.pDisplay, nullptr);
+    }
+
+    // Where the cursor is in a window's client area, as the program reads it.
+    static POINT ClientCursor(HWND hWnd)
+    {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(hWnd, &pt);
+        return pt;
+    }
+
     static ::Window XWindowOf(SDL_Window* pWindow)
     {
         SDL_SysWMinfo info{};
@@ -494,28 +525,19 @@ protected:
 TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEveryScale)
 {
     constexpr int c_iWidth = 800, c_iHeight = 600;
-    const HWND hWnd = MakeWindow("warp test", c_iWidth, c_iHeight);
-    ASSERT_NE(hWnd, nullptr);
-    ShowWindow(hWnd, SW_SHOW);
-    const auto window = platform::sdl::GetSdlWindow(hWnd);
-    ASSERT_NE(window, nullptr);
-    const ::Window xWindow = XWindowOf(window.get());
-    ASSERT_NE(xWindow, None);
-    Display* pDisplay = XOpenDisplay(m_display.Name().c_str());
-    ASSERT_NE(pDisplay, nullptr);
+    SShownWindow shown;
+    ASSERT_NO_FATAL_FAILURE(Show("warp test", c_iWidth, c_iHeight, shown));
 
     const auto Cursor = [&]
     {
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(hWnd, &pt);
+        const POINT pt = ClientCursor(shown.hWnd);
         return std::pair{int(pt.x), int(pt.y)};
     };
     for (const std::pair<int, int>& c_rSize : {std::pair{1024, 768}, {1000, 700}, {512, 384}, {800, 450}})
     {
         const int w = c_rSize.first, h = c_rSize.second;
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        SDL_SetWindowSize(window.get(), w, h);
+        SDL_SetWindowSize(shown.window.get(), w, h);
         Pump();
         int misread = 0;
         std::string first;
@@ -523,16 +545,16 @@ TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEver
         {
             // A hand moves the pointer half the window away; the client reads the move.
             const auto before = Cursor();
-            XWarpPointer(pDisplay, None, xWindow, 0, 0, 0, 0, (x * w / c_iWidth + w / 2) % w,
+            XWarpPointer(shown.pDisplay, None, shown.xWindow, 0, 0, 0, 0, (x * w / c_iWidth + w / 2) % w,
                          (y * h / c_iHeight + h / 2) % h);
-            XSync(pDisplay, False);
+            XSync(shown.pDisplay, False);
             if (!PumpUntil([&] { return Cursor() != before; }))
             {
                 ADD_FAILURE() << "the hand's move never came, at " << x << " " << y;
                 return false;
             }
             POINT pt{x, y};
-            ClientToScreen(hWnd, &pt);
+            ClientToScreen(shown.hWnd, &pt);
             SetCursorPos(int(pt.x), int(pt.y));
             Pump();
             if (Cursor() != std::pair{x, y} && misread++ == 0)
@@ -546,8 +568,8 @@ TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEver
             ASSERT_TRUE(PutBack(c_iWidth / 2, y));
         EXPECT_EQ(misread, 0) << "first: " << first;
     }
-    XCloseDisplay(pDisplay);
-    DestroyWindow(hWnd);
+    XCloseDisplay(shown.pDisplay);
+    DestroyWindow(shown.hWnd);
 }
 
 // A camera drag with a mouse on a window the frame is scaled onto: the button held, each move of the pointer by one
@@ -557,30 +579,16 @@ TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEver
 TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEveryScale)
 {
     constexpr int c_iWidth = 800, c_iHeight = 600, c_iMoves = 40;
-    const HWND hWnd = MakeWindow("drag test", c_iWidth, c_iHeight);
-    ASSERT_NE(hWnd, nullptr);
-    ShowWindow(hWnd, SW_SHOW);
-    const auto window = platform::sdl::GetSdlWindow(hWnd);
-    ASSERT_NE(window, nullptr);
-    const ::Window xWindow = XWindowOf(window.get());
-    ASSERT_NE(xWindow, None);
-    Display* pDisplay = XOpenDisplay(m_display.Name().c_str());
-    ASSERT_NE(pDisplay, nullptr);
+    SShownWindow shown;
+    ASSERT_NO_FATAL_FAILURE(Show("drag test", c_iWidth, c_iHeight, shown));
 
-    const auto Cursor = [&]
-    {
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(hWnd, &pt);
-        return pt;
-    };
     // The client has read the pointer where the display has it.
     const auto Read = [&]
     {
         ::Window root = None, child = None;
         int rootX = 0, rootY = 0, x = 0, y = 0;
         unsigned mask = 0;
-        XQueryPointer(pDisplay, xWindow, &root, &child, &rootX, &rootY, &x, &y, &mask);
+        XQueryPointer(shown.pDisplay, shown.xWindow, &root, &child, &rootX, &rootY, &x, &y, &mask);
         return PumpUntil(
             [&]
             {
@@ -591,7 +599,7 @@ TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEverySca
     };
     const auto PutAt = [&](POINT pt)
     {
-        ClientToScreen(hWnd, &pt);
+        ClientToScreen(shown.hWnd, &pt);
         SetCursorPos(int(pt.x), int(pt.y));
         return Read();
     };
@@ -599,7 +607,7 @@ TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEverySca
     {
         SDL_Event event{};
         event.type = type;
-        event.button.windowID = SDL_GetWindowID(window.get());
+        event.button.windowID = SDL_GetWindowID(shown.window.get());
         event.button.button = SDL_BUTTON_RIGHT;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         SDL_GetMouseState(&event.button.x, &event.button.y);
@@ -609,7 +617,7 @@ TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEverySca
     for (const std::pair<int, int>& c_rSize : {std::pair{1280, 1024}, {1024, 768}, {1000, 700}, {512, 384}})
     {
         const int w = c_rSize.first, h = c_rSize.second;
-        SDL_SetWindowSize(window.get(), w, h);
+        SDL_SetWindowSize(shown.window.get(), w, h);
         Pump();
         for (const std::pair<int, int>& c_rStep : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
         {
@@ -623,11 +631,11 @@ TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEverySca
             int turned = 0;
             const auto Move = [&](int mx, int my)
             {
-                XWarpPointer(pDisplay, None, None, 0, 0, 0, 0, mx, my);
-                XSync(pDisplay, False);
+                XWarpPointer(shown.pDisplay, None, None, 0, 0, 0, 0, mx, my);
+                XSync(shown.pDisplay, False);
                 if (!Read())
                     return false;
-                const POINT pt = Cursor();
+                const POINT pt = ClientCursor(shown.hWnd);
                 if (pt.x == start.x && pt.y == start.y)
                     return true;
                 turned += dx ? int(pt.x - start.x) : int(pt.y - start.y);
@@ -644,8 +652,8 @@ TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEverySca
             Button(SDL_MOUSEBUTTONUP);
         }
     }
-    XCloseDisplay(pDisplay);
-    DestroyWindow(hWnd);
+    XCloseDisplay(shown.pDisplay);
+    DestroyWindow(shown.hWnd);
 }
 
 // A file dropped on the window as a file manager drops it (the display's drag-and-drop protocol: enter, position,
