@@ -29,17 +29,16 @@ LPARAM Point(int x, int y)
     return MAKELPARAM(WORD(short(Short(x))), WORD(short(Short(y))));
 }
 
+// floor(n / d) for d > 0, n of any sign.
+int64_t FloorDiv(int64_t n, int64_t d)
+{
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
 // floor(a * b / c) for c > 0, a of any sign.
 int FloorScale(int64_t a, int64_t b, int64_t c)
 {
-    const int64_t n = a * b;
-    return int(n >= 0 ? n / c : -((-n + c - 1) / c));
-}
-
-// The client pixel a window pixel reads as, on a window the frame is scaled onto.
-int ClientPixel(int iWindow, int iWindowSize, int iClientSize)
-{
-    return FloorScale(iWindow, iClientSize, iWindowSize);
+    return int(FloorDiv(a * b, c));
 }
 
 // The window pixel to put the pointer on for a client pixel: the first that reads back as it. Scaled down there may
@@ -47,8 +46,8 @@ int ClientPixel(int iWindow, int iWindowSize, int iClientSize)
 int WindowPixel(int iClient, int iClientSize, int iWindowSize)
 {
     const int iFirst = -FloorScale(-int64_t(iClient), iWindowSize, iClientSize);
-    return ClientPixel(iFirst, iWindowSize, iClientSize) == iClient ? iFirst
-                                                                    : FloorScale(iClient, iWindowSize, iClientSize);
+    return FloorScale(iFirst, iClientSize, iWindowSize) == iClient ? iFirst
+                                                                   : FloorScale(iClient, iWindowSize, iClientSize);
 }
 
 // The client's size and the SDL window's, when the frame is scaled onto a window of another size (one the desktop
@@ -98,23 +97,53 @@ SDL_Point CEventTranslator::Warp(HWND hWnd, SDL_Window* pWindow, POINT ptClient)
         m_warp.reset();
         return {int(ptClient.x), int(ptClient.y)};
     }
+    const Uint32 windowID = SDL_GetWindowID(pWindow);
+    // What the last place read had past its client pixel goes with the pointer: the hand's next move goes on from
+    // there, so a move one way turns as soon as one the other way does, and nothing of a slow hand's moves is lost.
+    SPlace place{int64_t(ptClient.x) * window.x, int64_t(ptClient.y) * window.y};
+    if (m_read && m_read->windowID == windowID && Same(m_read->client, client) && Same(m_read->window, window))
+    {
+        place.x += m_read->place.x - FloorDiv(m_read->place.x, window.x) * window.x;
+        place.y += m_read->place.y - FloorDiv(m_read->place.y, window.y) * window.y;
+    }
     const SDL_Point at{WindowPixel(int(ptClient.x), client.x, window.x),
                        WindowPixel(int(ptClient.y), client.y, window.y)};
-    m_warp = SWarp{SDL_GetWindowID(pWindow), at, ptClient, client, window};
+    m_warp = SWarp{windowID, at, place, client, window, m_buttons != 0};
     return at;
 }
 
-POINT CEventTranslator::ClientPoint(HWND hWnd, Uint32 windowID, int x, int y) const
+POINT CEventTranslator::ClientPoint(HWND hWnd, Uint32 windowID, int x, int y)
 {
     SDL_Window* pWindow = windowID ? SDL_GetWindowFromID(windowID) : nullptr;
     SDL_Point client{}, window{};
     if (!ReadScale(hWnd, pWindow, client, window))
+    {
+        m_read.reset();
         return {x, y};
-    // The pointer where a warp put it reads as the point warped to, even where the window has fewer pixels.
-    if (m_warp && m_warp->windowID == windowID && Same(m_warp->at, {x, y}) && Same(m_warp->client, client) &&
-        Same(m_warp->window, window))
-        return m_warp->point;
-    return {ClientPixel(x, window.x, client.x), ClientPixel(y, window.y, client.y)};
+    }
+    SPlace place{int64_t(x) * client.x, int64_t(y) * client.y};
+    if (m_warp && m_warp->windowID == windowID && Same(m_warp->client, client) && Same(m_warp->window, window))
+    {
+        // While the buttons held at the warp stay down (a drag), the pointer's moves count from the place it was put
+        // back to, which the window's pixels may not show exactly.
+        if (m_warp->isHeld)
+        {
+            place.x = m_warp->place.x + int64_t(x - m_warp->at.x) * client.x;
+            place.y = m_warp->place.y + int64_t(y - m_warp->at.y) * client.y;
+        }
+        // The pointer where a warp put it reads as the point warped to, even where the window has fewer pixels.
+        else if (Same(m_warp->at, {x, y}))
+            place = m_warp->place;
+    }
+    m_read = SRead{windowID, client, window, place};
+    return {LONG(FloorDiv(place.x, window.x)), LONG(FloorDiv(place.y, window.y))};
+}
+
+bool CEventTranslator::IsOnWarp() const
+{
+    return m_warp && m_read && m_read->windowID == m_warp->windowID && Same(m_read->client, m_warp->client) &&
+           Same(m_read->window, m_warp->window) && m_read->place.x == m_warp->place.x &&
+           m_read->place.y == m_warp->place.y;
 }
 
 HWND CEventTranslator::Target(Uint32 windowID) const
@@ -174,8 +203,13 @@ void CEventTranslator::Translate(const SDL_Event& event, std::vector<SMessage>& 
         }
         if (!hWnd)
             return;
-        m_buttons = isDown ? (m_buttons | bit) : (m_buttons & ~bit);
+        // Read as the moves before it were: a drag's release where the drag left the pointer.
         const POINT pt = ClientPoint(hWnd, event.button.windowID, event.button.x, event.button.y);
+        m_buttons = isDown ? (m_buttons | bit) : (m_buttons & ~bit);
+        // A press on the place the last warp left goes on from that place, as a drag begun again where the last one
+        // ended; the moves count from there until every button is let go.
+        if (m_warp)
+            m_warp->isHeld = m_buttons && (m_warp->isHeld || (isDown && IsOnWarp()));
         m_ptClient = {Short(pt.x), Short(pt.y)};
         POINT ptScreen = m_ptClient;
         ClientToScreen(hWnd, &ptScreen);

@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -476,6 +478,36 @@ protected:
         return true;
     }
 
+    // A window shown on the display, with its SDL and X windows, and a connection of the test's own to the display.
+    struct SShownWindow
+    {
+        HWND hWnd = nullptr;
+        std::shared_ptr<SDL_Window> window;
+        ::Window xWindow = None;
+        Display* pDisplay = nullptr;
+    };
+    void Show(const char* c_szClass, int iWidth, int iHeight, SShownWindow& rShown)
+    {
+        rShown.hWnd = MakeWindow(c_szClass, iWidth, iHeight);
+        ASSERT_NE(rShown.hWnd, nullptr);
+        ShowWindow(rShown.hWnd, SW_SHOW);
+        rShown.window = platform::sdl::GetSdlWindow(rShown.hWnd);
+        ASSERT_NE(rShown.window, nullptr);
+        rShown.xWindow = XWindowOf(rShown.window.get());
+        ASSERT_NE(rShown.xWindow, None);
+        rShown.pDisplay = XOpenDisplay(m_display.Name().c_str());
+        ASSERT_NE(rShown.pDisplay, nullptr);
+    }
+
+    // Where the cursor is in a window's client area, as the program reads it.
+    static POINT ClientCursor(HWND hWnd)
+    {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(hWnd, &pt);
+        return pt;
+    }
+
     static ::Window XWindowOf(SDL_Window* pWindow)
     {
         SDL_SysWMinfo info{};
@@ -493,28 +525,19 @@ protected:
 TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEveryScale)
 {
     constexpr int c_iWidth = 800, c_iHeight = 600;
-    const HWND hWnd = MakeWindow("warp test", c_iWidth, c_iHeight);
-    ASSERT_NE(hWnd, nullptr);
-    ShowWindow(hWnd, SW_SHOW);
-    const auto window = platform::sdl::GetSdlWindow(hWnd);
-    ASSERT_NE(window, nullptr);
-    const ::Window xWindow = XWindowOf(window.get());
-    ASSERT_NE(xWindow, None);
-    Display* pDisplay = XOpenDisplay(m_display.Name().c_str());
-    ASSERT_NE(pDisplay, nullptr);
+    SShownWindow shown;
+    ASSERT_NO_FATAL_FAILURE(Show("warp test", c_iWidth, c_iHeight, shown));
 
     const auto Cursor = [&]
     {
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(hWnd, &pt);
+        const POINT pt = ClientCursor(shown.hWnd);
         return std::pair{int(pt.x), int(pt.y)};
     };
     for (const std::pair<int, int>& c_rSize : {std::pair{1024, 768}, {1000, 700}, {512, 384}, {800, 450}})
     {
         const int w = c_rSize.first, h = c_rSize.second;
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        SDL_SetWindowSize(window.get(), w, h);
+        SDL_SetWindowSize(shown.window.get(), w, h);
         Pump();
         int misread = 0;
         std::string first;
@@ -522,16 +545,16 @@ TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEver
         {
             // A hand moves the pointer half the window away; the client reads the move.
             const auto before = Cursor();
-            XWarpPointer(pDisplay, None, xWindow, 0, 0, 0, 0, (x * w / c_iWidth + w / 2) % w,
+            XWarpPointer(shown.pDisplay, None, shown.xWindow, 0, 0, 0, 0, (x * w / c_iWidth + w / 2) % w,
                          (y * h / c_iHeight + h / 2) % h);
-            XSync(pDisplay, False);
+            XSync(shown.pDisplay, False);
             if (!PumpUntil([&] { return Cursor() != before; }))
             {
                 ADD_FAILURE() << "the hand's move never came, at " << x << " " << y;
                 return false;
             }
             POINT pt{x, y};
-            ClientToScreen(hWnd, &pt);
+            ClientToScreen(shown.hWnd, &pt);
             SetCursorPos(int(pt.x), int(pt.y));
             Pump();
             if (Cursor() != std::pair{x, y} && misread++ == 0)
@@ -545,8 +568,92 @@ TEST_F(SdlDesktopOwnProcess, ThePointerPutOnAnyClientPixelReadsAsThatPixelAtEver
             ASSERT_TRUE(PutBack(c_iWidth / 2, y));
         EXPECT_EQ(misread, 0) << "first: " << first;
     }
-    XCloseDisplay(pDisplay);
-    DestroyWindow(hWnd);
+    XCloseDisplay(shown.pDisplay);
+    DestroyWindow(shown.hWnd);
+}
+
+// A camera drag with a mouse on a window the frame is scaled onto: the button held, each move of the pointer by one
+// window pixel (relative, from wherever the drag last put it) read, and the pointer put back on the drag's start when
+// it reads elsewhere. The client pixels turned by add up to the window distance in client pixels, as many one way as
+// the other, and the same moves back add up to nothing, at every scale and along both axes.
+TEST_F(SdlDesktopOwnProcess, AMouseDragByWindowPixelsReadsAsFarEachWayAtEveryScale)
+{
+    constexpr int c_iWidth = 800, c_iHeight = 600, c_iMoves = 40;
+    SShownWindow shown;
+    ASSERT_NO_FATAL_FAILURE(Show("drag test", c_iWidth, c_iHeight, shown));
+
+    // The client has read the pointer where the display has it.
+    const auto Read = [&]
+    {
+        ::Window root = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(shown.pDisplay, shown.xWindow, &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return PumpUntil(
+            [&]
+            {
+                int sdlX = 0, sdlY = 0;
+                SDL_GetMouseState(&sdlX, &sdlY);
+                return sdlX == x && sdlY == y;
+            });
+    };
+    const auto PutAt = [&](POINT pt)
+    {
+        ClientToScreen(shown.hWnd, &pt);
+        SetCursorPos(int(pt.x), int(pt.y));
+        return Read();
+    };
+    const auto Button = [&](Uint32 type)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = SDL_GetWindowID(shown.window.get());
+        event.button.button = SDL_BUTTON_RIGHT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_GetMouseState(&event.button.x, &event.button.y);
+        SDL_PushEvent(&event);
+        Pump();
+    };
+    for (const std::pair<int, int>& c_rSize : {std::pair{1280, 1024}, {1024, 768}, {1000, 700}, {512, 384}})
+    {
+        const int w = c_rSize.first, h = c_rSize.second;
+        SDL_SetWindowSize(shown.window.get(), w, h);
+        Pump();
+        for (const std::pair<int, int>& c_rStep : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        {
+            const int dx = c_rStep.first, dy = c_rStep.second;
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", moves by " + std::to_string(dx) + " x " +
+                         std::to_string(dy));
+            const POINT start{401, 301};
+            ASSERT_TRUE(PutAt(start));
+            Button(SDL_MOUSEBUTTONDOWN);
+            // The client pixels the drag has turned by along the move's axis.
+            int turned = 0;
+            const auto Move = [&](int mx, int my)
+            {
+                XWarpPointer(shown.pDisplay, None, None, 0, 0, 0, 0, mx, my);
+                XSync(shown.pDisplay, False);
+                if (!Read())
+                    return false;
+                const POINT pt = ClientCursor(shown.hWnd);
+                if (pt.x == start.x && pt.y == start.y)
+                    return true;
+                turned += dx ? int(pt.x - start.x) : int(pt.y - start.y);
+                return PutAt(start);
+            };
+            for (int i = 0; i < c_iMoves; ++i)
+                ASSERT_TRUE(Move(dx, dy));
+            const double c_fPixels = c_iMoves * (dx ? double(c_iWidth) / w : double(c_iHeight) / h);
+            EXPECT_GE(std::abs(turned), int(std::floor(c_fPixels))) << "for " << c_fPixels << " client pixels";
+            EXPECT_LE(std::abs(turned), int(std::ceil(c_fPixels))) << "for " << c_fPixels << " client pixels";
+            for (int i = 0; i < c_iMoves; ++i)
+                ASSERT_TRUE(Move(-dx, -dy));
+            EXPECT_EQ(turned, 0) << "the moves back did not undo the drag";
+            Button(SDL_MOUSEBUTTONUP);
+        }
+    }
+    XCloseDisplay(shown.pDisplay);
+    DestroyWindow(shown.hWnd);
 }
 
 // A file dropped on the window as a file manager drops it (the display's drag-and-drop protocol: enter, position,
