@@ -184,7 +184,9 @@ public:
     bool Poll(bool bWait) override
     {
         // The window or the display taken away: the loop ends, as if the person had left, and nothing more arrives.
-        if (IsDesktopLost())
+        // A server gone since the last frame is not pumped: SDL reads the events left in the queue of a dead
+        // connection with calls that answer nothing, and crashes on some of them.
+        if (IsDesktopGone())
         {
             if (!m_isQuitPosted)
                 PostQuitMessage(1);

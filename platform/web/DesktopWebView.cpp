@@ -108,6 +108,7 @@ public:
         if (sdl::IsDesktopGone() || !UTF16ToMultiByte(CP_UTF8, c_rstURL, strURL) ||
             !M().pModule->Navigate(m_pView, strURL.c_str()))
             return E_INVALIDARG;
+        StopForTest("page helper started");
         return S_OK;
     }
     std::u16string GetLocationURL() const override
@@ -148,7 +149,7 @@ bool StartDesktopWebViews()
         // The toolkit ends the process on its own when the client's display goes; the client ends by itself.
         sdl::KeepDisplayHandlers();
         if (m.bStarted)
-            StopForTest("page helper started");
+            StopForTest("page toolkit started");
     }
     return m.bStarted;
 }

@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, DesktopStartLossTest,
                                          SStartMoment{"WindowMade", "window made"},
                                          SStartMoment{"ContextMade", "context made"},
                                          SStartMoment{"ShowingTheWindow", "showing the window"},
+                                         SStartMoment{"PageToolkitStarted", "page toolkit started"},
                                          SStartMoment{"PageHelperStarted", "page helper started"}),
                          [](const testing::TestParamInfo<SStartMoment>& c_rInfo) { return c_rInfo.param.c_szName; });
 
