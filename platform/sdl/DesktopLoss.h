@@ -9,9 +9,10 @@ struct SDL_Window;
 namespace platform::sdl
 {
 // Starts the video of SDL (SDL_InitSubSystem's answer) with the watch on the display from the moment SDL opens it: a
-// display lost before the first window, or while it is made, is the same loss told the same way.
+// display lost before the first window is the same loss, told the same way.
 int StartWatchedVideo();
-// Watches a window of ours and the display it lives on (the display's handlers come with the first window).
+// Watches a window of ours and the display it lives on (the display's handlers come with the first window when SDL
+// started without StartWatchedVideo).
 void WatchWindow(SDL_Window* pWindow);
 // A window we close ourselves: its end is no loss.
 void UnwatchWindow(SDL_Window* pWindow);

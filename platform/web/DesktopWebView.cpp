@@ -134,8 +134,8 @@ private:
 bool StartDesktopWebViews()
 {
     SModuleState& m = M();
-    // On a display gone the toolkit has nothing to start on, and its page helper would be launched into a sandbox
-    // that binds the display's socket, which is gone with it: the toolkit ends the process on that failure.
+    // On a display gone the toolkit has nothing to start on: a page helper it launched would find no display and end
+    // at once, and the toolkit, hearing of that, ends the whole process.
     if (!m.bStarted && sdl::IsDesktopGone())
         return false;
     if (!m.bTried)
