@@ -8,6 +8,7 @@
 #include "graphics/base/GraphicBase.h"
 #include "models/lod/GrannyLODController.h"
 #include "platform/d3d/D3DBackend.h"
+#include "platform/sdl/DesktopLoss.h"
 
 #include <string>
 
@@ -70,7 +71,9 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     const bool isConfiguredSize = DWORD(width) == m_pySystem.GetWidth() && DWORD(height) == m_pySystem.GetHeight();
     const int iDefaultWidth = int(CPythonSystem::DEFAULT_WIDTH);
     const int iDefaultHeight = int(CPythonSystem::DEFAULT_HEIGHT);
-    if (uResult == CGraphicDevice::CREATE_DEVICE && isConfiguredSize &&
+    // A display lost meanwhile is no fault of the size, and the loss was told already: nothing more is tried or said.
+    const bool isDisplayLost = platform::sdl::IsDesktopLost();
+    if (uResult == CGraphicDevice::CREATE_DEVICE && isConfiguredSize && !isDisplayLost &&
         (width != iDefaultWidth || height != iDefaultHeight))
     {
         if (!m_isWindowFullScreenEnable)
@@ -98,12 +101,12 @@ bool CPythonApplication::CreateDevice(int width, int height, int windowed, int b
     {
         TraceError("%s", kResult.c_szTraceLine);
         // The scripts hear of it as their runtime error; the person reads what was tried, and why when the driver
-        // said.
+        // said (the log alone for a lost display, whose loss the person read).
+        const auto Tell = isDisplayLost ? TraceError : TraceTerminalError;
         if (c_strFailure.empty())
-            TraceTerminalError("the graphics device cannot start at %d x %d %s", width, height, c_szMode);
+            Tell("the graphics device cannot start at %d x %d %s", width, height, c_szMode);
         else
-            TraceTerminalError("the graphics device cannot start at %d x %d %s: %s", width, height, c_szMode,
-                               c_strFailure.c_str());
+            Tell("the graphics device cannot start at %d x %d %s: %s", width, height, c_szMode, c_strFailure.c_str());
         SetScriptRuntimeError(kResult.c_szScriptError);
         return false;
     }

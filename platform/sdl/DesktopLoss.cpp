@@ -79,6 +79,13 @@ void LoseConnection(Display* pDisplay)
     Lose(szWhat);
 }
 
+// Whether the server closed the connection: read from the socket alone, nothing is asked of the server.
+bool IsConnectionClosed(Display* pDisplay)
+{
+    pollfd fd{ConnectionNumber(pDisplay), POLLRDHUP, 0};
+    return poll(&fd, 1, 0) == 1 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // Whether a watched window's destruction waits in the connection's queue: the queue is only read.
 bool IsWatchedDestroyQueued(Display* pDisplay)
 {
@@ -103,8 +110,7 @@ bool IsWatchedDestroyQueued(Display* pDisplay)
 void ReadGameNews()
 {
     Display* pGame = W().pDisplay;
-    pollfd fd{ConnectionNumber(pGame), POLLRDHUP, 0};
-    if (poll(&fd, 1, 0) == 1 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+    if (IsConnectionClosed(pGame))
     {
         LoseConnection(pGame);
         return;
@@ -184,37 +190,58 @@ void KeepDisplayHandlers()
         w.previousIOError = previous;
 }
 
+namespace
+{
+// SDL opening its connections (XOpenDisplay below hears of each).
+std::atomic<bool> s_isVideoStarting = false;
+// The first of them, which its windows live on; null when SDL opened none meanwhile.
+std::atomic<Display*> s_pVideoDisplay = nullptr;
+
+// The handlers in front of the display library's, from this display on; the display's calls fail quietly once it is
+// lost.
+void WatchDisplay(Display* pDisplay)
+{
+    SWatch& w = W();
+    {
+        std::lock_guard lock(w.mutex);
+        if (w.pDisplay)
+            return;
+        // After SDL's video start, whose own handler (putting the desktop's mode back, then the library's end of
+        // the process) stays behind ours for the errors that are not the window's.
+        w.pDisplay = pDisplay;
+        w.owner = std::this_thread::get_id();
+        int event = 0;
+        if (!XQueryExtension(w.pDisplay, "GLX", &w.glMajor, &event, &w.glErrorBase))
+            w.glMajor = w.glErrorBase = 0;
+        w.previousError = XSetErrorHandler(OnError);
+        w.previousIOError = XSetIOErrorHandler(OnIOError);
+        XSetIOErrorExitHandler(w.pDisplay, OnIOErrorExit, nullptr);
+    }
+    SDL_SetEventFilter(OnEvent, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+} // namespace
+
+int StartWatchedVideo()
+{
+    s_isVideoStarting = true;
+    const int c_iResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    s_isVideoStarting = false;
+    if (Display* pDisplay = s_pVideoDisplay.exchange(nullptr); pDisplay && c_iResult == 0)
+        WatchDisplay(pDisplay);
+    return c_iResult;
+}
+
 void WatchWindow(SDL_Window* pWindow)
 {
     SDL_SysWMinfo info{};
     if (!ReadX11(pWindow, info))
         return;
-    SWatch& w = W();
-    bool isFirst = false;
-    {
-        std::lock_guard lock(w.mutex);
-        if (!w.pDisplay)
-        {
-            // After SDL's video start, whose own handler (putting the desktop's mode back, then the library's end of
-            // the process) stays behind ours for the errors that are not the window's.
-            isFirst = true;
-            w.pDisplay = info.info.x11.display;
-            w.owner = std::this_thread::get_id();
-            int event = 0;
-            if (!XQueryExtension(w.pDisplay, "GLX", &w.glMajor, &event, &w.glErrorBase))
-                w.glMajor = w.glErrorBase = 0;
-            w.previousError = XSetErrorHandler(OnError);
-            w.previousIOError = XSetIOErrorHandler(OnIOError);
-            XSetIOErrorExitHandler(w.pDisplay, OnIOErrorExit, nullptr);
-        }
-        if (info.info.x11.display == w.pDisplay)
-            w.windows.push_back(info.info.x11.window);
-    }
-    if (isFirst)
-    {
-        SDL_SetEventFilter(OnEvent, nullptr);
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
+    // A window on a display SDL opened before the watch was asked for (the tests' own) brings the handlers.
+    WatchDisplay(info.info.x11.display);
+    std::lock_guard lock(W().mutex);
+    if (info.info.x11.display == W().pDisplay)
+        W().windows.push_back(info.info.x11.window);
 }
 
 void UnwatchWindow(SDL_Window* pWindow)
@@ -230,7 +257,40 @@ bool IsDesktopLost()
 {
     return s_isLost;
 }
+
+bool IsDesktopGone()
+{
+    if (s_isLost)
+        return true;
+    Display* pDisplay = nullptr;
+    {
+        std::lock_guard lock(W().mutex);
+        pDisplay = W().pDisplay;
+    }
+    if (!pDisplay || !IsConnectionClosed(pDisplay))
+        return false;
+    LoseConnection(pDisplay);
+    return true;
+}
 } // namespace platform::sdl
+
+// Every connection the process opens to a display comes here first (the program exports it, as below). Those SDL's
+// video opens get the watch's quiet end at once: a connection lost during SDL's start or before the first window
+// would otherwise end the process on the spot (the display library reads that end before it calls the handler, so
+// the handler cannot set it then), with nothing said and no settings written.
+extern "C" Display* XOpenDisplay(const char* c_szName)
+{
+    using TOpenDisplay = Display* (*)(const char*);
+    static const auto s_fnNext = reinterpret_cast<TOpenDisplay>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    Display* pDisplay = s_fnNext ? s_fnNext(c_szName) : nullptr;
+    if (pDisplay && platform::sdl::s_isVideoStarting)
+    {
+        XSetIOErrorExitHandler(pDisplay, platform::sdl::OnIOErrorExit, nullptr);
+        Display* pNone = nullptr;
+        platform::sdl::s_pVideoDisplay.compare_exchange_strong(pNone, pDisplay);
+    }
+    return pDisplay;
+}
 
 // The display's answer to a window's size, for everyone in the process (the program exports it, so the GL driver's
 // calls come here first). The software GL driver asks it under each frame and sizes its buffers from the answer even

@@ -8,7 +8,11 @@ struct SDL_Window;
 
 namespace platform::sdl
 {
-// Watches a window of ours and the display it lives on (the display's handlers come with the first window).
+// Starts the video of SDL (SDL_InitSubSystem's answer) with the watch on the display from the moment SDL opens it: a
+// display lost before the first window is the same loss, told the same way.
+int StartWatchedVideo();
+// Watches a window of ours and the display it lives on (the display's handlers come with the first window when SDL
+// started without StartWatchedVideo).
 void WatchWindow(SDL_Window* pWindow);
 // A window we close ourselves: its end is no loss.
 void UnwatchWindow(SDL_Window* pWindow);
@@ -17,4 +21,8 @@ void UnwatchWindow(SDL_Window* pWindow);
 void KeepDisplayHandlers();
 // Whether the window or the display was taken away; stays so for the rest of the process.
 bool IsDesktopLost();
+// The same, also finding out without asking the server whether it closed the connection meanwhile (then the loss is
+// told now). Asked before each call that would wait on the display for an answer or fail on it without a word (a
+// window made or shown, a GL context, the web page's toolkit).
+bool IsDesktopGone();
 } // namespace platform::sdl

@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
+#include "platform/TestStop.h"
 #include "platform/cursor/Cursor.h"
 #include "platform/display/Display.h"
 #include "platform/input/DirectInput.h"
@@ -74,6 +75,10 @@ public:
     {
         if (D().kind != EDesktop::Windows)
             return true;
+        // A display gone already makes no window: the visual's choice would read the server's answers from a closed
+        // connection (a crash in the GL library). The loss is told; the window's failure adds nothing to it.
+        if (IsDesktopGone())
+            return false;
         // The attributes the renderer's context needs decide the window's visual, so they come first.
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -87,12 +92,13 @@ public:
             return false;
         }
         WatchWindow(pWindow);
+        StopForTest("window made");
         // Once the desktop is lost the window stays with SDL: hiding it first, as its end does, waits for the
         // display's answer, which never comes.
         const auto Destroy = [](SDL_Window* pGone)
         {
             UnwatchWindow(pGone);
-            if (!IsDesktopLost())
+            if (!IsDesktopGone())
                 SDL_DestroyWindow(pGone);
         };
         m_windows[hWnd] = {std::shared_ptr<SDL_Window>(pWindow, Destroy), SDL_GetWindowID(pWindow), std::nullopt};
@@ -105,7 +111,7 @@ public:
         if (it == m_windows.end())
             return;
         // A renderer still drawing on it keeps it until it lets go; it is gone from the desktop now.
-        if (!IsDesktopLost())
+        if (!IsDesktopGone())
             CallSdl(SDL_HideWindow, it->second.window.get());
         m_windows.erase(it);
     }
@@ -122,7 +128,13 @@ public:
             return;
         }
         if (flags & SDL_WINDOW_HIDDEN)
+        {
+            // SDL waits for the display to say the window is shown: a display gone meanwhile would never say it.
+            StopForTest("showing the window");
+            if (IsDesktopGone())
+                return;
             CallSdl(SDL_ShowWindow, pWindow);
+        }
         // Without a window manager nothing minimises the window, and SDL would take it out of full screen for the
         // minimise: a piece of the game over black. It stays as it is until the focus brings it back.
         if (bMinimized && !(flags & SDL_WINDOW_MINIMIZED) && HasWindowManager(pWindow))
@@ -172,7 +184,9 @@ public:
     bool Poll(bool bWait) override
     {
         // The window or the display taken away: the loop ends, as if the person had left, and nothing more arrives.
-        if (IsDesktopLost())
+        // A server gone since the last frame is not pumped: SDL reads the events left in the queue of a dead
+        // connection with calls that answer nothing, and crashes on some of them.
+        if (IsDesktopGone())
         {
             if (!m_isQuitPosted)
                 PostQuitMessage(1);
@@ -228,7 +242,7 @@ public:
 
     std::shared_ptr<SDL_Window> Window(HWND hWnd) const
     {
-        if (IsDesktopLost())
+        if (IsDesktopGone())
             return nullptr;
         const auto it = m_windows.find(hWnd);
         return it == m_windows.end() ? nullptr : it->second.window;
@@ -330,7 +344,7 @@ private:
     // Nothing of a lost desktop is touched: SDL waits on the display for some changes of a window.
     SDL_Window* Find(HWND hWnd) const
     {
-        if (IsDesktopLost())
+        if (IsDesktopGone())
             return nullptr;
         const auto it = m_windows.find(hWnd);
         return it == m_windows.end() ? nullptr : it->second.window.get();
@@ -495,7 +509,7 @@ std::string ToUtf8(std::string_view text)
 // nothing is shown: a box would wait for a person who no longer sees the client, and the client would never end.
 std::optional<int> ShowMessageBox(HWND hOwner, std::string_view caption, std::string_view text, UINT type)
 {
-    if (IsDesktopLost())
+    if (IsDesktopGone())
         return std::nullopt;
     constexpr Uint32 c_uReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     constexpr Uint32 c_uEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
@@ -570,8 +584,7 @@ bool InstallDesktop(EDesktop kind)
         RemoveDesktop();
     // Interrupting the program from its terminal ends it, as it did before it had a window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const Uint32 subsystem = kind == EDesktop::Windows ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
-    if (SDL_InitSubSystem(subsystem) != 0)
+    if ((kind == EDesktop::Windows ? StartWatchedVideo() : SDL_InitSubSystem(SDL_INIT_EVENTS)) != 0)
     {
         PrintError("window: no desktop (%s)\n", SDL_GetError());
         return false;
@@ -592,6 +605,7 @@ bool InstallDesktop(EDesktop kind)
         SetClipboardSource(ReadClipboard);
         SetDisplaySystem(ChangeDisplay);
         SetMessageBoxPresenter(ShowMessageBox);
+        StopForTest("display opened");
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
 #include "platform/Process.h"
+#include "platform/TestStop.h"
 #include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
 #include "platform/web/WebViewModule.h"
@@ -104,8 +105,10 @@ public:
     HRESULT Navigate2(const std::u16string& c_rstURL) override
     {
         std::string strURL;
-        if (!UTF16ToMultiByte(CP_UTF8, c_rstURL, strURL) || !M().pModule->Navigate(m_pView, strURL.c_str()))
+        if (sdl::IsDesktopGone() || !UTF16ToMultiByte(CP_UTF8, c_rstURL, strURL) ||
+            !M().pModule->Navigate(m_pView, strURL.c_str()))
             return E_INVALIDARG;
+        StopForTest("page helper started");
         return S_OK;
     }
     std::u16string GetLocationURL() const override
@@ -131,6 +134,10 @@ private:
 bool StartDesktopWebViews()
 {
     SModuleState& m = M();
+    // On a display gone the toolkit has nothing to start on: a page helper it launched would find no display and end
+    // at once, and the toolkit, hearing of that, ends the whole process.
+    if (!m.bStarted && sdl::IsDesktopGone())
+        return false;
     if (!m.bTried)
     {
         m.bTried = true;
@@ -141,6 +148,8 @@ bool StartDesktopWebViews()
         m.bStarted = m.pModule->Startup([](const char* c_szText) { WriteErrorText(c_szText); });
         // The toolkit ends the process on its own when the client's display goes; the client ends by itself.
         sdl::KeepDisplayHandlers();
+        if (m.bStarted)
+            StopForTest("page toolkit started");
     }
     return m.bStarted;
 }
@@ -155,13 +164,13 @@ void EndDesktopWebViews()
 
 void PumpDesktopWebViews()
 {
-    if (M().bStarted)
+    if (M().bStarted && !sdl::IsDesktopGone())
         M().pModule->Pump();
 }
 
 int EmbedDesktopWebView(HWND hParent, const RECT& c_rcPlace, std::unique_ptr<IWebBrowserControl>* ppControl)
 {
-    if (!M().bStarted)
+    if (!M().bStarted || sdl::IsDesktopGone())
         return -2;
     const unsigned long ulParent = XWindowOf(hParent);
     const int iWidth = int(c_rcPlace.right - c_rcPlace.left);

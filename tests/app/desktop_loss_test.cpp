@@ -86,6 +86,73 @@ TEST_F(DesktopLossBoxTest, ABoxAfterTheWindowWasTakenAwayIsWrittenNotShown)
     EXPECT_EQ(OnDisplay("xwininfo -root -tree").find("Vesk box"), std::string::npos);
 }
 
+// The display killed at a moment of the start-up: the client stops itself there (VESK_TEST_STOP_AT) and goes on once
+// the display is gone. It ends as every other loss does: status 1, the one line, the settings written; no crash in the
+// GL library, no wait for an answer the display never gives, no end by the page's toolkit.
+struct SStartMoment
+{
+    const char* c_szName;
+    const char* c_szMoment;
+    friend void PrintTo(const SStartMoment& c_rMoment, std::ostream* pOut) { *pOut << c_rMoment.c_szName; }
+};
+
+class DesktopStartLossTest : public testsupport::DesktopClientTest, public testing::WithParamInterface<SStartMoment>
+{
+protected:
+    // Waits for the client to stop itself; false when it ended first or took longer than the limit.
+    bool WaitForStop(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const pid_t c_pid = waitpid(m_pid, &m_status, WNOHANG | WUNTRACED);
+            if (c_pid == m_pid && WIFSTOPPED(m_status))
+                return true;
+            if (c_pid == m_pid)
+            {
+                m_pid = -1;
+                return false;
+            }
+            Pause(50ms);
+        }
+        return false;
+    }
+};
+
+TEST_P(DesktopStartLossTest, TheClientEndsWithOneLineStatusOneAndItsSettingsWritten)
+{
+    testsupport::LayOutDemo();
+    ConfigureWindow();
+    m_isErrorCaptured = true;
+    // A server never pumped: the scripted visit waits at the login, where it shows its notice page.
+    testserver::CDemoServer server;
+    ASSERT_TRUE(server.Listen());
+    m_environment = {{"VESK_TEST_STOP_AT", GetParam().c_szMoment}};
+    StartClient({"--account-port", std::to_string(server.GetAccountPort()), "--game-port",
+                 std::to_string(server.GetGamePort())});
+    ASSERT_TRUE(WaitForStop(240s)) << Output() << Errors();
+    m_display->End();
+    kill(m_pid, SIGCONT);
+    EXPECT_EQ(WaitForExit(240s), 1) << Output() << Errors();
+
+    const std::vector<std::string> lines = Lines(Errors());
+    ASSERT_EQ(lines.size(), 1u) << Errors();
+    EXPECT_NE(lines[0].find("the connection to the display"), std::string::npos) << lines[0];
+    EXPECT_NE(testsupport::ReadFile("tesra2.cfg").find("SHADOW_LEVEL"), std::string::npos) << "settings not written";
+    const std::string c_strLog = testsupport::ReadFile("syserr.txt");
+    for (const char* c_szReport : {"Sanitizer", "runtime error", "X Error", "X connection"})
+        EXPECT_EQ(c_strLog.find(c_szReport), std::string::npos) << c_strLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DesktopStartLossTest,
+                         testing::Values(SStartMoment{"DisplayOpened", "display opened"},
+                                         SStartMoment{"WindowMade", "window made"},
+                                         SStartMoment{"ContextMade", "context made"},
+                                         SStartMoment{"ShowingTheWindow", "showing the window"},
+                                         SStartMoment{"PageToolkitStarted", "page toolkit started"},
+                                         SStartMoment{"PageHelperStarted", "page helper started"}),
+                         [](const testing::TestParamInfo<SStartMoment>& c_rInfo) { return c_rInfo.param.c_szName; });
+
 INSTANTIATE_TEST_SUITE_P(
     Phases, DesktopLossTest,
     testing::Values(SLossCase{"WindowClosedAtLogin", false, "windowclose", "another program closed the window"},

@@ -2,6 +2,7 @@
 // The device draws into its own framebuffer; Present copies that into the window, turned right way up, and swaps.
 // Without a desktop window (the window came before the desktop), the context opens a window of the back buffer's
 // size of its own, and closing it reaches the client as WM_CLOSE on its window.
+#include "platform/TestStop.h"
 #include "platform/d3d/gl/GLContext.h"
 #include "platform/sdl/DesktopLoss.h"
 #include "platform/sdl/SdlDesktop.h"
@@ -110,6 +111,13 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     std::shared_ptr<SDL_Window> window = sdl::GetSdlWindow(hWnd);
+    // The GL library reads the server's answers for a context (and a window of its own) without asking whether any
+    // came: on a display gone it crashes. The loss is told; the context's failure goes to the log alone.
+    if (sdl::IsDesktopGone())
+    {
+        ReportContextFailure("the display was lost");
+        return nullptr;
+    }
     const bool isOwnWindow = !window;
     if (isOwnWindow)
     {
@@ -135,7 +143,9 @@ std::shared_ptr<CGLContext> CreateWindowContext(HWND hWnd, UINT width, UINT heig
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(1);
+    StopForTest("context made");
+    if (!sdl::IsDesktopGone())
+        SDL_GL_SetSwapInterval(1);
     return std::make_shared<CSDLContext>(hWnd, std::move(window), isOwnWindow, context);
 }
 } // namespace platform::d3d::gl

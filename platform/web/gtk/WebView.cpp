@@ -19,6 +19,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <poll.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -316,9 +318,21 @@ bool Startup(void (*pfnWriteError)(const char* c_szText))
     return true;
 }
 
+// Whether the server closed the toolkit's connection (the display ended): read from its socket alone.
+bool IsDisplayGone()
+{
+    GdkDisplay* pDisplay = gdk_display_get_default();
+    if (!pDisplay)
+        return false;
+    pollfd fd{ConnectionNumber(GDK_DISPLAY_XDISPLAY(pDisplay)), POLLRDHUP, 0};
+    return poll(&fd, 1, 0) == 1 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void Pump()
 {
-    if (!T().bStarted)
+    // On a display gone nothing of the toolkit runs: a page helper launched just before finds no display and ends at
+    // once, and the toolkit, hearing of that, ends the whole process (the client's own end and its settings with it).
+    if (!T().bStarted || IsDisplayGone())
         return;
     // A bounded number of dispatches: a busy page cannot hold a frame up.
     for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i)
@@ -444,7 +458,8 @@ void Destroy(void* pHandle)
     if (pView->pWindow && !pView->isDrawn)
         ReportError("web page: %s was hidden before it had drawn\n", PageName(*pView));
     // What the display has said about the window (its destruction with the game window) is heard first.
-    gdk_display_sync(gdk_display_get_default());
+    if (!IsDisplayGone())
+        gdk_display_sync(gdk_display_get_default());
     Pump();
     g_object_unref(pView->pCancellable);
     if (!pView->pWindow)
