@@ -2,7 +2,9 @@
 // One call reaching a headless object: asks the fault injector first and records the call when it ends.
 #include "platform/d3d/headless/HeadlessMachine.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace platform::d3d
 {
@@ -38,6 +40,11 @@ private:
     SD3DCall m_call;
     HRESULT m_fault = S_OK;
 };
+// Whether an adapter's list holds the format.
+inline bool IsListedFormat(const std::vector<D3DFORMAT>& formats, D3DFORMAT format)
+{
+    return std::find(formats.begin(), formats.end(), format) != formats.end();
+}
 } // namespace platform::d3d
 
 // Starts a recorded call; an injected answer returns at once.

@@ -12,11 +12,6 @@ namespace
 {
 constexpr UINT c_maxResourceBytes = 256u << 20;
 
-bool Contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format)
-{
-    return std::find(formats.begin(), formats.end(), format) != formats.end();
-}
-
 // Vertices (or indices) a draw of that many primitives reads; 0 for an unknown type.
 uint64_t ElementCount(D3DPRIMITIVETYPE type, UINT primitives)
 {
@@ -93,7 +88,7 @@ HRESULT ValidatePresentation(const SHeadlessAdapter& adapter, const D3DCAPS8& ca
     if (pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0 ||
         SurfaceBytes(pp->BackBufferFormat, pp->BackBufferWidth, pp->BackBufferHeight) > c_maxResourceBytes)
         return D3DERR_INVALIDCALL;
-    if (pp->EnableAutoDepthStencil && !Contains(adapter.depthFormats, pp->AutoDepthStencilFormat))
+    if (pp->EnableAutoDepthStencil && !IsListedFormat(adapter.depthFormats, pp->AutoDepthStencilFormat))
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
@@ -338,7 +333,7 @@ HRESULT CHeadlessDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWO
         BitsPerPixel(Format) == 0)
         return call.Return(D3DERR_INVALIDCALL);
     // The scratch pool takes any format the runtime knows; the others only what the adapter can sample.
-    if (Pool != D3DPOOL_SCRATCH && !Contains(pAdapter->textureFormats, Format))
+    if (Pool != D3DPOOL_SCRATCH && !IsListedFormat(pAdapter->textureFormats, Format))
         return call.Return(D3DERR_INVALIDCALL);
     UINT chain = 1;
     while ((std::max(Width, Height) >> chain) > 0)
@@ -412,7 +407,7 @@ HRESULT CHeadlessDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DF
         return call.Return(D3DERR_INVALIDCALL);
     *ppSurface = nullptr;
     const SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(m_adapter);
-    if (!pAdapter || Width == 0 || Height == 0 || !Contains(pAdapter->depthFormats, Format) ||
+    if (!pAdapter || Width == 0 || Height == 0 || !IsListedFormat(pAdapter->depthFormats, Format) ||
         SurfaceBytes(Format, Width, Height) > c_maxResourceBytes)
         return call.Return(D3DERR_INVALIDCALL);
     const D3DSURFACE_DESC desc{Format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, 0, MultiSample, Width,

@@ -8,11 +8,6 @@ namespace platform::d3d
 {
 namespace
 {
-bool Contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format)
-{
-    return std::find(formats.begin(), formats.end(), format) != formats.end();
-}
-
 // The capabilities of a device type on an adapter, or null when that type does not exist there.
 const D3DCAPS8* DeviceCaps(const SHeadlessAdapter& adapter, D3DDEVTYPE type)
 {
@@ -80,7 +75,7 @@ public:
         const SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(Adapter);
         if (!pAdapter)
             return call.Return(D3DERR_INVALIDCALL);
-        if (!DeviceCaps(*pAdapter, CheckType) || !Contains(pAdapter->displayFormats, DisplayFormat) ||
+        if (!DeviceCaps(*pAdapter, CheckType) || !IsListedFormat(pAdapter->displayFormats, DisplayFormat) ||
             BackBufferFormat != DisplayFormat || (Windowed && DisplayFormat != pAdapter->desktop.Format))
             return call.Return(D3DERR_NOTAVAILABLE);
         return call.Return(D3D_OK);
@@ -93,11 +88,11 @@ public:
         const SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(Adapter);
         if (!pAdapter)
             return call.Return(D3DERR_INVALIDCALL);
-        if (!DeviceCaps(*pAdapter, DeviceType) || !Contains(pAdapter->displayFormats, AdapterFormat))
+        if (!DeviceCaps(*pAdapter, DeviceType) || !IsListedFormat(pAdapter->displayFormats, AdapterFormat))
             return call.Return(D3DERR_NOTAVAILABLE);
         const bool bDepth = Usage & D3DUSAGE_DEPTHSTENCIL;
         const std::vector<D3DFORMAT>& formats = bDepth ? pAdapter->depthFormats : pAdapter->textureFormats;
-        if (!Contains(formats, CheckFormat) || (bDepth && RType != D3DRTYPE_SURFACE && RType != D3DRTYPE_TEXTURE))
+        if (!IsListedFormat(formats, CheckFormat) || (bDepth && RType != D3DRTYPE_SURFACE && RType != D3DRTYPE_TEXTURE))
             return call.Return(D3DERR_NOTAVAILABLE);
         return call.Return(D3D_OK);
     }
@@ -110,7 +105,7 @@ public:
         const SHeadlessAdapter* pAdapter = HeadlessMachine().Adapter(Adapter);
         if (!pAdapter)
             return call.Return(D3DERR_INVALIDCALL);
-        if (!DeviceCaps(*pAdapter, DeviceType) || !Contains(pAdapter->depthFormats, DepthStencilFormat))
+        if (!DeviceCaps(*pAdapter, DeviceType) || !IsListedFormat(pAdapter->depthFormats, DepthStencilFormat))
             return call.Return(D3DERR_NOTAVAILABLE);
         return call.Return(D3D_OK);
     }
