@@ -250,7 +250,8 @@ demo_visit() { # server seconds (wait) or -, wait | stop, client arguments...
   wait "$server" || server_status=$?
   [ "$policy" = wait ] || server_status=0
   echo "log: $work/syserr.txt"
-  echo "server record: $record"
+  # What the server saw is for the scripted visit's judgement; a person's play has no use for it.
+  if [ "$policy" = wait ]; then echo "server record: $record"; fi
   shopt -s nullglob
   local shots=("$work"/screenshot/*.jpg)
   if ((${#shots[@]})); then

@@ -170,6 +170,11 @@ void RecordScreenShotSceneIfAsked()
     RecordScreenShotTextIfAsked(s_bAsked);
 }
 
+bool IsScreenShotSceneRecorded()
+{
+    return s_bAsked;
+}
+
 void CaptureWorldScene(const SSceneView& c_rView)
 {
     if (!s_bAsked)

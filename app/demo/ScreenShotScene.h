@@ -26,6 +26,8 @@
 namespace demo
 {
 void RecordScreenShotSceneIfAsked();
+// Whether frames are recorded: without the variable the world's view is not even built for it.
+bool IsScreenShotSceneRecorded();
 // At the end of the world's passes: the characters' bodies, the damage digits, the effects and the flights' trails, the
 // items on the ground, the buildings, the trees, the water and the sky; where the names belong. Each is placed on the
 // screen with the view the game chose (its camera and its own perspective), not with what the drawing was handed.

@@ -203,7 +203,8 @@ void CPythonApplication::RenderGame()
             CFramePassMark kPass(EFramePass::Sky);
             m_pyBackground.RenderAfterLensFlare();
         }
-        demo::CaptureWorldScene(WorldSceneView(m_kWndMgr, GetFarClip()));
+        if (demo::IsScreenShotSceneRecorded())
+            demo::CaptureWorldScene(WorldSceneView(m_kWndMgr, GetFarClip()));
         return;
     }
 
@@ -257,7 +258,8 @@ void CPythonApplication::RenderGame()
     kTimer.End(RENDER_PC_BLOCKER);
     m_pyBackground.RenderAfterLensFlare();
     kTimer.End(RENDER_AFTER_LENS_FLARE);
-    demo::CaptureWorldScene(WorldSceneView(m_kWndMgr, GetFarClip()));
+    if (demo::IsScreenShotSceneRecorded())
+        demo::CaptureWorldScene(WorldSceneView(m_kWndMgr, GetFarClip()));
 
     if (kTimer.GetTotal() >= c_dwSlowRender)
         WritePassTimes(m_pkRenderPerfFile, c_szRenderTimeFileName, "GR.Total", kTimer.GetStart(), kTimer.GetLast(),

@@ -220,6 +220,7 @@ void CPythonItem::DeleteItem(DWORD dwVirtualID)
         return;
     __DeleteInstance(it->second);
     m_GroundItemInstanceMap.erase(it);
+    // The pick must not outlive its item: a later pick query would name a vid no longer on the ground.
     if (m_dwPickedItemID == dwVirtualID)
         m_dwPickedItemID = c_dwNoPick;
     if (CPythonTextTail* pTextTail = CPythonTextTail::InstancePtr())
@@ -236,6 +237,7 @@ void CPythonItem::DeleteAllItems()
         __DeleteInstance(pGroundItemInstance);
     }
     m_GroundItemInstanceMap.clear();
+    // As in DeleteItem: no pick of an item that is gone.
     m_dwPickedItemID = c_dwNoPick;
 }
 

@@ -132,6 +132,15 @@ void ConvertSlashToBackslash(std::string& rstrPath)
             c = '\\';
 }
 
+std::string WithForwardSlashes(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
 bool IsInsideClientFolder(std::string_view path)
 {
     if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)

@@ -29,3 +29,5 @@ void NormalizePath(std::string_view path, std::string* pstOut);
 void NormalizePathInPlace(std::string& rstrPath);
 void MakeLowerForwardSlashPath(std::string& rstrPath);
 void ConvertSlashToBackslash(std::string& rstrPath);
+// '\' becomes '/', the case kept: a file named to a person reads one way, however the data spelt it.
+std::string WithForwardSlashes(std::string_view path);

@@ -42,6 +42,7 @@ const char* GetGuildSymbolFileName(DWORD dwGuildID)
 {
     static std::string s_fileName;
     char szID[16];
+    // Unsigned: a guild id above 2^31 would print as a negative number, a name no server ever sent.
     std::snprintf(szID, sizeof(szID), "%03u", dwGuildID);
     s_fileName = Folder() + szID + ".jpg";
     return s_fileName.c_str();

@@ -370,7 +370,7 @@ bool CVeskPack::Get2(CMappedFile& rMappedFile, const char* c_szFileName, const S
 
 std::string CVeskPack::__UnreadableLine(const char* c_szFileName, const std::string& c_rstrReason) const
 {
-    return std::string(c_szFileName) + " in " + m_strDataFileName + " cannot be read: " + c_rstrReason;
+    return WithForwardSlashes(c_szFileName) + " in " + m_strDataFileName + " cannot be read: " + c_rstrReason;
 }
 
 void CVeskPack::__ReportUnreadable(const std::string& c_rstrLogged, std::initializer_list<std::string> told)

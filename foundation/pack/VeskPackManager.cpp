@@ -152,8 +152,8 @@ std::string CVeskPackManager::DescribeUnlistedFile(const char* c_szFileName) con
     const CVeskPack* c_pkPack = FindUnlistingPack(c_szFileName);
     if (!c_pkPack)
         return {};
-    return std::string(c_szFileName) + " is not found: the index " + c_pkPack->GetIndexFileName() + " of the pack " +
-           c_pkPack->GetPackName() + " holds it past its count (" + ShortCountText(*c_pkPack) + ")";
+    return WithForwardSlashes(c_szFileName) + " is not found: the index " + c_pkPack->GetIndexFileName() +
+           " of the pack " + c_pkPack->GetPackName() + " holds it past its count (" + ShortCountText(*c_pkPack) + ")";
 }
 
 // A lookup that finds nothing tells nothing of its own, and its caller cannot know that the file is there, hidden

@@ -224,9 +224,13 @@ void JoinSceneBox(const SSceneThing& c_rBox, bool* pAny, SSceneThing* pThing)
 
 void AppendSceneBoxes(const char* c_szKey, std::span<const SSceneThing> c_kBoxes, std::string* pMore)
 {
-    *pMore += std::string(" ") + c_szKey;
+    pMore->push_back(' ');
+    pMore->append(c_szKey);
     for (const SSceneThing& c_rBox : c_kBoxes)
         for (float fEdge :
              {std::floor(c_rBox.fLeft), std::floor(c_rBox.fTop), std::ceil(c_rBox.fRight), std::ceil(c_rBox.fBottom)})
-            *pMore += " " + std::to_string(int(fEdge));
+        {
+            pMore->push_back(' ');
+            pMore->append(std::to_string(int(fEdge)));
+        }
 }

@@ -7,6 +7,7 @@
 #include "foundation/log/Debug.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/ResourceManager.h"
+#include "platform/Socket.h"
 #include "protocol/guildmark/MarkPackets.h"
 #include "protocol/packet/ConnectionPackets.h"
 #include "protocol/seams/ProtocolSeams.h"
@@ -123,6 +124,8 @@ void CGuildMarkDownloader::__Reset()
     m_dwRandomKey = 0;
     m_eJob = JOB_NONE;
     m_kVec_dwGuildID.clear();
+    m_nextSymbolIndex = 0;
+    m_bSendingSymbolList = false;
 }
 
 bool CGuildMarkDownloader::__DispatchByState()
@@ -130,6 +133,8 @@ bool CGuildMarkDownloader::__DispatchByState()
     switch (m_eState)
     {
     case STATE_LOGIN:
+        if (m_bSendingSymbolList && m_nextSymbolIndex < m_kVec_dwGuildID.size() && !__SendSymbolCRCList())
+            return false;
         return __ProcessPackets();
     case STATE_COMPLETE:
         return false;
@@ -363,15 +368,28 @@ bool CGuildMarkDownloader::__SendBlockCRCRequest()
 
 bool CGuildMarkDownloader::__SendSymbolCRCList()
 {
-    for (const DWORD dwGuildID : m_kVec_dwGuildID)
+    // A list of many guilds holds more requests than the 1,024-byte send buffer: a request that does not fit waits
+    // for the buffer to drain (now, or at the next poll's flush) instead of failing the connection before anything
+    // went out.
+    m_bSendingSymbolList = true;
+    while (m_nextSymbolIndex < m_kVec_dwGuildID.size())
     {
+        const DWORD dwGuildID = m_kVec_dwGuildID[m_nextSymbolIndex];
         const char* c_szFileName = GetGuildSymbolFileName(dwGuildID);
         std::array<BYTE, 13> abPacket{HEADER_CG_SYMBOL_CRC};
         StoreLE32(&abPacket[1], dwGuildID);
         StoreLE32(&abPacket[5], GetFileCRC32(c_szFileName));
         StoreLE32(&abPacket[9], GetFileSizeByName(c_szFileName));
         if (!Send(int(abPacket.size()), abPacket.data()))
-            return false;
+        {
+            if (GetPendingSendData().empty())
+                return false;
+            if (!FlushSendBuffer() && WSAGetLastError() != WSAEWOULDBLOCK)
+                return false;
+            if (!Send(int(abPacket.size()), abPacket.data()))
+                return true;
+        }
+        ++m_nextSymbolIndex;
     }
     return true;
 }

@@ -77,6 +77,8 @@ private:
     DWORD m_dwRandomKey = 0;
     EJob m_eJob = JOB_NONE;
     std::vector<DWORD> m_kVec_dwGuildID;
+    size_t m_nextSymbolIndex = 0;      // the symbol requests before it are queued
+    bool m_bSendingSymbolList = false; // the mark server asked for the list
     EState m_eState = STATE_OFFLINE;
     BYTE m_currentRequestingImageIndex = 0;
 };

@@ -362,6 +362,8 @@ bool CPythonNetworkStream::OnProcess()
     return true;
 }
 
+// Only the one framed packet is dropped (the packet scope skips its rest), not every byte received after it: the
+// packets behind it are whole and framed, and clearing them lost moves, chat and phase changes for one bad packet.
 bool CPythonNetworkStream::RecvUnhandledPacket(TPacketHeader header)
 {
     TraceError("Phase %s does not handle this header (header: %d, last: %d, %d)", m_strPhase.c_str(), header,

@@ -91,6 +91,8 @@ bool CSoundManager3D::Initialize()
         ShutDown();
         return false;
     }
+    // Recorded only once it opened: else the next start would take a provider that failed to open for one in use,
+    // and Destroy would close what never opened.
     ms_pProviderDefault = &ms_ProviderVector[chosen];
 
     m_pListener = AIL_open_3D_listener(ms_pProviderDefault->hProvider);

@@ -702,13 +702,13 @@ TEST_P(CutMapPackOwnProcess, EndsTheClientWithAFailureNamingTheMapThePackAndTheR
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CutMapPackOwnProcess,
     testing::Values(
-        SMapPackCut{"Bytes300000", 300000, nullptr, "demo_field\\MapProperty.txt cannot be read as its property file"},
-        SMapPackCut{"Settings", 0, "demo_field/setting.txt", "demo_field\\Setting.txt cannot be read as its settings"},
+        SMapPackCut{"Bytes300000", 300000, nullptr, "demo_field/MapProperty.txt cannot be read as its property file"},
+        SMapPackCut{"Settings", 0, "demo_field/setting.txt", "demo_field/Setting.txt cannot be read as its settings"},
         // What a person met: the settings read without their texture set, and a black world entered.
-        SMapPackCut{"Bytes600000", 600000, nullptr, "its texture set textureset\\demo_field.txt cannot be loaded"},
+        SMapPackCut{"Bytes600000", 600000, nullptr, "its texture set textureset/demo_field.txt cannot be loaded"},
         SMapPackCut{"TextureSet", 0, "textureset/demo_field.txt",
-                    "its texture set textureset\\demo_field.txt cannot be loaded"},
+                    "its texture set textureset/demo_field.txt cannot be loaded"},
         SMapPackCut{"IndexCountShort", 0, "demo_field/mapproperty.txt",
-                    "demo_field\\MapProperty.txt cannot be read as its property file", true}),
+                    "demo_field/MapProperty.txt cannot be read as its property file", true}),
     [](const testing::TestParamInfo<SMapPackCut>& c_rInfo) { return std::string(c_rInfo.param.c_szName); });
 } // namespace

@@ -2,6 +2,7 @@
 #include "foundation/locale/GuildSymbol.h"
 #include "graphics/image/GraphicImage.h"
 #include "graphics/resource/ResourceManager.h"
+#include "platform/Socket.h"
 #include "tests/protocol/GuildMarkFixture.h"
 #include "tests/support/GuildMarkFiles.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -132,6 +134,32 @@ TEST_F(GuildMarkTest, TheSymbolJobSendsEachGuildsFileCrcAndWritesWhatComes)
     EXPECT_EQ(testsupport::ReadFile("mark/10/007.jpg"), std::string(3000, 0x5A));
     EXPECT_EQ(std::filesystem::file_size("mark/10/009.jpg"), 0u);
     EXPECT_EQ(testsupport::ReadFile("mark/10/008.jpg").size(), 5u);
+    EXPECT_TRUE(downloader->IsOnline());
+}
+
+TEST_F(GuildMarkTest, ASymbolListLongerThanTheSendBufferGoesOutWhole)
+{
+    // 200 requests of 13 bytes overflow the 1,024-byte send buffer; each send taking 100 bytes at most keeps it full.
+    testserver::SMarkScenario kScenario;
+    std::vector<DWORD> adwGuildID;
+    for (DWORD dwGuildID = 1; dwGuildID <= 200; ++dwGuildID)
+    {
+        adwGuildID.push_back(dwGuildID);
+        kScenario.symbols[dwGuildID] = std::vector<uint8_t>(20, uint8_t(dwGuildID));
+    }
+    Play(kScenario);
+    platform::sockettest::SetSendLimit(100);
+    const std::unique_ptr<void, void (*)(void*)> kLimitLifted(this, [](void*) { platform::sockettest::Reset(); });
+
+    markStream->__DownloadSymbol(adwGuildID);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists("mark/10/200.jpg"); }));
+    CServerConnection& rkConn = server.GetConnection(0);
+    std::vector<DWORD> adwAsked;
+    for (const auto& c_rkPacket : rkConn.GetReceived())
+        if (c_rkPacket.header == 113)
+            adwAsked.push_back(LoadLE32(&c_rkPacket.bytes[1]));
+    EXPECT_EQ(adwAsked, adwGuildID);
+    EXPECT_EQ(testsupport::ReadFile("mark/10/079.jpg"), std::string(20, char(79)));
     EXPECT_TRUE(downloader->IsOnline());
 }
 

@@ -1,5 +1,6 @@
 #include "world/background/PythonBackground.h"
 
+#include "foundation/base/Path.h"
 #include "foundation/config/PythonSystem.h"
 #include "foundation/locale/LocaleService.h"
 #include "foundation/log/Debug.h"
@@ -362,7 +363,8 @@ void CPythonBackground::Warp(DWORD dwX, DWORD dwY)
         // The client cannot go on without its map; a damaged installation must not end as a success would.
         const std::string strPack = FindMapPack(kMapInfo.m_strName);
         TraceTerminalError("the map %s%s cannot be loaded: %s; the client ends", kMapInfo.m_strName.c_str(),
-                           strPack.empty() ? "" : (" of " + strPack).c_str(), GetLoadFailure().c_str());
+                           strPack.empty() ? "" : (" of " + strPack).c_str(),
+                           WithForwardSlashes(GetLoadFailure()).c_str());
         PostQuitMessage(1);
         return;
     }

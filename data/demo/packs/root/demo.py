@@ -264,13 +264,14 @@ class NoticePage:
     """In a window, a page of the client's folder stands over the top of the login screen for a moment (on the
     login screen alone, gone before its screenshot and before a person would type)."""
 
-    def __init__(self, scripted):
+    def __init__(self, scripted, stream):
         words = getattr(__main__, "__COMMAND_LINE__", "").split()
         off_screen = {"--offscreen", "--headless"} & set(words)
         in_window = "--window" in words or (os.environ.get("DISPLAY") and not off_screen)
         # A person playing types into the login screen from the first frame: the page would take their keys.
         self.wanted = in_window and not demobase.command_line_flag("play")
         self.scripted = scripted
+        self.stream = stream
         self.since = None
 
     def Update(self, frame):
@@ -280,8 +281,13 @@ class NoticePage:
             app.ShowWebPage("file://" + os.path.abspath(NOTICE_PAGE), (250, 40, 550, 180))
             self.since = app.GetTime()
             trace("web page %s" % ("shown" if app.IsWebPageMode() else "not shown"))
-        elif self.since is not None and frame >= NOTICE_FRAMES[1] and app.IsWebPageMode():
-            if self.scripted and app.GetTime() - self.since < NOTICE_SECONDS:
+        elif self.since is not None and app.IsWebPageMode():
+            # The page belongs to the login screen: a visit that left it (a busy machine draws the page late) takes
+            # the page away with it, never over the loading screen or the game.
+            on_login = self.stream is None or self.stream.phase == "login"
+            if on_login and frame < NOTICE_FRAMES[1]:
+                return
+            if on_login and self.scripted and app.GetTime() - self.since < NOTICE_SECONDS:
                 return
             app.HideWebPage()
             self.since = None
@@ -308,12 +314,12 @@ class CloseWatch(ui.Window):
 class Demo:
     """The application's per-frame handler: it counts frames and moves the scripted player along."""
 
-    def __init__(self, scripted):
+    def __init__(self, scripted, stream=None):
         self.frames = 0
         self.scripted = scripted
         self.last = demobase.command_line_number("frames", 1)
         self.shot_frame = min(SHOT_FRAME, self.last) if self.last else SHOT_FRAME
-        self.notice = NoticePage(scripted)
+        self.notice = NoticePage(scripted, stream)
 
     def Update(self, x, y):
         self.frames += 1
@@ -367,7 +373,7 @@ def main():
             scripted = ScriptedPlayer(stream, login, account_port, game_port)
     # A person asks before leaving (play.py); the scripted visit and the login screen alone end at once.
     close = CloseWatch() if not isinstance(scripted, play.HumanPlayer) else None
-    demo = Demo(scripted)
+    demo = Demo(scripted, stream)
     app.SetMouseHandler(demo)
     trace("login screen shown")
     app.Loop()
