@@ -477,8 +477,10 @@ def coloured_picture(width, height, colour_at):
 
 
 class DamageDigitsTest(unittest.TestCase):
-    def read(self, number, drawn, listed=False, **picture):
-        """The damage check of the picture; listed, the scene lists each digit's box as the client draws them."""
+    def read(self, number, drawn, listed=False, name=(170, 146, 230, 158), shows=None, **picture):
+        """The damage check of the picture; listed, the scene lists each digit's box as the client draws them; the
+        target's name drawn in the box name (its letters and outline hide what lies under them); the digits of shows
+        drawn where given, else those of number."""
         layout = {"character": [[7, 0, 0, 200, 190, 0, 200, 80, 0, 200, 70, 0, 0]], "damage": [[7, number]]}
         digits = "".join("digit 7 %d %d box %d 114 %d 142 depth 0\n" % (number, len(str(number)) - 1 - place,
                                                                        147 + 16 * place, 163 + 16 * place)
@@ -486,8 +488,9 @@ class DamageDigitsTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             shot = os.path.join(folder, "10_damage.jpg")
             with open(os.path.join(folder, "10_damage.scene"), "w") as f:
-                f.write("VESK scene 1\nsize 240 192\nname 7 box 170 146 230 158 depth 0\n" + digits)
-            with mock.patch.object(jpeg_blocks, "load_area", return_value=damage_picture(number, drawn, **picture)):
+                f.write("VESK scene 1\nsize 240 192\nname 7 box %d %d %d %d depth 0\n" % name + digits)
+            with mock.patch.object(jpeg_blocks, "load_area",
+                                   return_value=damage_picture(shows or number, drawn, **picture)):
                 return digits_check.damage_problems(shot, layout)
 
     def test_digits_over_sand_and_water(self):
@@ -496,6 +499,17 @@ class DamageDigitsTest(unittest.TestCase):
                 self.assertEqual(self.read(1234, range(4), listed), [])
                 found = self.read(1234, (0, 1, 2), listed)
                 self.assertTrue(found and "3 glyph(s)" in found[0], found)
+
+    def test_digits_under_the_targets_name(self):
+        # A late frame's "1234" still rising through the target's name: the name's letters hide the lower bars of
+        # the "3", and what is left reads "0". The covered digit is not read, listed or not; an uncovered one read as
+        # another digit still fails.
+        label = (177, 134, 196, 160)
+        for listed in (False, True):
+            with self.subTest(listed=listed):
+                self.assertEqual(self.read(1234, range(4), listed, name=label), [])
+                found = self.read(1734, range(4), listed, name=label, shows=1234)
+                self.assertTrue(found and "reads 1204" in found[0] and "1 under a text" in found[0], found)
 
     def test_digits_read_in_their_listed_boxes(self):
         # A "4" whose middle bar lights one row of its columns, and a spark's streak beside the digits: five glyphs
