@@ -282,7 +282,12 @@ def judge(key, found, reference):
     # A ground left unlit is too dark for its detail to survive the JPEG's quantising: its light is named alone.
     unlit = light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN) and \
         found["near_luma"] < light[0]
-    if not unlit and sharp is not None and "near_sharp" in found and outside(found["near_sharp"], sharp, SHARP_MARGIN):
+    if not unlit and sharp is not None and "near_sharp" in found and found["near_sharp"] is None:
+        # Not a pixel differs from its block's mean: no texture at all.
+        problems.append("the world's colour: the near ground is one flat colour, clean runs' texture changes "
+                        "%.3f..%.3f between neighbouring pixels: its textures are not drawn" % sharp)
+    elif not unlit and sharp is not None and "near_sharp" in found and \
+            outside(found["near_sharp"], sharp, SHARP_MARGIN):
         problems.append("the world's colour: the near ground's texture changes %.3f between neighbouring pixels, "
                         "clean runs %.3f..%.3f: %s" %
                         (found["near_sharp"], sharp[0], sharp[1],

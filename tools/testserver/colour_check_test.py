@@ -95,6 +95,7 @@ class ColourTest(unittest.TestCase):
             ("lighting off: the ambient light alone", {"light": 0.45}, "the near ground's light"),
             ("lit from below: the sunny side dark", {"light": 0.7}, "the near ground's light"),
             ("textures sampled nearest", {"texture": blocky}, "hard texel edges"),
+            ("the near ground one flat colour", {"texture": lambda x, y: 80.0}, "one flat colour"),
         ]
         judge_cases(self, cases)
 

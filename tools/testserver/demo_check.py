@@ -22,6 +22,7 @@ import sys
 import colour_check
 import faces_check
 import figures_check
+import guard
 import jpeg_blocks
 import logs_check
 import minimap_check
@@ -177,8 +178,11 @@ def start_problems(folder, shot, scene):
 
 
 def problems(folder, record_path, width, height):
-    found = logs_check.log_problems(folder) + minimap_check.stage_problems()
-    found += sound_problems(os.path.join(folder, "mixed-sounds.txt"), os.path.join(folder, "tesra2.cfg"))
+    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging.
+    found = guard.whole("syserr.txt", logs_check.log_problems, folder)
+    found += guard.whole("the minimap's stage", minimap_check.stage_problems)
+    found += guard.whole("mixed-sounds.txt", sound_problems, os.path.join(folder, "mixed-sounds.txt"),
+                         os.path.join(folder, "tesra2.cfg"))
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     if len(shots) != 1:
@@ -188,7 +192,8 @@ def problems(folder, record_path, width, height):
     starts = sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg")))
     found += records_check.folder_problems(shots + starts, width, height)
     # Where the walk starts the camera is set as at its end: its fog against the fog the game set (colour_check.py).
-    found += ["%s: %s" % (shot, problem) for shot in starts for problem in colour_check.shot_fog_problems(shot)]
+    for shot in starts:
+        found += guard.named(shot, colour_check.shot_fog_problems, shot)
     found += names_check.folder_problems(shots)
     for shot in shots:
         with open(shot, "rb") as f:
@@ -203,14 +208,12 @@ def problems(folder, record_path, width, height):
                 found.append("%s: its passes or its scene cannot be read: %s" % (shot, error))
                 continue
             # The world's colour against clean visits' (colour_check.py), before the checks claim pixels in the passes.
-            found += ["%s: %s" % (shot, problem) for problem in
-                      colour_check.run_problems(shot, colour_check.VISIT, data, passes, scene) +
-                      picture_problems(data, width, height, layout, passes, scene)]
-            found += start_problems(folder, shot, scene)
-            try:
-                found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
-            except (ValueError, KeyError, IndexError) as error:
-                found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
+            found += guard.named(shot, colour_check.run_problems, shot, colour_check.VISIT, data, passes, scene)
+            found += guard.named(shot, picture_problems, data, width, height, layout, passes, scene)
+            # Its problems are named with their shots already.
+            found += guard.whole(shot, start_problems, folder, shot, scene)
+            found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be "
+                                                     "read", (ValueError, KeyError, IndexError)), shot)
 
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:

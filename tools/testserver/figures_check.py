@@ -11,6 +11,7 @@ import re
 import shlex
 
 import effects_check
+import guard
 import jpeg_blocks
 import records
 import scene_check
@@ -330,16 +331,22 @@ def folder_problems(folder, judged=()):
     for shot in shots:
         if shot in judged:
             continue
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, records.PASS.get)]
-        except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
-    try:
-        strides = [stride(shot) for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
-        walks = [(shot, records.scene_beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
-    except (ValueError, KeyError, IndexError) as error:
-        return found + ["the walk's shots' passes or scenes cannot be read: %s" % error]
-    return found + pose_problems(strides, records.PASS.get) + move_problems(walks)
+        found += guard.named(shot, guard.reading(shot_problems, "the screenshot, its passes or its scene cannot be read",
+                                                 UNREADABLE), shot, records.PASS.get)
+    return found + guard.whole("the walk's shots (%s)" % ", ".join(os.path.basename(shot) for shot in shots if re.search(
+        r"_(stride|walk)\d+\.jpg$", shot)), guard.reading(walk_problems, "the walk's shots' passes or scenes cannot be "
+                                                         "read", UNREADABLE), shots)
+
+
+# What a broken record beside a shot raises as it is read (named by records_check.py too).
+UNREADABLE = (ValueError, KeyError, IndexError)
+
+
+def walk_problems(shots):
+    """The stride shots' poses and the walk's shots' moves, of the tour's shots."""
+    strides = [stride(shot) for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
+    walks = [(shot, records.scene_beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
+    return pose_problems(strides, records.PASS.get) + move_problems(walks)
 
 
 # A pixel is varied when its luma is this much above or below both its neighbours DETAIL_STEP pixels away, across or

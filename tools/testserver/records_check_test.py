@@ -7,11 +7,13 @@ import os
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_check  # noqa: E402
 import records_check  # noqa: E402
 import tour_check  # noqa: E402
+import world_check  # noqa: E402
 
 SIZE = 16
 
@@ -194,6 +196,33 @@ class ShotRecordsTest(unittest.TestCase):
         found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
         self.assertIn(os.path.join(folder, "screenshot/02_walk1.jpg: its scene record (02_walk1.scene) is missing"),
                       found)
+    def test_a_check_that_raises_fails_naming_its_shot(self):
+        # Any picture given to any check: one that raises on a shot is a failure named with the shot and the check,
+        # and the run's other checks and shots are still judged.
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "screenshot", "start"))
+        for name, shot in self.shots.items():
+            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
+                os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        os.remove(os.path.join(folder, "screenshot", "00_login.text"))
+        shot = os.path.join(folder, "screenshot", "02_walk1.jpg")
+        raised = shot + ": the check %s raised TypeError: '<' not supported"
+        for run, judge, check in [
+                ("tour", lambda: tour_check.problems(folder, os.devnull, os.devnull, SIZE, SIZE),
+                 "tour_check.walk_frame_problems"),
+                ("visit", lambda: demo_check.problems(folder, os.devnull, SIZE, SIZE), "demo_check.picture_problems")]:
+            with self.subTest(run):
+                self.assertFalse([line for line in judge() if "raised" in line])
+                with mock.patch.object(world_check, "problems", side_effect=TypeError("'<' not supported")):
+                    found = judge()
+                self.assertTrue(any(line.startswith(raised % check) for line in found), found)
+                if run == "tour":
+                    self.assertIn(os.path.join(folder, "screenshot/00_login.jpg: its text record (00_login.text) is "
+                                                       "missing"), found)
+        with mock.patch.object(world_check, "problems", side_effect=TypeError("'<' not supported")), \
+                mock.patch("sys.stdout"):
+            self.assertEqual(demo_check.main(["demo_check.py", folder, os.devnull, str(SIZE), str(SIZE)]), 1)
+
 
 if __name__ == "__main__":
     unittest.main()

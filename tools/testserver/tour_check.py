@@ -25,6 +25,7 @@ import colour_check
 import digits_check
 import faces_check
 import figures_check
+import guard
 import jpeg_blocks
 import logs_check
 import minimap_check
@@ -47,7 +48,9 @@ def read_lines(path):
 
 
 def problems(folder, log_path, record_path, width, height):
-    found = logs_check.log_problems(folder, "tour check") + minimap_check.stage_problems()
+    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging.
+    found = guard.whole("syserr.txt", logs_check.log_problems, folder, "tour check")
+    found += guard.whole("the minimap's stage", minimap_check.stage_problems)
     log = read_lines(log_path)
     if log is None:
         return found + ["no client log at " + log_path]
@@ -138,8 +141,9 @@ def walk_problems(folder):
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
-        colour = [broken] if broken else colour_check.shot_problems(shot, "tour", picture, passes, scene, reference)
-        found += ["%s: %s" % (shot, problem) for problem in colour + walk_frame_problems(picture, layout, passes, scene)]
+        found += ["%s: %s" % (shot, broken)] if broken else guard.named(
+            shot, colour_check.shot_problems, shot, "tour", picture, passes, scene, reference)
+        found += guard.named(shot, walk_frame_problems, picture, layout, passes, scene)
     return found
 
 
@@ -162,7 +166,7 @@ def step_digit_problems(folder):
         if passes is None:
             found.append("%s: no record of the passes that drew it beside it" % shot)
             continue
-        found += ["%s: %s" % (shot, problem) for problem in digits_check.digits_problems(picture, passes, scene)]
+        found += guard.named(shot, digits_check.digits_problems, picture, passes, scene)
     return found
 
 
@@ -170,10 +174,8 @@ def shots_text_problems(folder):
     """The texts of every screenshot read as their strings (text_check.py)."""
     found = []
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
-        except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
+        found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be read",
+                                                 (ValueError, KeyError, IndexError)), shot)
     return found
 
 
@@ -194,14 +196,11 @@ def screen_problems(folder, record):
     found = []
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
         layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in
-                      text_check.board_problems(layout) + digits_check.damage_problems(shot, layout) +
-                      names_check.name_colour_problems(shot, layout) + text_check.dialogue_problems(shot, layout, record) +
-                      minimap_check.atlas_problems(shot, layout)]
-        except ValueError as error:
-            # A broken record is named by records_check.py; the check goes on with the next shot.
-            found.append("%s: its scene cannot be read: %s" % (shot, error))
+        for check, args in ((text_check.board_problems, (layout,)), (digits_check.damage_problems, (shot, layout)),
+                            (names_check.name_colour_problems, (shot, layout)),
+                            (text_check.dialogue_problems, (shot, layout, record)),
+                            (minimap_check.atlas_problems, (shot, layout))):
+            found += guard.named(shot, guard.reading(check, "its scene cannot be read"), *args)
     return found
 
 
