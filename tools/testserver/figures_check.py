@@ -328,14 +328,13 @@ def folder_problems(folder, judged=()):
     shot_problems(); the stride shots' poses and the walk's shots' moves. Problems named "<shot>: <what>"."""
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     found = []
+    unreadable = "the screenshot, its passes or its scene cannot be read"
     for shot in shots:
-        if shot in judged:
-            continue
-        found += guard.named(shot, guard.reading(shot_problems, "the screenshot, its passes or its scene cannot be read",
-                                                 UNREADABLE), shot, records.PASS.get)
-    return found + guard.whole("the walk's shots (%s)" % ", ".join(os.path.basename(shot) for shot in shots if re.search(
-        r"_(stride|walk)\d+\.jpg$", shot)), guard.reading(walk_problems, "the walk's shots' passes or scenes cannot be "
-                                                         "read", UNREADABLE), shots)
+        if shot not in judged:
+            found += guard.named(shot, guard.reading(shot_problems, unreadable, UNREADABLE), shot, records.PASS.get)
+    walk = ", ".join(os.path.basename(shot) for shot in shots if re.search(r"_(stride|walk)\d+\.jpg$", shot))
+    return found + guard.whole("the walk's shots (%s)" % walk, guard.reading(
+        walk_problems, "the walk's shots' passes or scenes cannot be read", UNREADABLE), shots)
 
 
 # What a broken record beside a shot raises as it is read (named by records_check.py too).

@@ -499,8 +499,8 @@ def folder_problems(folder, judged=()):
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
         if shot in judged:
             continue
-        found += guard.named(shot, guard.reading(shot_problems, "the screenshot, its passes or its scene cannot be read",
-                                                 (ValueError, KeyError, IndexError)), shot)
+        found += guard.named(shot, guard.reading(shot_problems, "the screenshot, its passes or its scene cannot be "
+                                                 "read", (ValueError, KeyError, IndexError)), shot)
     return found
 
 
