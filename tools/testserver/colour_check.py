@@ -14,6 +14,7 @@ import re
 
 import jpeg_blocks
 import records
+import tally
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "colour_reference.txt")
 
@@ -164,8 +165,13 @@ def fog_seen(picture, passes, scene):
 
 
 def fog_problems(picture, passes, scene):
-    """What the ground seen through the fog shows off the fog the game set (fog_seen())."""
+    """What the ground seen through the fog shows off the fog the game set (fog_seen()); counted as judged (tally.py)
+    where enough of it shows."""
+    if getattr(scene, "fog", None) is not None:
+        tally.in_view("fog")
     found = fog_seen(picture, passes, scene)
+    if found is not None:
+        tally.judged("fog")
     if found is None or all(abs(s - g) <= FOG_SET_MARGIN for s, g in zip(found[1], found[2])):
         return []
     count, seen, given = found
@@ -273,6 +279,11 @@ def judge(key, found, reference):
                 (os.path.basename(REFERENCE), key)]
     problems = []
     light = spread.get("near_luma")
+    for judgement, measure in (("ground light", "near_luma"), ("ground detail", "near_sharp")):
+        if spread.get(measure) is not None:
+            tally.in_view(judgement)
+            if measure in found:
+                tally.judged(judgement)
     if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
         problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "
                         "sun %s" % (found["near_luma"], light[0], light[1],

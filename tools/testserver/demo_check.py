@@ -29,6 +29,7 @@ import minimap_check
 import names_check
 import records
 import records_check
+import tally
 import text_check
 import world_check
 
@@ -178,7 +179,9 @@ def start_problems(folder, shot, scene):
 
 
 def problems(folder, record_path, width, height):
-    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging.
+    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging. Each
+    # judgement counts the shots it judged of those where its thing is in view (tally.py).
+    tally.reset()
     found = guard.whole("syserr.txt", logs_check.log_problems, folder)
     found += guard.whole("the minimap's stage", minimap_check.stage_problems)
     found += guard.whole("mixed-sounds.txt", sound_problems, os.path.join(folder, "mixed-sounds.txt"),
@@ -219,7 +222,7 @@ def problems(folder, record_path, width, height):
         with open(record_path, encoding="utf-8", errors="replace") as f:
             record = [line.rstrip("\n") for line in f]
     except OSError as error:
-        return found + ["no server record: %s" % error]
+        return found + ["no server record: %s" % error] + tally.problems()
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):
@@ -228,7 +231,8 @@ def problems(folder, record_path, width, height):
             found.append("the server's record lacks \"%s\" where it belongs" % step)
             break
         at += 1
-    return found
+    # A judgement that judged none of the shots where its thing is in view has said nothing of them.
+    return found + tally.problems()
 
 
 def main(argv):
@@ -236,6 +240,8 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     found = problems(argv[1], argv[2], int(argv[3]), int(argv[4]))
+    for line in tally.lines():
+        print("demo summary: " + line)
     for problem in found:
         print("demo check: " + problem)
     if not found:

@@ -6,6 +6,7 @@ bars with read_digit()."""
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 # The bars of a seven-bar digit (tools/demodata draws the damage's digits so): top, upper right, lower right, bottom,
 # lower left, upper left, middle.
@@ -119,6 +120,7 @@ def damage_problems(shot, layout):
     found = []
     places = records.characters(layout)
     for vid, number in layout.get("damage", []):
+        tally.in_view("damage")
         if vid not in places:
             found.append("no character %d in the layout for the damage's digits" % vid)
             continue
@@ -193,6 +195,7 @@ def damage_problems(shot, layout):
         hidden = [covered(next((box for box in digits if box[0] <= (g[0] + g[2]) / 2 < box[2]),
                                (g[0], rows[0], g[2] + 1, rows[1])), texts) for g in glyphs]
         unread = sum(1 for c, h in zip(text, hidden) if c == "?" and not h)
+        tally.judged("damage")
         if len(glyphs) != len(str(number)):
             found.append("the damage %d shows as %d glyph(s) side by side over the target, not %d (%s)"
                          % (number, len(glyphs), len(str(number)), text or "none"))
@@ -226,6 +229,7 @@ DIGIT_GLYPH, DIGIT_BARS_READ = (0.22, 0.15, 0.15, 0.1), 0.3
 def digit_problems(thing, picture, passes, scene):
     """A damage digit lights a fair share of its box for the bars it has, and the lit pixels show it."""
     left, top, right, bottom = thing.box
+    tally.in_view("digits")
     least_height, least_width = scene_check.LEAST["digit"]
     if bottom - top < least_height or right - left < least_width:
         return []
@@ -275,6 +279,7 @@ def digit_problems(thing, picture, passes, scene):
             DIGIT_BARS_READ * len(own):
         return []
     lit = lit_pixels(seen + trunks, picture, thing.box)
+    tally.judged("digits")
     bars = len(SEGMENTS.get(digit, "abcdefg"))
     if len(lit) < DIGIT_LIT * bars * len(seen + trunks):
         return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %

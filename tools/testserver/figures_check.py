@@ -15,6 +15,7 @@ import guard
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO_DATA = os.path.join(ROOT, "data", "demo")
@@ -260,6 +261,8 @@ def pose_problems(shots, kind_pass):
         main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
         if main is not None and records.point(main, "walking", 1) == (0,):
             continue
+        if main is not None:
+            tally.in_view("stance", shot)
         shape = outline(main, scene, passes, kind_pass) if main and passes else None
         if shape is not None and len(shape) >= POSE_JUDGED:
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
@@ -278,6 +281,8 @@ def pose_problems(shots, kind_pass):
     if len({shot[2] for a, b, _ in pairs for shot in (a, b)}) < POSE_FRAMES:
         return []
     changes = [change for _, _, change in pairs]
+    for shot in {shot[0] for a, b, _ in pairs for shot in (a, b)}:
+        tally.judged("stance", shot)
     if not changes or max(changes) >= POSE_CHANGE:
         return []
     shown = [look_change(a[3], b[3]) for a, b, _ in pairs if a[3] is not None and b[3] is not None]
@@ -413,6 +418,7 @@ def varied(picture, pixels):
 def figure_problems(thing, picture, passes, scene, kind_pass):
     """A figure textured by the characters' pass: enough of its own pixels varied, where its body shows and enough of
     it lies outside the other figures' boxes."""
+    tally.in_view("figures")
     if scene_check.middle_open(thing, scene, kind_pass) < MIDDLE_OPEN or scene_check.open_share(thing, scene) < FIGURE_OPEN:
         return []
     judged = [(x, y) for x, y in scene_check.inner(scene_check.own_pixels(thing, scene, passes, kind_pass))
@@ -422,6 +428,7 @@ def figure_problems(thing, picture, passes, scene, kind_pass):
         return []
     if sorted(picture.brightness(x, y) for x, y in judged)[len(judged) // 2] < FIGURE_LIT:
         return []
+    tally.judged("figures")
     count = varied(picture, judged)
     if count < FIGURE_VARIED * len(judged):
         return ["%s is drawn without texture, one flat colour: %d of its %d pixels show detail or another hue" %

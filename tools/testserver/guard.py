@@ -5,6 +5,8 @@ checks run each check through them."""
 import os
 import traceback
 
+import tally
+
 # The words a failure of a check that raised begins with after its shot ("<shot>: the check ... raised ..."):
 # faults.py counts it as no catch.
 RAISED = "the check %s raised %s"
@@ -29,9 +31,10 @@ def whole(what, check, *args, **kwargs):
 
 def named(shot, check, *args, **kwargs):
     """check(*args, **kwargs)'s problems of one shot, each named "<shot>: <problem>", or one failure naming the shot
-    when it raises."""
+    when it raises; what it judges is counted for the shot (tally.py)."""
     try:
-        return ["%s: %s" % (shot, problem) for problem in check(*args, **kwargs)]
+        with tally.shot(shot):
+            return ["%s: %s" % (shot, problem) for problem in check(*args, **kwargs)]
     except Exception as error:  # noqa: BLE001 - any exception of a check is its failure on this shot
         return [failure(shot, check, error)]
 

@@ -10,8 +10,10 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import colour_check  # noqa: E402
 import demo_check  # noqa: E402
 import records_check  # noqa: E402
+import tally  # noqa: E402
 import tour_check  # noqa: E402
 import world_check  # noqa: E402
 
@@ -222,6 +224,30 @@ class ShotRecordsTest(unittest.TestCase):
         with mock.patch.object(world_check, "problems", side_effect=TypeError("'<' not supported")), \
                 mock.patch("sys.stdout"):
             self.assertEqual(demo_check.main(["demo_check.py", folder, os.devnull, str(SIZE), str(SIZE)]), 1)
+
+    def test_a_judgement_that_judged_none_of_its_shots_fails_naming_it(self):
+        # The visit's shot of a fixed place lists the fog the game set, but too little ground shows through it to
+        # judge: the run fails naming the judgement and the shot, and its summary says how many shots each judged.
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "screenshot", "start"))
+        for name, shot in self.shots.items():
+            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
+                os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        stood_down = "the fog judgement (%s) judged none of the 1 shots where it is in view: 02_walk1.jpg" % \
+            tally.JUDGEMENTS["fog"]
+        self.assertIn(stood_down, demo_check.problems(folder, os.devnull, SIZE, SIZE))
+        self.assertIn("fog: judged on 0 of the 1 shots where it is in view (%s)" % tally.JUDGEMENTS["fog"],
+                      tally.lines())
+        seen = lambda picture, passes, scene: (60, [1, 2, 3], [1, 2, 3]) if scene.fog else None
+        with mock.patch.object(colour_check, "fog_seen", side_effect=seen):
+            self.assertNotIn(stood_down, demo_check.problems(folder, os.devnull, SIZE, SIZE))
+            self.assertIn("fog: judged on 1 of the 1 shots where it is in view (%s)" % tally.JUDGEMENTS["fog"],
+                          tally.lines())
+        # The tour prints its summary before its problems.
+        with mock.patch("builtins.print") as printed:
+            tour_check.main(["tour_check.py", folder, os.devnull, os.devnull, str(SIZE), str(SIZE)])
+        said = [call.args[0] for call in printed.call_args_list]
+        self.assertTrue(any(line.startswith("tour summary: texts: judged on ") for line in said), said)
 
 
 if __name__ == "__main__":

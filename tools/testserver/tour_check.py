@@ -32,6 +32,7 @@ import minimap_check
 import names_check
 import records
 import records_check
+import tally
 import text_check
 import windows_check
 import world_check
@@ -48,7 +49,9 @@ def read_lines(path):
 
 
 def problems(folder, log_path, record_path, width, height):
-    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging.
+    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging. Each
+    # judgement counts the shots it judged of those where its thing is in view (tally.py).
+    tally.reset()
     found = guard.whole("syserr.txt", logs_check.log_problems, folder, "tour check")
     found += guard.whole("the minimap's stage", minimap_check.stage_problems)
     log = read_lines(log_path)
@@ -95,7 +98,8 @@ def problems(folder, log_path, record_path, width, height):
     found += names_check.folder_problems(records_check.tour_shots(folder))
     found += screen_problems(folder, record)
     found += windows_check.problems(folder)
-    return found
+    # A judgement that judged none of the shots where its thing is in view has said nothing of them.
+    return found + tally.problems()
 
 
 # The walk's screenshots: the step's own when it passed, and one at each stop of its loop.
@@ -184,6 +188,8 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     found = problems(argv[1], argv[2], argv[3], int(argv[4]), int(argv[5]))
+    for line in tally.lines():
+        print("tour summary: " + line)
     for problem in found:
         print("tour check: " + problem)
     return 1 if found else 0

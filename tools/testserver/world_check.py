@@ -14,6 +14,7 @@ import jpeg_blocks
 import minimap_check
 import records
 import scene_check
+import tally
 import text_check
 
 # Blocks (8 x 8 pixels) round the feet searched for the ground: this far each side, above and below them.
@@ -76,6 +77,7 @@ def shadow_problems(picture, layout, passes):
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
+    tally.in_view("shadow")
     feet = figures[main_vid].feet
     fx, fy = feet[0] // 8, feet[1] // 8
     others = [(boxes[vid], figures[vid].feet[0] // 8, figures[vid].feet[1] // 8) for vid in boxes if vid != main_vid]
@@ -125,6 +127,8 @@ def shadow_problems(picture, layout, passes):
     # Feet behind a neighbour standing on them show no shadow to judge; the ground round them still is lit.
     if any(inside(box, fx, fy) for box, _, _ in others):
         return []
+    if not hidden:
+        tally.judged("shadow")
     dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
     near = [block for block in dark if block in touch]
     if near or hidden:
