@@ -183,18 +183,6 @@ def fog_problems(picture, passes, scene):
              (fog.mode,) + fog.colour + (fog.start, fog.end) + tuple(round(c) for c in given))]
 
 
-def shot_fog_problems(shot):
-    """fog_problems() of a shot read from its file and the records beside it (a shot judged for its fog alone, such as
-    the visit's start); what cannot be read is named by the checks of the records."""
-    try:
-        with open(shot, "rb") as f:
-            picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
-        passes, scene = records.passes_beside(shot), records.scene_beside(shot)
-    except (OSError, ValueError, KeyError, IndexError):
-        return []
-    return [] if passes is None or scene is None else fog_problems(picture, passes, scene)
-
-
 def measures(picture, passes, scene):
     """{measure: value} of one shot; a measure whose part of the ground is too small is left out."""
     blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))

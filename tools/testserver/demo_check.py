@@ -29,8 +29,10 @@ import minimap_check
 import names_check
 import records
 import records_check
+import screen_check
 import tally
 import text_check
+import windows_check
 import world_check
 
 RECORD_STEPS = (
@@ -178,6 +180,26 @@ def start_problems(folder, shot, scene):
     return figures_check.move_problems([(starts[0], first), (shot, scene)])
 
 
+def start_frame_problems(shot, width, height):
+    """The shot where the walk starts, judged as a shot of the world (world_check.frame_problems()); no chat is said
+    yet, and its world's colour is judged for its fog alone (no clean runs' reference of it)."""
+    with open(shot, "rb") as f:
+        data = f.read()
+    # A shot of the wrong size or not a whole JPEG is told by records_check.
+    if jpeg_blocks.size(data) != (width, height):
+        return []
+    try:
+        picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
+        passes, scene = records.passes_beside(shot), records.scene_beside(shot)
+    except (ValueError, KeyError, IndexError) as error:
+        return ["%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error)]
+    if passes is None or scene is None:
+        return []  # named by the checks of the records (records_check.py)
+    layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
+    return guard.named(shot, colour_check.fog_problems, picture, passes, scene) + guard.named(
+        shot, world_check.frame_problems, picture, layout, passes, scene)
+
+
 def problems(folder, record_path, width, height):
     # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging. Each
     # judgement counts the shots it judged of those where its thing is in view (tally.py).
@@ -194,10 +216,22 @@ def problems(folder, record_path, width, height):
     # judges nothing.
     starts = sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg")))
     found += records_check.folder_problems(shots + starts, width, height)
-    # Where the walk starts the camera is set as at its end: its fog against the fog the game set (colour_check.py).
+    try:
+        with open(record_path, encoding="utf-8", errors="replace") as f:
+            record = [line.rstrip("\n") for line in f]
+    except OSError as error:
+        record = None
+        found.append("no server record: %s" % error)
+    # The visit's shots judged as the tour judges its own: the start's as a shot of the world, both for their texts,
+    # names, windows and what their layout places.
+    found += names_check.folder_problems(shots + starts)
+    found += windows_check.shots_problems(shots + starts)
+    for shot in shots + starts:
+        found += screen_check.shot_problems(shot, record or [])
+        found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be read",
+                                                 (ValueError, KeyError, IndexError)), shot)
     for shot in starts:
-        found += guard.named(shot, colour_check.shot_fog_problems, shot)
-    found += names_check.folder_problems(shots)
+        found += start_frame_problems(shot, width, height)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
@@ -215,14 +249,8 @@ def problems(folder, record_path, width, height):
             found += guard.named(shot, picture_problems, data, width, height, layout, passes, scene)
             # Its problems are named with their shots already.
             found += guard.whole(shot, start_problems, folder, shot, scene)
-            found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be "
-                                                     "read", (ValueError, KeyError, IndexError)), shot)
-
-    try:
-        with open(record_path, encoding="utf-8", errors="replace") as f:
-            record = [line.rstrip("\n") for line in f]
-    except OSError as error:
-        return found + ["no server record: %s" % error] + tally.problems()
+    if record is None:
+        return found + tally.problems()
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):

@@ -47,5 +47,6 @@ def reading(check, says, errors=(ValueError,)):
             return check(*args, **kwargs)
         except errors as error:
             return ["%s: %s" % (says, error)]
-    judged.__module__, judged.__qualname__ = check.__module__, check.__qualname__
+    judged.__module__ = getattr(check, "__module__", "?")
+    judged.__qualname__ = getattr(check, "__qualname__", repr(check))
     return judged

@@ -4,6 +4,7 @@ the login, the select and a game shot passes; each record taken away, emptied, c
 listing nothing where the screen shows things, and a picture that is no whole JPEG, fail naming the shot's record.
 Run by CTest (records_check_table); exits 1 when a case goes the wrong way."""
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -12,9 +13,11 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import colour_check  # noqa: E402
 import demo_check  # noqa: E402
+import digits_check  # noqa: E402
 import records_check  # noqa: E402
 import tally  # noqa: E402
 import tour_check  # noqa: E402
+import windows_check  # noqa: E402
 import world_check  # noqa: E402
 
 SIZE = 16
@@ -211,7 +214,7 @@ class ShotRecordsTest(unittest.TestCase):
         raised = shot + ": the check %s raised TypeError: '<' not supported"
         for run, judge, check in [
                 ("tour", lambda: tour_check.problems(folder, os.devnull, os.devnull, SIZE, SIZE),
-                 "tour_check.walk_frame_problems"),
+                 "world_check.frame_problems"),
                 ("visit", lambda: demo_check.problems(folder, os.devnull, SIZE, SIZE), "demo_check.picture_problems")]:
             with self.subTest(run):
                 self.assertFalse([line for line in judge() if "raised" in line])
@@ -248,6 +251,24 @@ class ShotRecordsTest(unittest.TestCase):
             tour_check.main(["tour_check.py", folder, os.devnull, os.devnull, str(SIZE), str(SIZE)])
         said = [call.args[0] for call in printed.call_args_list]
         self.assertTrue(any(line.startswith("tour summary: texts: judged on ") for line in said), said)
+
+    def test_the_visit_judged_as_the_tour_judges_its_shots(self):
+        # The visit's shot and the shot where its walk starts: each judged for the world, its windows and what its
+        # layout places, as the tour's shots are.
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "screenshot", "start"))
+        for where in ("", "start"):
+            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
+                shutil.copy(os.path.splitext(self.shots["02_walk1"])[0] + kind,
+                            os.path.join(folder, "screenshot", where, "02_walk1" + kind))
+        with mock.patch.object(world_check, "problems", return_value=["the world wrong"]), \
+                mock.patch.object(windows_check, "shot_problems", return_value=["a window wrong"]), \
+                mock.patch.object(digits_check, "damage_problems", return_value=["the damage wrong"]):
+            found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
+        for where in ("", "start"):
+            shot = os.path.join(folder, "screenshot", where, "02_walk1.jpg")
+            for says in ("the world wrong", "a window wrong", "the damage wrong"):
+                self.assertIn("%s: %s" % (shot, says), found)
 
 
 if __name__ == "__main__":

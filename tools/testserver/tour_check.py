@@ -23,7 +23,6 @@ import sys
 
 import colour_check
 import digits_check
-import faces_check
 import figures_check
 import guard
 import jpeg_blocks
@@ -32,6 +31,7 @@ import minimap_check
 import names_check
 import records
 import records_check
+import screen_check
 import tally
 import text_check
 import windows_check
@@ -114,17 +114,6 @@ def world_shots(folder):
                   if fnmatch.fnmatch(os.path.basename(shot), WALK_SHOTS) or STEP_SHOT.search(os.path.basename(shot)))
 
 
-def walk_frame_problems(picture, layout, passes, scene):
-    """One screenshot of the world, judged for the world (world_check.py) with the passes of its size beside it."""
-    if passes is None:
-        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
-    if (passes.width, passes.height) != (picture.width, picture.height):
-        return ["the passes beside it are %dx%d, the picture %dx%d" %
-                (passes.width, passes.height, picture.width, picture.height)]
-    return world_check.problems(picture, layout, passes, scene) + faces_check.problems(picture, passes, scene,
-                                                                                        records.PASS.get)
-
-
 def walk_problems(folder):
     """The shots of the world (the walk's and the steps'), each judged for the world: the shadow at the main
     character's feet where it stands, nothing pure white, each thing drawn as it should be."""
@@ -147,7 +136,7 @@ def walk_problems(folder):
             continue
         found += ["%s: %s" % (shot, broken)] if broken else guard.named(
             shot, colour_check.shot_problems, shot, "tour", picture, passes, scene, reference)
-        found += guard.named(shot, walk_frame_problems, picture, layout, passes, scene)
+        found += guard.named(shot, world_check.frame_problems, picture, layout, passes, scene)
     return found
 
 
@@ -199,15 +188,8 @@ def screen_problems(folder, record):
     """What the step screenshots of the folder show wrong of what the layout beside each places, each named with its
     screenshot: the boards' texts inside their boards, the damage's digits, the party's names, the dialogue, the
     atlas."""
-    found = []
-    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
-        layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
-        for check, args in ((text_check.board_problems, (layout,)), (digits_check.damage_problems, (shot, layout)),
-                            (names_check.name_colour_problems, (shot, layout)),
-                            (text_check.dialogue_problems, (shot, layout, record)),
-                            (minimap_check.atlas_problems, (shot, layout))):
-            found += guard.named(shot, guard.reading(check, "its scene cannot be read"), *args)
-    return found
+    return [problem for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
+            for problem in screen_check.shot_problems(shot, record)]
 
 
 if __name__ == "__main__":

@@ -435,7 +435,7 @@ class WalkFrameTest(unittest.TestCase):
     def test_cases(self):
         for name, (picture, layout, passes, things), expected in CASES:
             with self.subTest(name):
-                found = tour_check.walk_frame_problems(picture, layout, passes, things)
+                found = world_check.frame_problems(picture, layout, passes, things)
                 if expected is None:
                     self.assertEqual(found, [])
                 else:

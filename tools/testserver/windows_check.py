@@ -235,6 +235,14 @@ def problems(folder, pictures=None):
     select = select_check.select_shots(folder)
     found = guard.whole(records.LOGIN_SHOT, login_check.problems, folder)
     found += guard.whole(", ".join(select) or "the select's shots", select_check.problems, folder)
+    return found + shots_problems(shots, pictures, select)
+
+
+def shots_problems(shots, pictures=None, select=()):
+    """The windows of each shot against their parents and pictures (and on the select's shots, those among select, its
+    character), each problem named with its screenshot."""
+    pictures = pictures or Pictures()
+    found = []
     for shot in shots:
         layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
         found += guard.named(shot, child_problems, layout) + guard.named(shot, shot_problems, shot, pictures,

@@ -9,6 +9,7 @@ left out only where its particles could have drawn it (effects_check.claim_effec
 step shots and on the demo visit's shot."""
 import digits_check
 import effects_check
+import faces_check
 import figures_check
 import jpeg_blocks
 import minimap_check
@@ -168,6 +169,17 @@ def sliver(picture, passes, blocks, others):
         level = SHADOW_DARKER * round_it[len(round_it) // 2]
         dark.update((x, y) for x, y in own if picture.brightness(x, y) <= level)
     return len(scene_check.largest_patch(dark)) >= SLIVER_PIXELS
+
+
+def frame_problems(picture, layout, passes, scene):
+    """One screenshot of the world, judged for the world (problems()) and its figures' faces (faces_check.py) with the
+    passes of its size beside it."""
+    if passes is None:
+        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
+    if (passes.width, passes.height) != (picture.width, picture.height):
+        return ["the passes beside it are %dx%d, the picture %dx%d" %
+                (passes.width, passes.height, picture.width, picture.height)]
+    return problems(picture, layout, passes, scene) + faces_check.problems(picture, passes, scene, records.PASS.get)
 
 
 def problems(picture, layout, passes, scene):
