@@ -229,10 +229,10 @@ DIGIT_GLYPH, DIGIT_BARS_READ = (0.22, 0.15, 0.15, 0.1), 0.3
 def digit_problems(thing, picture, passes, scene):
     """A damage digit lights a fair share of its box for the bars it has, and the lit pixels show it."""
     left, top, right, bottom = thing.box
-    tally.in_view("digits")
     least_height, least_width = scene_check.LEAST["digit"]
     if bottom - top < least_height or right - left < least_width:
         return []
+    tally.in_view("digits")
     # What another listed thing drew in its box is no light of the digit's (the stripes of a figure beside it),
     # whichever is listed nearer.
     nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water", "digit", "effect")]
