@@ -126,6 +126,21 @@ def sharpness(picture, blocks):
     return steps / (2 * spread) if spread else None
 
 
+def fog_cover(fog, distance):
+    """The share of the ground's own colour the fog covers at the distance (where none is set, the share it would
+    cover: without fog that ground keeps its own colour)."""
+    return 1.0 - fog.own_share(distance, "linear" if fog.mode == "off" else None)
+
+
+def fogged_ground_in_view(fog):
+    """Whether the view holds ground the fog covers enough to be judged: some of the ground seen lies where it covers
+    FOG_COVER_JUDGED at least, or the frame's far plane lies nearer than that (a slow frame's view shortened, the
+    fogged ground beyond it). Where the ground ends nearer at a far plane beyond (a hill's crest before the eye),
+    there is none to judge."""
+    return fog_cover(fog, fog.far) < FOG_COVER_JUDGED or any(
+        fog_cover(fog, distance) >= FOG_COVER_JUDGED for _, _, distance in fog.ground)
+
+
 def fog_seen(picture, passes, scene):
     """(samples judged, the mean colour they show, the mean colour the fog the game set gives them) of the ground seen
     through the fog where it covers at least FOG_COVER_JUDGED of the ground's own colour; None where the scene lists
@@ -147,8 +162,7 @@ def fog_seen(picture, passes, scene):
         colour = picture.colour(x, y)
         if colour is None:
             continue
-        # Without fog the ground it would cover keeps its own colour.
-        cover = 1.0 - fog.own_share(distance, "linear" if fog.mode == "off" else None)
+        cover = fog_cover(fog, distance)
         if cover <= FOG_OWN_COVER:
             own.append((fog.own_share(distance), colour))
         elif cover >= FOG_COVER_JUDGED:
@@ -165,9 +179,9 @@ def fog_seen(picture, passes, scene):
 
 
 def fog_problems(picture, passes, scene):
-    """What the ground seen through the fog shows off the fog the game set (fog_seen()); counted as judged (tally.py)
-    where enough of it shows."""
-    if getattr(scene, "fog", None) is not None:
+    """What the ground seen through the fog shows off the fog the game set (fog_seen()); counted (tally.py) where the
+    fogged ground is in view, and as judged where enough of it shows."""
+    if getattr(scene, "fog", None) is not None and fogged_ground_in_view(scene.fog):
         tally.in_view("fog")
     found = fog_seen(picture, passes, scene)
     if found is not None:
