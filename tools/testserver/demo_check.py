@@ -12,8 +12,11 @@ shadow by the main character's feet, and the chat line's bright text at the bott
 view (the scene beside it, scene_check.py) drawn by its own pass as it should be, and each text it shows reading as
 its string in its font (text_check.py); the world's colour (the fog over the far ground, the ground's light, its
 textures filtered) as clean visits show it (colour_check.py). The sound output's counts
-of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
-prints that the run passed and exits 0."""
+of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. The shot where the walk starts is judged
+as a shot of the world, and both for their windows and what their layout places, as the tour's are. A check that
+raises on a shot fails the run naming the shot (guard.py); each judgement's count of the shots it judged is printed
+("demo summary: ..."), and one that judged none of those where its thing is in view fails the run (tally.py). Prints
+what is wrong and exits 1, or prints that the run passed and exits 0."""
 import glob
 import os
 import re

@@ -13,8 +13,10 @@ interface and looking like their pictures and colours (windows_check.py), the lo
 shots there (login_check.py), the select's character standing (select_check.py). The world's colour of each shot of
 the world (colour_check.py): the fog over the far ground against the fog the game set, the ground's light and its
 textures filtered against clean runs' shots of the same place. The texts of every screenshot read as
-their strings in their font (text_check.py). Each missing or failed step is named. Prints what is wrong and exits 1,
-or exits 0."""
+their strings in their font (text_check.py). Each missing or failed step is named. A check that raises on a shot fails
+the run naming the shot (guard.py); each judgement's count of the shots it judged, of those where its thing is in
+view, is printed first ("tour summary: ..."), and one that judged none of them fails the run (tally.py). Prints what is
+wrong and exits 1, or exits 0."""
 import fnmatch
 import glob
 import os
