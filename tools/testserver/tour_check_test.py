@@ -750,6 +750,16 @@ class KeptShotsTest(unittest.TestCase):
         found = world_check.thing_problems(tree, picture, passes, things)
         self.assertTrue(found and "is not drawn" in found[0], found)
 
+    def test_water_cut_by_the_screens_edge(self):
+        # The lake's far shore seen from its side at the screen's left edge: its patches' boxes hold the water by the
+        # edge and the sand beyond it, which the middle of what shows is. Not drawn, it fails.
+        picture, passes, things, _ = fixture("water_cut_by_the_edge.shot")
+        waters = [thing for thing in things if thing.kind == "water"]
+        self.assertEqual(scene_check.water_drawn_problems(waters, picture, passes, things), [])
+        passes.claim([water.box for water in waters], "terrain")
+        found = scene_check.water_drawn_problems(waters, picture, passes, things)
+        self.assertTrue(found and "the water is not drawn" in found[0], found)
+
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.
         picture, _, things, _ = fixture("arrow_over_a_green_mark.shot")
