@@ -239,6 +239,16 @@ def hiding(thing, scene, passes, kind_pass):
     return hidden
 
 
+def box_shown(thing, scene, width, height):
+    """The share of the thing's box on the screen and outside the other figures' boxes."""
+    left, top, right, bottom = thing.box
+    others = [other.box for other in scene if other is not thing and other.kind == "character"]
+    cells = [(x, y) for x in range(left, right, 2) for y in range(top, bottom, 2)]
+    shown = sum(1 for x, y in cells if 0 <= x < width and 0 <= y < height and
+                not any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others))
+    return shown / len(cells) if cells else 0.0
+
+
 def shown_change(a, b):
     """outline_change of two (shape, hidden) where both could show; None when either keeps less than POSE_SHOWN of
     its outline there (a neighbour passing before the figure hides a part in one shot, not in the other)."""
@@ -256,17 +266,23 @@ def pose_problems(shots, kind_pass):
     picture, its pixels differ between some two. A shot whose scene says the game has it in no walking motion
     ("walking 0": it stands, or acts otherwise) is left out; one the game has walking is judged whether or not the
     figure moved on the ground (its animation frozen stops it too)."""
-    outlines = []
+    outlines, shown_in = [], {}
     for shot, scene, passes, *picture in shots:
         main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
         if main is not None and records.point(main, "walking", 1) == (0,):
             continue
-        if main is not None:
-            tally.in_view("stance", shot)
         shape = outline(main, scene, passes, kind_pass) if main and passes else None
         if shape is not None and len(shape) >= POSE_JUDGED:
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
             outlines.append((shot, (shape, hiding(main, scene, passes, kind_pass)), passes.frame(), look))
+            if box_shown(main, scene, passes.width, passes.height) >= POSE_SHOWN:
+                shown_in.setdefault(passes.frame(), shot)
+    # The stance is in view where the figure shows, outside the other figures' boxes, in as many frames as it is
+    # judged from (passing behind a neighbour in one of three, it shows two stances alone, which may mirror each
+    # other).
+    if len(shown_in) >= POSE_FRAMES:
+        for shot in shown_in.values():
+            tally.in_view("stance", shot)
     # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
     # passes differ are compared. Nor do two frames alone: on a busy machine the figure's walk may have gone on by a
     # frame or two between them (its legs a pixel apart) while the world moved on under it.

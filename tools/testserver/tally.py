@@ -56,10 +56,11 @@ def judged(judgement, at=None):
 
 
 def lines():
-    """A line a judgement whose thing was in view: on how many of those shots it judged."""
+    """A line a judgement (each of JUDGEMENTS, and any other counted): on how many of the shots where its thing is in
+    view it judged."""
     return ["%s: judged on %d of the %d shots where it is in view (%s)" % (
-        name, len(_judged.get(name, ())), len(_in_view[name]), JUDGEMENTS.get(name, name))
-        for name in sorted(_in_view)]
+        name, len(_judged.get(name, ())), len(_in_view.get(name, ())), JUDGEMENTS.get(name, name))
+        for name in sorted(set(JUDGEMENTS) | set(_in_view))]
 
 
 def problems():

@@ -17,6 +17,7 @@ import digits_check  # noqa: E402
 import minimap_check  # noqa: E402
 import records  # noqa: E402
 import names_check  # noqa: E402
+import tally  # noqa: E402
 import text_check  # noqa: E402
 
 COLUMNS, ROWS = 50, 40
@@ -660,6 +661,29 @@ class KeptShotsTest(unittest.TestCase):
                      passes, picture) for shot, things, passes, picture in shots]
         self.assertIn("0", next(t for t in standing[0][1] if t.name.endswith(" main")).more)
         self.assertEqual(figures_check.pose_problems(standing, records.PASS.get), [])
+
+    def test_the_stance_counted_where_three_shots_show_the_figure(self):
+        # Judged on three frames that show the figure: counted in view and judged on each. A neighbour passing before
+        # it in one of them leaves two stances alone, which tell nothing: not in view, and no judgement stood down.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("stride_frozen_%d.shot" % number)
+            tags = bytearray(passes.frame())
+            tags[number] = passes.tag("interface")
+            passes = records.Passes(passes.width, passes.height, dict(passes._names), bytes(tags))
+            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        tally.reset()
+        figures_check.pose_problems(shots, records.PASS.get)
+        self.assertIn("stance: judged on 3 of the 3 shots where it is in view", tally.lines()[
+            sorted(tally.JUDGEMENTS).index("stance")])
+        main = next(t for t in shots[1][1] if t.name.endswith(" main"))
+        left, top, right, bottom = main.box
+        before = records.Thing("character", "2002 other", (left - 20, (top + bottom) // 2 - 20, right + 20,
+                                                           bottom + 60), main.depth / 2)
+        shots[1] = (shots[1][0], shots[1][1] + [before], shots[1][2], shots[1][3])
+        tally.reset()
+        self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
+        self.assertEqual(tally.problems(), [])
 
     def test_gliding_behind_a_figure(self):
         # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
