@@ -226,7 +226,8 @@ class FogSetTest(unittest.TestCase):
         tally.reset()
         for shot, made in [("02_shop", fogged_shot), ("16_warp", hill), ("17_far", lambda: fogged_shot(far=9000.0))]:
             self.assertEqual(guard.named(shot + ".jpg", colour_check.fog_problems, *made()), [])
-        self.assertEqual(tally.lines()[0].split(" (")[0], "fog: judged on 1 of the 2 shots where it is in view")
+        self.assertIn("fog: judged on 1 of the 2 shots where it is in view", [line.split(" (")[0]
+                                                                              for line in tally.lines()])
         self.assertEqual(tally.problems(), [])
         tally.reset()
         guard.named("17_far.jpg", colour_check.fog_problems, *fogged_shot(far=9000.0))
