@@ -14,6 +14,7 @@ import re
 
 import jpeg_blocks
 import records
+import tally
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "colour_reference.txt")
 
@@ -125,6 +126,21 @@ def sharpness(picture, blocks):
     return steps / (2 * spread) if spread else None
 
 
+def fog_cover(fog, distance):
+    """The share of the ground's own colour the fog covers at the distance (where none is set, the share it would
+    cover: without fog that ground keeps its own colour)."""
+    return 1.0 - fog.own_share(distance, "linear" if fog.mode == "off" else None)
+
+
+def fogged_ground_in_view(fog):
+    """Whether the view holds ground the fog covers enough to be judged: some of the ground seen lies where it covers
+    FOG_COVER_JUDGED at least, or the frame's far plane lies nearer than that (a slow frame's view shortened, the
+    fogged ground beyond it). Where the ground ends nearer at a far plane beyond (a hill's crest before the eye),
+    there is none to judge."""
+    return fog_cover(fog, fog.far) < FOG_COVER_JUDGED or any(
+        fog_cover(fog, distance) >= FOG_COVER_JUDGED for _, _, distance in fog.ground)
+
+
 def fog_seen(picture, passes, scene):
     """(samples judged, the mean colour they show, the mean colour the fog the game set gives them) of the ground seen
     through the fog where it covers at least FOG_COVER_JUDGED of the ground's own colour; None where the scene lists
@@ -146,8 +162,7 @@ def fog_seen(picture, passes, scene):
         colour = picture.colour(x, y)
         if colour is None:
             continue
-        # Without fog the ground it would cover keeps its own colour.
-        cover = 1.0 - fog.own_share(distance, "linear" if fog.mode == "off" else None)
+        cover = fog_cover(fog, distance)
         if cover <= FOG_OWN_COVER:
             own.append((fog.own_share(distance), colour))
         elif cover >= FOG_COVER_JUDGED:
@@ -164,8 +179,13 @@ def fog_seen(picture, passes, scene):
 
 
 def fog_problems(picture, passes, scene):
-    """What the ground seen through the fog shows off the fog the game set (fog_seen())."""
+    """What the ground seen through the fog shows off the fog the game set (fog_seen()); counted (tally.py) where the
+    fogged ground is in view, and as judged where enough of it shows."""
+    if getattr(scene, "fog", None) is not None and fogged_ground_in_view(scene.fog):
+        tally.in_view("fog")
     found = fog_seen(picture, passes, scene)
+    if found is not None:
+        tally.judged("fog")
     if found is None or all(abs(s - g) <= FOG_SET_MARGIN for s, g in zip(found[1], found[2])):
         return []
     count, seen, given = found
@@ -175,18 +195,6 @@ def fog_problems(picture, passes, scene):
             "over the ground's own colour nearer by gives %d %d %d: the fog over it is off or of another colour" %
             ((count, round(100 * FOG_COVER_JUDGED)) + tuple(round(c) for c in seen) +
              (fog.mode,) + fog.colour + (fog.start, fog.end) + tuple(round(c) for c in given))]
-
-
-def shot_fog_problems(shot):
-    """fog_problems() of a shot read from its file and the records beside it (a shot judged for its fog alone, such as
-    the visit's start); what cannot be read is named by the checks of the records."""
-    try:
-        with open(shot, "rb") as f:
-            picture = jpeg_blocks.read(f.read(), lambda bx, by: True, colour=True)
-        passes, scene = records.passes_beside(shot), records.scene_beside(shot)
-    except (OSError, ValueError, KeyError, IndexError):
-        return []
-    return [] if passes is None or scene is None else fog_problems(picture, passes, scene)
 
 
 def measures(picture, passes, scene):
@@ -273,6 +281,11 @@ def judge(key, found, reference):
                 (os.path.basename(REFERENCE), key)]
     problems = []
     light = spread.get("near_luma")
+    for judgement, measure in (("ground light", "near_luma"), ("ground detail", "near_sharp")):
+        if spread.get(measure) is not None:
+            tally.in_view(judgement)
+            if measure in found:
+                tally.judged(judgement)
     if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
         problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "
                         "sun %s" % (found["near_luma"], light[0], light[1],
@@ -282,7 +295,12 @@ def judge(key, found, reference):
     # A ground left unlit is too dark for its detail to survive the JPEG's quantising: its light is named alone.
     unlit = light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN) and \
         found["near_luma"] < light[0]
-    if not unlit and sharp is not None and "near_sharp" in found and outside(found["near_sharp"], sharp, SHARP_MARGIN):
+    if not unlit and sharp is not None and "near_sharp" in found and found["near_sharp"] is None:
+        # Not a pixel differs from its block's mean: no texture at all.
+        problems.append("the world's colour: the near ground is one flat colour, clean runs' texture changes "
+                        "%.3f..%.3f between neighbouring pixels: its textures are not drawn" % sharp)
+    elif not unlit and sharp is not None and "near_sharp" in found and \
+            outside(found["near_sharp"], sharp, SHARP_MARGIN):
         problems.append("the world's colour: the near ground's texture changes %.3f between neighbouring pixels, "
                         "clean runs %.3f..%.3f: %s" %
                         (found["near_sharp"], sharp[0], sharp[1],

@@ -9,8 +9,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import colour_check  # noqa: E402
+import guard  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
+import tally  # noqa: E402
 
 WIDTH, HEIGHT, SKY_ROWS = 160, 128, 3
 SKY = (110, 150, 220)
@@ -95,6 +97,7 @@ class ColourTest(unittest.TestCase):
             ("lighting off: the ambient light alone", {"light": 0.45}, "the near ground's light"),
             ("lit from below: the sunny side dark", {"light": 0.7}, "the near ground's light"),
             ("textures sampled nearest", {"texture": blocky}, "hard texel edges"),
+            ("the near ground one flat colour", {"texture": lambda x, y: 80.0}, "one flat colour"),
         ]
         judge_cases(self, cases)
 
@@ -211,6 +214,26 @@ class FogSetTest(unittest.TestCase):
             ("fog drawn where none is set", {"mode": "off"}, "the ground seen through the fog"),
         ]
         judge_cases(self, cases)
+
+    def test_each_shot_with_fogged_ground_in_view_is_counted(self):
+        # A shot whose far plane a slow frame drew short of the fogged ground has it in view and is not judged: a run
+        # of such shots alone fails naming the fog. Ground that ends before the fog thickens (a hill's crest before
+        # the eye, the far plane beyond it) holds none in view.
+        def hill():
+            picture, passes, scene = fogged_shot()
+            scene.fog.ground = [sample for sample in scene.fog.ground if sample[2] < 9000]
+            return picture, passes, scene
+        tally.reset()
+        for shot, made in [("02_shop", fogged_shot), ("16_warp", hill), ("17_far", lambda: fogged_shot(far=9000.0))]:
+            self.assertEqual(guard.named(shot + ".jpg", colour_check.fog_problems, *made()), [])
+        self.assertIn("fog: judged on 1 of the 2 shots where it is in view", [line.split(" (")[0]
+                                                                              for line in tally.lines()])
+        self.assertEqual(tally.problems(), [])
+        tally.reset()
+        guard.named("17_far.jpg", colour_check.fog_problems, *fogged_shot(far=9000.0))
+        found = tally.problems()
+        self.assertTrue(found and found[0].startswith("the fog judgement") and found[0].endswith(": 17_far.jpg"),
+                        found)
 
     def test_only_the_shots_of_a_fixed_place_are_judged(self):
         # The walk's stops, its strides and its leg up the shore end where the walk took them: the ground nearer by may

@@ -12,8 +12,11 @@ shadow by the main character's feet, and the chat line's bright text at the bott
 view (the scene beside it, scene_check.py) drawn by its own pass as it should be, and each text it shows reading as
 its string in its font (text_check.py); the world's colour (the fog over the far ground, the ground's light, its
 textures filtered) as clean visits show it (colour_check.py). The sound output's counts
-of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
-prints that the run passed and exits 0."""
+of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. The shot where the walk starts is judged
+as a shot of the world, and both for their windows and what their layout places, as the tour's are. A check that
+raises on a shot fails the run naming the shot (guard.py); each judgement's count of the shots it judged is printed
+("demo summary: ..."), and one that judged none of those where its thing is in view fails the run (tally.py). Prints
+what is wrong and exits 1, or prints that the run passed and exits 0."""
 import glob
 import os
 import re
@@ -22,13 +25,17 @@ import sys
 import colour_check
 import faces_check
 import figures_check
+import guard
 import jpeg_blocks
 import logs_check
 import minimap_check
 import names_check
 import records
 import records_check
+import screen_check
+import tally
 import text_check
+import windows_check
 import world_check
 
 RECORD_STEPS = (
@@ -176,9 +183,34 @@ def start_problems(folder, shot, scene):
     return figures_check.move_problems([(starts[0], first), (shot, scene)])
 
 
+def start_frame_problems(shot, width, height):
+    """The shot where the walk starts, judged as a shot of the world (world_check.frame_problems()); no chat is said
+    yet, and its world's colour is judged for its fog alone (no clean runs' reference of it)."""
+    with open(shot, "rb") as f:
+        data = f.read()
+    # A shot of the wrong size or not a whole JPEG is told by records_check.
+    if jpeg_blocks.size(data) != (width, height):
+        return []
+    try:
+        picture = jpeg_blocks.read(data, lambda bx, by: True, colour=True)
+        passes, scene = records.passes_beside(shot), records.scene_beside(shot)
+    except (ValueError, KeyError, IndexError) as error:
+        return ["%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error)]
+    if passes is None or scene is None:
+        return []  # named by the checks of the records (records_check.py)
+    layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
+    return guard.named(shot, colour_check.fog_problems, picture, passes, scene) + guard.named(
+        shot, world_check.frame_problems, picture, layout, passes, scene)
+
+
 def problems(folder, record_path, width, height):
-    found = logs_check.log_problems(folder) + minimap_check.stage_problems()
-    found += sound_problems(os.path.join(folder, "mixed-sounds.txt"), os.path.join(folder, "tesra2.cfg"))
+    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging. Each
+    # judgement counts the shots it judged of those where its thing is in view (tally.py).
+    tally.reset()
+    found = guard.whole("syserr.txt", logs_check.log_problems, folder)
+    found += guard.whole("the minimap's stage", minimap_check.stage_problems)
+    found += guard.whole("mixed-sounds.txt", sound_problems, os.path.join(folder, "mixed-sounds.txt"),
+                         os.path.join(folder, "tesra2.cfg"))
 
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     if len(shots) != 1:
@@ -187,9 +219,22 @@ def problems(folder, record_path, width, height):
     # judges nothing.
     starts = sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg")))
     found += records_check.folder_problems(shots + starts, width, height)
-    # Where the walk starts the camera is set as at its end: its fog against the fog the game set (colour_check.py).
-    found += ["%s: %s" % (shot, problem) for shot in starts for problem in colour_check.shot_fog_problems(shot)]
-    found += names_check.folder_problems(shots)
+    try:
+        with open(record_path, encoding="utf-8", errors="replace") as f:
+            record = [line.rstrip("\n") for line in f]
+    except OSError as error:
+        record = None
+        found.append("no server record: %s" % error)
+    # The visit's shots judged as the tour judges its own: the start's as a shot of the world, both for their texts,
+    # names, windows and what their layout places.
+    found += names_check.folder_problems(shots + starts)
+    found += windows_check.shots_problems(shots + starts)
+    for shot in shots + starts:
+        found += screen_check.shot_problems(shot, record or [])
+        found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be read",
+                                                 (ValueError, KeyError, IndexError)), shot)
+    for shot in starts:
+        found += start_frame_problems(shot, width, height)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
@@ -203,20 +248,12 @@ def problems(folder, record_path, width, height):
                 found.append("%s: its passes or its scene cannot be read: %s" % (shot, error))
                 continue
             # The world's colour against clean visits' (colour_check.py), before the checks claim pixels in the passes.
-            found += ["%s: %s" % (shot, problem) for problem in
-                      colour_check.run_problems(shot, colour_check.VISIT, data, passes, scene) +
-                      picture_problems(data, width, height, layout, passes, scene)]
-            found += start_problems(folder, shot, scene)
-            try:
-                found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
-            except (ValueError, KeyError, IndexError) as error:
-                found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
-
-    try:
-        with open(record_path, encoding="utf-8", errors="replace") as f:
-            record = [line.rstrip("\n") for line in f]
-    except OSError as error:
-        return found + ["no server record: %s" % error]
+            found += guard.named(shot, colour_check.run_problems, shot, colour_check.VISIT, data, passes, scene)
+            found += guard.named(shot, picture_problems, data, width, height, layout, passes, scene)
+            # Its problems are named with their shots already.
+            found += guard.whole(shot, start_problems, folder, shot, scene)
+    if record is None:
+        return found + tally.problems()
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):
@@ -225,7 +262,8 @@ def problems(folder, record_path, width, height):
             found.append("the server's record lacks \"%s\" where it belongs" % step)
             break
         at += 1
-    return found
+    # A judgement that judged none of the shots where its thing is in view has said nothing of them.
+    return found + tally.problems()
 
 
 def main(argv):
@@ -233,6 +271,8 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     found = problems(argv[1], argv[2], int(argv[3]), int(argv[4]))
+    for line in tally.lines():
+        print("demo summary: " + line)
     for problem in found:
         print("demo check: " + problem)
     if not found:

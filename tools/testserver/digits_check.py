@@ -6,6 +6,7 @@ bars with read_digit()."""
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 # The bars of a seven-bar digit (tools/demodata draws the damage's digits so): top, upper right, lower right, bottom,
 # lower left, upper left, middle.
@@ -119,6 +120,7 @@ def damage_problems(shot, layout):
     found = []
     places = records.characters(layout)
     for vid, number in layout.get("damage", []):
+        tally.in_view("damage")
         if vid not in places:
             found.append("no character %d in the layout for the damage's digits" % vid)
             continue
@@ -184,16 +186,24 @@ def damage_problems(shot, layout):
         tallest = max((g[3] - g[1] for g in glyphs), default=0)
         glyphs = [g for g in glyphs if g[3] - g[1] >= tallest // 2 and tallest >= 7]
         text = "".join("?" if d is None else str(d) for d in (read_digit(lit, g) for g in glyphs))
-        # A glyph in a listed digit's box that a text covers is not read.
-        hidden = [covered(next((box for box in digits if box[0] <= (g[0] + g[2]) / 2 < box[2]), (0, 0, 0, 0)), texts)
-                  for g in glyphs]
+        # A glyph a text covers is not read: the name and its level, drawn after the effects over a late frame's
+        # digits still rising through them, hide some of its bars, and what is left may read as no digit or as
+        # another (a "3" whose lower bars the level hides reads "0"). Its box is the listed digit's that holds its
+        # middle, or where none is listed its columns over the rows of all the number's glyphs (what a text hides
+        # leaves a glyph shorter than the others).
+        rows = (min((g[1] for g in glyphs), default=0), max((g[3] for g in glyphs), default=0) + 1)
+        hidden = [covered(next((box for box in digits if box[0] <= (g[0] + g[2]) / 2 < box[2]),
+                               (g[0], rows[0], g[2] + 1, rows[1])), texts) for g in glyphs]
         unread = sum(1 for c, h in zip(text, hidden) if c == "?" and not h)
+        tally.judged("damage")
         if len(glyphs) != len(str(number)):
             found.append("the damage %d shows as %d glyph(s) side by side over the target, not %d (%s)"
                          % (number, len(glyphs), len(str(number)), text or "none"))
-        # A digit a late frame still covers in part reads as "?"; a wrong digit or most of those uncovered unread fail.
-        elif any(c not in ("?", d) for c, d in zip(text, str(number))) or unread * 2 > hidden.count(False):
-            found.append("the damage %d reads %s over the target" % (number, text))
+        # A wrong digit where no text covers it, or most of those uncovered unread, fail.
+        elif any(c not in ("?", d) for c, d, h in zip(text, str(number), hidden) if not h) or \
+                unread * 2 > hidden.count(False):
+            found.append("the damage %d reads %s over the target%s" % (
+                number, text, " (%d under a text, not read)" % hidden.count(True) if any(hidden) else ""))
     return found
 
 
@@ -222,6 +232,7 @@ def digit_problems(thing, picture, passes, scene):
     least_height, least_width = scene_check.LEAST["digit"]
     if bottom - top < least_height or right - left < least_width:
         return []
+    tally.in_view("digits")
     # What another listed thing drew in its box is no light of the digit's (the stripes of a figure beside it),
     # whichever is listed nearer.
     nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water", "digit", "effect")]
@@ -268,6 +279,7 @@ def digit_problems(thing, picture, passes, scene):
             DIGIT_BARS_READ * len(own):
         return []
     lit = lit_pixels(seen + trunks, picture, thing.box)
+    tally.judged("digits")
     bars = len(SEGMENTS.get(digit, "abcdefg"))
     if len(lit) < DIGIT_LIT * bars * len(seen + trunks):
         return ["%s is not drawn: %d of the %d pixels looked at in its box %d %d %d %d lit above the ground" %

@@ -186,9 +186,10 @@ def started(log_path):
 # A problem the checks name on a screenshot's picture: "<shot>.jpg: <what it shows>"; not one on its files (the JPEG
 # cut short or unreadable, no record of its passes or of what it holds in view beside it, a record of another size,
 # a record missing, cut short or listing nothing: records_check.py; no clean runs' reference of the world's colour
-# for the shot, as for a shot no clean run takes, a failed step's: colour_check.py).
+# for the shot, as for a shot no clean run takes, a failed step's: colour_check.py; a check that raised on it and
+# judged nothing: guard.py).
 PICTURE_PROBLEM = re.compile(r"\.jpg: (?!no record of |no reference of |the passes beside it are |its \w+ record |"
-                             r"the picture is )"
+                             r"the picture is |the check \S+ raised )"
                              r"(?!.*(instead of a \d+x\d+ JPEG|cannot be read))")
 
 

@@ -30,6 +30,8 @@ CASES = [
     (SHOT + ": the picture is no readable JPEG: no baseline frame header", False),
     (SHOT.replace("01_walk", "01_walk_failed") + ": no reference of the world's colour for this shot "
      "(colour_reference.txt lacks tour/01_walk_failed: colour_reference.py writes it)", False),
+    (SHOT + ": the check colour_check.shot_problems raised TypeError: '<' not supported (colour_check.py:285)",
+     False),
     ("syserr.txt: 1216 09:12:01300 :: CMapOutdoor::Load failed", False),
     ("step party did not pass: no outcome within 1200 frames (stage 0)", False),
 ]

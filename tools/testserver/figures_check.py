@@ -11,9 +11,11 @@ import re
 import shlex
 
 import effects_check
+import guard
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO_DATA = os.path.join(ROOT, "data", "demo")
@@ -237,6 +239,16 @@ def hiding(thing, scene, passes, kind_pass):
     return hidden
 
 
+def box_shown(thing, scene, width, height):
+    """The share of the thing's box on the screen and outside the other figures' boxes."""
+    left, top, right, bottom = thing.box
+    others = [other.box for other in scene if other is not thing and other.kind == "character"]
+    cells = [(x, y) for x in range(left, right, 2) for y in range(top, bottom, 2)]
+    shown = sum(1 for x, y in cells if 0 <= x < width and 0 <= y < height and
+                not any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others))
+    return shown / len(cells) if cells else 0.0
+
+
 def shown_change(a, b):
     """outline_change of two (shape, hidden) where both could show; None when either keeps less than POSE_SHOWN of
     its outline there (a neighbour passing before the figure hides a part in one shot, not in the other)."""
@@ -254,7 +266,7 @@ def pose_problems(shots, kind_pass):
     picture, its pixels differ between some two. A shot whose scene says the game has it in no walking motion
     ("walking 0": it stands, or acts otherwise) is left out; one the game has walking is judged whether or not the
     figure moved on the ground (its animation frozen stops it too)."""
-    outlines = []
+    outlines, shown_in = [], {}
     for shot, scene, passes, *picture in shots:
         main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
         if main is not None and records.point(main, "walking", 1) == (0,):
@@ -263,6 +275,14 @@ def pose_problems(shots, kind_pass):
         if shape is not None and len(shape) >= POSE_JUDGED:
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
             outlines.append((shot, (shape, hiding(main, scene, passes, kind_pass)), passes.frame(), look))
+            if box_shown(main, scene, passes.width, passes.height) >= POSE_SHOWN:
+                shown_in.setdefault(passes.frame(), shot)
+    # The stance is in view where the figure shows, outside the other figures' boxes, in as many frames as it is
+    # judged from (passing behind a neighbour in one of three, it shows two stances alone, which may mirror each
+    # other).
+    if len(shown_in) >= POSE_FRAMES:
+        for shot in shown_in.values():
+            tally.in_view("stance", shot)
     # Two shots of one frame (none drawn between them on a busy machine) tell nothing of a pose: only shots whose
     # passes differ are compared. Nor do two frames alone: on a busy machine the figure's walk may have gone on by a
     # frame or two between them (its legs a pixel apart) while the world moved on under it.
@@ -277,6 +297,8 @@ def pose_problems(shots, kind_pass):
     if len({shot[2] for a, b, _ in pairs for shot in (a, b)}) < POSE_FRAMES:
         return []
     changes = [change for _, _, change in pairs]
+    for shot in {shot[0] for a, b, _ in pairs for shot in (a, b)}:
+        tally.judged("stance", shot)
     if not changes or max(changes) >= POSE_CHANGE:
         return []
     shown = [look_change(a[3], b[3]) for a, b, _ in pairs if a[3] is not None and b[3] is not None]
@@ -327,19 +349,24 @@ def folder_problems(folder, judged=()):
     shot_problems(); the stride shots' poses and the walk's shots' moves. Problems named "<shot>: <what>"."""
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     found = []
+    unreadable = "the screenshot, its passes or its scene cannot be read"
     for shot in shots:
-        if shot in judged:
-            continue
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, records.PASS.get)]
-        except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
-    try:
-        strides = [stride(shot) for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
-        walks = [(shot, records.scene_beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
-    except (ValueError, KeyError, IndexError) as error:
-        return found + ["the walk's shots' passes or scenes cannot be read: %s" % error]
-    return found + pose_problems(strides, records.PASS.get) + move_problems(walks)
+        if shot not in judged:
+            found += guard.named(shot, guard.reading(shot_problems, unreadable, UNREADABLE), shot, records.PASS.get)
+    walk = ", ".join(os.path.basename(shot) for shot in shots if re.search(r"_(stride|walk)\d+\.jpg$", shot))
+    return found + guard.whole("the walk's shots (%s)" % walk, guard.reading(
+        walk_problems, "the walk's shots' passes or scenes cannot be read", UNREADABLE), shots)
+
+
+# What a broken record beside a shot raises as it is read (named by records_check.py too).
+UNREADABLE = (ValueError, KeyError, IndexError)
+
+
+def walk_problems(shots):
+    """The stride shots' poses and the walk's shots' moves, of the tour's shots."""
+    strides = [stride(shot) for shot in shots if re.search(r"_stride\d+\.jpg$", shot)]
+    walks = [(shot, records.scene_beside(shot)) for shot in shots if re.search(r"_walk\d+\.jpg$", shot)]
+    return pose_problems(strides, records.PASS.get) + move_problems(walks)
 
 
 # A pixel is varied when its luma is this much above or below both its neighbours DETAIL_STEP pixels away, across or
@@ -407,6 +434,7 @@ def varied(picture, pixels):
 def figure_problems(thing, picture, passes, scene, kind_pass):
     """A figure textured by the characters' pass: enough of its own pixels varied, where its body shows and enough of
     it lies outside the other figures' boxes."""
+    tally.in_view("figures")
     if scene_check.middle_open(thing, scene, kind_pass) < MIDDLE_OPEN or scene_check.open_share(thing, scene) < FIGURE_OPEN:
         return []
     judged = [(x, y) for x, y in scene_check.inner(scene_check.own_pixels(thing, scene, passes, kind_pass))
@@ -416,6 +444,7 @@ def figure_problems(thing, picture, passes, scene, kind_pass):
         return []
     if sorted(picture.brightness(x, y) for x, y in judged)[len(judged) // 2] < FIGURE_LIT:
         return []
+    tally.judged("figures")
     count = varied(picture, judged)
     if count < FIGURE_VARIED * len(judged):
         return ["%s is drawn without texture, one flat colour: %d of its %d pixels show detail or another hue" %

@@ -16,6 +16,7 @@ import sys
 from urllib.parse import unquote
 
 import effects_check
+import guard
 import jpeg_blocks
 import records
 import scene_check
@@ -498,10 +499,8 @@ def folder_problems(folder, judged=()):
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
         if shot in judged:
             continue
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot)]
-        except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+        found += guard.named(shot, guard.reading(shot_problems, "the screenshot, its passes or its scene cannot be "
+                                                 "read", (ValueError, KeyError, IndexError)), shot)
     return found
 
 

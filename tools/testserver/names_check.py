@@ -16,6 +16,7 @@ import ast
 import os
 
 import figures_check
+import guard
 import jpeg_blocks
 import records
 import scene_check
@@ -269,10 +270,8 @@ def folder_problems(shots):
     colours = kind_colours()
     found = []
     for shot in shots:
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in shot_problems(shot, colours)]
-        except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot or its records cannot be read for the names: %s" % (shot, error))
+        found += guard.named(shot, guard.reading(shot_problems, "the screenshot or its records cannot be read for the "
+                                                 "names", (ValueError, KeyError, IndexError)), shot, colours)
     return found
 
 

@@ -13,6 +13,7 @@ problems() names what is wrong with one shot, folder_problems() with every shot 
 import glob
 import os
 
+import guard
 import jpeg_blocks
 import records
 
@@ -141,9 +142,9 @@ def problems(shot, width, height, screen=None, layout=True):
 
 
 def folder_problems(shots, width, height, layout=lambda shot: True):
-    """problems() of each shot, named "<shot>: <what>"."""
-    return ["%s: %s" % (shot, problem) for shot in shots for problem in problems(shot, width, height,
-                                                                                 layout=layout(shot))]
+    """problems() of each shot, named "<shot>: <what>" (guard.py: the check raising on a shot is its failure)."""
+    return [problem for shot in shots for problem in guard.named(shot, problems, shot, width, height,
+                                                                 layout=layout(shot))]
 
 
 def tour_shots(folder):

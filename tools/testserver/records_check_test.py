@@ -4,14 +4,21 @@ the login, the select and a game shot passes; each record taken away, emptied, c
 listing nothing where the screen shows things, and a picture that is no whole JPEG, fail naming the shot's record.
 Run by CTest (records_check_table); exits 1 when a case goes the wrong way."""
 import os
+import shutil
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import colour_check  # noqa: E402
 import demo_check  # noqa: E402
+import digits_check  # noqa: E402
 import records_check  # noqa: E402
+import tally  # noqa: E402
 import tour_check  # noqa: E402
+import windows_check  # noqa: E402
+import world_check  # noqa: E402
 
 SIZE = 16
 
@@ -194,6 +201,75 @@ class ShotRecordsTest(unittest.TestCase):
         found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
         self.assertIn(os.path.join(folder, "screenshot/02_walk1.jpg: its scene record (02_walk1.scene) is missing"),
                       found)
+    def test_a_check_that_raises_fails_naming_its_shot(self):
+        # Any picture given to any check: one that raises on a shot is a failure named with the shot and the check,
+        # and the run's other checks and shots are still judged.
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "screenshot", "start"))
+        for name, shot in self.shots.items():
+            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
+                os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        os.remove(os.path.join(folder, "screenshot", "00_login.text"))
+        shot = os.path.join(folder, "screenshot", "02_walk1.jpg")
+        raised = shot + ": the check %s raised TypeError: '<' not supported"
+        for run, judge, check in [
+                ("tour", lambda: tour_check.problems(folder, os.devnull, os.devnull, SIZE, SIZE),
+                 "world_check.frame_problems"),
+                ("visit", lambda: demo_check.problems(folder, os.devnull, SIZE, SIZE), "demo_check.picture_problems")]:
+            with self.subTest(run):
+                self.assertFalse([line for line in judge() if "raised" in line])
+                with mock.patch.object(world_check, "problems", side_effect=TypeError("'<' not supported")):
+                    found = judge()
+                self.assertTrue(any(line.startswith(raised % check) for line in found), found)
+                if run == "tour":
+                    self.assertIn(os.path.join(folder, "screenshot/00_login.jpg: its text record (00_login.text) is "
+                                                       "missing"), found)
+        with mock.patch.object(world_check, "problems", side_effect=TypeError("'<' not supported")), \
+                mock.patch("sys.stdout"):
+            self.assertEqual(demo_check.main(["demo_check.py", folder, os.devnull, str(SIZE), str(SIZE)]), 1)
+
+    def test_a_judgement_that_judged_none_of_its_shots_fails_naming_it(self):
+        # The visit's shot of a fixed place lists the fog the game set, but too little ground shows through it to
+        # judge: the run fails naming the judgement and the shot, and its summary says how many shots each judged.
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "screenshot", "start"))
+        for name, shot in self.shots.items():
+            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
+                os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        stood_down = "the fog judgement (%s) judged none of the 1 shots where it is in view: 02_walk1.jpg" % \
+            tally.JUDGEMENTS["fog"]
+        self.assertIn(stood_down, demo_check.problems(folder, os.devnull, SIZE, SIZE))
+        self.assertIn("fog: judged on 0 of the 1 shots where it is in view (%s)" % tally.JUDGEMENTS["fog"],
+                      tally.lines())
+        seen = lambda picture, passes, scene: (60, [1, 2, 3], [1, 2, 3]) if scene.fog else None
+        with mock.patch.object(colour_check, "fog_seen", side_effect=seen):
+            self.assertNotIn(stood_down, demo_check.problems(folder, os.devnull, SIZE, SIZE))
+            self.assertIn("fog: judged on 1 of the 1 shots where it is in view (%s)" % tally.JUDGEMENTS["fog"],
+                          tally.lines())
+        # The tour prints its summary before its problems.
+        with mock.patch("builtins.print") as printed:
+            tour_check.main(["tour_check.py", folder, os.devnull, os.devnull, str(SIZE), str(SIZE)])
+        said = [call.args[0] for call in printed.call_args_list]
+        self.assertTrue(any(line.startswith("tour summary: texts: judged on ") for line in said), said)
+
+    def test_the_visit_judged_as_the_tour_judges_its_shots(self):
+        # The visit's shot and the shot where its walk starts: each judged for the world, its windows and what its
+        # layout places, as the tour's shots are.
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "screenshot", "start"))
+        for where in ("", "start"):
+            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
+                shutil.copy(os.path.splitext(self.shots["02_walk1"])[0] + kind,
+                            os.path.join(folder, "screenshot", where, "02_walk1" + kind))
+        with mock.patch.object(world_check, "problems", return_value=["the world wrong"]), \
+                mock.patch.object(windows_check, "shot_problems", return_value=["a window wrong"]), \
+                mock.patch.object(digits_check, "damage_problems", return_value=["the damage wrong"]):
+            found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
+        for where in ("", "start"):
+            shot = os.path.join(folder, "screenshot", where, "02_walk1.jpg")
+            for says in ("the world wrong", "a window wrong", "the damage wrong"):
+                self.assertIn("%s: %s" % (shot, says), found)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -132,6 +132,23 @@ def middle(box, width=None, height=None):
     return (left + across, top + down, right - across, bottom - down)
 
 
+def water_middle(box, width, height):
+    """The middle of a lake's patch: of its box, the middle half each way; along a way the screen's edge cuts it, the
+    half of what shows next to the cut, where the patch's middle lies (what shows away from the cut may be its shore
+    alone: the far shore of a lake seen from its side, at the screen's edge, shows the water by the edge and the sand
+    beyond it over most of the patch's box)."""
+    left, top, right, bottom = middle(box)
+    if box[0] <= 0:
+        left, right = box[0], box[0] + (box[2] - box[0]) // 2
+    elif box[2] >= width:
+        left, right = box[2] - (box[2] - box[0]) // 2, box[2]
+    if box[1] <= 0:
+        top, bottom = box[1], box[1] + (box[3] - box[1]) // 2
+    elif box[3] >= height:
+        top, bottom = box[3] - (box[3] - box[1]) // 2, box[3]
+    return left, top, right, bottom
+
+
 def drawn_pixels(thing, picture, passes, scene, whole=None):
     """The pixels that tell whether the thing is drawn, (seen, own) as open_pixels gives them (whole: those of its
     whole box, when known), or None: those of its box's middle where enough of it is open; else a figure's whole box
@@ -141,9 +158,9 @@ def drawn_pixels(thing, picture, passes, scene, whole=None):
         return open_pixels(thing, minimap_share_area(thing), picture, passes, scene)
     if thing.kind not in ("character", "tree", "object", "water"):
         return whole or open_pixels(thing, thing.box, picture, passes, scene)
-    # A lake's patch cut by the screen's edge may show its shore alone there.
-    size = (picture.width, picture.height) if thing.kind != "water" else ()
-    found = open_pixels(thing, middle(thing.box, *size), picture, passes, scene, MIDDLE_JUDGED)
+    area = water_middle(thing.box, picture.width, picture.height) if thing.kind == "water" else \
+        middle(thing.box, picture.width, picture.height)
+    found = open_pixels(thing, area, picture, passes, scene, MIDDLE_JUDGED)
     if found is None and thing.kind == "character":
         found = whole or open_pixels(thing, thing.box, picture, passes, scene)
     return found

@@ -17,6 +17,7 @@ import sys
 
 import jpeg_blocks
 import records
+import tally
 
 # A text is judged when this many pixels of its glyphs at least lie on the screen and under nothing drawn after it,
 # and that is this share of them.
@@ -134,9 +135,11 @@ def text_problems(picture, texts, covers):
         if not thing.width or not thing.height:
             continue
         over = hidden(thing, texts, covers)
+        tally.in_view("texts")
         judged = judge(thing, picture, over)
         if judged is None:
             continue
+        tally.judged("texts")
         score, shift, shown, ink = judged
         if score < TEXT_LEAST:
             found.append("%s does not read as its font draws it: its %d glyph pixels on the screen match the "

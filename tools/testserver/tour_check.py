@@ -13,8 +13,10 @@ interface and looking like their pictures and colours (windows_check.py), the lo
 shots there (login_check.py), the select's character standing (select_check.py). The world's colour of each shot of
 the world (colour_check.py): the fog over the far ground against the fog the game set, the ground's light and its
 textures filtered against clean runs' shots of the same place. The texts of every screenshot read as
-their strings in their font (text_check.py). Each missing or failed step is named. Prints what is wrong and exits 1,
-or exits 0."""
+their strings in their font (text_check.py). Each missing or failed step is named. A check that raises on a shot fails
+the run naming the shot (guard.py); each judgement's count of the shots it judged, of those where its thing is in
+view, is printed first ("tour summary: ..."), and one that judged none of them fails the run (tally.py). Prints what is
+wrong and exits 1, or exits 0."""
 import fnmatch
 import glob
 import os
@@ -23,14 +25,16 @@ import sys
 
 import colour_check
 import digits_check
-import faces_check
 import figures_check
+import guard
 import jpeg_blocks
 import logs_check
 import minimap_check
 import names_check
 import records
 import records_check
+import screen_check
+import tally
 import text_check
 import windows_check
 import world_check
@@ -47,7 +51,11 @@ def read_lines(path):
 
 
 def problems(folder, log_path, record_path, width, height):
-    found = logs_check.log_problems(folder, "tour check") + minimap_check.stage_problems()
+    # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging. Each
+    # judgement counts the shots it judged of those where its thing is in view (tally.py).
+    tally.reset()
+    found = guard.whole("syserr.txt", logs_check.log_problems, folder, "tour check")
+    found += guard.whole("the minimap's stage", minimap_check.stage_problems)
     log = read_lines(log_path)
     if log is None:
         return found + ["no client log at " + log_path]
@@ -92,7 +100,8 @@ def problems(folder, log_path, record_path, width, height):
     found += names_check.folder_problems(records_check.tour_shots(folder))
     found += screen_problems(folder, record)
     found += windows_check.problems(folder)
-    return found
+    # A judgement that judged none of the shots where its thing is in view has said nothing of them.
+    return found + tally.problems()
 
 
 # The walk's screenshots: the step's own when it passed, and one at each stop of its loop.
@@ -105,17 +114,6 @@ def world_shots(folder):
     """The shots of the game's world: the walk's, and each step's own."""
     return sorted(shot for shot in glob.glob(os.path.join(folder, "screenshot", "*.jpg"))
                   if fnmatch.fnmatch(os.path.basename(shot), WALK_SHOTS) or STEP_SHOT.search(os.path.basename(shot)))
-
-
-def walk_frame_problems(picture, layout, passes, scene):
-    """One screenshot of the world, judged for the world (world_check.py) with the passes of its size beside it."""
-    if passes is None:
-        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
-    if (passes.width, passes.height) != (picture.width, picture.height):
-        return ["the passes beside it are %dx%d, the picture %dx%d" %
-                (passes.width, passes.height, picture.width, picture.height)]
-    return world_check.problems(picture, layout, passes, scene) + faces_check.problems(picture, passes, scene,
-                                                                                        records.PASS.get)
 
 
 def walk_problems(folder):
@@ -138,8 +136,9 @@ def walk_problems(folder):
         except (ValueError, KeyError, IndexError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
-        colour = [broken] if broken else colour_check.shot_problems(shot, "tour", picture, passes, scene, reference)
-        found += ["%s: %s" % (shot, problem) for problem in colour + walk_frame_problems(picture, layout, passes, scene)]
+        found += ["%s: %s" % (shot, broken)] if broken else guard.named(
+            shot, colour_check.shot_problems, shot, "tour", picture, passes, scene, reference)
+        found += guard.named(shot, world_check.frame_problems, picture, layout, passes, scene)
     return found
 
 
@@ -162,7 +161,7 @@ def step_digit_problems(folder):
         if passes is None:
             found.append("%s: no record of the passes that drew it beside it" % shot)
             continue
-        found += ["%s: %s" % (shot, problem) for problem in digits_check.digits_problems(picture, passes, scene)]
+        found += guard.named(shot, digits_check.digits_problems, picture, passes, scene)
     return found
 
 
@@ -170,10 +169,8 @@ def shots_text_problems(folder):
     """The texts of every screenshot read as their strings (text_check.py)."""
     found = []
     for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in text_check.shot_problems(shot)]
-        except (ValueError, KeyError, IndexError) as error:
-            found.append("%s: the screenshot or its texts cannot be read: %s" % (shot, error))
+        found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be read",
+                                                 (ValueError, KeyError, IndexError)), shot)
     return found
 
 
@@ -182,6 +179,8 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     found = problems(argv[1], argv[2], argv[3], int(argv[4]), int(argv[5]))
+    for line in tally.lines():
+        print("tour summary: " + line)
     for problem in found:
         print("tour check: " + problem)
     return 1 if found else 0
@@ -191,18 +190,8 @@ def screen_problems(folder, record):
     """What the step screenshots of the folder show wrong of what the layout beside each places, each named with its
     screenshot: the boards' texts inside their boards, the damage's digits, the party's names, the dialogue, the
     atlas."""
-    found = []
-    for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))):
-        layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
-        try:
-            found += ["%s: %s" % (shot, problem) for problem in
-                      text_check.board_problems(layout) + digits_check.damage_problems(shot, layout) +
-                      names_check.name_colour_problems(shot, layout) + text_check.dialogue_problems(shot, layout, record) +
-                      minimap_check.atlas_problems(shot, layout)]
-        except ValueError as error:
-            # A broken record is named by records_check.py; the check goes on with the next shot.
-            found.append("%s: its scene cannot be read: %s" % (shot, error))
-    return found
+    return [problem for shot in sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
+            for problem in screen_check.shot_problems(shot, record)]
 
 
 if __name__ == "__main__":

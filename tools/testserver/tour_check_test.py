@@ -17,6 +17,7 @@ import digits_check  # noqa: E402
 import minimap_check  # noqa: E402
 import records  # noqa: E402
 import names_check  # noqa: E402
+import tally  # noqa: E402
 import text_check  # noqa: E402
 
 COLUMNS, ROWS = 50, 40
@@ -435,7 +436,7 @@ class WalkFrameTest(unittest.TestCase):
     def test_cases(self):
         for name, (picture, layout, passes, things), expected in CASES:
             with self.subTest(name):
-                found = tour_check.walk_frame_problems(picture, layout, passes, things)
+                found = world_check.frame_problems(picture, layout, passes, things)
                 if expected is None:
                     self.assertEqual(found, [])
                 else:
@@ -477,8 +478,10 @@ def coloured_picture(width, height, colour_at):
 
 
 class DamageDigitsTest(unittest.TestCase):
-    def read(self, number, drawn, listed=False, **picture):
-        """The damage check of the picture; listed, the scene lists each digit's box as the client draws them."""
+    def read(self, number, drawn, listed=False, name=(170, 146, 230, 158), shows=None, **picture):
+        """The damage check of the picture; listed, the scene lists each digit's box as the client draws them; the
+        target's name drawn in the box name (its letters and outline hide what lies under them); the digits of shows
+        drawn where given, else those of number."""
         layout = {"character": [[7, 0, 0, 200, 190, 0, 200, 80, 0, 200, 70, 0, 0]], "damage": [[7, number]]}
         digits = "".join("digit 7 %d %d box %d 114 %d 142 depth 0\n" % (number, len(str(number)) - 1 - place,
                                                                        147 + 16 * place, 163 + 16 * place)
@@ -486,8 +489,9 @@ class DamageDigitsTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             shot = os.path.join(folder, "10_damage.jpg")
             with open(os.path.join(folder, "10_damage.scene"), "w") as f:
-                f.write("VESK scene 1\nsize 240 192\nname 7 box 170 146 230 158 depth 0\n" + digits)
-            with mock.patch.object(jpeg_blocks, "load_area", return_value=damage_picture(number, drawn, **picture)):
+                f.write("VESK scene 1\nsize 240 192\nname 7 box %d %d %d %d depth 0\n" % name + digits)
+            with mock.patch.object(jpeg_blocks, "load_area",
+                                   return_value=damage_picture(shows or number, drawn, **picture)):
                 return digits_check.damage_problems(shot, layout)
 
     def test_digits_over_sand_and_water(self):
@@ -496,6 +500,17 @@ class DamageDigitsTest(unittest.TestCase):
                 self.assertEqual(self.read(1234, range(4), listed), [])
                 found = self.read(1234, (0, 1, 2), listed)
                 self.assertTrue(found and "3 glyph(s)" in found[0], found)
+
+    def test_digits_under_the_targets_name(self):
+        # A late frame's "1234" still rising through the target's name: the name's letters hide the lower bars of
+        # the "3", and what is left reads "0". The covered digit is not read, listed or not; an uncovered one read as
+        # another digit still fails.
+        label = (177, 134, 196, 160)
+        for listed in (False, True):
+            with self.subTest(listed=listed):
+                self.assertEqual(self.read(1234, range(4), listed, name=label), [])
+                found = self.read(1734, range(4), listed, name=label, shows=1234)
+                self.assertTrue(found and "reads 1204" in found[0] and "1 under a text" in found[0], found)
 
     def test_digits_read_in_their_listed_boxes(self):
         # A "4" whose middle bar lights one row of its columns, and a spark's streak beside the digits: five glyphs
@@ -647,6 +662,29 @@ class KeptShotsTest(unittest.TestCase):
         self.assertIn("0", next(t for t in standing[0][1] if t.name.endswith(" main")).more)
         self.assertEqual(figures_check.pose_problems(standing, records.PASS.get), [])
 
+    def test_the_stance_counted_where_three_shots_show_the_figure(self):
+        # Judged on three frames that show the figure: counted in view and judged on each. A neighbour passing before
+        # it in one of them leaves two stances alone, which tell nothing: not in view, and no judgement stood down.
+        shots = []
+        for number in (1, 2, 3):
+            picture, passes, things, _ = fixture("stride_frozen_%d.shot" % number)
+            tags = bytearray(passes.frame())
+            tags[number] = passes.tag("interface")
+            passes = records.Passes(passes.width, passes.height, dict(passes._names), bytes(tags))
+            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        tally.reset()
+        figures_check.pose_problems(shots, records.PASS.get)
+        self.assertIn("stance: judged on 3 of the 3 shots where it is in view", tally.lines()[
+            sorted(tally.JUDGEMENTS).index("stance")])
+        main = next(t for t in shots[1][1] if t.name.endswith(" main"))
+        left, top, right, bottom = main.box
+        before = records.Thing("character", "2002 other", (left - 20, (top + bottom) // 2 - 20, right + 20,
+                                                           bottom + 60), main.depth / 2)
+        shots[1] = (shots[1][0], shots[1][1] + [before], shots[1][2], shots[1][3])
+        tally.reset()
+        self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
+        self.assertEqual(tally.problems(), [])
+
     def test_gliding_behind_a_figure(self):
         # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
         shots = []
@@ -735,6 +773,16 @@ class KeptShotsTest(unittest.TestCase):
         passes.claim([tree.box], "sky")
         found = world_check.thing_problems(tree, picture, passes, things)
         self.assertTrue(found and "is not drawn" in found[0], found)
+
+    def test_water_cut_by_the_screens_edge(self):
+        # The lake's far shore seen from its side at the screen's left edge: its patches' boxes hold the water by the
+        # edge and the sand beyond it, which the middle of what shows is. Not drawn, it fails.
+        picture, passes, things, _ = fixture("water_cut_by_the_edge.shot")
+        waters = [thing for thing in things if thing.kind == "water"]
+        self.assertEqual(scene_check.water_drawn_problems(waters, picture, passes, things), [])
+        passes.claim([water.box for water in waters], "terrain")
+        found = scene_check.water_drawn_problems(waters, picture, passes, things)
+        self.assertTrue(found and "the water is not drawn" in found[0], found)
 
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.

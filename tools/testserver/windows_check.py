@@ -12,6 +12,7 @@ import glob
 import os
 import struct
 
+import guard
 import jpeg_blocks
 import login_check
 import records
@@ -232,9 +233,18 @@ def problems(folder, pictures=None):
     pictures = pictures or Pictures()
     shots = sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg")))
     select = select_check.select_shots(folder)
-    found = login_check.problems(folder) + select_check.problems(folder)
+    found = guard.whole(records.LOGIN_SHOT, login_check.problems, folder)
+    found += guard.whole(", ".join(select) or "the select's shots", select_check.problems, folder)
+    return found + shots_problems(shots, pictures, select)
+
+
+def shots_problems(shots, pictures=None, select=()):
+    """The windows of each shot against their parents and pictures (and on the select's shots, those among select, its
+    character), each problem named with its screenshot."""
+    pictures = pictures or Pictures()
+    found = []
     for shot in shots:
         layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
-        found += ["%s: %s" % (shot, problem)
-                  for problem in child_problems(layout) + shot_problems(shot, pictures, shot in select)]
+        found += guard.named(shot, child_problems, layout) + guard.named(shot, shot_problems, shot, pictures,
+                                                                           shot in select)
     return found

@@ -9,11 +9,13 @@ left out only where its particles could have drawn it (effects_check.claim_effec
 step shots and on the demo visit's shot."""
 import digits_check
 import effects_check
+import faces_check
 import figures_check
 import jpeg_blocks
 import minimap_check
 import records
 import scene_check
+import tally
 import text_check
 
 # Blocks (8 x 8 pixels) round the feet searched for the ground: this far each side, above and below them.
@@ -76,6 +78,7 @@ def shadow_problems(picture, layout, passes):
     boxes, main_vid = character_boxes(layout)
     if main_vid is None:
         return ["no main character in the layout beside it"]
+    tally.in_view("shadow")
     feet = figures[main_vid].feet
     fx, fy = feet[0] // 8, feet[1] // 8
     others = [(boxes[vid], figures[vid].feet[0] // 8, figures[vid].feet[1] // 8) for vid in boxes if vid != main_vid]
@@ -125,6 +128,8 @@ def shadow_problems(picture, layout, passes):
     # Feet behind a neighbour standing on them show no shadow to judge; the ground round them still is lit.
     if any(inside(box, fx, fy) for box, _, _ in others):
         return []
+    if not hidden:
+        tally.judged("shadow")
     dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
     near = [block for block in dark if block in touch]
     if near or hidden:
@@ -164,6 +169,17 @@ def sliver(picture, passes, blocks, others):
         level = SHADOW_DARKER * round_it[len(round_it) // 2]
         dark.update((x, y) for x, y in own if picture.brightness(x, y) <= level)
     return len(scene_check.largest_patch(dark)) >= SLIVER_PIXELS
+
+
+def frame_problems(picture, layout, passes, scene):
+    """One screenshot of the world, judged for the world (problems()) and its figures' faces (faces_check.py) with the
+    passes of its size beside it."""
+    if passes is None:
+        return ["no record of the passes that drew it beside it (the client writes one with VESK_SCREENSHOT_PASSES=1)"]
+    if (passes.width, passes.height) != (picture.width, picture.height):
+        return ["the passes beside it are %dx%d, the picture %dx%d" %
+                (passes.width, passes.height, picture.width, picture.height)]
+    return problems(picture, layout, passes, scene) + faces_check.problems(picture, passes, scene, records.PASS.get)
 
 
 def problems(picture, layout, passes, scene):

@@ -50,6 +50,11 @@ PICK_INTERVAL = 0.5
 frames_drawn = 0
 SETTLE_FRAMES = 3
 RECONNECT_SECONDS = 1.0
+# The view distance the scripted visit and the tour hold in the game: the client's farthest, as a machine keeping up
+# draws it. A person's client shortens its view as its frames slow; a slow or busy machine's run would then draw its
+# shots without the fogged ground the fog is judged on (the sanitizer build's at a far plane near 5,000, short of the
+# fog's start).
+SIGHT_RANGE = 25600
 
 
 def save_screenshot(folder="screenshot/"):
@@ -201,6 +206,7 @@ class ScriptedPlayer:
         # The loading picture is gone from the window but still on the screen until the world has been drawn.
         if self.shown_at is None:
             self.shown_at = frames_drawn
+            app.SetSightRange(SIGHT_RANGE)
         # The game window finds the characters now and then: the start shot's layout waits for the main one.
         if frames_drawn - self.shown_at < SETTLE_FRAMES or not any(" main " in line for line in game.last_layout):
             return

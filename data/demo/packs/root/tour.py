@@ -193,6 +193,8 @@ class TourGameWindow(game.GameWindow):
     def __init__(self, tour):
         game.GameWindow.__init__(self)
         self.tour = tour
+        # Its fixed places show the fogged ground at any load (demo.SIGHT_RANGE).
+        app.SetSightRange(demo.SIGHT_RANGE)
 
     def OpenQuestWindow(self, skin, index):
         self.Called("OpenQuestWindow")

@@ -1,0 +1,70 @@
+"""How many shots each judgement judged, of those where its thing is in view: a judgement that stands down (too little
+of its thing shows, a slow frame drew too little of it) says so here, and a run in which one judged none of the shots
+where its thing is in view fails naming it. The checks call in_view() and judged() with the judgement's name as they
+judge a shot; guard.named() says which shot that is (shot()), and the tour's and the demo's checks read the counts
+(lines(), problems()) after their run. A judgement asked for outside a shot (a check's own test) is counted nowhere."""
+import contextlib
+import os
+
+# What each judgement judges, by its name: the thing whose shots are counted.
+JUDGEMENTS = {
+    "fog": "the fog over the ground seen through it, on each shot of a fixed place",
+    "ground light": "the near ground's light against clean runs of the same place",
+    "ground detail": "the near ground's texture detail against clean runs of the same place",
+    "shadow": "the main character's shadow at its feet",
+    "figures": "each figure's texture, head and clothes' colour",
+    "stance": "the stance of the main character told to walk, between its stride shots",
+    "digits": "each listed damage digit, lit and showing its own digit",
+    "damage": "the damage's digits read as the number the step dealt",
+    "texts": "each text read as its string",
+}
+
+_shots = []
+_in_view, _judged = {}, {}
+
+
+def reset():
+    """Forget every count (a run's checks begin)."""
+    _shots.clear()
+    _in_view.clear()
+    _judged.clear()
+
+
+@contextlib.contextmanager
+def shot(name):
+    """The shot the checks judge until the block ends."""
+    _shots.append(name)
+    try:
+        yield
+    finally:
+        _shots.pop()
+
+
+def in_view(judgement, at=None):
+    """The judgement's thing is in view on the shot (at, or the one being judged)."""
+    at = at or (_shots[-1] if _shots else None)
+    if at is not None:
+        _in_view.setdefault(judgement, set()).add(at)
+
+
+def judged(judgement, at=None):
+    """The judgement judged the shot (at, or the one being judged): its thing is in view there too."""
+    at = at or (_shots[-1] if _shots else None)
+    if at is not None:
+        in_view(judgement, at)
+        _judged.setdefault(judgement, set()).add(at)
+
+
+def lines():
+    """A line a judgement (each of JUDGEMENTS, and any other counted): on how many of the shots where its thing is in
+    view it judged."""
+    return ["%s: judged on %d of the %d shots where it is in view (%s)" % (
+        name, len(_judged.get(name, ())), len(_in_view.get(name, ())), JUDGEMENTS.get(name, name))
+        for name in sorted(set(JUDGEMENTS) | set(_in_view))]
+
+
+def problems():
+    """Each judgement that judged none of the shots where its thing is in view, named with those shots."""
+    return ["the %s judgement (%s) judged none of the %d shots where it is in view: %s" % (
+        name, JUDGEMENTS.get(name, name), len(shots), ", ".join(sorted(os.path.basename(s) for s in shots)))
+        for name, shots in sorted(_in_view.items()) if not _judged.get(name)]
