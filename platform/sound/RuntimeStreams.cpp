@@ -23,8 +23,9 @@ void Refill(SStream& rStream)
     IBackend& rBackend = *Runtime().pBackend;
     IPcmDecoder& rDecoder = *rStream.pDecoder;
     const size_t channels = size_t(rDecoder.Channels());
-    // Half a second ahead.
-    const size_t target = std::max<size_t>(rDecoder.Rate() / 2, c_uPieceFrames);
+    // Two seconds ahead: the card plays on whether or not this thread runs, and a busy machine has kept it away for
+    // over half a second (a gap heard in the music); two seconds of 16-bit stereo are 350 KB at 44.1 kHz.
+    const size_t target = std::max<size_t>(rDecoder.Rate() * 2, c_uPieceFrames);
     std::vector<int16_t> piece(c_uPieceFrames * channels);
     while (rBackend.QueuedFrames(rStream.voice) < target)
     {
@@ -51,10 +52,15 @@ void ApplyLevels(SStream& rStream)
 }
 } // namespace
 
-void RefillStreams()
+bool RefillStreams()
 {
+    bool isAnyStarted = false;
     for (auto& [handle, pStream] : Runtime().streams)
+    {
+        isAnyStarted = isAnyStarted || pStream->isStarted;
         Refill(*pStream);
+    }
+    return isAnyStarted;
 }
 
 void CloseAllStreams()
