@@ -83,24 +83,6 @@ INSTANTIATE_TEST_SUITE_P(Values, DrawIntervalTest,
                          [](const testing::TestParamInfo<SIntervalCase>& c_rInfo)
                          { return std::string(c_rInfo.param.c_szName); });
 
-// Three frames, then the end.
-constexpr const char* c_szThreeFrames = R"(import app
-
-class Counter:
-    updates = 0
-    def Update(self, x, y):
-        self.updates += 1
-        if self.updates == 3:
-            app.Exit()
-    def Render(self):
-        pass
-
-counter = Counter()
-app.SetMouseHandler(counter)
-app.Create("vesk", 800, 600, 1)
-app.Loop()
-)";
-
 constexpr const char* c_szTold = "VESK_DRAW_INTERVAL_MS is set";
 
 // The client program on a terminal of its own, drawing nowhere, with the setting given (null: unset): what the terminal
@@ -170,7 +152,7 @@ TEST(DrawIntervalTerminalTest, APersonsTerminalIsToldOnceWhenFramesAreLeftUndraw
 {
     testsupport::TempDir dir;
     std::filesystem::create_directory("lib");
-    testsupport::WriteFile("system.py", c_szThreeFrames);
+    testsupport::WriteFile("system.py", c_szCountFrames);
     struct SCase
     {
         const char* c_szInterval;
