@@ -88,6 +88,11 @@ bool IsStandardErrorElsewhere()
     return console.st_dev != error.st_dev || console.st_ino != error.st_ino;
 }
 
+bool IsConsoleTerminal()
+{
+    return ConsoleFd() >= 0 && isatty(ConsoleFd()) == 1;
+}
+
 void SetMessageBoxSink(std::function<void(std::string_view, std::string_view, UINT)> sink)
 {
     Sink() = std::move(sink);

@@ -34,6 +34,8 @@ void WriteConsole(std::string_view text);
 void SetConsoleSink(std::function<void(std::string_view text)> sink);
 // Whether standard error was reopened elsewhere (the log file) since that copy was taken.
 bool IsStandardErrorElsewhere();
+// Whether that console is a terminal, where a person reads it (not a file or a pipe a program reads).
+bool IsConsoleTerminal();
 // Tests capture the boxes; an empty function restores the console.
 void SetMessageBoxSink(std::function<void(std::string_view caption, std::string_view text, UINT type)> sink);
 // The desktop that shows boxes: it answers the button pressed, or nothing when it could not show the box. An empty

@@ -7,6 +7,7 @@
 #include "graphics/screen/Screen.h"
 #include "graphics/state/FramePass.h"
 #include "models/material/GrannyMaterial.h"
+#include "platform/MessageBox.h"
 #include "platform/Sleep.h"
 #include "platform/web/WebBrowserControl.h"
 
@@ -25,7 +26,8 @@ bool IsAfter(DWORD a, DWORD b)
 
 // VESK_DRAW_INTERVAL_MS: the least game time between drawn frames. The desktop tests that judge no motion on the
 // screen set it: every frame still updates at its step, but drawing fewer of them spares the software rasteriser
-// most of its work. Unset (a person's client), every frame on time is drawn.
+// most of its work. Unset (a person's client), every frame on time is drawn. A person who exported it for the tests
+// and then plays is told once on the terminal why the picture moves in steps.
 DWORD ReadDrawInterval()
 {
     const char* c_szValue = std::getenv("VESK_DRAW_INTERVAL_MS");
@@ -33,7 +35,12 @@ DWORD ReadDrawInterval()
         return 0;
     char* pEnd = nullptr;
     const unsigned long c_ulValue = std::strtoul(c_szValue, &pEnd, 10);
-    return *pEnd == '\0' ? DWORD(std::min<unsigned long>(c_ulValue, 1000)) : 0;
+    const DWORD dwInterval = *pEnd == '\0' ? DWORD(std::min<unsigned long>(c_ulValue, 1000)) : 0;
+    if (dwInterval > 0 && platform::IsConsoleTerminal())
+        TellTerminal("VESK_DRAW_INTERVAL_MS is set: a frame is drawn at most every %u ms, as the tests ask; unset it "
+                     "to draw every frame",
+                     unsigned(dwInterval));
+    return dwInterval;
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace soundrt
 {
@@ -193,13 +194,15 @@ void StartServiceThread()
                                           // for seconds).
                                           while (Runtime().isServing)
                                           {
+                                              std::chrono::milliseconds stall{10};
                                               {
                                                   std::lock_guard lock(Runtime().mutex);
                                                   if (!Runtime().isServing)
                                                       break;
-                                                  RefillStreams();
+                                                  if (RefillStreams())
+                                                      stall += std::exchange(Runtime().faults.serviceStall, {});
                                               }
-                                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                              std::this_thread::sleep_for(stall);
                                           }
                                       });
 }

@@ -146,8 +146,8 @@ size_t BytesLeftInBlock(const void* p);
 // A WAV image's playable view; false (with the error set) for anything but PCM.
 bool ViewPcmImage(const void* c_pImage, size_t bound, SPcmView& rView);
 
-// Lock held: stream work, for the service step and the service thread.
-void RefillStreams();
+// Lock held: stream work, for the service step and the service thread. True when a started stream was there.
+bool RefillStreams();
 // The streams and the PCM feeds.
 void CloseAllStreams();
 void StopServiceThread(std::unique_lock<std::mutex>& rLock);

@@ -9,6 +9,11 @@ namespace soundrt
 namespace
 {
 constexpr size_t c_uPieceFrames = 4096;
+// Two seconds ahead: the card plays on whether or not the service thread runs, and a busy machine has kept it away
+// for over half a second (a gap heard in the music); two seconds of 16-bit stereo are 350 KB at 44.1 kHz.
+constexpr float c_fLeadSeconds = 2.0f;
+// A start decodes this much on the caller's thread (the game's main thread); the service tops it up at once.
+constexpr float c_fStartSeconds = 0.5f;
 
 SAilStream* Stream(HSTREAM stream)
 {
@@ -16,15 +21,14 @@ SAilStream* Stream(HSTREAM stream)
     return stream && streams.count(stream) ? stream : nullptr;
 }
 
-void Refill(SStream& rStream)
+void Refill(SStream& rStream, float seconds = c_fLeadSeconds)
 {
     if (!rStream.isStarted || rStream.isDecodeEnded)
         return;
     IBackend& rBackend = *Runtime().pBackend;
     IPcmDecoder& rDecoder = *rStream.pDecoder;
     const size_t channels = size_t(rDecoder.Channels());
-    // Half a second ahead.
-    const size_t target = std::max<size_t>(rDecoder.Rate() / 2, c_uPieceFrames);
+    const size_t target = std::max(size_t(float(rDecoder.Rate()) * seconds), c_uPieceFrames);
     std::vector<int16_t> piece(c_uPieceFrames * channels);
     while (rBackend.QueuedFrames(rStream.voice) < target)
     {
@@ -51,10 +55,15 @@ void ApplyLevels(SStream& rStream)
 }
 } // namespace
 
-void RefillStreams()
+bool RefillStreams()
 {
+    bool isAnyStarted = false;
     for (auto& [handle, pStream] : Runtime().streams)
+    {
+        isAnyStarted = isAnyStarted || pStream->isStarted;
         Refill(*pStream);
+    }
+    return isAnyStarted;
 }
 
 void CloseAllStreams()
@@ -130,7 +139,7 @@ void AIL_start_stream(HSTREAM stream)
     p->isStarted = true;
     soundrt::ApplyLevels(*p);
     rBackend.Start(p->voice, 0);
-    soundrt::Refill(*p);
+    soundrt::Refill(*p, soundrt::c_fStartSeconds);
 }
 
 void AIL_pause_stream(HSTREAM stream, S32 onoff)

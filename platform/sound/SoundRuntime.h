@@ -43,6 +43,9 @@ struct SFaults
     bool isProviderOpenFailing = false;
     bool isHandleAllocationFailing = false;
     bool isFileReadFailing = false;
+    // The stream service thread kept away this long once, after its first refill of a started stream (a thread a
+    // busy machine does not run).
+    std::chrono::milliseconds serviceStall{0};
 };
 SFaults& Faults();
 

@@ -343,29 +343,37 @@ TEST_F(OpenALLoopbackTest, TheRuntimesThreadsHaveSignalStacksOfTheirOwn)
     sigaction(SIGUSR2, &previous, nullptr);
 }
 
-TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleeps)
+// A looping stream played on with no service step from this thread, its service thread kept away once for the time
+// given (as a busy machine may keep it, the sound card playing on): the stream's lead covers it, and the tone never
+// rests at zero.
+TEST_F(OpenALLoopbackTest, LoopingStreamHasNoGapWhileTheMainThreadSleepsOrItsServiceIsKeptAway)
 {
-    // 0.25 s a loop: a dozen loop boundaries and many refills in 3 s, with no service step from this thread.
+    // 0.25 s a loop: a dozen loop boundaries and many refills in 3 s.
     WriteTone("music.wav", soundmaker::EFormat::MsAdpcm, 22050, 2, 0.25f, 440.0f);
-    HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
-    ASSERT_NE(stream, nullptr);
-    AIL_set_stream_loop_count(stream, 0);
-    AIL_set_stream_volume_levels(stream, 1.0f, 1.0f);
-    AIL_start_stream(stream);
-    Wait(200);
-    soundrt::TakeLoopbackCapture();
-    const auto capture = CaptureAtLeast(size_t(2 * 44100 * 2.5) + 1);
-    ASSERT_GT(capture.size(), size_t(2 * 44100 * 2.5));
-    // The tone crosses zero now and then, but never rests there.
-    size_t longestSilence = 0, silence = 0;
-    for (size_t i = 0; i < capture.size(); i += 2)
+    for (const int c_iStallMs : {0, 1000})
     {
-        silence = std::abs(capture[i]) < 64 ? silence + 1 : 0;
-        longestSilence = std::max(longestSilence, silence);
+        SCOPED_TRACE(testing::Message() << "service kept away " << c_iStallMs << " ms");
+        soundrt::Faults().serviceStall = std::chrono::milliseconds(c_iStallMs);
+        HSTREAM stream = AIL_open_stream(driver, "music.wav", 0);
+        ASSERT_NE(stream, nullptr);
+        AIL_set_stream_loop_count(stream, 0);
+        AIL_set_stream_volume_levels(stream, 1.0f, 1.0f);
+        AIL_start_stream(stream);
+        Wait(200);
+        soundrt::TakeLoopbackCapture();
+        const auto capture = CaptureAtLeast(size_t(2 * 44100 * 2.5) + 1);
+        ASSERT_GT(capture.size(), size_t(2 * 44100 * 2.5));
+        // The tone crosses zero now and then, but never rests there.
+        size_t longestSilence = 0, silence = 0;
+        for (size_t i = 0; i < capture.size(); i += 2)
+        {
+            silence = std::abs(capture[i]) < 64 ? silence + 1 : 0;
+            longestSilence = std::max(longestSilence, silence);
+        }
+        EXPECT_LT(longestSilence, 16u);
+        EXPECT_EQ(AIL_stream_status(stream), SMP_PLAYING);
+        AIL_close_stream(stream);
     }
-    EXPECT_LT(longestSilence, 16u);
-    EXPECT_EQ(AIL_stream_status(stream), SMP_PLAYING);
-    AIL_close_stream(stream);
 }
 // The device counts what it mixed in real time: a short sound played through, a looping stream as it goes. The wait
 // for the samples' end returns once the short one is mixed whole, whatever plays endlessly beside it.

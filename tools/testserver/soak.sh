@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # soak.sh <build dir> [minutes] [seed]: the client of the build (AddressSanitizer and UndefinedBehaviorSanitizer)
-# against the test server's soak on the demo data, off screen. Checks: no sanitizer report and a clean exit; the
-# frame count grows every second; every disconnect reaches the scripts once and the client logs in again; resident
-# memory after the first minute stays within 10 %. Run by `./build.sh soak`.
+# against the test server's soak on the demo data, off screen. Checks: no sanitizer report and a clean exit within
+# its time and 10 minutes more; the frame count grows at every report and no frame takes 5 s of the client's own time; every disconnect reaches the scripts once and the client logs in again; resident memory after the first minute
+# stays within 10 %. Run by `./build.sh soak`.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 minutes=${2:-30}
@@ -43,11 +43,18 @@ done
     exec "$build/app/vesk" --soak "$port" "$seconds") >"$work/client.log" 2>&1 &
 client=$!
 touch "$work/rss.txt"
-# Resident memory each second, with the seconds since the start.
+# Resident memory each second, with the seconds since the start. A client that has not ended 10 minutes after its
+# time waits for something that never comes: it is stopped.
 start=$SECONDS
+hung=0
 while kill -0 "$client" 2>/dev/null; do
   rss=$(awk '/^VmRSS:/ {print $2}' /proc/$client/status 2>/dev/null || true)
   [ -n "$rss" ] && echo "$((SECONDS - start)) $rss" >>"$work/rss.txt"
+  if ((SECONDS - start > seconds + 600)); then
+    hung=1
+    kill -KILL "$client" 2>/dev/null || true
+    break
+  fi
   sleep 1
 done
 client_status=0
@@ -63,6 +70,7 @@ fail() {
   echo "soak: FAILED: $*"
   failed=1
 }
+((hung == 0)) || fail "the client had not ended $((seconds + 600)) s after its start: stopped"
 ((client_status == 0)) || fail "the client exited with $client_status"
 # The client's standard error is its terminal until it opens syserr.txt, that file from then on: a report (a leak's
 # comes as the client ends) may be in either.
@@ -78,12 +86,23 @@ echo "server: ${summary:-no summary}"
 [ -n "$summary" ] || fail "the server printed no summary"
 ((server_status == 0)) || fail "the server saw an unanswered ping or a kept connection (status $server_status)"
 
-# Frames: one line a second, the count growing each time.
+# Frames: a report each second of wall time that had a frame, the count growing each time. A busy machine leaves
+# seconds without a frame (a frame of the checked client waits long for a core at a high load), so the wall clock
+# judges nothing here: a client that stalls by itself shows it in its longest frame in its main thread's own time. The
+# first load of the map and its models took up to 1.8 s of it on a busy machine.
 frames=$(grep -c '^soak: frames ' "$work/client.log" || true)
 if ! grep '^soak: frames ' "$work/client.log" | awk '{ if (NR > 1 && $3 <= last) exit 1; last = $3 }'; then
   fail "the frame count stood still"
 fi
-((frames >= seconds - 3)) || fail "$frames frame reports in $seconds s"
+((frames > 0 || seconds == 0)) || fail "no frame report"
+read -r own wall < <(sed -n 's/^soak: longest frame \([0-9]*\) ms of its own time, \([0-9]*\) ms on the clock$/\1 \2/p' \
+  "$work/client.log")
+if [ -z "${own:-}" ]; then
+  fail "the client did not tell its longest frame"
+else
+  echo "longest frame: $own ms of the client's own time, $wall ms on the clock"
+  ((own < 5000)) || fail "a frame took $own ms of the client's own time"
+fi
 
 # Disconnects: each one the server saw reached the scripts once (the last may end with the client), and each was
 # followed by a new login into the game.

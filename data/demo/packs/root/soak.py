@@ -1,6 +1,7 @@
 """The soak's player, chosen by "--soak PORT SECONDS": it logs in to the test server on 127.0.0.1:PORT through module
 net, takes slot 0 into the game, and logs in again after every disconnect. Each second of wall time it prints the
-frames so far; after SECONDS it prints its counts and ends."""
+frames so far; after SECONDS it prints its counts and its longest frame, on the clock and in the main thread's own
+time, and ends."""
 import __main__
 import sys
 import time
@@ -92,6 +93,10 @@ class Soak:
         self.is_game = False
         self.next_report = 0.0
         self.start = None
+        self.last_wall = 0.0
+        self.last_own = 0.0
+        self.longest_wall = 0.0
+        self.longest_own = 0.0
 
     def Connect(self):
         net.SetLoginInfo("soak", "soak")
@@ -126,9 +131,17 @@ class Soak:
     def Update(self, x, y):
         self.frames += 1
         now = time.monotonic()
+        # The main thread's own time: a frame long on the clock but short in it waited for a busy machine; one long in
+        # it kept the client from its frames by itself.
+        own = time.thread_time()
         if self.start is None:
             self.start = now
             self.next_report = now + 1.0
+        else:
+            self.longest_wall = max(self.longest_wall, now - self.last_wall)
+            self.longest_own = max(self.longest_own, own - self.last_own)
+        self.last_wall = now
+        self.last_own = own
         if not self.is_connected and self.frames >= self.reconnect_at:
             self.Connect()
         if self.is_game:
@@ -180,6 +193,8 @@ def main():
     app.Loop()
     say("%d frames, %d connections, %d in the game, %d disconnects" % (
         soak.frames, soak.connections, soak.games, soak.disconnects))
+    say("longest frame %d ms of its own time, %d ms on the clock" % (
+        round(soak.longest_own * 1000), round(soak.longest_wall * 1000)))
     net.Disconnect()
     for phase, window in windows.items():
         net.ClearPhaseWindow(phase, window)
