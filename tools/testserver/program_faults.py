@@ -101,6 +101,8 @@ TABLE = [
      [("rSegment.aVertices[v] = {c_av3Positions[v], m_dwColor, D3DXVECTOR2(0.0f, 0.0f)};",
        "rSegment.aVertices[v] = {c_av3Positions[v] + D3DXVECTOR3(0.0f, 0.0f, 150.0f), m_dwColor, "
        "D3DXVECTOR2(0.0f, 0.0f)};")]),
+    ("the select's figure of another race than its slot's (the rival's)", INTRO_SELECT,
+     [("        chr.SetRace(race)\n", "        chr.SetRace(1)\n")]),
 ]
 
 

@@ -31,6 +31,7 @@ import minimap_check
 import names_check
 import records
 import records_check
+import select_check
 import text_check
 import windows_check
 import world_check
@@ -92,6 +93,8 @@ def problems(folder, log_path, record_path, width, height):
     found += names_check.folder_problems(records_check.tour_shots(folder))
     found += screen_problems(folder, record)
     found += windows_check.problems(folder)
+    # The select's character of the race the server gave its slot.
+    found += select_check.race_problems(folder, record)
     return found
 
 
