@@ -217,6 +217,8 @@ def problems(folder, record_path, width, height):
             record = [line.rstrip("\n") for line in f]
     except OSError as error:
         return found + ["no server record: %s" % error]
+    # The minimap centred where the server had the main character.
+    found += minimap_check.centre_folder_problems(shots + starts, record)
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):

@@ -103,6 +103,8 @@ TABLE = [
        "D3DXVECTOR2(0.0f, 0.0f)};")]),
     ("the select's figure of another race than its slot's (the rival's)", INTRO_SELECT,
      [("        chr.SetRace(race)\n", "        chr.SetRace(1)\n")]),
+    ("the minimap centred 60 m east of the player", os.path.join("data", "demo", "packs", "root", "game.py"),
+     [("        miniMap.Update(x, y)\n", "        miniMap.Update(x + 6000.0, y)\n")]),
 ]
 
 

@@ -95,6 +95,9 @@ def problems(folder, log_path, record_path, width, height):
     found += windows_check.problems(folder)
     # The select's character of the race the server gave its slot.
     found += select_check.race_problems(folder, record)
+    # The minimap centred where the server had the main character.
+    found += minimap_check.centre_folder_problems(sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))),
+                                                  record)
     return found
 
 
