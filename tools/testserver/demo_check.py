@@ -19,6 +19,7 @@ import os
 import re
 import sys
 
+import chat_check
 import colour_check
 import faces_check
 import figures_check
@@ -219,6 +220,8 @@ def problems(folder, record_path, width, height):
         return found + ["no server record: %s" % error]
     # The minimap centred where the server had the main character.
     found += minimap_check.centre_folder_problems(shots + starts, record)
+    # The chat board's lines in the order the server sent them.
+    found += chat_check.folder_problems(shots + starts, record)
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):

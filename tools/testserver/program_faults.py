@@ -105,6 +105,9 @@ TABLE = [
      [("        chr.SetRace(race)\n", "        chr.SetRace(1)\n")]),
     ("the minimap centred 60 m east of the player", os.path.join("data", "demo", "packs", "root", "game.py"),
      [("        miniMap.Update(x, y)\n", "        miniMap.Update(x + 6000.0, y)\n")]),
+    ("the chat board's lines in reverse order: the oldest at the bottom", "features/chat/PythonChat.cpp",
+     [("const double dy = double(c_rSet.m_iy) - double(n - k) * double(c_rSet.m_iStep);",
+       "const double dy = double(c_rSet.m_iy) - double(k + 1) * double(c_rSet.m_iStep);")]),
 ]
 
 

@@ -21,6 +21,7 @@ import os
 import re
 import sys
 
+import chat_check
 import colour_check
 import digits_check
 import faces_check
@@ -95,6 +96,8 @@ def problems(folder, log_path, record_path, width, height):
     found += windows_check.problems(folder)
     # The select's character of the race the server gave its slot.
     found += select_check.race_problems(folder, record)
+    # The chat board's lines in the order the server sent them.
+    found += chat_check.problems(folder, record)
     # The minimap centred where the server had the main character.
     found += minimap_check.centre_folder_problems(sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))),
                                                   record)
