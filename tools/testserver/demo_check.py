@@ -11,7 +11,9 @@ layout beside the screenshot ("<shot>.layout") puts it, textured and named, the 
 shadow by the main character's feet, and the chat line's bright text at the bottom left; each thing the frame held in
 view (the scene beside it, scene_check.py) drawn by its own pass as it should be, and each text it shows reading as
 its string in its font (text_check.py); the world's colour (the fog over the far ground, the ground's light, its
-textures filtered) as clean visits show it (colour_check.py). The sound output's counts
+textures filtered) as clean visits show it (colour_check.py); the minimap centred where the server's record had the
+main character (minimap_check.py) and the chat board's lines in the order it sent them (chat_check.py). The sound
+output's counts
 of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. Prints what is wrong and exits 1, or
 prints that the run passed and exits 0."""
 import glob

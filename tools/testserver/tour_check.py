@@ -10,7 +10,9 @@ them) on lit ground the terrain drew, nothing the world's passes drew pure white
 its texture; the sky's clouds may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene
 beside it, scene_check.py) drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the
 interface and looking like their pictures and colours (windows_check.py), the login screen's and the character select's
-shots there (login_check.py), the select's character standing (select_check.py). The world's colour of each shot of
+shots there (login_check.py), the select's character standing and of the race the server gave its slot
+(select_check.py). What the server's record says it sent: the minimap centred where it had the main character
+(minimap_check.py), the chat board's lines in its order (chat_check.py). The world's colour of each shot of
 the world (colour_check.py): the fog over the far ground against the fog the game set, the ground's light and its
 textures filtered against clean runs' shots of the same place. The texts of every screenshot read as
 their strings in their font (text_check.py). Each missing or failed step is named. Prints what is wrong and exits 1,
