@@ -12,7 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chat_check  # noqa: E402
 import records  # noqa: E402
 
-ECHO, NEWS, PICKUP = "Vesk : Hello from the demo", "Something fell to the ground beside you.", "You picked up Red Potion."
+ECHO, NEWS = "Vesk : Hello from the demo", "Something fell to the ground beside you."
+PICKUP = "You picked up Red Potion."
 RECORD = ["chat: Hello from the demo", "sent: chat 0 " + ECHO, "sent: chat 1 " + NEWS, "pick up: 5001"]
 
 

@@ -254,8 +254,8 @@ class MinimapMapTest(unittest.TestCase):
         for name, places, expected in [
                 ("the server's place", [here], None),
                 ("a place the server had before, the latest elsewhere", [off, here], None),
-                ("a step of the walk between two places", minimap_check.along([(12800 - 400, 38400), (12800 + 200, 38400)]),
-                 None),
+                ("a step of the walk between two places",
+                 minimap_check.along([(12800 - 400, 38400), (12800 + 200, 38400)]), None),
                 ("6000 units from every place the server had", [off, (off[0], off[1] + 300)], "is not centred where"),
                 ("no place in the server's record", [], "gives no place of the main character"),
         ]:

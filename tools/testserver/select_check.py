@@ -132,13 +132,15 @@ def race_problems(folder, record, palettes=None):
         except (ValueError, KeyError, IndexError, OSError) as error:
             found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
             continue
-        found += ["%s: %s" % (shot, problem) for problem in figure_race_problems(picture, passes, scene, race, palettes)]
+        found += ["%s: %s" % (shot, problem)
+                  for problem in figure_race_problems(picture, passes, scene, race, palettes)]
     return found
 
 
 def figure_race_problems(picture, passes, scene, race, palettes):
     """The select's characters in the colours of the race the server gave (whatever race the scene says)."""
-    return ["%s (the server gave slot 0 race %d)" % (problem.replace(thing.label(), "the character on the select"), race)
+    return ["%s (the server gave slot 0 race %d)" % (problem.replace(thing.label(), "the character on the select"),
+                                                     race)
             for thing in scene or [] if thing.kind == "character"
             for problem in figures_check.colour_problems(thing, picture, passes, scene, records.PASS.get, palettes,
                                                          race=race)]

@@ -3,8 +3,8 @@
 shot lists what was drawn and the characters the login gave (slot lines), the layout the select's labels. A label that
 says a character's name passes; one drawn without it, a record without the characters, a layout without labels or with
 one claiming more than its line fail, each named. The slot's character is judged in the colours of the race the
-server's record gave the slot, whatever race the scene names. Run by CTest (select_check_table); exits 1 when a case goes the wrong
-way."""
+server's record gave the slot, whatever race the scene names. Run by CTest (select_check_table); exits 1 when a case
+goes the wrong way."""
 import os
 import sys
 import tempfile
