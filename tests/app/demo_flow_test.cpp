@@ -251,6 +251,9 @@ TEST_F(DemoFlowTest, TheScriptedPlayerLogsInEntersTheGameWalksTalksAndPicksUpThe
     {
         EXPECT_EQ(c_rLine.find("walk-in-the-park"), std::string::npos) << c_rLine;
         const std::string strKind = c_rLine.substr(0, c_rLine.find(':'));
+        // What the server sent (the slot, the main character's place) lies between what the client sent.
+        if (strKind == "sent")
+            continue;
         if (kinds.empty() || kinds.back() != strKind)
             kinds.push_back(strKind);
         if (strKind == "move")
@@ -268,8 +271,11 @@ TEST_F(DemoFlowTest, TheScriptedPlayerLogsInEntersTheGameWalksTalksAndPicksUpThe
     EXPECT_EQ(strLastMove, "move: function 0 at " + std::to_string(int(m_kLast.kMain.x)) + " " +
                                std::to_string(int(m_kLast.kMain.y)));
 
-    // The echoed line on the chat board and over its speaker; the pick-up's line below it.
-    EXPECT_EQ(m_kLast.chatLines, (std::vector<std::string>{"Vesk : Hello from the demo", "You picked up Red Potion."}));
+    // The echoed line on the chat board and over its speaker, the server's word of the item below it, then the
+    // pick-up's line.
+    EXPECT_EQ(m_kLast.chatLines,
+              (std::vector<std::string>{"Vesk : Hello from the demo", "Something fell to the ground beside you.",
+                                        "You picked up Red Potion."}));
     EXPECT_TRUE(m_kLast.hasChatTail);
 
     // The item went from the ground into the inventory cell.
@@ -331,6 +337,8 @@ TEST_F(DemoFlowDroppedTest, ADroppedConnectionLogsInAgainAndTheVisitEnds)
     for (const std::string& c_rLine : m_server.GetRecord())
     {
         const std::string strKind = c_rLine.substr(0, c_rLine.find(':'));
+        if (strKind == "sent")
+            continue;
         if (kinds.empty() || kinds.back() != strKind)
             kinds.push_back(strKind);
     }

@@ -41,7 +41,7 @@ std::string Printable(std::string strText)
 std::vector<TPacket> MakeDemoEnterScript(const SDemoScenario& s)
 {
     return {
-        MakeCharacterAdd({.dwVID = s.dwMainVID, .lx = s.lx, .ly = s.ly, .byType = 6, .wRace = 0}),
+        MakeCharacterAdd({.dwVID = s.dwMainVID, .lx = s.lx, .ly = s.ly, .byType = 6, .wRace = s.byRace}),
         MakeCharacterInfo({.dwVID = s.dwMainVID, .strName = s.strCharacter, .byEmpire = kEmpire, .dwLevel = 15}),
         MakeCharacterAdd({.dwVID = s.dwMonsterVID, .lx = s.lx + 350, .ly = s.ly + 250, .byType = 0, .wRace = 101}),
         MakeCharacterAdd({.dwVID = s.dwNPCVID, .lx = s.lx - 350, .ly = s.ly + 350, .byType = 1, .wRace = 20300}),
@@ -77,7 +77,7 @@ bool CDemoServer::Listen()
     SGameScenario kGame;
     kGame.strCharacter = m_kScenario.strCharacter;
     kGame.dwMainVID = m_kScenario.dwMainVID;
-    kGame.byRace = 0;
+    kGame.byRace = m_kScenario.byRace;
     kGame.byEmpire = kEmpire;
     kGame.wGamePort = m_kGame.GetPort();
     kGame.lx = m_kScenario.lx;
@@ -104,6 +104,12 @@ void CDemoServer::Record(std::string strLine)
     m_kRecord.push_back(std::move(strLine));
 }
 
+void CDemoServer::SendChat(CServerConnection& rkConnection, uint8_t byType, uint32_t dwVID, const std::string& c_rLine)
+{
+    rkConnection.Send(MakeChat(byType, dwVID, kEmpire, c_rLine));
+    Record("sent: chat " + std::to_string(byType) + " " + Printable(c_rLine));
+}
+
 void CDemoServer::OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering)
 {
     // The password stays out of the record: only whether the cipher hid the credentials, and the account's name.
@@ -126,9 +132,12 @@ void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
     {
     case kLoginByKey:
         Record("login by key");
+        Record("sent: slot 0 race " + std::to_string(m_kScenario.byRace) + " name " +
+               Printable(m_kScenario.strCharacter));
         break;
     case kSelect:
         Record("character select: slot " + std::to_string(c_rBytes.size() > 1 ? c_rBytes[1] : 0));
+        Record("sent: main character at " + std::to_string(m_kScenario.lx) + " " + std::to_string(m_kScenario.ly));
         break;
     case kEnterGame:
         m_isEntered = true;
@@ -153,11 +162,12 @@ void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
         const uint8_t byType = c_rBytes.size() > 3 ? c_rBytes[3] : 0;
         const std::string strText = Printable(Text(c_rBytes, kChatHead));
         Record("chat: " + strText);
-        rkConnection.Send(MakeChat(byType, m_kScenario.dwMainVID, kEmpire, m_kScenario.strCharacter + " : " + strText));
-        // The item falls beside the player where it last said it stood.
+        SendChat(rkConnection, byType, m_kScenario.dwMainVID, m_kScenario.strCharacter + " : " + strText);
+        // The item falls beside the player where it last said it stood, told on the chat board after the echo.
         if (!m_isDropped)
         {
             m_isDropped = true;
+            SendChat(rkConnection, kChatInfo, 0, "Something fell to the ground beside you.");
             m_kDrop = {m_lx + kDropOffset, m_ly};
             rkConnection.Send(
                 MakeItemGroundAdd(m_kDrop.first, m_kDrop.second, 0, m_kScenario.dwItemVID, m_kScenario.dwItemVnum));

@@ -3,7 +3,9 @@
 // one character in slot 0, the game phase with three characters around the player (a monster, an NPC, another
 // player); each chat line is echoed, the first one followed by an item on the ground beside the player, and the
 // pick-up is answered by the item's removal and an inventory cell. It keeps a record of what the client sent, in order,
-// without the password.
+// without the password, and of what it told the client that the screen shows ("sent: ..." lines): the slot's character,
+// where the main character stands and the chat lines. The picture checks take what should be drawn from these, never
+// from the client.
 #include "tools/testserver/TestServer.h"
 
 #include <cstdint>
@@ -18,6 +20,7 @@ namespace testserver
 struct SDemoScenario
 {
     std::string strCharacter = "Vesk";
+    uint8_t byRace = 0;
     uint32_t dwMainVID = 1001;
     // On the demo map's first terrain, clear of its water, its blocked cells and its objects (around 12800 12800).
     int32_t lx = 10000, ly = 10000;
@@ -66,6 +69,8 @@ public:
 private:
     void OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering);
     void OnGamePacket(CServerConnection& rkConnection, const SReceived& c_rkPacket);
+    // A chat line to the client, and its line in the record: the chat board shows what was sent, in its order.
+    void SendChat(CServerConnection& rkConnection, uint8_t byType, uint32_t dwVID, const std::string& c_rLine);
 
     SDemoScenario m_kScenario;
     CTestServer m_kAccount{ERole::Account};

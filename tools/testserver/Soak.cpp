@@ -16,7 +16,6 @@ constexpr uint8_t kHeaderWhisper = 34;
 constexpr uint8_t kHeaderScript = 45;
 constexpr uint8_t kHeaderPong = 254;
 constexpr uint8_t kHeaderEnterGame = 10;
-constexpr uint8_t kChatInfo = 1;
 constexpr size_t kWhisperHead = 29;
 constexpr size_t kNameField = 25; // the name of a character's additional information
 // Live actors and ground items the valid traffic keeps at most.

@@ -11,7 +11,7 @@ constexpr uint8_t kPhaseGame = 5;
 constexpr uint8_t kMove = 7;
 constexpr uint8_t kChat = 3;
 // Chat types.
-constexpr uint8_t kChatTalking = 0, kChatShout = 6;
+constexpr uint8_t kChatTalking = 0, kChatInfo = 1, kChatShout = 6;
 // The demo characters' empire, and how far beside the main character the demo drops its item.
 constexpr uint8_t kEmpire = 1;
 constexpr int32_t kDropOffset = 80;

@@ -11,17 +11,19 @@ layout beside the screenshot ("<shot>.layout") puts it, textured and named, the 
 shadow by the main character's feet, and the chat line's bright text at the bottom left; each thing the frame held in
 view (the scene beside it, scene_check.py) drawn by its own pass as it should be, and each text it shows reading as
 its string in its font (text_check.py); the world's colour (the fog over the far ground, the ground's light, its
-textures filtered) as clean visits show it (colour_check.py). The sound output's counts
-of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. The shot where the walk starts is judged
-as a shot of the world, and both for their windows and what their layout places, as the tour's are. A check that
-raises on a shot fails the run naming the shot (guard.py); each judgement's count of the shots it judged is printed
-("demo summary: ..."), and one that judged none of those where its thing is in view fails the run (tally.py). Prints
-what is wrong and exits 1, or prints that the run passed and exits 0."""
+textures filtered) as clean visits show it (colour_check.py); the minimap centred where the server's record had the
+main character (minimap_check.py) and the chat board's lines in the order it sent them (chat_check.py). The sound
+output's counts of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. The shot where the walk
+starts is judged as a shot of the world, and both for their windows and what their layout places, as the tour's are. A
+check that raises on a shot fails the run naming the shot (guard.py); each judgement's count of the shots it judged is
+printed ("demo summary: ..."), and one that judged none of those where its thing is in view fails the run (tally.py).
+Prints what is wrong and exits 1, or prints that the run passed and exits 0."""
 import glob
 import os
 import re
 import sys
 
+import chat_check
 import colour_check
 import faces_check
 import figures_check
@@ -254,6 +256,10 @@ def problems(folder, record_path, width, height):
             found += guard.whole(shot, start_problems, folder, shot, scene)
     if record is None:
         return found + tally.problems()
+    # The minimap centred where the server had the main character.
+    found += guard.whole("the visit's shots", minimap_check.centre_folder_problems, shots + starts, record)
+    # The chat board's lines in the order the server sent them.
+    found += guard.whole("the visit's shots", chat_check.folder_problems, shots + starts, record)
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):

@@ -126,9 +126,10 @@ def head_problems(thing, passes, scene, kind_pass):
     return []
 
 
-def colour_problems(thing, picture, passes, scene, kind_pass, palettes):
-    """A figure in its race's own colours: some share of its coloured pixels near its clothes' hue (or its fur's)."""
-    race = records.point(thing, "race", 1)
+def colour_problems(thing, picture, passes, scene, kind_pass, palettes, race=None):
+    """A figure in its race's own colours: some share of its coloured pixels near its clothes' hue (or its fur's).
+    The race is the one given (the server's), else the one the scene records."""
+    race = (race,) if race is not None else records.point(thing, "race", 1)
     if race is None or race[0] not in palettes or picture is None or \
             scene_check.open_share(thing, scene) < FIGURE_OPEN:
         return []

@@ -247,6 +247,43 @@ class MinimapMapTest(unittest.TestCase):
                 else:
                     self.assertEqual(found, [])
 
+    def test_disc_centred_where_the_server_has_the_main_character(self):
+        # The record's cell (a terrain 240 pixels wide, sector 0 1) puts 12800 38400 at the disc's middle; the disc
+        # drawn as the record says, and the record agreeing with a disc drawn 6000 units off.
+        here, off = (12800, 38400), (12800 + 6000, 38400)
+        for name, places, expected in [
+                ("the server's place", [here], None),
+                ("a place the server had before, the latest elsewhere", [off, here], None),
+                ("a step of the walk between two places",
+                 minimap_check.along([(12800 - 400, 38400), (12800 + 200, 38400)]), None),
+                ("6000 units from every place the server had", [off, (off[0], off[1] + 300)], "is not centred where"),
+                ("no place in the server's record", [], "gives no place of the main character"),
+        ]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as stage:
+                minimap_check._pictures.clear()
+                lines, colours = map_disc(stage, None)
+                scene = records.things(*lines)
+                found = minimap_check.centre_problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
+                                                      scene, places, stage)
+                if expected:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(expected, found[0])
+                else:
+                    self.assertEqual(found, [])
+
+    def test_places_the_server_had(self):
+        record = ["sent: main character at 10000 10000", "tour step select: begins", "chat: sent: main character at 1 1",
+                  "tour step walk: begins", "move: function 1 at 10000 10000", "move: function 0 at 10300 10000",
+                  "tour step shop: begins", "tour warp: entered again at 11260 8040", "tour step warp: begins"]
+        self.assertEqual([place for _, place in records.server_places(record)],
+                         [(10000, 10000), (10000, 10000), (10300, 10000), (11260, 8040)])
+        # A step's shot: the places up to its step's end, the latest first, every PLACE_STEP units between.
+        self.assertEqual(minimap_check.shot_places("00_select.jpg", record), [(10000, 10000)])
+        self.assertEqual(minimap_check.shot_places("01_walk3.jpg", record), [(10300, 10000), (10200, 10000),
+                                                                            (10100, 10000), (10000, 10000)])
+        # A visit's: all of them.
+        self.assertEqual(minimap_check.shot_places("1218_070241.jpg", record)[0], (11260, 8040))
+
     def test_not_judged_without_its_pictures(self):
         with tempfile.TemporaryDirectory() as stage:
             minimap_check._pictures.clear()

@@ -7,10 +7,13 @@ each dot drawn over them ("dot <kind> <left> <top> <right> <bottom>", the mark's
 over the dots). The pictures are read from the demo's stage, the loose files the client's packs are built from
 (<build>/demo/stage, named by VESK_DEMO_STAGE): a fault may have changed the client's copy, never the stage.
 problems() judges one shot's minimap, stage_problems() tells when the stage asked for is missing; atlas_problems()
-judges the atlas the layout places."""
+judges the atlas the layout places. centre_folder_problems() judges where the disc is centred against the server's
+record, not the client's: the map pictures placed round a place the server had the main character stand (its sent
+places and the client's moves it took) must show on the disc, whatever the record's cells say."""
 import glob
 import math
 import os
+import re
 import struct
 import sys
 from urllib.parse import unquote
@@ -228,13 +231,13 @@ def robust_correlation(pairs):
     return correlation([pairs[i] for i in kept])
 
 
-def judged_pairs(thing, picture, passes, scene, cells, filter_picture, interface="interface"):
-    """[(drawn, expected)] colours of the disc's pixels judged."""
+def disc_pixels(thing, picture, passes, scene, filter_picture, interface="interface"):
+    """[(x, y, drawn colour, the filter's colour or None)] of the disc's pixels judged, at their middles."""
     left, top, right, bottom = thing.box
     middle, radius = ((left + right) / 2, (top + bottom) / 2), (right - left) / 2 * DISC_INSIDE
     over = [other.box for other in scene or () if other is not thing and other.kind in ("name", "bubble", "arrow")]
     over += dot_boxes(scene)
-    pairs = []
+    pixels = []
     for y in range(max(0, top), min(picture.height, bottom), MAP_STEP):
         for x in range(max(0, left), min(picture.width, right), MAP_STEP):
             px, py = x + 0.5, y + 0.5
@@ -244,39 +247,56 @@ def judged_pairs(thing, picture, passes, scene, cells, filter_picture, interface
                 continue
             if any(l <= x < r and t <= y < b for l, t, r, b in over):
                 continue
-            cell = next(((p, box) for p, box in cells if box[0] <= px < box[2] and box[1] <= py < box[3]), None)
             drawn = picture.colour(x, y)
-            if cell is None or drawn is None:
+            if drawn is None:
                 continue
-            source, (l, t, r, b) = cell
-            expected = source.sample((px - l) / (r - l), (py - t) / (b - t))[:3]
+            cover = None
             if filter_picture is not None:
                 cover = filter_picture.sample((px - left) / filter_picture.width, (py - top) / filter_picture.height)
                 if cover[3] < 128:
                     continue
-                expected = tuple(e * f / 255.0 for e, f in zip(expected, cover))
-            pairs.append((drawn, expected))
+            pixels.append((px, py, drawn, cover))
+    return pixels
+
+
+def judged_pairs(cells, pixels):
+    """[(drawn, expected)] colours of the disc's pixels judged (disc_pixels()) under the cells [(picture, box)]."""
+    pairs = []
+    for px, py, drawn, cover in pixels:
+        cell = next(((p, box) for p, box in cells if box[0] <= px < box[2] and box[1] <= py < box[3]), None)
+        if cell is None:
+            continue
+        source, (l, t, r, b) = cell
+        expected = source.sample((px - l) / (r - l), (py - t) / (b - t))[:3]
+        if cover is not None:
+            expected = tuple(e * f / 255.0 for e, f in zip(expected, cover))
+        pairs.append((drawn, expected))
     return pairs
 
 
-def judge(thing, picture, passes, scene, stage=None):
+def judge(thing, picture, passes, scene, stage=None, cells=None, memo=None):
     """(score, the pictures under the disc) of the disc: the robust correlation of its judged pixels' colours with
-    the pictures'; None where it is not judged (no stage, a picture the stage cannot give, too few pixels or too
-    little variation)."""
+    the pictures', placed where the record says (or as cells gives them); None where it is not judged (no stage, a
+    picture the stage cannot give, too few pixels or too little variation). memo, a dict, keeps the judged pixels
+    between calls on one disc."""
     stage = stage or stage_folder()
     if picture is None or not stage or not os.path.isdir(stage):
         return None
-    filter_name, cells = record(thing)
+    filter_name, recorded = record(thing)
+    cells = recorded if cells is None else cells
     if not cells:
         return None
     sources = [(stage_picture(stage, name), box) for name, box in cells]
     filter_picture = stage_picture(stage, filter_name) if filter_name else None
     if any(source is None for source, _ in sources) or filter_name and filter_picture is None:
         return None
-    # A white filter multiplies nothing.
-    if filter_picture is not None and all(p[:3] == (255, 255, 255) for p in filter_picture.pixels):
-        filter_picture = None
-    pairs = judged_pairs(thing, picture, passes, scene, sources, filter_picture)
+    memo = {} if memo is None else memo
+    if "pixels" not in memo:
+        # A white filter multiplies nothing.
+        if filter_picture is not None and all(p[:3] == (255, 255, 255) for p in filter_picture.pixels):
+            filter_picture = None
+        memo["pixels"] = disc_pixels(thing, picture, passes, scene, filter_picture)
+    pairs = judged_pairs(sources, memo["pixels"])
     if len(pairs) < MAP_JUDGED or spread([e for _, e in pairs]) < MAP_VARIED:
         return None
     left, top, right, bottom = thing.box
@@ -293,6 +313,123 @@ def map_problems(thing, picture, passes, scene, stage=None):
         return ["the minimap's disc does not show its map: its colours correlate %.2f (%.2f at least) with %s placed "
                 "under it" % (judged[0], MAP_CORRELATION, ", ".join(judged[1]))]
     return []
+
+
+# A cell's picture is its terrain's (the sector's folder, "<x * 1000 + y>" in six digits), TERRAIN_UNITS each way.
+SECTOR = re.compile(r"(?:^|/)(\d{6})/minimap\.dds$", re.IGNORECASE)
+TERRAIN_UNITS = 25600
+# Between two places the server had the main character stand, it may stand anywhere: judged every PLACE_STEP units
+# along the way (3 pixels at the demo's scale; the demo's discs correlate 0.96 and more with their map placed 150
+# units off, 0.85 at 300, 0.16 at most at 6000).
+PLACE_STEP = 150
+
+
+def placed_cells(thing, cells, place):
+    """The cells [(name, box)] at the size the record gives them, placed as the map puts them round the world's
+    place (x, y) at the disc's middle: a cell's terrain from its picture's sector; None for a name of no sector."""
+    left, top, right, bottom = thing.box
+    middle = ((left + right) / 2, (top + bottom) / 2)
+    placed = []
+    for name, box in cells:
+        match = SECTOR.search(unquote(name).replace("\\", "/"))
+        if not match:
+            return None
+        sector = int(match.group(1))
+        width, height = box[2] - box[0], box[3] - box[1]
+        x = middle[0] + (sector // 1000 * TERRAIN_UNITS - place[0]) * width / TERRAIN_UNITS
+        y = middle[1] + (sector % 1000 * TERRAIN_UNITS - place[1]) * height / TERRAIN_UNITS
+        placed.append((name, (x, y, x + width, y + height)))
+    return placed
+
+
+def recorded_centre(thing, cells):
+    """The world's place the record's cells put at the disc's middle; None without a cell of a sector."""
+    left, top, right, bottom = thing.box
+    for name, box in cells:
+        match = SECTOR.search(unquote(name).replace("\\", "/"))
+        if match:
+            sector = int(match.group(1))
+            return (sector // 1000 * TERRAIN_UNITS + ((left + right) / 2 - box[0]) * TERRAIN_UNITS / (box[2] - box[0]),
+                    sector % 1000 * TERRAIN_UNITS + ((top + bottom) / 2 - box[1]) * TERRAIN_UNITS / (box[3] - box[1]))
+    return None
+
+
+def centre_problems(thing, picture, passes, scene, places, stage=None):
+    """The disc shows the map round a place the server had the main character stand (places, from its record), not
+    round where the client's record centres it: its map pictures placed round one of them correlate with the disc's
+    colours as map_problems() asks. The places are tried nearest the record's centre first (the record orders the
+    search, it never passes a place the server did not give). Not judged where map_problems() does not judge."""
+    filter_name, cells = record(thing)
+    if not cells:
+        return []
+    centre = recorded_centre(thing, cells)
+    if centre is None:
+        return ["the minimap's cells name no terrain of the map (%s): where it is centred cannot be judged" %
+                ", ".join(unquote(name) for name, _ in cells)]
+    if not places:
+        return ["the server's record gives no place of the main character: where the minimap is centred cannot be "
+                "judged"]
+    best, memo = None, {}
+    for place in sorted(places, key=lambda p: math.hypot(p[0] - centre[0], p[1] - centre[1])):
+        judged = judge(thing, picture, passes, scene, stage, placed_cells(thing, cells, place), memo)
+        if judged is None or judged[0] >= MAP_CORRELATION:
+            return []
+        best = judged[0] if best is None else max(best, judged[0])
+    return ["the minimap's disc is not centred where the server had the main character: its map placed round any of "
+            "%d places of the server's record (the last %d %d) correlates %.2f at most with its colours (%.2f at "
+            "least); the client's record centres it at %d %d" %
+            ((len(places),) + tuple(places[0]) + (best, MAP_CORRELATION) + tuple(round(c) for c in centre))]
+
+
+def along(places):
+    """The places, latest first, with the points every PLACE_STEP units between each and the one before it, each once
+    (within PLACE_STEP / 2 of another, left out)."""
+    points = []
+    for at in range(len(places) - 1, -1, -1):
+        between = [places[at]]
+        if at:
+            (x0, y0), (x1, y1) = places[at - 1], places[at]
+            steps = int(math.hypot(x1 - x0, y1 - y0) // PLACE_STEP)
+            between += [(x1 + (x0 - x1) * k / (steps + 1), y1 + (y0 - y1) * k / (steps + 1))
+                        for k in range(1, steps + 1)]
+        points += [p for p in between if all(math.hypot(p[0] - q[0], p[1] - q[1]) >= PLACE_STEP / 2 for q in points)]
+    return points
+
+
+STEP_NUMBER = re.compile(r"^(\d\d)_")
+
+
+def shot_places(shot, record):
+    """Where the server had the main character stand up to the shot, latest first: in a tour, up to the end of the
+    step the shot's number names (the steps' "begins" lines in order; the tour puts the figure back where a walk
+    began); in a visit, all."""
+    places = records.server_places(record)
+    begun = [at for at, line in enumerate(record or ()) if line.startswith("tour step ") and line.endswith(": begins")]
+    number = STEP_NUMBER.match(os.path.basename(shot))
+    if begun and number and int(number.group(1)) + 1 < len(begun):
+        end = begun[int(number.group(1)) + 1]
+        places = [(at, place) for at, place in places if at < end]
+    return along([place for _, place in places])
+
+
+def centre_folder_problems(shots, record):
+    """Each shot's minimap centred where the server's record has the main character, each problem named with its
+    shot."""
+    found = []
+    for shot in shots:
+        try:
+            scene, passes = records.scene_beside(shot), records.passes_beside(shot)
+            discs = [thing for thing in scene or () if thing.kind == "minimap"]
+            if not discs or passes is None:
+                continue
+            picture = jpeg_blocks.read_round(shot, [thing.box for thing in discs], colour=True)
+        except (ValueError, KeyError, IndexError, OSError) as error:
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+            continue
+        places = shot_places(shot, record)
+        found += ["%s: %s" % (shot, problem) for thing in discs
+                  for problem in centre_problems(thing, picture, passes, scene, places)]
+    return found
 
 
 def main(argv):

@@ -117,6 +117,13 @@ TABLE = [
      "world/terrain/MapOutdoorRenderSoftware.cpp",
      [("D3DXVec3TransformCoord(&c, &p, &c_rkContext.matCharacterShadow);",
        "D3DXVec3TransformCoord(&c, &p, &m_matDynamicShadow);")], SOFTWARE_TILING),
+    ("the select's figure of another race than its slot's (the rival's)", INTRO_SELECT,
+     [("        chr.SetRace(race)\n", "        chr.SetRace(1)\n")]),
+    ("the minimap centred 60 m east of the player", os.path.join("data", "demo", "packs", "root", "game.py"),
+     [("        miniMap.Update(x, y)\n", "        miniMap.Update(x + 6000.0, y)\n")]),
+    ("the chat board's lines in reverse order: the oldest at the bottom", "features/chat/PythonChat.cpp",
+     [("const double dy = double(c_rSet.m_iy) - double(n - k) * double(c_rSet.m_iStep);",
+       "const double dy = double(c_rSet.m_iy) - double(k + 1) * double(c_rSet.m_iStep);")]),
 ]
 
 

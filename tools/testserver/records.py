@@ -18,7 +18,11 @@ raising a ValueError that names what is broken. Every check reads its records he
           <x> <y> head <x> <y> name <x> <y> chat 0|1". read_layout() gives {kind: [words, numbers as ints]};
           characters() its character lines as {vid: Character}.
 record_lines() reads any of the text records as lines of words, for judging the record itself whole
-(records_check.py); screen_of() tells which screen a shot shows."""
+(records_check.py); screen_of() tells which screen a shot shows.
+The server's record of a run (the test server's --record, a line each): what the client sent, and what the server told
+it that the screen shows ("sent: ..."), written by the server and never by the client: what a shot should show is read
+from here. sent_slot_race() gives the race the server gave the select's slot, server_places() where it had the main
+character stand, sent_chat_lines() the chat lines it sent, each in order."""
 import collections
 import math
 import os
@@ -469,3 +473,28 @@ def record_lines(shot, kind):
     if [words for words in lines if words][-1] != [END]:
         return name, "is cut short: no \"%s\" line after its %d lines" % (END, len(lines))
     return name, [words for words in lines if words and words != [END]]
+
+
+# The server's lines of what it told the client: the select's slot and its character's race, and the main character
+# placed (the enter's and the warp's) or moved (the client's move, which the server takes as where it stands).
+SENT_SLOT = re.compile(r"^sent: slot (\d+) race (\d+) name ")
+SENT_CHAT = re.compile(r"^sent: chat \d+ (.*)$")
+PLACE = re.compile(r"^(?:sent: main character|move: function \d+|tour warp: entered again) at (-?\d+) (-?\d+)$")
+
+
+def sent_slot_race(record, slot=0):
+    """The race the server's record says it gave the slot (its last such line), None when it names none."""
+    races = [int(match.group(2)) for match in map(SENT_SLOT.match, record or ()) if match and
+             int(match.group(1)) == slot]
+    return races[-1] if races else None
+
+
+def server_places(record):
+    """[(index of the line, (x, y))] of the server's record: each place it had the main character stand, in order."""
+    return [(at, (int(match.group(1)), int(match.group(2)))) for at, match in
+            enumerate(map(PLACE.match, record or ())) if match]
+
+
+def sent_chat_lines(record):
+    """The chat lines the server's record says it sent, in order."""
+    return [match.group(1) for match in map(SENT_CHAT.match, record or ()) if match]

@@ -3,11 +3,14 @@ the game's world (no sky, ground or anything else a world's pass draws: a game l
 with it), and one of the account's characters named on the select's labels: the texts record beside the shot lists the characters as the
 login gave them (slot lines), the layout the select's labels, and the text drawn at a label must hold a character's
 name (that it reads as its string is judged with every text, text_check.py). Its windows are judged with every shot's
-(windows_check.py), its records with every shot's (records_check.py)."""
+(windows_check.py), its records with every shot's (records_check.py). The character's race is the one the server gave
+the slot (its record's "sent: slot" line), and its clothes must show the colours the demo's race tables give that race:
+the scene's own word for the race is the client's and cannot tell a figure of another race (race_problems())."""
 import glob
 import os
 
 import figures_check
+import jpeg_blocks
 import records
 import scene_check
 
@@ -126,3 +129,40 @@ def problems(folder):
     if not shots:
         return ["no screenshot of the character select (*%s)" % records.SELECT_SHOT]
     return ["%s: %s" % (shot, problem) for shot in shots for problem in shot_problems(shot)]
+
+
+def race_problems(folder, record, palettes=None):
+    """The slot's character on each select shot in the colours of the race the server gave slot 0 (its record),
+    judged on the picture by figures_check's colour judgement; a record naming no race, or a race the demo's tables
+    give no pictures, cannot be judged: a problem."""
+    race = records.sent_slot_race(record)
+    if race is None:
+        return ["the server's record names no race for slot 0 (no \"sent: slot 0\" line): the select's character "
+                "cannot be judged"]
+    palettes = figures_check.race_palettes() if palettes is None else palettes
+    if race not in palettes:
+        return ["the race %d the server gave slot 0 has no clothes' pictures in the demo's race tables: the select's "
+                "character cannot be judged" % race]
+    found = []
+    for shot in select_shots(folder):
+        try:
+            scene, passes = records.scene_beside(shot), records.passes_beside(shot)
+            figures = [thing for thing in scene or [] if thing.kind == "character"]
+            if not figures or passes is None:
+                continue  # told by records_check and figure_problems
+            picture = jpeg_blocks.read_round(shot, [thing.box for thing in figures], colour=True)
+        except (ValueError, KeyError, IndexError, OSError) as error:
+            found.append("%s: the screenshot, its passes or its scene cannot be read: %s" % (shot, error))
+            continue
+        found += ["%s: %s" % (shot, problem)
+                  for problem in figure_race_problems(picture, passes, scene, race, palettes)]
+    return found
+
+
+def figure_race_problems(picture, passes, scene, race, palettes):
+    """The select's characters in the colours of the race the server gave (whatever race the scene says)."""
+    return ["%s (the server gave slot 0 race %d)" % (problem.replace(thing.label(), "the character on the select"),
+                                                     race)
+            for thing in scene or [] if thing.kind == "character"
+            for problem in figures_check.colour_problems(thing, picture, passes, scene, records.PASS.get, palettes,
+                                                         race=race)]

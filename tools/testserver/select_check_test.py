@@ -2,14 +2,17 @@
 """The character select's naming of the account's characters, on records made here: the texts record beside the select's
 shot lists what was drawn and the characters the login gave (slot lines), the layout the select's labels. A label that
 says a character's name passes; one drawn without it, a record without the characters, a layout without labels or with
-one claiming more than its line fail, each named. Run by CTest (select_check_table); exits 1 when a case goes the wrong
-way."""
+one claiming more than its line fail, each named. The slot's character is judged in the colours of the race the
+server's record gave the slot, whatever race the scene names. Run by CTest (select_check_table); exits 1 when a case
+goes the wrong way."""
 import os
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import figures_check  # noqa: E402
+import figures_check_test  # noqa: E402
 import records  # noqa: E402
 import select_check  # noqa: E402
 
@@ -113,6 +116,50 @@ class WorldTest(unittest.TestCase):
             with self.subTest(case):
                 passes = records.blocks(80, 80, kinds, default="interface")
                 self.assertEqual(select_check.world_problems(passes, scene), expected)
+
+
+class RaceTest(unittest.TestCase):
+    """The figure against the race the server gave slot 0 (the walker's blue, the rival's red): the scene's own race
+    word, the client's, agrees with whatever it drew and is not what it is judged against."""
+
+    def test_the_figure_in_the_colours_of_the_race_the_server_gave(self):
+        fixture = figures_check_test
+        palettes = figures_check.race_palettes()
+        for case, server_race, scene_race, clothes, expected in [
+                ("the walker the server gave", 0, 0, fixture.BLUE, None),
+                ("the rival the server gave", 1, 1, fixture.RED, None),
+                ("the rival drawn for the walker, the scene naming the rival", 0, 1, fixture.RED,
+                 "the character on the select is not in its own colours"),
+                ("the walker drawn for the rival, the scene naming the rival", 1, 1, fixture.BLUE,
+                 "(the server gave slot 0 race 1)"),
+        ]:
+            with self.subTest(case):
+                scene = records.things(fixture.figure("race %d feet 60 100 head 60 50 body 50 40 70 100" % scene_race,
+                                                      vid="1 main"))
+                picture = fixture.Picture({p: clothes for p in fixture.BODY})
+                found = select_check.figure_race_problems(picture, fixture.passes(fixture.BODY), scene, server_race,
+                                                          palettes)
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(expected, found[0])
+
+    def test_the_race_read_from_the_servers_record(self):
+        record = ["login by key", "sent: slot 0 race 1 name Vesk", "character select: slot 0"]
+        self.assertEqual(records.sent_slot_race(record), 1)
+        self.assertEqual(records.sent_slot_race(record, slot=1), None)
+        # A second login's slot is the one shown after it.
+        self.assertEqual(records.sent_slot_race(record + ["sent: slot 0 race 0 name Vesk"]), 0)
+        # A client's chat line saying so is not the server's.
+        self.assertEqual(records.sent_slot_race(["chat: sent: slot 0 race 1 name x"]), None)
+        with tempfile.TemporaryDirectory() as folder:
+            for lines, expected in [(["login by key"], "names no race for slot 0"),
+                                    (["sent: slot 0 race 77 name Vesk"], "race 77 the server gave slot 0 has no")]:
+                found = select_check.race_problems(folder, lines)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(expected, found[0])
+            self.assertEqual(select_check.race_problems(folder, ["sent: slot 0 race 0 name Vesk"]), [])
 
 
 if __name__ == "__main__":

@@ -10,7 +10,9 @@ them) on lit ground the terrain drew, nothing the world's passes drew pure white
 its texture; the sky's clouds may be), the sky's pass sky-coloured, and each thing the frame held in view (the scene
 beside it, scene_check.py) drawn by its own pass as it should be. The toolkit's windows of every shot drawn by the
 interface and looking like their pictures and colours (windows_check.py), the login screen's and the character select's
-shots there (login_check.py), the select's character standing (select_check.py). The world's colour of each shot of
+shots there (login_check.py), the select's character standing and of the race the server gave its slot
+(select_check.py). What the server's record says it sent: the minimap centred where it had the main character
+(minimap_check.py), the chat board's lines in its order (chat_check.py). The world's colour of each shot of
 the world (colour_check.py): the fog over the far ground against the fog the game set, the ground's light and its
 textures filtered against clean runs' shots of the same place. The texts of every screenshot read as
 their strings in their font (text_check.py). Each missing or failed step is named. A check that raises on a shot fails
@@ -23,6 +25,7 @@ import os
 import re
 import sys
 
+import chat_check
 import colour_check
 import digits_check
 import figures_check
@@ -34,6 +37,7 @@ import names_check
 import records
 import records_check
 import screen_check
+import select_check
 import tally
 import text_check
 import windows_check
@@ -100,6 +104,13 @@ def problems(folder, log_path, record_path, width, height):
     found += names_check.folder_problems(records_check.tour_shots(folder))
     found += screen_problems(folder, record)
     found += windows_check.problems(folder)
+    # The select's character of the race the server gave its slot.
+    found += guard.whole("the select's shot", select_check.race_problems, folder, record)
+    # The chat board's lines in the order the server sent them.
+    found += guard.whole("the tour's shots", chat_check.problems, folder, record)
+    # The minimap centred where the server had the main character.
+    found += guard.whole("the tour's shots", minimap_check.centre_folder_problems,
+                         sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))), record)
     # A judgement that judged none of the shots where its thing is in view has said nothing of them.
     return found + tally.problems()
 
