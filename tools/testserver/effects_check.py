@@ -181,3 +181,92 @@ def effect_light(picture, passes, boxes):
     return {(x + dx, y + dy) for x, y in lit for dy in near for dx in near
             if 0 <= x + dx < width and 0 <= y + dy < height and inside[(y + dy) * width + x + dx] and
             passes.at(x + dx, y + dy) in records.WORLD}
+
+
+# An effect's sparks add their light to what lies under them: a quad's corners, where its picture fades out, show at
+# least what lies just round the quad. A quad drawn over the world instead (its blend opaque) shows its picture's dark
+# corners as a black slab. Judged on quads QUAD_LEAST pixels across at least: each corner's patch (CORNER_PART of the
+# quad's size, CORNER_INSET in from its edge past the JPEG's blur at the box's edge) against the pixels RING_GAP to
+# RING_GAP + RING_WIDTH out round that corner, on the pixels of each that no other effect's part, no nearer thing's box
+# and no interface lies over. A corner is darker when its luma is under CORNER_DARKER of the ring's and DARKER_BY
+# levels under it, over a ring of RING_LEAST at least (over the night's black nothing shows darker); a quad with
+# CORNERS_DARK of its judged corners darker is drawn over the world. Clean tours' and visits' sparks: their corners
+# show the ground or the sky under them within a few levels (the least share measured 0.8 of the ring's luma).
+QUAD_LEAST, CORNER_PART, CORNER_INSET = 8, 0.2, 1
+RING_GAP, RING_WIDTH, RING_LEAST = 2, 3, 40
+CORNER_DARKER, DARKER_BY, CORNERS_DARK = 0.5, 30, 2
+# Each patch is judged on this many of its pixels at least.
+PATCH_LEAST = 3
+
+
+def overwrite_problems(picture, passes, scene):
+    """Each effect whose sparks show darker than what lies round them: drawn over the world, not added to it (see
+    QUAD_LEAST). Judged on the picture's pixels; the passes only say where the interface lies over it. Before the
+    effects claim their pixels (claim_effects), which renames their passes."""
+    found = []
+    effects = [thing for thing in scene or [] if thing.kind == "effect"]
+    digits = {thing.box for thing in scene or [] if thing.kind == "digit"}
+    for thing in effects:
+        if thing.box in digits:
+            continue
+        quads = [box for box in effect_quads(thing) or [] if min(box[2] - box[0], box[3] - box[1]) >= QUAD_LEAST]
+        if not quads:
+            continue
+        # What may lie over a quad's corners or its ring: the other effects' parts, the quad's neighbours among them
+        # (their light adds to the ring), and the things nearer the eye than the effect.
+        others = [box for other in effects for key in ("quads", "meshes", "strips")
+                  for box in effect_quads(other, key) or []]
+        nearer = [other.box for other in scene if other.kind != "effect" and other.kind != "sky" and
+                  (other.depth < thing.depth or records.PASS.get(other.kind) == "interface")]
+        for quad in quads:
+            covers = [box for box in others if box != quad] + nearer
+            judged, dark = quad_corners(picture, passes, quad, covers)
+            if judged and len(dark) >= CORNERS_DARK:
+                corner, ring = min(dark)[1:]
+                found.append("the effect %s is drawn over the world, not added to it: %d of the %d corners of its "
+                             "spark at %d,%d-%d,%d show darker than what lies round them (luma %d beside %d)" %
+                             (thing.name, len(dark), judged, quad[0], quad[1], quad[2], quad[3], corner, ring))
+    return found
+
+
+def quad_corners(picture, passes, quad, covers):
+    """(how many of the quad's corners were judged, [(share, corner luma, ring luma)] of those darker than their
+    ring)."""
+    left, top, right, bottom = quad
+    side_x = max(2, int((right - left) * CORNER_PART))
+    side_y = max(2, int((bottom - top) * CORNER_PART))
+    reach = RING_GAP + RING_WIDTH
+
+    def open_pixels(area, keep):
+        x0, y0, x1, y1 = area
+        values = []
+        for y in range(max(0, y0), min(picture.height, y1)):
+            for x in range(max(0, x0), min(picture.width, x1)):
+                if not keep(x, y) or passes.at(x, y) == "interface" or \
+                        any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in covers):
+                    continue
+                value = picture.brightness(x, y)
+                if value is not None:
+                    values.append(value)
+        return values
+
+    judged, dark = 0, []
+    for cx, cy in ((left, top), (right, top), (left, bottom), (right, bottom)):
+        # The corner's patch inside the quad, and the ring's square outside it round the same corner.
+        px0 = left + CORNER_INSET if cx == left else right - CORNER_INSET - side_x
+        py0 = top + CORNER_INSET if cy == top else bottom - CORNER_INSET - side_y
+        patch = open_pixels((px0, py0, px0 + side_x, py0 + side_y), lambda x, y: True)
+        rx0 = left - reach if cx == left else right - side_x
+        ry0 = top - reach if cy == top else bottom - side_y
+        ring = open_pixels((rx0, ry0, rx0 + side_x + reach, ry0 + side_y + reach),
+                           lambda x, y: x < left - RING_GAP + 1 or x >= right + RING_GAP - 1 or
+                           y < top - RING_GAP + 1 or y >= bottom + RING_GAP - 1)
+        if len(patch) < PATCH_LEAST or len(ring) < PATCH_LEAST:
+            continue
+        corner, round_it = sum(patch) / len(patch), sum(ring) / len(ring)
+        if round_it < RING_LEAST:
+            continue
+        judged += 1
+        if corner < CORNER_DARKER * round_it and corner < round_it - DARKER_BY:
+            dark.append((corner / round_it, corner, round_it))
+    return judged, dark

@@ -101,6 +101,14 @@ TABLE = [
      [("rSegment.aVertices[v] = {c_av3Positions[v], m_dwColor, D3DXVECTOR2(0.0f, 0.0f)};",
        "rSegment.aVertices[v] = {c_av3Positions[v] + D3DXVECTOR3(0.0f, 0.0f, 150.0f), m_dwColor, "
        "D3DXVECTOR2(0.0f, 0.0f)};")]),
+    ("the effects' sparks drawn over the world, not added to it: black slabs round every spark",
+     "effects/particle/ParticleSystemRender.cpp",
+     [("pStateManager->SetRenderState(D3DRS_DESTBLEND, c_rProperty.m_byDestBlendType);",
+       "pStateManager->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);")]),
+    ("the texts drawn without their outline: light names bare over the light ground and sky",
+     "graphics/text/GraphicTextInstance.cpp",
+     [("        if (m_isOutline)\n        {\n            static constexpr",
+       "        if (m_isOutline && m_dwOutLineColor == 0x12345678u)\n        {\n            static constexpr")]),
 ]
 
 

@@ -172,7 +172,8 @@ def problems(picture, layout, passes, scene):
     size; an effect's light claims its pixels in them (effects_check.claim_effects)."""
     # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
     # leave out the pixels an effect's light claims.
-    found = things_problems(picture, passes, scene) + effects_check.trail_problems(picture, passes, scene)
+    found = (things_problems(picture, passes, scene) + effects_check.trail_problems(picture, passes, scene) +
+             effects_check.overwrite_problems(picture, passes, scene))
     effects_check.claim_effects(passes, scene, picture)
     # The damage digits add their light over the world, white over lit ground: judged as digits, not as the world.
     if scene:
