@@ -109,6 +109,13 @@ TABLE = [
      "graphics/text/GraphicTextInstance.cpp",
      [("        if (m_isOutline)\n        {\n            static constexpr",
        "        if (m_isOutline && m_dwOutLineColor == 0x12345678u)\n        {\n            static constexpr")]),
+    ("the clouds drawn without blending: the upper sky black round them", "world/sky/SkyObject.cpp",
+     [("    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, TRUE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);",
+       "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
 ]
 
 
