@@ -55,10 +55,15 @@ class TrailTest(unittest.TestCase):
                 if figure:
                     passes = records.blocks(WIDTH, HEIGHT, {}, default="characters")
                 found = effects_check.trail_problems(picture, passes, scene)
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(expected in problem for problem in found), found)
+                assert_found(self, found, expected)
+
+
+def assert_found(test, found, expected):
+    """No problem found where expected is None, else one saying expected."""
+    if expected is None:
+        test.assertEqual(found, [])
+    else:
+        test.assertTrue(any(expected in problem for problem in found), found)
 
 
 # A spark's quad over the near ground and one over the sky (colour_check_test.shot's rows): its picture a glow fading
@@ -117,10 +122,7 @@ class OverwriteTest(unittest.TestCase):
                 picture, passes, scene = colour_check_test.shot(
                     scene=[effect(listed)] + others, over=sparks(drawn, added, under or (lambda x, y: True)))
                 found = effects_check.overwrite_problems(picture, passes, scene)
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(expected in problem for problem in found), found)
+                assert_found(self, found, expected)
 
     def test_drawn_over_the_spark(self):
         # A dark board or a dark figure nearer the eye over the spark, its pass drawing those pixels: no spark's
@@ -149,10 +151,7 @@ class OverwriteTest(unittest.TestCase):
                     (8, 8, 12) if (x // 8, y // 8) in corners else spark(x, y, c)))
                 passes = records.blocks(WIDTH, HEIGHT, corners)
                 found = effects_check.overwrite_problems(picture, passes, scene)
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(expected in problem for problem in found), found)
+                assert_found(self, found, expected)
 
     def test_shots_of_runs(self):
         # Shots of a clean tour and visit (sparks at the feet, a bolt with its sparks and their trail) and of the same
@@ -164,10 +163,7 @@ class OverwriteTest(unittest.TestCase):
             with self.subTest(name):
                 picture, passes, scene, _ = shot_fixture.load(os.path.join(FIXTURES, name + ".shot"))
                 found = effects_check.overwrite_problems(picture, passes, scene)
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(expected in problem for problem in found), found)
+                assert_found(self, found, expected)
 
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
