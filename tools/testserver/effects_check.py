@@ -181,3 +181,129 @@ def effect_light(picture, passes, boxes):
     return {(x + dx, y + dy) for x, y in lit for dy in near for dx in near
             if 0 <= x + dx < width and 0 <= y + dy < height and inside[(y + dy) * width + x + dx] and
             passes.at(x + dx, y + dy) in records.WORLD}
+
+
+# An effect's sparks add their light to what lies under them: a quad's corners, where its picture fades out, show at
+# least what lies just round the quad. A quad drawn over the world instead (its blend opaque) shows its picture's dark
+# corners as a black slab. Judged on quads QUAD_LEAST pixels across at least: each corner's patch (CORNER_PART of the
+# quad's size, CORNER_INSET in from its edge past the JPEG's blur at the box's edge) against the pixels RING_GAP to
+# RING_GAP + RING_WIDTH out round that corner. Left out of both: the interface, and what a thing nearer the eye than
+# the effect drew inside its box (its pass says so: a spark's own pixels are no figure's); left out of the ring, what
+# the effect's other parts may light (another spark's glow round this one's corners lifts the ring, not the corner;
+# the corner under another spark is lit the more). A corner is darker when its luma is under CORNER_DARKER of the
+# ring's and DARKER_BY levels under it, over a ring of RING_LEAST at least (over the night's black nothing shows
+# darker); a quad with CORNERS_DARK of its judged corners darker is drawn over the world. A clean tour's and visit's
+# 27 sparks' corners: the least 0.54 of their ring's luma, none of them two under 0.95; the sparks' blend made
+# opaque: 0.01.
+QUAD_LEAST, CORNER_PART, CORNER_INSET = 8, 0.2, 1
+RING_GAP, RING_WIDTH, RING_LEAST = 2, 3, 40
+CORNER_DARKER, DARKER_BY, CORNERS_DARK = 0.35, 30, 2
+# Each patch is judged on this many of its pixels at least.
+PATCH_LEAST = 3
+
+
+def overwrite_problems(picture, passes, scene):
+    """Each effect whose sparks show darker than what lies round them: drawn over the world, not added to it (see
+    QUAD_LEAST). Before the effects claim their pixels (claim_effects), which renames their passes."""
+    found = []
+    effects = [thing for thing in scene or [] if thing.kind == "effect"]
+    digits = {thing.box for thing in scene or [] if thing.kind == "digit"}
+    for thing in effects:
+        if thing.box in digits:
+            continue
+        quads = [box for box in effect_quads(thing) or [] if min(box[2] - box[0], box[3] - box[1]) >= QUAD_LEAST]
+        if not quads:
+            continue
+        parts = [box for other in effects for key in ("quads", "meshes", "strips")
+                 for box in effect_quads(other, key) or []]
+        nearer = [(other.box, records.PASS.get(other.kind)) for other in scene
+                  if other.kind not in ("effect", "digit", "sky") and other.depth < thing.depth]
+        slab = set()
+        for quad in quads:
+            judged, dark = quad_corners(picture, passes, quad, [box for box in parts if box != quad], nearer)
+            if judged and len(dark) >= CORNERS_DARK:
+                _, corner, ring = min(dark)
+                found.append("the effect %s is drawn over the world, not added to it: %d of the %d corners of its "
+                             "spark at %d,%d-%d,%d show darker than what lies round them (luma %d beside %d)" %
+                             (thing.name, len(dark), judged, quad[0], quad[1], quad[2], quad[3], corner, ring))
+                break
+            slab |= black_pixels(picture, passes, quad, parts, nearer)
+        else:
+            if len(slab) >= BLACK_LEAST:
+                found.append("the effect %s is drawn over the world, not added to it: %d pixels of its sparks are "
+                             "black (luma under %d) over lit ground" % (thing.name, len(slab), BLACK))
+    return found
+
+
+# Sparks laid over each other and over a figure's feet leave few corners to judge: there a spark drawn over the world
+# shows black where its picture does (its edges, its gaps), over ground lit round it. BLACK_LEAST pixels of an
+# effect's quads under BLACK luma, each quad's ring lit (RING_LEAST on its median), is a slab. Clean tours and visits:
+# the darkest pixel of their sparks' quads 26 (a shade at the feet under them); the sparks' blend made opaque: 119 to
+# 449 such pixels a shot.
+BLACK, BLACK_LEAST = 16, 24
+
+
+def black_pixels(picture, passes, quad, parts, nearer):
+    """The pixels of the quad under BLACK luma, neither the interface's nor a nearer thing's (quad_corners), where the
+    ring round it is lit; else none."""
+    left, top, right, bottom = quad
+    reach = RING_GAP + RING_WIDTH
+    ring = sorted(value for y in range(max(0, top - reach), min(picture.height, bottom + reach))
+                  for x in range(max(0, left - reach), min(picture.width, right + reach))
+                  if not (left - RING_GAP < x < right + RING_GAP - 1 and top - RING_GAP < y < bottom + RING_GAP - 1)
+                  and passes.at(x, y) != "interface" and not any(box[0] <= x < box[2] and box[1] <= y < box[3]
+                                                                for box in parts if box != quad)
+                  for value in (picture.brightness(x, y),) if value is not None)
+    if len(ring) < PATCH_LEAST or ring[len(ring) // 2] < RING_LEAST:
+        return set()
+    return {(x, y) for y in range(max(0, top), min(picture.height, bottom))
+            for x in range(max(0, left), min(picture.width, right))
+            if passes.at(x, y) != "interface" and (picture.brightness(x, y) or 0) < BLACK and
+            picture.brightness(x, y) is not None and
+            not any(box[0] <= x < box[2] and box[1] <= y < box[3] and passes.at(x, y) == own for box, own in nearer)}
+
+
+def quad_corners(picture, passes, quad, parts, nearer):
+    """(how many of the quad's corners were judged, [(share, corner luma, ring luma)] of those darker than their
+    ring). parts: the boxes of the effects' other parts; nearer: (box, pass) of the things nearer the eye."""
+    left, top, right, bottom = quad
+    side_x = max(2, int((right - left) * CORNER_PART))
+    side_y = max(2, int((bottom - top) * CORNER_PART))
+    reach = RING_GAP + RING_WIDTH
+    inside = lambda box, x, y: box[0] <= x < box[2] and box[1] <= y < box[3]
+
+    def levels(area, keep, ring):
+        x0, y0, x1, y1 = area
+        values = []
+        for y in range(max(0, y0), min(picture.height, y1)):
+            for x in range(max(0, x0), min(picture.width, x1)):
+                drawn = passes.at(x, y)
+                if not keep(x, y) or drawn == "interface" or \
+                        any(inside(box, x, y) and drawn == own for box, own in nearer) or \
+                        (ring and any(inside(box, x, y) for box in parts)):
+                    continue
+                value = picture.brightness(x, y)
+                if value is not None:
+                    values.append(value)
+        return values
+
+    judged, dark = 0, []
+    for cx, cy in ((left, top), (right, top), (left, bottom), (right, bottom)):
+        # The corner's patch inside the quad, and the ring's square outside it round the same corner.
+        px0 = left + CORNER_INSET if cx == left else right - CORNER_INSET - side_x
+        py0 = top + CORNER_INSET if cy == top else bottom - CORNER_INSET - side_y
+        patch = levels((px0, py0, px0 + side_x, py0 + side_y), lambda x, y: True, False)
+        rx0 = left - reach if cx == left else right - side_x
+        ry0 = top - reach if cy == top else bottom - side_y
+        ring = levels((rx0, ry0, rx0 + side_x + reach, ry0 + side_y + reach),
+                      lambda x, y: x < left - RING_GAP + 1 or x >= right + RING_GAP - 1 or
+                      y < top - RING_GAP + 1 or y >= bottom + RING_GAP - 1, True)
+        if len(patch) < PATCH_LEAST or len(ring) < PATCH_LEAST:
+            continue
+        corner, round_it = sum(patch) / len(patch), sum(ring) / len(ring)
+        if round_it < RING_LEAST:
+            continue
+        judged += 1
+        if corner < CORNER_DARKER * round_it and corner < round_it - DARKER_BY:
+            dark.append((corner / round_it, corner, round_it))
+    return judged, dark

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A flight's trail judged along the strips its record lists (effects_check.trail_problems): a table of pictures of
-sky over grass (colour_check_test.shot), the trail's light drawn where listed, elsewhere or nowhere."""
+sky over grass (colour_check_test.shot), the trail's light drawn where listed, elsewhere or nowhere. The sparks added
+to what lies under them, never darker (effects_check.overwrite_problems): sparks added or drawn over the ground, the
+sky, under nearer things and each other, on such pictures and on shots of runs."""
 import os
 import sys
 import unittest
@@ -53,10 +55,118 @@ class TrailTest(unittest.TestCase):
                 if figure:
                     passes = records.blocks(WIDTH, HEIGHT, {}, default="characters")
                 found = effects_check.trail_problems(picture, passes, scene)
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(expected in problem for problem in found), found)
+                assert_found(self, found, expected)
+
+
+def assert_found(test, found, expected):
+    """No problem found where expected is None, else one saying expected."""
+    if expected is None:
+        test.assertEqual(found, [])
+    else:
+        test.assertTrue(any(expected in problem for problem in found), found)
+
+
+# A spark's quad over the near ground and one over the sky (colour_check_test.shot's rows): its picture a glow fading
+# out to black at the quad's corners.
+GROUND_QUAD, SKY_QUAD = (60, 60, 84, 84), (20, 2, 40, 22)
+
+
+def glow(quad, x, y):
+    """The spark's picture at (x, y), 0 to 1: bright in its middle, black at its corners."""
+    left, top, right, bottom = quad
+    radius = (right - left) / 2
+    distance = ((x + 0.5 - (left + right) / 2) ** 2 + (y + 0.5 - (top + bottom) / 2) ** 2) ** 0.5
+    return max(0.0, 1.0 - distance / radius)
+
+
+def sparks(drawn, added=True, under=lambda x, y: True):
+    """The sparks of the quads drawn, their light added to what lies under them or, not added, drawn over it (their
+    black corners too) where under(x, y) lets them (the depth test)."""
+    def over(x, y, colour):
+        for quad in drawn:
+            if quad[0] <= x < quad[2] and quad[1] <= y < quad[3] and under(x, y):
+                light = 255 * glow(quad, x, y)
+                spark = (light, light, 0.6 * light)
+                colour = tuple(min(255.0, c + s) for c, s in zip(colour, spark)) if added else spark
+        return colour
+    return over
+
+
+def effect(quads, depth=0.9, name="604"):
+    return ("effect", name, (0, 0, WIDTH, HEIGHT), depth, ["quads"] + [str(v) for box in quads for v in box])
+
+
+# (case, the effect's quads listed, those drawn, added, what lies over the ground, other things, problem or None)
+OVERWRITE_CASES = [
+    ("sparks added over the ground and the sky", [GROUND_QUAD, SKY_QUAD], [GROUND_QUAD, SKY_QUAD], True, None, [],
+     None),
+    ("a spark drawn over the ground: black corners", [GROUND_QUAD], [GROUND_QUAD], False, None, [],
+     "drawn over the world, not added"),
+    ("a spark drawn over the sky", [SKY_QUAD], [SKY_QUAD], False, None, [], "drawn over the world, not added"),
+    ("a spark drawn over, its lower half under the ground's depth", [GROUND_QUAD], [GROUND_QUAD], False,
+     lambda x, y: y < 72, [], "2 of the 4 corners"),
+    ("a spark too small to judge drawn over", [(60, 60, 66, 66)], [(60, 60, 66, 66)], False, None, [], None),
+    ("a spark drawn over in front of a farther figure's box", [GROUND_QUAD], [GROUND_QUAD], False, None,
+     [("character", "7 other", (50, 50, 95, 95), 0.95)], "drawn over the world, not added"),
+    ("another spark's light round this one's corners: not what lies under it", [GROUND_QUAD, (54, 54, 90, 62)],
+     [(54, 54, 90, 62), GROUND_QUAD], True, None, [], None),
+    ("the damage digits' effect is judged as digits", [GROUND_QUAD], [GROUND_QUAD], False, None,
+     [("digit", "9 1234 0", (0, 0, WIDTH, HEIGHT), 0.9)], None),
+]
+
+
+class OverwriteTest(unittest.TestCase):
+    def test_cases(self):
+        for name, listed, drawn, added, under, others, expected in OVERWRITE_CASES:
+            with self.subTest(name):
+                picture, passes, scene = colour_check_test.shot(
+                    scene=[effect(listed)] + others, over=sparks(drawn, added, under or (lambda x, y: True)))
+                found = effects_check.overwrite_problems(picture, passes, scene)
+                assert_found(self, found, expected)
+
+    def test_drawn_over_the_spark(self):
+        # A dark board or a dark figure nearer the eye over the spark, its pass drawing those pixels: no spark's
+        # corners, nor its black.
+        figure = [("character", "7 other", (56, 56, 88, 88), 0.5)]
+        for name, drawn, nearer in (("a window", "interface", []), ("a nearer figure", "characters", figure)):
+            with self.subTest(name):
+                add = sparks([GROUND_QUAD], True)
+                picture, _, scene = colour_check_test.shot(
+                    scene=[effect([GROUND_QUAD])] + nearer,
+                    over=lambda x, y, c: (8, 8, 12) if 56 <= x < 88 and 56 <= y < 88 else add(x, y, c))
+                passes = records.blocks(WIDTH, HEIGHT, {(bx, by): drawn for bx in range(7, 11) for by in range(7, 11)})
+                self.assertEqual(effects_check.overwrite_problems(picture, passes, scene), [])
+
+    def test_corners_under_a_nearer_figure(self):
+        # A nearer figure's dark pixels over three of a large spark's corners: one corner left to judge, judged on the
+        # black of its picture.
+        quad = (56, 56, 104, 104)
+        corners = {(bx + dx, by + dy): "characters" for bx, by in ((7, 7), (11, 7), (7, 11)) for dx in (0, 1)
+                   for dy in (0, 1)}
+        figure = [("character", "7 other", quad, 0.5)]
+        for added, expected in ((True, None), (False, "black (luma under 16) over lit ground")):
+            with self.subTest("added" if added else "drawn over"):
+                spark = sparks([quad], added)
+                picture, _, scene = colour_check_test.shot(scene=[effect([quad])] + figure, over=lambda x, y, c: (
+                    (8, 8, 12) if (x // 8, y // 8) in corners else spark(x, y, c)))
+                passes = records.blocks(WIDTH, HEIGHT, corners)
+                found = effects_check.overwrite_problems(picture, passes, scene)
+                assert_found(self, found, expected)
+
+    def test_shots_of_runs(self):
+        # Shots of a clean tour and visit (sparks at the feet, a bolt with its sparks and their trail) and of the same
+        # with the sparks' blend made opaque (shot_fixture.py).
+        import shot_fixture
+        for name, expected in (("effect_sparks_added_at_the_feet", None), ("effect_bolt_and_sparks_added", None),
+                               ("effect_spark_drawn_over_the_ground", "4 of the 4 corners of its spark at 247,291"),
+                               ("effect_sparks_drawn_over_at_the_feet", "pixels of its sparks are black")):
+            with self.subTest(name):
+                picture, passes, scene, _ = shot_fixture.load(os.path.join(FIXTURES, name + ".shot"))
+                found = effects_check.overwrite_problems(picture, passes, scene)
+                assert_found(self, found, expected)
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
 if __name__ == "__main__":

@@ -124,6 +124,21 @@ TABLE = [
     ("the chat board's lines in reverse order: the oldest at the bottom", "features/chat/PythonChat.cpp",
      [("const double dy = double(c_rSet.m_iy) - double(n - k) * double(c_rSet.m_iStep);",
        "const double dy = double(c_rSet.m_iy) - double(k + 1) * double(c_rSet.m_iStep);")]),
+    ("the effects' sparks drawn over the world, not added to it: black slabs round every spark",
+     "effects/particle/ParticleSystemRender.cpp",
+     [("pStateManager->SetRenderState(D3DRS_DESTBLEND, c_rProperty.m_byDestBlendType);",
+       "pStateManager->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);")]),
+    ("the texts drawn without their outline: light names bare over the light ground and sky",
+     "graphics/text/GraphicTextInstance.cpp",
+     [("        if (m_isOutline)\n        {\n            static constexpr",
+       "        if (m_isOutline && m_dwOutLineColor == 0x12345678u)\n        {\n            static constexpr")]),
+    ("the clouds drawn without blending: the upper sky black round them", "world/sky/SkyObject.cpp",
+     [("    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, TRUE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);",
+       "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
 ]
 
 

@@ -141,6 +141,8 @@ def text_problems(picture, texts, covers):
             continue
         tally.judged("texts")
         score, shift, shown, ink = judged
+        # A text without its outline over a varied ground may not read at all: its outline is named first.
+        found += outline_problems(thing, picture, over, shift)
         if score < TEXT_LEAST:
             found.append("%s does not read as its font draws it: its %d glyph pixels on the screen match the "
                          "picture at %.2f (a text that reads %.2f at least)" % (thing.label(), shown, score,
@@ -154,6 +156,53 @@ def text_problems(picture, texts, covers):
                          "the picture at %.2f (a glyph that reads %.2f at least)" %
                          (thing.label(), len(poor), index + 1, character, value, GLYPH_LEAST))
     return found
+
+
+# A text drawn with its outline has a dark rim: the pixels beside its glyphs (the outline's four shifts of a pixel)
+# darker than those a pixel further out, the world or the board round it. Judged where what lies round the rim is
+# lit (RIM_GROUND luma at least), on RIM_LEAST pixels at least each of the rim and of what lies round it; a rim whose
+# mean luma is not RIM_DARKER under what lies round it has no outline. A clean tour and visit: the 206 outlined texts
+# judged (names, levels, bubbles, boards' lines) 0.04 of it at most (their rim black); drawn without their outline
+# 0.87 and up.
+RIM_GROUND, RIM_LEAST, RIM_DARKER = 60, 20, 0.6
+
+
+def rim_levels(thing, picture, over, at):
+    """(the rim's mean luma, that of what lies a pixel further out, how many of each) of the text's mask placed at at,
+    on the pixels open (none hidden by what is drawn after it, none on another glyph)."""
+    rim, beyond = [], []
+    near = near_ink(thing)
+    for (mx, my), ink in near.items():
+        if ink:
+            continue
+        x, y = at[0] + mx, at[1] + my
+        value = picture.brightness(x, y) if open_at(picture, over, x, y) else None
+        if value is not None:
+            rim.append(value)
+        for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
+            if (mx + dx, my + dy) in near:
+                continue
+            value = picture.brightness(x + dx, y + dy) if open_at(picture, over, x + dx, y + dy) else None
+            if value is not None:
+                beyond.append(value)
+    if not rim or not beyond:
+        return None
+    return sum(rim) / len(rim), sum(beyond) / len(beyond), min(len(rim), len(beyond))
+
+
+def outline_problems(thing, picture, over, shift):
+    """A text the record says is drawn with its outline shows its dark rim (see RIM_GROUND)."""
+    if not thing.outline:
+        return []
+    x0, y0 = thing.origin()
+    levels = rim_levels(thing, picture, over, (x0 + shift[0], y0 + shift[1]))
+    if levels is None:
+        return []
+    rim, beyond, count = levels
+    if count < RIM_LEAST or beyond < RIM_GROUND or rim < RIM_DARKER * beyond:
+        return []
+    return ["%s is drawn without its outline: the rim beside its glyphs reads luma %d, what lies round it %d (an "
+            "outline is %d%% of that at most)" % (thing.label(), rim, beyond, RIM_DARKER * 100)]
 
 
 def shot_problems(shot):

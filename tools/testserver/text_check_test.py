@@ -54,9 +54,10 @@ class Picture:
         return self.values[y][x] if 0 <= x < self.width and 0 <= y < self.height else None
 
     def draw(self, rows, at, light=235, outline=20):
-        """A string's mask drawn at at: its outline a pixel each way first, then its glyphs."""
+        """A string's mask drawn at at: its outline a pixel each way first (none when outline is None), then its
+        glyphs."""
         ax, ay = at
-        for y, row in enumerate(rows):
+        for y, row in enumerate(rows if outline is not None else []):
             for x, bit in enumerate(row):
                 if bit == "1":
                     for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
@@ -94,15 +95,18 @@ PEN = (30.4, 12.6)
 AT = (30, 13)  # where a pen at PEN puts the glyphs
 
 
-def judged(says, drawn=None, at=AT, ground=world, covers=(), pen=PEN, light=235, outline=20, blur=True):
-    """The problems named when the text that should say `says` was drawn as `drawn` at `at` (None: nothing)."""
+def judged(says, drawn=None, at=AT, ground=world, covers=(), pen=PEN, light=235, outline=20, blur=True,
+           outlined=False):
+    """The problems named when the text that should say `says` was drawn as `drawn` at `at` (None: nothing); outlined
+    is what the record says of its outline."""
     picture = Picture(ground)
     if drawn is not None:
         picture.draw(drawn, at, light, outline)
     if blur:
         picture.blur()
     rows = mask_rows(says)
-    thing = records.text("name", "1001", 1, pen, rows, [(i * CELL, 0, CELL) for i in range(len(says))], says)
+    thing = records.text("name", "1001", 1, pen, rows, [(i * CELL, 0, CELL) for i in range(len(says))], says,
+                         outlined)
     return text_check.text_problems(picture, [thing], [(2, box) for box in covers])
 
 
@@ -139,6 +143,25 @@ class TextCheckTest(unittest.TestCase):
                 self.assertEqual(len(found), 1, found)
                 self.assertRegex(found[0], want)
                 self.assertIn('the name of character 1001 ("HELLO WORLD")', found[0])
+
+    def test_a_text_drawn_with_an_outline_shows_its_dark_rim(self):
+        sky = {"ground": lambda x, y: 235, "at": (AT[0], 2), "pen": (30.4, 1.6)}
+        for case, kwargs, want in (
+                ("its outline over the world", {}, None),
+                ("its outline over the sky", sky, None),
+                ("without its outline over the world", {"outline": None}, "drawn without its outline"),
+                ("without its outline over the sky", dict(sky, outline=None), "drawn without its outline"),
+                ("without its outline over a dark board: nothing to tell it by", {"ground": board, "outline": None},
+                 None),
+                ("dark glyphs on a light board without an outline, none asked for",
+                 {"ground": lambda x, y: 210, "light": 30, "outline": None, "outlined": False}, None)):
+            with self.subTest(case):
+                found = judged("HELLO WORLD", mask_rows("HELLO WORLD"), **dict({"outlined": True}, **kwargs))
+                if want is None:
+                    self.assertEqual(found, [])
+                else:
+                    # Bare glyphs over a varied ground may not read at all either.
+                    self.assertTrue(any(want in problem for problem in found), found)
 
     def test_a_text_too_little_of_which_shows_is_not_judged(self):
         for case, kwargs in {

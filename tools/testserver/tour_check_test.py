@@ -140,6 +140,9 @@ CASES = [
      scene(shadows=[(22, 26, 29, 36), (27, 31, 29, 36)], others=[(30, 29)]), None),
     ("the shadow at the feet with a neighbour 2 blocks away", scene(shadows=[AT_FEET], others=[(27, 29)]), None),
     ("a cloud in the sky", scene(shadows=[AT_FEET], clouds=[(2, 4, 1, 2)]), None),
+    ("the clouds drawn over the sky, not blended: its upper rows black",
+     scene(shadows=[AT_FEET], flat=area(range(COLUMNS), range(3)), flat_by="sky", flat_colour=(4, 4, 6)),
+     "clouds drawn over it, not blended"),
     ("a cloud behind the main character's head",
      scene(sky_rows=17, shadows=[AT_FEET], clouds=[(20, 28, 13, 15)]), None),
     # The sky does not reach the top row: what the sky's pass drew is the sky wherever it lies.

@@ -188,7 +188,8 @@ def problems(picture, layout, passes, scene):
     size; an effect's light claims its pixels in them (effects_check.claim_effects)."""
     # Each thing judged on what the passes say drew it, an effect's light over it left out there; the checks below
     # leave out the pixels an effect's light claims.
-    found = things_problems(picture, passes, scene) + effects_check.trail_problems(picture, passes, scene)
+    found = (things_problems(picture, passes, scene) + effects_check.trail_problems(picture, passes, scene) +
+             effects_check.overwrite_problems(picture, passes, scene))
     effects_check.claim_effects(passes, scene, picture)
     # The damage digits add their light over the world, white over lit ground: judged as digits, not as the world.
     if scene:
@@ -226,6 +227,12 @@ WHITE_LUMA, WHITE_PIXELS = 248, 48
 
 # The sky is judged where its pass drew this many blocks at least; a block of it darker than this (luma) is no sky's.
 SKY_JUDGED, SKY_LIT = 20, 60
+
+
+# The sky's blocks darker than SKY_LIT: this many at most, and this share of them. The demo's day skies: none (their
+# darkest block 155 on a clean tour and visit); the clouds drawn without blending: 197 to 736 a shot, a fourth of the
+# sky and more, on every shot that shows it.
+SKY_DARK_BLOCKS, SKY_DARK_SHARE = 8, 0.02
 
 
 # A sky of this many blocks at least shows clouds: this share of its blocks whitish (the demo's show a fifth or more).
@@ -323,6 +330,11 @@ def sky_problems(picture, passes):
         middle = sorted(sky, key=luma)[len(sky) // 2]
         return ["the sky is not sky-coloured: %d of its %d blocks blue or white and lit, its median block %d %d %d" %
                 ((like, len(sky)) + tuple(int(c) for c in middle))]
+    # The clouds are blended over the sky: drawn over it, their picture's dark parts blacken the upper sky.
+    dark = sum(1 for colour in sky if luma(colour) < SKY_LIT)
+    if dark >= max(SKY_DARK_BLOCKS, SKY_DARK_SHARE * len(sky)):
+        return ["the sky is dark in %d of its %d blocks (luma under %d): its clouds drawn over it, not blended" %
+                (dark, len(sky), SKY_LIT)]
     # A wide sky shows some of its clouds (a sky without its pictures is the bare gradient).
     if len(sky) >= CLOUDS_JUDGED and clouds < CLOUDS_SHARE * len(sky):
         return ["the sky shows no clouds: %d of its %d blocks whitish" % (clouds, len(sky))]
