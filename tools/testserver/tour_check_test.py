@@ -435,6 +435,20 @@ LOOKS = [
 CASES += LOOKS
 
 
+def frozen_stride_shots():
+    """The three stride shots of a figure whose animation froze, as (shot, things, passes, picture): three frames
+    drawn (the fixture keeps the figure's area alone, the same in each), a pixel of the interface elsewhere telling
+    them apart."""
+    shots = []
+    for number in (1, 2, 3):
+        picture, passes, things, _ = fixture("stride_frozen_%d.shot" % number)
+        tags = bytearray(passes.frame())
+        tags[number] = passes.tag("interface")
+        passes = records.Passes(passes.width, passes.height, dict(passes._names), bytes(tags))
+        shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+    return shots
+
+
 class WalkFrameTest(unittest.TestCase):
     def test_cases(self):
         for name, (picture, layout, passes, things), expected in CASES:
@@ -648,15 +662,7 @@ class KeptShotsTest(unittest.TestCase):
         # Its animation frozen, the figure stops walking in its first pose: the leg's stride shots taken where it
         # stands, the key held, show one stance, as its record says the game has it walking. The same shots of a
         # figure the game has standing are no walk to judge.
-        shots = []
-        for number in (1, 2, 3):
-            picture, passes, things, _ = fixture("stride_frozen_%d.shot" % number)
-            # Three frames drawn (the fixture keeps the figure's area alone, the same in each): a pixel of the
-            # interface elsewhere tells them apart.
-            tags = bytearray(passes.frame())
-            tags[number] = passes.tag("interface")
-            passes = records.Passes(passes.width, passes.height, dict(passes._names), bytes(tags))
-            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        shots = frozen_stride_shots()
         found = figures_check.pose_problems(shots, records.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
         standing = [(shot, [records.Thing(t.kind, t.name, t.box, t.depth, [
@@ -668,13 +674,7 @@ class KeptShotsTest(unittest.TestCase):
     def test_the_stance_counted_where_three_shots_show_the_figure(self):
         # Judged on three frames that show the figure: counted in view and judged on each. A neighbour passing before
         # it in one of them leaves two stances alone, which tell nothing: not in view, and no judgement stood down.
-        shots = []
-        for number in (1, 2, 3):
-            picture, passes, things, _ = fixture("stride_frozen_%d.shot" % number)
-            tags = bytearray(passes.frame())
-            tags[number] = passes.tag("interface")
-            passes = records.Passes(passes.width, passes.height, dict(passes._names), bytes(tags))
-            shots.append(("01_stride%d.jpg" % number, things, passes, picture))
+        shots = frozen_stride_shots()
         tally.reset()
         figures_check.pose_problems(shots, records.PASS.get)
         self.assertIn("stance: judged on 3 of the 3 shots where it is in view", tally.lines()[
