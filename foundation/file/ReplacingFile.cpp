@@ -58,7 +58,8 @@ int CreatePartBeside(const std::string& c_rstrTarget, std::string* pstrPart)
         nameMax = NAME_MAX;
     for (int i = 0; i < c_iMaxPartNames; ++i)
     {
-        const std::string ending = "." + std::to_string(getpid()) + "." + std::to_string(i) + ".part";
+        std::string ending(1, '.');
+        ending.append(std::to_string(getpid())).append(1, '.').append(std::to_string(i)).append(".part");
         std::string name = c_rstrTarget.substr(nameStart);
         if (name.size() + ending.size() > size_t(nameMax))
             name.resize(size_t(nameMax) > ending.size() ? size_t(nameMax) - ending.size() : 0);
