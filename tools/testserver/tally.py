@@ -17,6 +17,9 @@ JUDGEMENTS = {
     "digits": "each listed damage digit, lit and showing its own digit",
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",
+    "water hue": "the lake's colour against the hue of its pictures",
+    "water under figures": "the lake under each figure standing before it",
+    "tree detail": "each tree up close at its nearest level of detail",
 }
 
 _shots = []

@@ -17,6 +17,8 @@ import records
 import scene_check
 import tally
 import text_check
+import trees_check
+import water_check
 
 # Blocks (8 x 8 pixels) round the feet searched for the ground: this far each side, above and below them.
 SHADOW_SIDE, SHADOW_ABOVE, SHADOW_BELOW = 15, 4, 10
@@ -199,7 +201,8 @@ def problems(picture, layout, passes, scene):
             sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes) +
             figures_check.problems(picture, passes, scene, records.PASS.get) +
-            minimap_check.problems(picture, passes, scene))
+            minimap_check.problems(picture, passes, scene) +
+            water_check.problems(picture, passes, scene) + trees_check.problems(picture, passes, scene))
 
 
 # A block pure white: every channel at least this. Blocks this light at least may be the sky's clouds.
