@@ -139,6 +139,17 @@ TABLE = [
        "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
+    ("the water drawn without its depth test: the lake over the figures before it", "world/terrain/MapOutdoorWater.cpp",
+     [("    STATEMANAGER.SaveRenderState(D3DRS_ZWRITEENABLE, FALSE);\n",
+       "    STATEMANAGER.SaveRenderState(D3DRS_ZWRITEENABLE, FALSE);\n"
+       "    STATEMANAGER.SaveRenderState(D3DRS_ZENABLE, FALSE);\n"),
+      ("    STATEMANAGER.RestoreRenderState(D3DRS_ZWRITEENABLE);\n",
+       "    STATEMANAGER.RestoreRenderState(D3DRS_ZWRITEENABLE);\n"
+       "    STATEMANAGER.RestoreRenderState(D3DRS_ZENABLE);\n")]),
+    ("the trees at their farthest level of detail up close: two crossed cards of leaves, no trunk",
+     "world/tree/SpeedTreeWrapper.cpp",
+     [("    m_pSpeedTree->ComputeLodLevel();\n    m_pSpeedTree->SetLodLevel(1.0f);",
+       "    m_pSpeedTree->ComputeLodLevel();\n    m_pSpeedTree->SetLodLevel(0.0f);")]),
 ]
 
 
