@@ -34,8 +34,8 @@ _stages = {}
 
 def stage_trees(stage=None):
     """(the largest tree size, the bark's hue) from the stage; None for what it lacks."""
-    stage = stage or minimap_check.stage_folder()
-    if not stage:
+    stage = minimap_check.stage_folder() if stage is None else stage
+    if stage is None:
         return None, None
     if stage not in _stages:
         sizes = []

@@ -32,8 +32,8 @@ _hues = {}
 def picture_hue(stage=None):
     """The hue (degrees) of the water's pictures in the stage, their opaque colour averaged; None without a stage or
     pictures."""
-    stage = stage or minimap_check.stage_folder()
-    if not stage:
+    stage = minimap_check.stage_folder() if stage is None else stage
+    if stage is None:
         return None
     if stage not in _hues:
         total, count = [0.0, 0.0, 0.0], 0

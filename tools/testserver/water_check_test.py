@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""The lake judged on pictures made here (water_check.py): its hue against its pictures' (blue, dark red, fogged, too
+little to judge), a figure before it shown or the water drawn over it; the pictures' hue read from a stage. Then shots
+of runs, cut to what is judged: the clean tour's and the water drawn without its depth test, each judged."""
+import os
+import struct
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import jpeg_blocks  # noqa: E402
+import records  # noqa: E402
+import shot_fixture  # noqa: E402
+import tally  # noqa: E402
+import water_check  # noqa: E402
+
+WIDTH, HEIGHT = 160, 120
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+LAKE, RED_LAKE, FOGGED_LAKE = (70, 110, 140), (100, 40, 32), (150, 175, 200)
+SAND = (200, 185, 140)
+# The demo's water pictures' hue.
+WATER_HUE = 209
+
+
+def picture(colour_at):
+    """A picture whose pixel (x, y) is colour_at(x, y), every block in detail."""
+    lumas, cbs, crs, colours = {}, {}, {}, {}
+    for by in range(HEIGHT // 8):
+        for bx in range(WIDTH // 8):
+            pixels = [colour_at(x, y) for y in range(by * 8, by * 8 + 8) for x in range(bx * 8, bx * 8 + 8)]
+            lumas[(bx, by)] = [float(round(0.299 * r + 0.587 * g + 0.114 * b)) for r, g, b in pixels]
+            cbs[(bx, by)] = [128 + (b - y) / 1.772 for (r, g, b), y in zip(pixels, lumas[(bx, by)])]
+            crs[(bx, by)] = [128 + (r - y) / 1.402 for (r, g, b), y in zip(pixels, lumas[(bx, by)])]
+            colours[(bx, by)] = tuple(sum(p[i] for p in pixels) / 64 for i in range(3))
+    return jpeg_blocks.Picture(WIDTH, HEIGHT, colours, lumas, [((1, 1), cbs), ((1, 1), crs)])
+
+
+def inside(box, x, y):
+    return box[0] <= x < box[2] and box[1] <= y < box[3]
+
+
+def passes_of(boxes):
+    """Passes of the picture: [(box in whole blocks, pass)], the later over the earlier, the terrain elsewhere."""
+    kinds = {}
+    for (left, top, right, bottom), name in boxes:
+        for by in range(top // 8, bottom // 8):
+            for bx in range(left // 8, right // 8):
+                kinds[(bx, by)] = name
+    return records.blocks(WIDTH, HEIGHT, kinds)
+
+
+def dds(path, colour, size=8):
+    """A one-colour A8R8G8B8 picture as the demo's tools write them."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    r, g, b, a = colour
+    header = struct.pack("<4s7I44x", b"DDS ", 124, 0x100F, size, size, size * 4, 0, 0)
+    header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + bytes((b, g, r, a)) * (size * size))
+
+
+# The lake's patch over the lower half, a figure standing before it.
+WATER_BOX, FIGURE_BOX = (0, 56, 160, 120), (64, 24, 96, 112)
+
+
+def lake_shot(lake, figure_drawn_by="characters"):
+    """(picture, passes, scene): sand above, the lake below in the colour given, a figure before it (its trunk drawn
+    by the pass given)."""
+    trunk = water_check.trunk(FIGURE_BOX)
+    shown = (trunk[0] // 8 * 8, trunk[1] // 8 * 8, -(-trunk[2] // 8) * 8, -(-trunk[3] // 8) * 8)
+    colour = lambda x, y: (120, 60, 50) if inside(shown, x, y) and figure_drawn_by == "characters" else \
+        lake if y >= WATER_BOX[1] else SAND
+    passes = passes_of([(WATER_BOX, "other"), (shown, figure_drawn_by)])
+    scene = records.things(("water", "12", WATER_BOX, 0.9),
+                           ("character", "1001 main", FIGURE_BOX, 0.8, ["body", "64", "24", "96", "112"]))
+    return picture(colour), passes, scene
+
+
+class WaterTest(unittest.TestCase):
+    def test_hue_cases(self):
+        for how, lake, says in [
+                ("the lake in its pictures' blue", LAKE, None),
+                ("the lake fogged pale blue far off", FOGGED_LAKE, None),
+                ("the lake painted dark red", RED_LAKE, "another hue than its pictures'"),
+                ("the lake grey: nothing coloured to judge (the pale check's)", (120, 120, 122), None)]:
+            with self.subTest(how):
+                pic, passes, scene = lake_shot(lake)
+                found = water_check.hue_problems([t for t in scene if t.kind == "water"], pic, passes, WATER_HUE)
+                self.assertEqual(found, []) if says is None else self.assertTrue(
+                    found and says in found[0], found)
+
+    def test_too_little_water_is_not_judged(self):
+        pic, passes, _ = lake_shot(RED_LAKE)
+        sliver = records.things(("water", "12", (0, 56, 8, 64), 0.9))
+        self.assertEqual(water_check.hue_problems(list(sliver), pic, passes, WATER_HUE), [])
+
+    def test_figure_before_the_lake(self):
+        for how, drawn_by, says in [
+                ("the figure drawn before the lake", "characters", None),
+                ("the lake drawn over the figure", "other", "the water is drawn over the main character"),
+                ("the figure hidden by the interface: not judged", "interface", None)]:
+            with self.subTest(how):
+                pic, passes, scene = lake_shot(LAKE, drawn_by)
+                found = water_check.before_problems([t for t in scene if t.kind == "water"], passes, scene)
+                self.assertEqual(found, []) if says is None else self.assertTrue(
+                    found and says in found[0], found)
+
+    def test_figure_away_from_the_lake_is_not_judged(self):
+        pic, passes, scene = lake_shot(LAKE, "other")
+        away = records.things(("water", "12", (0, 112, 160, 120), 0.9), *[
+            (t.kind, t.name, t.box, t.depth, t.more) for t in scene if t.kind == "character"])
+        self.assertEqual(water_check.before_problems([t for t in away if t.kind == "water"], passes, away), [])
+
+    def test_pictures_hue_from_the_stage(self):
+        with tempfile.TemporaryDirectory() as stage:
+            for frame in (1, 2):
+                dds(os.path.join(stage, "effect", water_check.PICTURES % frame), (40, 92, 140, 220))
+            self.assertAlmostEqual(water_check.picture_hue(stage), WATER_HUE, delta=1)
+        with tempfile.TemporaryDirectory() as stage:
+            self.assertIsNone(water_check.picture_hue(stage))
+
+
+class ShotsTest(unittest.TestCase):
+    def setUp(self):
+        water_check._hues[""] = WATER_HUE
+        self.addCleanup(water_check._hues.pop, "")
+
+    def test_shots(self):
+        for name, says in [("water_clean.shot", None), ("water_over_figure.shot", "the water is drawn over")]:
+            with self.subTest(name):
+                found = judge_fixture(self, name, water_check.problems, ("water hue", "water under figures"))
+                self.assertEqual(found, []) if says is None else self.assertTrue(
+                    any(says in problem for problem in found), found)
+
+
+def judge_fixture(test, name, check, judgements):
+    """What check finds on the fixture, every one of the judgements judging it."""
+    pic, passes, scene, _ = shot_fixture.load(os.path.join(FIXTURES, name))
+    tally.reset()
+    with tally.shot(name):
+        found = check(pic, passes, scene, stage="")
+    for judgement in judgements:
+        test.assertIn(name, tally._judged.get(judgement, ()), judgement)
+    tally.reset()
+    return found
+
+
+if __name__ == "__main__":
+    unittest.main()
