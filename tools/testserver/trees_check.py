@@ -1,7 +1,7 @@
 """The trees' level of detail on a shot of the world: the game draws every tree at its nearest level (it works out the
 level from the camera and then sets full detail), so a tree up close shows its branches, a trunk of bark from the
-ground up, and not the farthest level's two crossed cards of its leaves' picture. Up close is within NEAR_SIZES of
-the trees' size the demo's stage gives (their properties' "TreeSize", the trunk's height), the tree's distance taken
+ground up, and not the farthest level's two crossed cards of its leaves' picture. Judged are the trees within
+NEAR_SIZES of the trees' size the demo's stage gives (their properties' "TreeSize", the trunk's height), the tree's distance taken
 from its depth in the scene beside the shot and the far plane its fog line names; the bark's hue from the stage's bark
 picture. problems() judges one shot."""
 import glob
@@ -19,15 +19,17 @@ PROPERTIES = os.path.join("property", "**", "tree", "*.prt")
 BARK = "tree/bark.dds"
 # The game's near clip plane (its world's perspective), with the far plane of the scene's fog line: a depth's distance.
 NEAR_CLIP = 100.0
-# A tree is up close within this many of the trees' size from the eye (the runtime's own levels fall from full detail
-# at twice the height of its box, to the farthest at nine times): the demo's walk passes trees 2200 to 4900 away.
-NEAR_SIZES = 5.0
+# A tree is judged within this many of the trees' size from the eye: the runtime's own levels fall from full detail at
+# twice the height of its box to the farthest at nine times, and the game sets full detail over them at any distance.
+# The demo's walk passes trees 2200 to 4900 away, the visit shows one 6800 away.
+NEAR_SIZES = 9.0
 
-# A tree's trunk: the middle third of its box across, its lowest TRUNK_ROWS; judged where its pass drew TRUNK_JUDGED
+# A tree's trunk: the middle third of its box across, its lowest TRUNK_ROWS, where its box is whole across the screen
+# (the screen's edge cuts a box, not the tree: its trunk may lie beyond); judged where its pass drew TRUNK_JUDGED
 # pixels there at least. Of its coloured pixels (chroma BARK_CHROMA at least), this share at least lies within
-# BARK_NEAR degrees of the bark's hue: the demo's trees up close show 0.6 and more (their leaves hang lower on a far
-# one); the farthest level's cards, none.
-TRUNK_ROWS, TRUNK_JUDGED, BARK_CHROMA, BARK_NEAR, BARK_SHARE = 0.3, 100, 12, 25, 0.3
+# BARK_NEAR degrees of the bark's hue: the demo's trees show 0.6 and more up close, 0.4 and more 6800 away (their
+# leaves hang lower there); the farthest level's cards of leaves, none.
+TRUNK_ROWS, TRUNK_JUDGED, BARK_CHROMA, BARK_NEAR, BARK_SHARE = 0.3, 100, 12, 25, 0.2
 
 _stages = {}
 
@@ -75,6 +77,8 @@ def trunk_pixels(thing, passes):
 
 def detail_problems(thing, picture, passes, bark_hue):
     """A tree up close shows the bark of its trunk."""
+    if thing.box[0] <= 0 or thing.box[2] >= passes.width:
+        return []
     pixels = trunk_pixels(thing, passes)
     if len(pixels) < TRUNK_JUDGED:
         return []
@@ -85,7 +89,7 @@ def detail_problems(thing, picture, passes, bark_hue):
     tally.judged("tree detail")
     bark = sum(1 for hue in hues if water_check.hue_apart(hue, bark_hue) <= BARK_NEAR)
     if bark < BARK_SHARE * len(hues):
-        return ["%s is drawn at a far level of detail up close: no trunk of bark, %d of the %d coloured pixels at its "
+        return ["%s is drawn at its farthest level of detail: no trunk of bark, %d of the %d coloured pixels at its "
                 "trunk near the bark's hue %d" % (thing.label(), bark, len(hues), bark_hue)]
     return []
 

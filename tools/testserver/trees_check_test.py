@@ -45,8 +45,8 @@ class TreesTest(unittest.TestCase):
     def test_cases(self):
         for how, made, says in [
                 ("up close, a trunk of bark", (BARK, 2500), None),
-                ("up close, the farthest level's cards of leaves", (LEAVES, 2500), "at a far level of detail up close"),
-                ("far off, its leaves hanging low: not judged", (LEAVES, 8000), None),
+                ("up close, the farthest level's cards of leaves", (LEAVES, 2500), "at its farthest level of detail"),
+                ("beyond the runtime's far limit, its leaves hanging low: not judged", (LEAVES, 12000), None),
                 ("up close, its trunk hidden by the interface: not judged", (LEAVES, 2500, "interface"), None)]:
             with self.subTest(how):
                 found = trees_check.problems(*tree_shot(*made), stage="")
@@ -76,7 +76,7 @@ class ShotsTest(unittest.TestCase):
         self.addCleanup(trees_check._stages.pop, "")
 
     def test_shots(self):
-        for name, says in [("trees_clean.shot", None), ("trees_far_detail.shot", "at a far level of detail")]:
+        for name, says in [("trees_clean.shot", None), ("trees_far_detail.shot", "at its farthest level of detail")]:
             with self.subTest(name):
                 found = judge_fixture(self, name, trees_check.problems, ("tree detail",))
                 self.assertEqual(found, []) if says is None else self.assertTrue(
