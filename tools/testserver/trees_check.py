@@ -1,9 +1,9 @@
 """The trees' level of detail on a shot of the world: the game draws every tree at its nearest level (it works out the
 level from the camera and then sets full detail), so a tree up close shows its branches, a trunk of bark from the
 ground up, and not the farthest level's two crossed cards of its leaves' picture. Judged are the trees within
-NEAR_SIZES of the trees' size the demo's stage gives (their properties' "TreeSize", the trunk's height), the tree's distance taken
-from its depth in the scene beside the shot and the far plane its fog line names; the bark's hue from the stage's bark
-picture. problems() judges one shot."""
+NEAR_SIZES of the trees' size the demo's stage gives (their properties' "TreeSize", the trunk's height), the tree's
+distance taken from its depth in the scene beside the shot and the far plane its fog line names; the bark's hue from
+the stage's bark picture. problems() judges one shot."""
 import glob
 import os
 import re
@@ -76,7 +76,7 @@ def trunk_pixels(thing, passes):
 
 
 def detail_problems(thing, picture, passes, bark_hue):
-    """A tree up close shows the bark of its trunk."""
+    """A tree shows the bark of its trunk."""
     if thing.box[0] <= 0 or thing.box[2] >= passes.width:
         return []
     pixels = trunk_pixels(thing, passes)
@@ -95,7 +95,7 @@ def detail_problems(thing, picture, passes, bark_hue):
 
 
 def problems(picture, passes, scene, stage=None):
-    """Each tree up close on one shot of the world drawn at its nearest level of detail."""
+    """Each tree near enough on one shot of the world drawn at its nearest level of detail."""
     trees = [thing for thing in scene or () if thing.kind == "tree"]
     if not trees:
         return []
