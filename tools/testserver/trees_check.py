@@ -8,11 +8,11 @@ import glob
 import os
 import re
 
+import figures_check
 import jpeg_blocks
 import minimap_check
 import records
 import tally
-import water_check
 
 # The demo's trees: their properties (the size) and the bark's picture, in the stage.
 PROPERTIES = os.path.join("property", "**", "tree", "*.prt")
@@ -87,7 +87,7 @@ def detail_problems(thing, picture, passes, bark_hue):
     if len(hues) < TRUNK_JUDGED // 2:
         return []
     tally.judged("tree detail")
-    bark = sum(1 for hue in hues if water_check.hue_apart(hue, bark_hue) <= BARK_NEAR)
+    bark = sum(1 for hue in hues if figures_check.hue_apart(hue, bark_hue) <= BARK_NEAR)
     if bark < BARK_SHARE * len(hues):
         return ["%s is drawn at its farthest level of detail: no trunk of bark, %d of the %d coloured pixels at its "
                 "trunk near the bark's hue %d" % (thing.label(), bark, len(hues), bark_hue)]

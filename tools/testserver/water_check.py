@@ -4,8 +4,8 @@ and never over a figure standing before it. The water lies flat at the map's lev
 it and hides it, so the water's pass may draw over no more than a figure's feet wading in the shallows (a figure's
 head and body are never under the demo's lake). problems() judges one shot."""
 import colorsys
-import os
 
+import figures_check
 import jpeg_blocks
 import minimap_check
 import records
@@ -50,10 +50,6 @@ def picture_hue(stage=None):
     return _hues[stage]
 
 
-def hue_apart(a, b):
-    return abs((a - b + 180.0) % 360.0 - 180.0)
-
-
 def hue_problems(waters, picture, passes, expected):
     """What the water's pass drew in the patches' boxes of the hue of its pictures."""
     tally.in_view("water hue")
@@ -75,24 +71,12 @@ def hue_problems(waters, picture, passes, expected):
     if len(hues) < HUE_JUDGED:
         return []
     tally.judged("water hue")
-    near = sum(1 for hue in hues if hue_apart(hue, expected) <= HUE_NEAR)
+    near = sum(1 for hue in hues if figures_check.hue_apart(hue, expected) <= HUE_NEAR)
     if near < HUE_SHARE * len(hues):
         middle = sorted(hues)[len(hues) // 2]
         return ["the water is drawn in another hue than its pictures': %d of its %d coloured pixels near their hue "
                 "%d, the middle of theirs %d" % (near, len(hues), expected, middle)]
     return []
-
-
-def body(thing):
-    """The box of a figure's body as the scene records it (its box without what it holds), else its box."""
-    words = list(thing.more)
-    if "body" in words:
-        at = words.index("body")
-        try:
-            return tuple(int(w) for w in words[at + 1:at + 5])
-        except ValueError:
-            pass
-    return thing.box
 
 
 def trunk(box):
@@ -109,7 +93,7 @@ def before_problems(waters, passes, scene):
     for thing in scene:
         if thing.kind != "character":
             continue
-        left, top, right, bottom = trunk(body(thing))
+        left, top, right, bottom = trunk(records.point(thing, "body", 4) or thing.box)
         pixels = [(x, y) for y in range(max(0, top), min(passes.height, bottom))
                   for x in range(max(0, left), min(passes.width, right))
                   if any(w.box[0] <= x < w.box[2] and w.box[1] <= y < w.box[3] for w in waters)]

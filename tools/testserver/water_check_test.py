@@ -3,12 +3,14 @@
 little to judge), a figure before it shown or the water drawn over it; the pictures' hue read from a stage. Then shots
 of runs, cut to what is judged: the clean tour's and the water drawn without its depth test, each judged."""
 import os
+import pathlib
 import struct
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import faults  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
 import shot_fixture  # noqa: E402
@@ -53,12 +55,11 @@ def passes_of(boxes):
 def dds(path, colour, size=8):
     """A one-colour A8R8G8B8 picture as the demo's tools write them."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    r, g, b, a = colour
-    header = struct.pack("<4s7I44x", b"DDS ", 124, 0x100F, size, size, size * 4, 0, 0)
-    header += struct.pack("<8I", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
-    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
     with open(path, "wb") as f:
-        f.write(header + bytes((b, g, r, a)) * (size * size))
+        f.write(struct.pack("<4s4I", b"DDS ", 124, 0x100F, size, size).ljust(128, b"\0"))
+    data = faults.flat_picture(pathlib.Path(path), colour)
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 # The lake's patch over the lower half, a figure standing before it.
