@@ -146,6 +146,9 @@ TABLE = [
       ("    STATEMANAGER.RestoreRenderState(D3DRS_ZWRITEENABLE);\n",
        "    STATEMANAGER.RestoreRenderState(D3DRS_ZWRITEENABLE);\n"
        "    STATEMANAGER.RestoreRenderState(D3DRS_ZENABLE);\n")]),
+    ("the water drawn 3 m above its level: the shore and the figures on it under the lake",
+     "world/terrain/MapOutdoorWater.cpp",
+     [("    m_matWorldForCommonUse._43 = fHeight;\n", "    m_matWorldForCommonUse._43 = fHeight + 300.0f;\n")]),
     ("the trees at their farthest level of detail up close: two crossed cards of leaves, no trunk",
      "world/tree/SpeedTreeWrapper.cpp",
      [("    m_pSpeedTree->ComputeLodLevel();\n    m_pSpeedTree->SetLodLevel(1.0f);",
