@@ -19,7 +19,7 @@ JUDGEMENTS = {
     "texts": "each text read as its string",
     "water hue": "the lake's colour against the hue of its pictures",
     "water under figures": "the lake under each figure standing before it",
-    "tree detail": "each tree up close at its nearest level of detail",
+    "tree detail": "each tree within the trees' far limit at its nearest level of detail, a trunk of bark",
 }
 
 _shots = []
