@@ -146,7 +146,7 @@ TABLE = [
       ("    STATEMANAGER.RestoreRenderState(D3DRS_ZWRITEENABLE);\n",
        "    STATEMANAGER.RestoreRenderState(D3DRS_ZWRITEENABLE);\n"
        "    STATEMANAGER.RestoreRenderState(D3DRS_ZENABLE);\n")]),
-    ("the water drawn 3 m above its level: the shore and the figures on it under the lake",
+    ("the water drawn 3 m above its level: the lake off its patches, over their shores",
      "world/terrain/MapOutdoorWater.cpp",
      [("    m_matWorldForCommonUse._43 = fHeight;\n", "    m_matWorldForCommonUse._43 = fHeight + 300.0f;\n")]),
     ("the trees at their farthest level of detail up close: two crossed cards of leaves, no trunk",
