@@ -139,6 +139,16 @@ TABLE = [
        "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
+    ("the fog magenta through the map's fog colour the ground's drawing and the scene record both read",
+     "world/terrain/MapOutdoorRenderTerrain.cpp",
+     [("return ChannelToByte(c.a) << 24 | ChannelToByte(c.r) << 16 | ChannelToByte(c.g) << 8 | ChannelToByte(c.b);",
+       "return (void)c, 0xFFFF00FFu;")]),
+    ("shadows cast toward the sun: the shadows' light on the other side of the figures", "world/map/MapOutdoor.h",
+     [("ms_v3ShadowLightOffset{-2165.0f, -1250.0f, 4330.0f}", "ms_v3ShadowLightOffset{2165.0f, 1250.0f, 4330.0f}")]),
+    ("the sky's gradient with its red and blue swapped: an orange sky", "world/sky/SkyObjectQuad.cpp",
+     [("        m_aVertex[c_awVertexMap[i]].diffuse = m_aTransition[i].m_dwCurColor;",
+       "        const DWORD c = m_aTransition[i].m_dwCurColor;\n"
+       "        m_aVertex[c_awVertexMap[i]].diffuse = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;")]),
 ]
 
 

@@ -17,6 +17,8 @@ JUDGEMENTS = {
     "digits": "each listed damage digit, lit and showing its own digit",
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",
+    "sky hue": "the sky's hue against its gradient in the map's environment file",
+    "shadow side": "the main character's shadow on the side away from the sun of the map's environment file",
 }
 
 _shots = []

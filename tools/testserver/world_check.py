@@ -7,8 +7,11 @@ clouds, sky above the horizon with a tree or a building against it (the demo vis
 shadow at its feet (where the layout beside the shot puts them) on lit ground the terrain drew. An effect's light is
 left out only where its particles could have drawn it (effects_check.claim_effects). Judged on the tour's walk and
 step shots and on the demo visit's shot."""
+import colorsys
+
 import digits_check
 import effects_check
+import environment
 import faces_check
 import figures_check
 import jpeg_blocks
@@ -239,6 +242,57 @@ SKY_DARK_BLOCKS, SKY_DARK_SHARE = 8, 0.02
 CLOUDS_JUDGED, CLOUDS_SHARE = 300, 0.03
 
 
+# The sky's hue, against the colours of its gradient the map's environment file sets (those of them with a hue: their
+# chroma, the highest channel less the lowest, SKY_CHROMA at least). Judged on the sky's blocks that show a hue; the
+# clouds are blended over the gradient as light added (white or grey over it), which pales its colour and keeps its
+# hue. The median hue of those blocks lies within SKY_HUE_MARGIN degrees of some colour of the gradient: the demo's
+# at 212 on every shot of a clean tour (its gradient 212 to 218; the blocks at its edges where a tree or a roof shares
+# them bring its fifth part down to 127); and SKY_GREY_SHARE of the sky's blocks at most show no hue (the demo's 15%
+# at most).
+SKY_CHROMA, SKY_HUE_MARGIN, SKY_GREY_SHARE = 20, 30.0, 0.6
+
+
+def chroma(colour):
+    return max(colour) - min(colour)
+
+
+def hue(colour):
+    """The colour's hue in degrees (0 red, 120 green, 240 blue)."""
+    return 360.0 * colorsys.rgb_to_hsv(*(c / 255.0 for c in colour))[0]
+
+
+def hue_apart(a, b):
+    """How many degrees two hues lie apart, round the circle."""
+    return min(abs(a - b), 360.0 - abs(a - b))
+
+
+def sky_hue_problems(sky, env=None):
+    """The sky's blocks (their colours) in the hues of the gradient the map's environment file sets (env in place of
+    the demo's file): not grey where the gradient has a hue, their median hue near one of its colours'. Counted
+    (tally.py) as "sky hue"."""
+    tally.in_view("sky hue")
+    try:
+        env = env or environment.demo()
+    except ValueError as error:
+        return ["the sky's colour cannot be judged: %s" % error]
+    expected = [colour for colour in env.sky_colours() if chroma(colour) >= SKY_CHROMA]
+    if not expected:
+        return []  # a grey gradient: any cloud's tint is the sky's
+    tally.judged("sky hue")
+    coloured = sorted(hue(colour) for colour in sky if chroma(colour) >= SKY_CHROMA)
+    if len(coloured) < (1.0 - SKY_GREY_SHARE) * len(sky):
+        return ["the sky is grey: %d of its %d blocks show a hue, where its gradient in the map's environment file "
+                "is coloured (%s)" % (len(coloured), len(sky), ", ".join("%02x%02x%02x" % c for c in expected))]
+    middle = coloured[len(coloured) // 2]
+    nearest = min(expected, key=lambda colour: hue_apart(middle, hue(colour)))
+    if hue_apart(middle, hue(nearest)) > SKY_HUE_MARGIN:
+        return ["the sky is of a wrong hue: the median hue of its %d coloured blocks is %d degrees, its gradient in "
+                "the map's environment file %s (the nearest, %02x%02x%02x, at %d degrees)" %
+                ((len(coloured), round(middle), ", ".join("%02x%02x%02x" % c for c in expected)) + nearest +
+                 (round(hue(nearest)),))]
+    return []
+
+
 def white_pixel_problems(picture, passes):
     """No more than a few pixels the world's passes drew pure white, among the picture's detailed blocks: a thin
     trunk or a far figure drawn without its texture shares its blocks with what lies round it."""
@@ -316,14 +370,17 @@ def sky_like(colour):
     return min(colour) >= WHITISH or colour[2] > max(colour[0], colour[1])
 
 
-def sky_problems(picture, passes):
+def sky_problems(picture, passes, env=None):
     """What the sky's pass drew looks like a sky: most of its blocks blue or whitish, and not dark; a wide one with
-    some clouds."""
+    some clouds; in the hues of its gradient (sky_hue_problems(), env in place of the map's environment file)."""
     columns, rows = picture.width // 8, picture.height // 8
     sky = [picture.block_colour(bx * 8, by * 8) for by in range(rows) for bx in range(columns)
            if passes.block(bx, by) == "sky"]
     if len(sky) < SKY_JUDGED:
         return []
+    hue_found = sky_hue_problems(sky, env)
+    if hue_found:
+        return hue_found
     like = sum(1 for colour in sky if sky_like(colour) and luma(colour) >= SKY_LIT)
     clouds = sum(1 for colour in sky if min(colour) >= WHITISH)
     if 2 * like < len(sky):
