@@ -20,6 +20,8 @@ MADE = ("Reserved 0\r\nGroup DirectionalLight\r\n{\r\n\tDirection 0.4 0.6 -0.7\r
         "\tList Gradient\r\n\t{\r\n\t\t0.16 0.36 0.72 1.0 0.30 0.52 0.84 1.0\r\n"
         "\t\t0.30 0.52 0.84 1.0 0.74 0.83 0.93 1.0\r\n\t}\r\n}\r\n"
         "Group LensFlare\r\n{\r\n\tEnable 0\r\n}\r\n")
+# The file read: what the demo's map sets, for the other checks' tests.
+DEMO = environment.parse(MADE, "demo_field.tsenv")
 
 
 class EnvironmentTest(unittest.TestCase):

@@ -142,7 +142,7 @@ TABLE = [
     ("the fog magenta through the map's fog colour the ground's drawing and the scene record both read",
      "world/terrain/MapOutdoorRenderTerrain.cpp",
      [("return ChannelToByte(c.a) << 24 | ChannelToByte(c.r) << 16 | ChannelToByte(c.g) << 8 | ChannelToByte(c.b);",
-       "return (void)c, 0xFFFF00FFu;")]),
+       "return ChannelToByte(c.a) << 24 | 0xFF00FFu;")]),
     ("shadows cast toward the sun: the shadows' light on the other side of the figures", "world/map/MapOutdoor.h",
      [("ms_v3ShadowLightOffset{-2165.0f, -1250.0f, 4330.0f}", "ms_v3ShadowLightOffset{2165.0f, 1250.0f, 4330.0f}")]),
     ("the sky's gradient with its red and blue swapped: an orange sky", "world/sky/SkyObjectQuad.cpp",
