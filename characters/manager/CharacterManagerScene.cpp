@@ -9,6 +9,8 @@ namespace
 {
 // The bone the demo's models carry their head on (data/demo/races).
 constexpr const char* c_szHeadBone = "head";
+// How far from the feet the points of the world's axes are taken (a metre).
+constexpr float c_fAxisReach = 100.0f;
 
 // The body's turn as drawn, moved to where the game holds the character: a body drawn off its place is no longer
 // listed where it is drawn, so the picture checks see it missing there.
@@ -71,6 +73,10 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
         // The motion the game chose, not the pose drawn: a figure told to walk whose pose never changes is a fault.
         kThing.strMore += pInstance->IsWalking() ? " walking 1" : " walking 0";
         AddScenePoint("feet", D3DXVECTOR3(matPlace._41, matPlace._42, matPlace._43), &kThing);
+        // Which way the world's axes run on the screen at the feet: a check turns a light's way into the way its
+        // shadow falls on the picture.
+        AddScenePoint("axis_x", D3DXVECTOR3(matPlace._41 + c_fAxisReach, matPlace._42, matPlace._43), &kThing);
+        AddScenePoint("axis_y", D3DXVECTOR3(matPlace._41, matPlace._42 + c_fAxisReach, matPlace._43), &kThing);
         if (D3DXVECTOR3 v3Head; GetHeadPoint(rActor, matPlace, &v3Head))
             AddScenePoint("head", v3Head, &kThing);
         // The body's own box, without what it holds.

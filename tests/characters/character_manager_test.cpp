@@ -13,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -293,6 +296,35 @@ TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
     EXPECT_NEAR(afMoved[0], fx, 1.0f);
     EXPECT_NEAR(afMoved[1], fy, 1.0f);
     EXPECT_NEAR(afMoved[2] - afDrawn[2], afMoved[0] - afDrawn[0], 10.0f);
+
+    // The world's axes at the feet on the screen: a metre along x and along y from where the game holds it.
+    const auto Axis = [&](std::string_view c_svKey)
+    {
+        TSceneThings kThings;
+        m_manager->ListSceneThings(kThings);
+        std::vector<float> afPoint;
+        for (const SSceneThing& c_rThing : kThings)
+            if (c_rThing.strKind == "character" && c_rThing.strName == "5 other" &&
+                c_rThing.strMore.find(c_svKey) != std::string::npos)
+            {
+                std::istringstream more(c_rThing.strMore.substr(c_rThing.strMore.find(c_svKey) + c_svKey.size()));
+                float fPointX = 0.0f, fPointY = 0.0f;
+                more >> fPointX >> fPointY;
+                afPoint = {fPointX, fPointY};
+            }
+        return afPoint;
+    };
+    for (const auto& [c_szKey, c_v3Step] : {std::pair{" axis_x ", D3DXVECTOR3(100.0f, 0.0f, 0.0f)},
+                                            std::pair{" axis_y ", D3DXVECTOR3(0.0f, 100.0f, 0.0f)}})
+    {
+        CScreen::ProjectPosition(kMoved.x + c_v3Step.x, -kMoved.y + c_v3Step.y, kMoved.z, &fx, &fy, &fz);
+        const std::vector<float> afAxis = Axis(c_szKey);
+        ASSERT_EQ(afAxis.size(), 2u) << c_szKey;
+        EXPECT_NEAR(afAxis[0], fx, 1.0f) << c_szKey;
+        EXPECT_NEAR(afAxis[1], fy, 1.0f) << c_szKey;
+    }
+    // Looking along +y: the x axis runs across the screen.
+    EXPECT_GT(std::fabs(Axis(" axis_x ")[0] - afMoved[0]), 20.0f);
 
     // Whether the game has it walking, the motion it chose: a figure told to walk whose pose never changes is judged
     // on that, wherever its feet went.

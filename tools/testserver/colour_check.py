@@ -1,7 +1,8 @@
 """The world's colour on each shot of a fixed place (the tour's and the visit's: warps and a set camera). The fog is
-judged against the fog the game set for the frame (the scene record's fog line): the far ground must show its colour
-over the ground's own in the share it leaves, whatever far plane a slow frame was drawn with (fog off leaves it its
-own green, fog of another colour tints it). The rest is judged against clean runs' shots of the same place: the fine
+judged against the fog the map's environment file sets (environment.py, read from the build's stage, never from the
+client's records: a record of a fog drawn magenta says magenta), over the ground the scene record's fog line lists as
+the frame's view sees it: the far ground must show its colour over the ground's own in the share it leaves, whatever
+far plane a slow frame was drawn with (fog off leaves it its own green, fog of another colour tints it). The rest is judged against clean runs' shots of the same place: the fine
 detail of the near ground (textures sampled without filtering show hard texel edges: more of the pixels' change
 between neighbours than a filtered texture's), and the ground's light (the sun off or lighting it from below leaves
 it in the ambient light alone). The ground is what the terrain's passes
@@ -12,6 +13,7 @@ lacks, or a reference missing, fails."""
 import os
 import re
 
+import environment
 import jpeg_blocks
 import records
 import tally
@@ -35,8 +37,9 @@ LIGHT_MARGIN, SHARP_MARGIN = 12.0, 0.03
 # The far ground's colour is not judged against clean runs: the client draws a slow frame with a nearer far plane
 # (its view distance follows its frame rate), and on a busy machine the ground by the horizon is then another and
 # less fogged (the warp's place at a far plane of 5,000, short of the fog's start at 7,000, lay 9 levels off the
-# clean runs' in green). It is judged against the fog as the game set it for the frame (the scene record's fog line: its colour, its distances and the ground the
-# game's view sees through it, each sample a pixel and its distance from the eye), judged on every shot of a fixed
+# clean runs' in green). It is judged against the fog the map's environment file sets (its colour and distances) over
+# the ground the scene record's fog line lists (the ground the game's view sees through it, each sample a pixel and
+# its distance from the eye, and the frame's far plane), judged on every shot of a fixed
 # place at any load: where the fog covers at least FOG_COVER_JUDGED of the ground's own colour (where it would, with
 # the fog off), the terrain's pixels there must show, on their mean, the fog's colour over the ground's own in the
 # share the fog leaves it, within FOG_SET_MARGIN levels in every channel. The ground's own colour is that of the
@@ -142,7 +145,7 @@ def fogged_ground_in_view(fog):
 
 
 def fog_seen(picture, passes, scene):
-    """(samples judged, the mean colour they show, the mean colour the fog the game set gives them) of the ground seen
+    """(samples judged, the mean colour they show, the mean colour the scene's fog gives them) of the ground seen
     through the fog where it covers at least FOG_COVER_JUDGED of the ground's own colour; None where the scene lists
     no fog or too few samples show on either side."""
     fog = getattr(scene, "fog", None)
@@ -178,10 +181,29 @@ def fog_seen(picture, passes, scene):
     return len(judged), seen, given
 
 
-def fog_problems(picture, passes, scene):
-    """What the ground seen through the fog shows off the fog the game set (fog_seen()); counted (tally.py) where the
-    fogged ground is in view, and as judged where enough of it shows."""
-    if getattr(scene, "fog", None) is not None and fogged_ground_in_view(scene.fog):
+def expected_fog(recorded, env):
+    """The fog the environment sets (env: an environment.Environment) over the ground the record lists (recorded: the
+    scene's Fog), with the far plane the frame was drawn with: the record says where the ground lies, the file what
+    fog must lie over it."""
+    return records.Fog(env.fog_mode, env.fog_colour, env.fog_start, env.fog_end, environment.FOG_DENSITY, recorded.far,
+                       recorded.ground)
+
+
+def fog_problems(picture, passes, scene, env=None):
+    """What the ground seen through the fog shows off the fog the map's environment file sets (fog_seen() with
+    expected_fog(); env in place of the demo's file); counted (tally.py) where the fogged ground is in view, and as
+    judged where enough of it shows."""
+    recorded = getattr(scene, "fog", None)
+    if recorded is None:
+        return []  # a frame of the world without its fog line is named by records_check.py
+    try:
+        env = env or environment.demo()
+    except ValueError as error:
+        tally.in_view("fog")
+        return ["the world's colour: the fog cannot be judged: %s" % error]
+    fog = expected_fog(recorded, env)
+    scene = records.Scene(scene, fog)
+    if fogged_ground_in_view(fog):
         tally.in_view("fog")
     found = fog_seen(picture, passes, scene)
     if found is not None:
@@ -189,12 +211,13 @@ def fog_problems(picture, passes, scene):
     if found is None or all(abs(s - g) <= FOG_SET_MARGIN for s, g in zip(found[1], found[2])):
         return []
     count, seen, given = found
-    fog = scene.fog
+    said = "" if recorded.colour == fog.colour else ", its scene record says %02x%02x%02x" % recorded.colour
     return ["the world's colour: the ground seen through the fog (%d points where it covers %d%% of the ground's own "
-            "colour or more) is %d %d %d, where the fog the game set (%s, colour %02x%02x%02x, %d to %d from the eye) "
-            "over the ground's own colour nearer by gives %d %d %d: the fog over it is off or of another colour" %
+            "colour or more) is %d %d %d, where the fog the map's environment file sets (%s, colour %02x%02x%02x, %d "
+            "to %d from the eye%s) over the ground's own colour nearer by gives %d %d %d: the fog over it is off or "
+            "of another colour" %
             ((count, round(100 * FOG_COVER_JUDGED)) + tuple(round(c) for c in seen) +
-             (fog.mode,) + fog.colour + (fog.start, fog.end) + tuple(round(c) for c in given))]
+             (fog.mode,) + fog.colour + (fog.start, fog.end, said) + tuple(round(c) for c in given))]
 
 
 def measures(picture, passes, scene):

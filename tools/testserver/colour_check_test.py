@@ -9,6 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import colour_check  # noqa: E402
+import environment  # noqa: E402
 import guard  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
@@ -167,11 +168,11 @@ def distance_at(y):
     return 240000.0 / (y - SKY_ROWS * 8 + 8)
 
 
-def fogged_shot(drawn=FOG, far=30000.0, mode="linear", boxes=(), over=None):
+def fogged_shot(drawn=FOG, far=30000.0, mode="linear", boxes=(), over=None, recorded=FOG):
     """(picture, passes, scene) of sky over ground the fog of the colour drawn covers by its distance (None: no fog
-    drawn), up to the far plane (beyond it sky); the scene's fog line the game's, mode and colour FOG, its ground
-    sampled as the game samples it."""
-    fog = records.Fog(mode, FOG, FOG_START, FOG_END, 0.00015, far, [])
+    drawn), up to the far plane (beyond it sky); the scene's fog line the game's, of the mode and the colour recorded,
+    its ground sampled as the game samples it."""
+    fog = records.Fog(mode, recorded, FOG_START, FOG_END, 0.00015, far, [])
     linear = records.Fog("linear", FOG, FOG_START, FOG_END, 0.00015, far, [])
 
     def colour_at(x, y):
@@ -189,12 +190,18 @@ def fogged_shot(drawn=FOG, far=30000.0, mode="linear", boxes=(), over=None):
     return picture, records.Passes(WIDTH, HEIGHT, {0: "sky", 1: "terrain"}, tags), records.things(*boxes, fog=fog)
 
 
+def map_environment(mode="linear"):
+    """The map's environment file's: its fog of the mode, colour FOG, from FOG_START to FOG_END."""
+    return environment.Environment(mode, FOG, FOG_START, FOG_END, (0.4, 0.6, -0.7), [], [], None)
+
+
 class FogSetTest(unittest.TestCase):
-    """The ground seen through the fog judged against the fog the game set for the frame, at any far plane."""
+    """The ground seen through the fog judged against the fog the map's environment file sets, at any far plane; the
+    scene record says only where the ground lies."""
 
     def problems(self, **made):
         picture, passes, scene = fogged_shot(**made)
-        return colour_check.fog_problems(picture, passes, scene)
+        return colour_check.fog_problems(picture, passes, scene, map_environment(made.get("mode", "linear")))
 
     def test_the_fog_drawn_as_set_passes_and_off_or_of_another_colour_fails(self):
         figure = ("character", "1 main", (40, 24, 80, 40), 0.9)
@@ -212,6 +219,9 @@ class FogSetTest(unittest.TestCase):
              "the ground seen through the fog"),
             ("fog magenta", {"drawn": (255, 0, 255)}, "the ground seen through the fog"),
             ("fog drawn where none is set", {"mode": "off"}, "the ground seen through the fog"),
+            # The record the drawing writes agrees with the drawing: it cannot set what the fog should be.
+            ("fog magenta, the record saying magenta", {"drawn": (255, 0, 255), "recorded": (255, 0, 255)},
+             "its scene record says ff00ff"),
         ]
         judge_cases(self, cases)
 
@@ -225,15 +235,24 @@ class FogSetTest(unittest.TestCase):
             return picture, passes, scene
         tally.reset()
         for shot, made in [("02_shop", fogged_shot), ("16_warp", hill), ("17_far", lambda: fogged_shot(far=9000.0))]:
-            self.assertEqual(guard.named(shot + ".jpg", colour_check.fog_problems, *made()), [])
+            self.assertEqual(guard.named(shot + ".jpg", colour_check.fog_problems, *made(), map_environment()), [])
         self.assertIn("fog: judged on 1 of the 2 shots where it is in view", [line.split(" (")[0]
                                                                               for line in tally.lines()])
         self.assertEqual(tally.problems(), [])
         tally.reset()
-        guard.named("17_far.jpg", colour_check.fog_problems, *fogged_shot(far=9000.0))
+        guard.named("17_far.jpg", colour_check.fog_problems, *fogged_shot(far=9000.0), map_environment())
         found = tally.problems()
         self.assertTrue(found and found[0].startswith("the fog judgement") and found[0].endswith(": 17_far.jpg"),
                         found)
+
+    def test_without_the_maps_environment_file_the_fog_fails(self):
+        with tempfile.TemporaryDirectory() as stage:
+            os.environ[environment.STAGE_VARIABLE] = stage
+            try:
+                found = colour_check.fog_problems(*fogged_shot())
+            finally:
+                del os.environ[environment.STAGE_VARIABLE]
+        self.assertTrue(found and "the fog cannot be judged" in found[0] and "environment files" in found[0], found)
 
     def test_only_the_shots_of_a_fixed_place_are_judged(self):
         # The walk's stops, its strides and its leg up the shore end where the walk took them: the ground nearer by may

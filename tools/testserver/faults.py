@@ -9,6 +9,8 @@ Without faults the table below runs. A fault given is one or more words, each
   paint <picture name> <RRGGBBAA>   the picture of the data painted one flat colour (its name as the data names it,
                                     e.g. "tree/leaves.dds" or "quor work/pc/walker/cloth.tga"; it may hold spaces)
   set <setting> <value>             a line of the client's settings (tesra2.cfg)
+  edit <file name> <old> => <new>   a text file of the data (its name in its pack, wildcards allowed) with its one
+                                    text old made new (the map's environment: the checks read the build's own)
 and the words of one fault are made together. Prints a line a fault and the verdict; exits 0 when every fault was
 caught and the clean run passed, 1 when not, 2 on a fault that names no picture of the data or cannot be read.
 With --program the build's program is the fault (a few lines of a copy of the tree changed and built): the run on
@@ -64,7 +66,13 @@ TABLE = [
     ("the login's background picture black", "paint ui/background.tga 000000ff"),
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),
     # The damage digits: each a flat white box over the target, no digit in it.
-    ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),
+    ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),    # The map's environment file changed in the client's data: the checks expect the build's own stage's.
+    ("the map's fog pink in the client's data", "edit demo_field/*.tsenv Color 0.74 0.83 0.93 => Color 0.93 0.45 0.74"),
+    ("the sky's gradient orange in the client's data",
+     "edit demo_field/*.tsenv 0.16 0.36 0.72 1.0 0.30 0.52 0.84 1.0 => 0.72 0.36 0.16 1.0 0.84 0.52 0.30 1.0 "
+     "edit demo_field/*.tsenv 0.30 0.52 0.84 1.0 0.74 0.83 0.93 1.0 => 0.84 0.52 0.30 1.0 0.93 0.83 0.74 1.0 "
+     "edit demo_field/*.tsenv 0.74 0.83 0.93 1.0 0.60 0.66 0.60 1.0 => 0.93 0.83 0.74 1.0 0.60 0.66 0.60 1.0"),
+    ("the sky's pictures orange", "paint quor work/environment/*.tga ff8000ff"),
 ]
 
 
@@ -77,17 +85,21 @@ def parse(text):
     words = []
     rest = text.strip()
     while rest:
-        paint = re.match(r"paint\s+(.+?)\s+([0-9A-Fa-f]{8})(?=\s+(?:paint|set)\s|\s*$)", rest)
+        paint = re.match(r"paint\s+(.+?)\s+([0-9A-Fa-f]{8})(?=\s+(?:paint|set|edit)\s|\s*$)", rest)
         setting = re.match(r"set\s+(\S+)\s+(\S+)(?=\s|$)", rest)
-        if paint:
+        edit = re.match(r"edit\s+(\S+)\s+(.+?)\s*=>\s*(.+?)(?=\s+(?:paint|set|edit)\s|\s*$)", rest)
+        if edit:
+            words.append(("edit", edit.group(1), (edit.group(2), edit.group(3))))
+            rest = rest[edit.end():].strip()
+        elif paint:
             words.append(("paint", paint.group(1), tuple(bytes.fromhex(paint.group(2)))))
             rest = rest[paint.end():].strip()
         elif setting:
             words.append(("set", setting.group(1), setting.group(2)))
             rest = rest[setting.end():].strip()
         else:
-            raise FaultError("a fault is 'paint <picture name> <RRGGBBAA>' or 'set <setting> <value>', "
-                             "one or more: not '%s'" % rest)
+            raise FaultError("a fault is 'paint <picture name> <RRGGBBAA>', 'set <setting> <value>' or "
+                             "'edit <file name> <text> => <text>', one or more: not '%s'" % rest)
     if not words:
         raise FaultError("an empty fault")
     return words
@@ -113,6 +125,23 @@ def find_pictures(catalogue, name):
     if not matches:
         raise FaultError("no picture of the data is named '%s'" % name)
     return [place for n in matches for place in catalogue[n]]
+
+
+def find_files(stage, name):
+    """[(pack, path in the stage)] of the files of the packs the name (a path in its pack, wildcards allowed) gives."""
+    found = [(pack.name, path) for pack in sorted(p for p in stage.iterdir() if p.is_dir() and not p.name.startswith("."))
+             for path in sorted(pack.glob(name)) if path.is_file()]
+    if not found:
+        raise FaultError("no file of the data is named '%s'" % name)
+    return found
+
+
+def edited(path, old, new):
+    """The file's bytes with its one text old made new (a text file of the data: an environment, a script)."""
+    text = path.read_bytes().decode("latin-1")
+    if text.count(old) != 1:
+        raise FaultError("'%s' is found %d times in %s, not once" % (old, text.count(old), path))
+    return text.replace(old, new).encode("latin-1")
 
 
 def picture_size(path):
@@ -158,13 +187,13 @@ def make_client(build, words, folder):
         if kind == "set":
             settings.append("%s\t%s\r\n" % (name, value))
             continue
-        for pack, path in find_pictures(catalogue, name):
+        for pack, path in (find_pictures(catalogue, name) if kind == "paint" else find_files(stage, name)):
             copy = folder / "stage" / pack
             if pack not in packs:
                 shutil.copytree(stage / pack, copy)
                 packs[pack] = copy
             target = copy / path.relative_to(stage / pack)
-            target.write_bytes(flat_picture(path, value))
+            target.write_bytes(flat_picture(path, value) if kind == "paint" else edited(target, *value))
     for pack, copy in packs.items():
         result = subprocess.run([str(build / "tools" / "packmaker"), str(stage / (pack + ".list")), str(copy),
                                  str(client / "pack" / pack)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

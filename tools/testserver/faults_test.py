@@ -52,6 +52,22 @@ class CatchTest(unittest.TestCase):
         self.assertTrue(line.startswith("caught by the walk check on 01_walk; by the tour check on 12_skill: "), line)
 
 
+class DataEditTest(unittest.TestCase):
+    def test_a_text_file_of_the_data_edited_in_the_clients_copy_only(self):
+        self.assertEqual(faults.parse("edit m/*.tsenv Color 0.7 0.8 => Color 0.9 0.4 set SHADOW_LEVEL 0"),
+                         [("edit", "m/*.tsenv", ("Color 0.7 0.8", "Color 0.9 0.4")), ("set", "SHADOW_LEVEL", "0")])
+        with tempfile.TemporaryDirectory() as folder:
+            stage = Path(folder, "stage")
+            Path(stage, "m", "m").mkdir(parents=True)
+            Path(stage, "m", "m", "m.tsenv").write_text("Fog\r\nColor 0.7 0.8\r\n")
+            [(pack, path)] = faults.find_files(stage, "m/*.tsenv")
+            self.assertEqual((pack, faults.edited(path, "0.7 0.8", "0.9 0.4")), ("m", b"Fog\r\nColor 0.9 0.4\r\n"))
+            with self.assertRaisesRegex(faults.FaultError, "found 0 times"):
+                faults.edited(path, "0.1", "0.2")
+            with self.assertRaisesRegex(faults.FaultError, "no file of the data"):
+                faults.find_files(stage, "m/*.txt")
+
+
 class BreakageTableTest(unittest.TestCase):
     def test_every_replacement_is_found_once_in_the_tree(self):
         program_faults.check_table(program_faults.ROOT)

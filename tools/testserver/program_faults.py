@@ -153,6 +153,16 @@ TABLE = [
      "world/tree/SpeedTreeWrapper.cpp",
      [("    m_pSpeedTree->ComputeLodLevel();\n    m_pSpeedTree->SetLodLevel(1.0f);",
        "    m_pSpeedTree->ComputeLodLevel();\n    m_pSpeedTree->SetLodLevel(0.0f);")]),
+    ("the fog magenta through the map's fog colour the ground's drawing and the scene record both read",
+     "world/terrain/MapOutdoorRenderTerrain.cpp",
+     [("return ChannelToByte(c.a) << 24 | ChannelToByte(c.r) << 16 | ChannelToByte(c.g) << 8 | ChannelToByte(c.b);",
+       "return ChannelToByte(c.a) << 24 | 0xFF00FFu;")]),
+    ("shadows cast toward the sun: the shadows' light on the other side of the figures", "world/map/MapOutdoor.h",
+     [("ms_v3ShadowLightOffset{-2165.0f, -1250.0f, 4330.0f}", "ms_v3ShadowLightOffset{2165.0f, 1250.0f, 4330.0f}")]),
+    ("the sky's gradient with its red and blue swapped: an orange sky", "world/sky/SkyObjectQuad.cpp",
+     [("        m_aVertex[c_awVertexMap[i]].diffuse = m_aTransition[i].m_dwCurColor;",
+       "        const DWORD c = m_aTransition[i].m_dwCurColor;\n"
+       "        m_aVertex[c_awVertexMap[i]].diffuse = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;")]),
 ]
 
 

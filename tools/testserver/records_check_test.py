@@ -12,6 +12,7 @@ from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import colour_check  # noqa: E402
+import environment  # noqa: E402
 import demo_check  # noqa: E402
 import digits_check  # noqa: E402
 import records_check  # noqa: E402
@@ -242,7 +243,9 @@ class ShotRecordsTest(unittest.TestCase):
         self.assertIn("fog: judged on 0 of the 1 shots where it is in view (%s)" % tally.JUDGEMENTS["fog"],
                       tally.lines())
         seen = lambda picture, passes, scene: (60, [1, 2, 3], [1, 2, 3]) if scene.fog else None
-        with mock.patch.object(colour_check, "fog_seen", side_effect=seen):
+        fog = environment.Environment("linear", (189, 212, 237), 7000.0, 24000.0, (0.4, 0.6, -0.7), [], [], None)
+        with mock.patch.object(colour_check, "fog_seen", side_effect=seen), \
+                mock.patch.object(environment, "demo", return_value=fog):
             self.assertNotIn(stood_down, demo_check.problems(folder, os.devnull, SIZE, SIZE))
             self.assertIn("fog: judged on 1 of the 1 shots where it is in view (%s)" % tally.JUDGEMENTS["fog"],
                           tally.lines())

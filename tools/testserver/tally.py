@@ -20,6 +20,8 @@ JUDGEMENTS = {
     "water hue": "the lake's colour against the hue of its pictures",
     "water under figures": "the lake under each figure standing before it",
     "tree detail": "each tree within the trees' far limit at its nearest level of detail, a trunk of bark",
+    "sky hue": "the sky's hue against its gradient in the map's environment file",
+    "shadow side": "the main character's shadow on the side away from the sun of the map's environment file",
 }
 
 _shots = []

@@ -19,6 +19,14 @@ import records  # noqa: E402
 import names_check  # noqa: E402
 import tally  # noqa: E402
 import text_check  # noqa: E402
+import environment_test  # noqa: E402
+
+
+def setUpModule():
+    # The frames below are judged against the demo map's environment file (its sky, its sun) as the map maker writes it.
+    patch = mock.patch("environment.demo", return_value=environment_test.DEMO)
+    patch.start()
+    unittest.addModuleCleanup(patch.stop)
 
 COLUMNS, ROWS = 50, 40
 SKY = (110, 150, 220)

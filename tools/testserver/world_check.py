@@ -4,11 +4,16 @@ pixels and by what its frame held in view (records.py reads both): each listed t
 black nor flat, their bark dark, the water lit, here; the minimap, minimap_check.py; names and bubbles, text_check.py;
 damage digits, digits_check.py), nothing of the world pure white or without texture, the sky sky-coloured with its
 clouds, sky above the horizon with a tree or a building against it (the demo visit's), and the main character's
-shadow at its feet (where the layout beside the shot puts them) on lit ground the terrain drew. An effect's light is
+shadow at its feet (where the layout beside the shot puts them) on lit ground the terrain drew, on the side away
+from the sun. The sky's hue and the sun's way are those of the map's environment file (environment.py), never the
+client's records. An effect's light is
 left out only where its particles could have drawn it (effects_check.claim_effects). Judged on the tour's walk and
 step shots and on the demo visit's shot."""
+import colorsys
+
 import digits_check
 import effects_check
+import environment
 import faces_check
 import figures_check
 import jpeg_blocks
@@ -70,7 +75,7 @@ def inside(box, bx, by):
     return box[0] <= bx <= box[2] and box[1] <= by <= box[3]
 
 
-def shadow_problems(picture, layout, passes):
+def shadow_problems(picture, layout, passes, scene=None, env=None):
     """The shadow's dark blocks touch the main character's feet: of the lit ground round the feet (the blocks the
     terrain drew, the characters' bodies and the other characters' own shadows left out), some block clearly darker
     than the ground lies next to the feet, or, where the shadow is too thin to darken a block, a sliver of its pixels
@@ -134,10 +139,17 @@ def shadow_problems(picture, layout, passes):
         tally.judged("shadow")
     dark = {block: level for block, level in ground.items() if level <= SHADOW_DARKER * median}
     near = [block for block in dark if block in touch]
+    if not hidden:
+        tally.in_view("shadow side")
+    if near and not hidden:
+        return shadow_side_problems(feet, shadow_patch(feet, dark, near), scene, env)
     if near or hidden:
         return []
     # Too thin for any block's mean: the ground's pixels round the feet, in blocks the figure shares with it too.
-    if sliver(picture, passes, [block for block in touch if not others_shadow(*block)], [box for box, _, _ in others]):
+    thin = sliver(picture, passes, [block for block in touch if not others_shadow(*block)],
+                  [box for box, _, _ in others])
+    if thin:
+        # Its side is not judged: the darkest thin run by the feet may be the edge of another ground (a shore's).
         return []
     if not dark:
         return ["no shadow round the main character's feet (%d %d): no block darker than the ground (%d)" %
@@ -145,6 +157,70 @@ def shadow_problems(picture, layout, passes):
     (dx, dy), darkest = min(dark.items(), key=lambda item: item[1])
     return ["the main character's shadow lies off its feet (%d %d): its darkest block at %d %d (%d, the ground %d), "
             "none next to the feet" % (feet[0], feet[1], dx * 8 + 4, dy * 8 + 4, darkest, median)]
+
+
+# The shadow's side is judged where the sun's way along the ground shows on the screen SIDE_LEAST pixels a metre at
+# least (a sun shining along the eye's line casts the shadow behind the figure, its side unseen), on the dark blocks
+# joined to those at the feet, within SIDE_REACH blocks of them: their mean lies on the side away from the sun, its
+# way from the feet at least SIDE_AWAY of the patch's reach that way or the other. On a clean tour's shots its mean
+# lies 0.29 to 0.71 of its reach away from the sun; cast toward the sun, 0.23 to 0.81 of it toward the sun. A shadow
+# found only as a sliver (the sun side-on) is not judged for its side: the thin dark run by the feet may be the edge
+# of another ground (the warp's is where the sand meets the grass).
+SIDE_LEAST, SIDE_REACH, SIDE_AWAY = 8.0, 12, 0.0
+
+
+def sun_on_screen(scene, env):
+    """The way the sun's light runs along the ground at the main character's feet on the screen ((x, y) pixels per
+    metre), from the environment file's sun and the scene record's axes at the feet; None where the record lists no
+    main character or its axes."""
+    main = next((thing for thing in scene or () if thing.kind == "character" and thing.name.endswith(" main")), None)
+    if main is None:
+        return None
+    feet, along_x, along_y = (records.point(main, key) for key in ("feet", "axis_x", "axis_y"))
+    sun = env.sun_on_ground()
+    if None in (feet, along_x, along_y, sun):
+        return None
+    return tuple(sun[0] * (along_x[i] - feet[i]) + sun[1] * (along_y[i] - feet[i]) for i in range(2))
+
+
+def shadow_patch(feet, dark, near):
+    """The middle points of the dark blocks joined to those next to the feet (near), within SIDE_REACH blocks of
+    them: the main character's shadow."""
+    fx, fy = feet[0] // 8, feet[1] // 8
+    patch, todo = set(near), list(near)
+    while todo:
+        bx, by = todo.pop()
+        for block in ((bx + dx, by + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            if block in dark and block not in patch and max(abs(block[0] - fx), abs(block[1] - fy)) <= SIDE_REACH:
+                patch.add(block)
+                todo.append(block)
+    return [(bx * 8 + 4, by * 8 + 4) for bx, by in patch]
+
+
+def shadow_side_problems(feet, shadow, scene, env=None):
+    """The main character's shadow (its points on the screen, shadow_patch()'s) on the side
+    away from the sun the map's environment file sets (env in place of the demo's file), by the way its light runs on
+    the screen (sun_on_screen()). Judged as "shadow side" (tally.py)."""
+    main = next((thing for thing in scene or () if thing.kind == "character" and thing.name.endswith(" main")), None)
+    if main is None or records.point(main, "axis_x") is None or records.point(main, "axis_y") is None:
+        return []  # no way to put the sun on the screen: in view, not judged
+    try:
+        env = env or environment.demo()
+    except ValueError as error:
+        return ["the shadow's side cannot be judged: %s" % error]
+    way = sun_on_screen(scene, env)
+    length = (way[0] ** 2 + way[1] ** 2) ** 0.5 if way else 0.0
+    if length < SIDE_LEAST:
+        return []
+    ux, uy = way[0] / length, way[1] / length
+    along = [(x - feet[0]) * ux + (y - feet[1]) * uy for x, y in shadow]
+    reach = max(abs(a) for a in along)
+    tally.judged("shadow side")
+    if not reach or sum(along) / len(along) >= SIDE_AWAY * reach:
+        return []
+    return ["the main character's shadow falls toward the sun: its %d dark points lie %d pixels on the sun's side of "
+            "its feet (%d %d) on the mean, the sun of the map's environment file shining %d %d on the screen" %
+            (len(shadow), round(-sum(along) / len(along)), feet[0], feet[1], round(ux * 100), round(uy * 100))]
 
 
 def sliver(picture, passes, blocks, others):
@@ -199,7 +275,7 @@ def problems(picture, layout, passes, scene):
     return (found + white_problems(picture, passes) +
             white_pixel_problems(picture, passes) + flat_problems(picture, passes) +
             sky_problems(picture, passes) +
-            shadow_problems(picture, layout, passes) +
+            shadow_problems(picture, layout, passes, scene) +
             figures_check.problems(picture, passes, scene, records.PASS.get) +
             minimap_check.problems(picture, passes, scene) +
             water_check.problems(picture, passes, scene) + trees_check.problems(picture, passes, scene))
@@ -240,6 +316,57 @@ SKY_DARK_BLOCKS, SKY_DARK_SHARE = 8, 0.02
 
 # A sky of this many blocks at least shows clouds: this share of its blocks whitish (the demo's show a fifth or more).
 CLOUDS_JUDGED, CLOUDS_SHARE = 300, 0.03
+
+
+# The sky's hue, against the colours of its gradient the map's environment file sets (those of them with a hue: their
+# chroma, the highest channel less the lowest, SKY_CHROMA at least). Judged on the sky's blocks that show a hue; the
+# clouds are blended over the gradient as light added (white or grey over it), which pales its colour and keeps its
+# hue. The median hue of those blocks lies within SKY_HUE_MARGIN degrees of some colour of the gradient: the demo's
+# at 212 on every shot of a clean tour (its gradient 212 to 218; the blocks at its edges where a tree or a roof shares
+# them bring its fifth part down to 127); and SKY_GREY_SHARE of the sky's blocks at most show no hue (the demo's 15%
+# at most).
+SKY_CHROMA, SKY_HUE_MARGIN, SKY_GREY_SHARE = 20, 30.0, 0.6
+
+
+def chroma(colour):
+    return max(colour) - min(colour)
+
+
+def hue(colour):
+    """The colour's hue in degrees (0 red, 120 green, 240 blue)."""
+    return 360.0 * colorsys.rgb_to_hsv(*(c / 255.0 for c in colour))[0]
+
+
+def hue_apart(a, b):
+    """How many degrees two hues lie apart, round the circle."""
+    return min(abs(a - b), 360.0 - abs(a - b))
+
+
+def sky_hue_problems(sky, env=None):
+    """The sky's blocks (their colours) in the hues of the gradient the map's environment file sets (env in place of
+    the demo's file): not grey where the gradient has a hue, their median hue near one of its colours'. Counted
+    (tally.py) as "sky hue"."""
+    tally.in_view("sky hue")
+    try:
+        env = env or environment.demo()
+    except ValueError as error:
+        return ["the sky's colour cannot be judged: %s" % error]
+    expected = [colour for colour in env.sky_colours() if chroma(colour) >= SKY_CHROMA]
+    if not expected:
+        return []  # a grey gradient: any cloud's tint is the sky's
+    tally.judged("sky hue")
+    coloured = sorted(hue(colour) for colour in sky if chroma(colour) >= SKY_CHROMA)
+    if len(coloured) < (1.0 - SKY_GREY_SHARE) * len(sky):
+        return ["the sky is grey: %d of its %d blocks show a hue, where its gradient in the map's environment file "
+                "is coloured (%s)" % (len(coloured), len(sky), ", ".join("%02x%02x%02x" % c for c in expected))]
+    middle = coloured[len(coloured) // 2]
+    nearest = min(expected, key=lambda colour: hue_apart(middle, hue(colour)))
+    if hue_apart(middle, hue(nearest)) > SKY_HUE_MARGIN:
+        return ["the sky is of a wrong hue: the median hue of its %d coloured blocks is %d degrees, its gradient in "
+                "the map's environment file %s (the nearest, %02x%02x%02x, at %d degrees)" %
+                ((len(coloured), round(middle), ", ".join("%02x%02x%02x" % c for c in expected)) + nearest +
+                 (round(hue(nearest)),))]
+    return []
 
 
 def white_pixel_problems(picture, passes):
@@ -319,14 +446,19 @@ def sky_like(colour):
     return min(colour) >= WHITISH or colour[2] > max(colour[0], colour[1])
 
 
-def sky_problems(picture, passes):
+def sky_problems(picture, passes, env=None):
     """What the sky's pass drew looks like a sky: most of its blocks blue or whitish, and not dark; a wide one with
-    some clouds."""
+    some clouds; in the hues of its gradient (sky_hue_problems(), env in place of the map's environment file)."""
     columns, rows = picture.width // 8, picture.height // 8
     sky = [picture.block_colour(bx * 8, by * 8) for by in range(rows) for bx in range(columns)
            if passes.block(bx, by) == "sky"]
     if len(sky) < SKY_JUDGED:
         return []
+    return sky_hue_problems(sky, env) + sky_look_problems(sky)
+
+
+def sky_look_problems(sky):
+    """The sky's blocks (their colours) blue or whitish, not dark, and a wide sky with some clouds."""
     like = sum(1 for colour in sky if sky_like(colour) and luma(colour) >= SKY_LIT)
     clouds = sum(1 for colour in sky if min(colour) >= WHITISH)
     if 2 * like < len(sky):
