@@ -13,6 +13,7 @@ import shlex
 import effects_check
 import guard
 import jpeg_blocks
+import pose_check
 import records
 import scene_check
 import tally
@@ -335,7 +336,8 @@ def shot_problems(shot, kind_pass):
     boxes = [thing.box for thing in scene or [] if thing.kind == "character"]
     if not boxes or passes is None:
         return []
-    return problems(jpeg_blocks.read_round(shot, boxes, colour=True), passes, scene, kind_pass)
+    picture = jpeg_blocks.read_round(shot, boxes, colour=True)
+    return problems(picture, passes, scene, kind_pass) + pose_check.problems(picture, passes, scene)
 
 
 def stride(shot):

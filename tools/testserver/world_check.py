@@ -13,6 +13,7 @@ import faces_check
 import figures_check
 import jpeg_blocks
 import minimap_check
+import pose_check
 import records
 import scene_check
 import tally
@@ -199,6 +200,7 @@ def problems(picture, layout, passes, scene):
             sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes) +
             figures_check.problems(picture, passes, scene, records.PASS.get) +
+            pose_check.problems(picture, passes, scene) +
             minimap_check.problems(picture, passes, scene))
 
 
