@@ -58,6 +58,7 @@ TABLE = [
     ("the bark black", "paint tree/bark.dds 000000ff"),
     # Things in colours not their own: caught where the thing's own pixels show another hue than its pictures'.
     ("the main character's clothes in the rival's red", "paint quor work/pc/walker/cloth.tga a02828ff"),
+    ("the main character's skin green", "paint quor work/pc/walker/skin.tga 40a040ff"),
     ("the minimap's map pictures one flat green", "paint demo_field/*/minimap.dds 40a040ff"),
     # The toolkit's windows: the login's and the select's background, the login's fields and buttons.
     ("the login's background picture black", "paint ui/background.tga 000000ff"),

@@ -139,6 +139,20 @@ TABLE = [
        "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
+    ("the figures' vertices bound to the neighbouring bone: limbs and heads bent about the wrong joints",
+     "platform/granny/GrannyMesh.cpp",
+     [("const float* m = bWeighted ? pMatrices + size_t(MatrixIndices[bones[k]]) * 16 : pRigid;",
+       "const float* m = bWeighted ? pMatrices + size_t(MatrixIndices[bones[k] ^ 1u]) * 16 : pRigid;")]),
+    ("the models drawn inside out by their material's culling: the faces turned to the eye culled",
+     "models/material/GrannyMaterial.cpp",
+     [("    if (m_bTwoSideRender)\n    {\n        m_dwLastCullRenderStateForTwoSideRendering = "
+       "STATEMANAGER.GetRenderState(D3DRS_CULLMODE);\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);",
+       "    if (m_pfnApplyRenderState)\n    {\n        m_dwLastCullRenderStateForTwoSideRendering = "
+       "STATEMANAGER.GetRenderState(D3DRS_CULLMODE);\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);"),
+      ("    if (m_bTwoSideRender)\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, "
+       "m_dwLastCullRenderStateForTwoSideRendering);",
+       "    if (m_pfnApplyRenderState)\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, "
+       "m_dwLastCullRenderStateForTwoSideRendering);")]),
 ]
 
 
