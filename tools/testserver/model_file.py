@@ -87,14 +87,18 @@ class _Reader:
 def read(path):
     """The Model in the file at path; an OSError when it cannot be read, a ValueError naming what is broken."""
     with open(path, "rb") as f:
-        data = f.read()
+        return parse(f.read(), path)
+
+
+def parse(data, path="model"):
+    """The Model in a file's bytes; a ValueError naming what is broken, and the path."""
     try:
-        return parse(data, path)
+        return _parse(data, path)
     except struct.error as error:
         raise ValueError("%s: a record past the file's end: %s" % (path, error))
 
 
-def parse(data, path="model"):
+def _parse(data, path):
     r = _Reader(data, path)
     info = r.sections[0][0]
     if r.sections[0][1] < 6 * REFERENCE:

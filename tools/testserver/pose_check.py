@@ -25,17 +25,17 @@ DEMO_DATA = os.path.join(ROOT, "data", "demo")
 SHAPE_LEAST = 300
 # Of the pixels its posed model covers (less a pixel round its edge), those the characters' pass did not draw where
 # nothing else lies over them, and of the pixels round it the characters' pass drew beyond every figure's posed model
-# (a pixel's slack each way, what the figures hold set aside), this share of the first at most (the demo's figures
-# show ... at most; their vertices bound to the next bone ... and more).
-SHAPE_WRONG = 0.2
+# (a pixel's slack each way, what the figures hold set aside), this share of the first at most (a clean tour's
+# figures show 0.02 at most).
+SHAPE_WRONG = 0.08
 # Pixels round the figure judged for what it should not cover: its posed model's box grown by this share of its height.
 SHAPE_ROUND = 0.25
 # The slack of the edges, pixels: the rasteriser and the check's own drawing may part by a pixel there.
 EDGE = 2
 # A picture's hue is judged from this many of the figure's pixels showing it at least (inside its part by EDGE, lit
 # and coloured: chroma PART_CHROMA), of which this share at least lies within PART_NEAR degrees of the hue of the
-# picture's colours (the demo's figures show ... and more; the skin painted green, ... at most).
-PART_JUDGED, PART_CHROMA, PART_NEAR, PART_SHARE = 40, 24, 25, 0.5
+# picture's colours (a clean tour's figures show 0.69 and more, most 0.9 and more).
+PART_JUDGED, PART_CHROMA, PART_NEAR, PART_SHARE = 40, 24, 25, 0.4
 
 _models = {}
 
@@ -330,16 +330,16 @@ def part_problems(thing, covered, picture, passes, scene, folder, colours):
     return found
 
 
-def problems(picture, passes, scene, stage=None, data=DEMO_DATA):
+def problems(picture, passes, scene, stage=None, known=None, painted=None):
     """What the shot shows wrong of its figures' shapes and parts' colours; picture may be None (the colours are then
-    not judged)."""
+    not judged). The races (races()) and the pictures' colours (pictures()) are the demo's unless given."""
     if scene is None or passes is None:
         return []
-    known = races(data)
+    known = races() if known is None else known
     shown = expected(scene, passes.width, passes.height, stage, known)
     if not shown:
         return []
-    painted = pictures(data)
+    painted = pictures() if painted is None else painted
     all_covered = near({p for covered in shown.values() for p in covered}, EDGE)
     unknown = [t.box for t in scene if t.kind == "character" and t not in shown]
     found = []
