@@ -232,7 +232,8 @@ def build(log):
 def snapshot(folder):
     """A build folder of its own for one run: the program, the tools the runs start and the demo's client copied (the
     next breakage builds over the tree's: the server shares the platform's library with the client, and one relinked
-    under a starting run cannot be started); the tree's stage linked (only the data's faults read it)."""
+    under a starting run cannot be started), and the tree's stage (the checks read the models and pictures there
+    while the next breakage's build writes the tree's anew)."""
     copy = folder / "build"
     shutil.rmtree(copy, ignore_errors=True)
     (copy / "app").mkdir(parents=True)
@@ -241,7 +242,7 @@ def snapshot(folder):
         if program.is_file() and (program.name == "vesk" or program.suffix == ".so"):
             shutil.copy2(program, copy / "app" / program.name)
     shutil.copytree(BUILD / "demo" / "client", copy / "demo" / "client", symlinks=True)
-    (copy / "demo" / "stage").symlink_to(BUILD / "demo" / "stage")
+    shutil.copytree(BUILD / "demo" / "stage", copy / "demo" / "stage", symlinks=True)
     (copy / "tools").mkdir()
     for tool in RUN_TOOLS:
         shutil.copy2(BUILD / "tools" / tool, copy / "tools" / tool)
