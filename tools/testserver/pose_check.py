@@ -25,9 +25,10 @@ DEMO_DATA = os.path.join(ROOT, "data", "demo")
 SHAPE_LEAST = 300
 # Of the pixels its posed model covers (less a pixel round its edge), those the characters' pass did not draw where
 # nothing else lies over them, and of the pixels round it the characters' pass drew beyond every figure's posed model
-# (a pixel's slack each way, what the figures hold set aside), this share of the first at most (a clean tour's
-# figures show 0.02 at most).
-SHAPE_WRONG = 0.08
+# (a pixel's slack each way, what the figures hold set aside), this share of the first at most (clean tours and
+# visits, beside busy loops too, show 0.018 at most; the vertices bound to their neighbouring bone, the dog standing
+# 0.049 and more, a walker 0.1 and more).
+SHAPE_WRONG = 0.04
 # Pixels round the figure judged for what it should not cover: its posed model's box grown by this share of its height.
 SHAPE_ROUND = 0.25
 # The slack of the edges, pixels: the rasteriser and the check's own drawing may part by a pixel there.
