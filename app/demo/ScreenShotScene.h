@@ -11,7 +11,10 @@
 // whether the game has it in a walking or running motion, and the points of its feet and its head bone and its body's
 // box without what it holds ("race <n> walking 0|1 feet <x> <y> head <x> <y> body <left> <top> <right> <bottom>", then
 // "lit <toward> <away>": the light the faces of its body's box turned to
-// the eye take and those turned from it, in thousandths of their pictures' colour), an item on the ground ("item
+// the eye take and those turned from it, in thousandths of their pictures' colour; "place <16 numbers>": the matrix
+// from its body's model space to the screen, x and y in pixels and the depth each times the fourth, which divides
+// them; "motion <animation> <time> <weight>...": the animations its body's pose is sampled from, the time in each and
+// its weight in thousandths), an item on the ground ("item
 // <vid>") its item number ("vnum <n>"), the minimap's arrow which way it should point ("way <x> <y>"), an effect the
 // box of each of its particles' quads ("quads <left> <top> <right> <bottom>..."), then of each mesh it draws ("meshes
 // ...") and of the reach of each of its lights ("lights ..."), those keys only when it has some in view; a flight's

@@ -3,7 +3,12 @@
 // in its hand.
 #include "characters/manager/PythonCharacterManager.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -35,6 +40,31 @@ bool GetHeadPoint(CActorInstance& rActor, const D3DXMATRIX& c_rmatPlace, D3DXVEC
     const D3DXVECTOR3 v3Local(pBone->_41, pBone->_42, pBone->_43);
     D3DXVec3TransformCoord(pv3Head, &v3Local, &c_rmatPlace);
     return true;
+}
+
+// " motion <animation> <time> <weight>..." of the body's pose: each animation it is sampled from now, the time in it
+// (thousandths of a second) and its weight (thousandths). Which motion the game plays, not how it is drawn: the
+// checks pose the model's own bones from its motion files with it.
+void AddSampledMotions(const CActorInstance& c_rActor, SSceneThing* pThing)
+{
+    const granny_model_instance* pgrnInstance = c_rActor.GetGrannyModelInstance(CActorInstance::PART_BODY);
+    std::array<granny_sampled_control, 4> akControls{};
+    const int iCount = GrannyGetSampledControls(pgrnInstance, akControls.data(), int(akControls.size()));
+    if (iCount <= 0 || iCount > int(akControls.size()))
+        return;
+    pThing->strMore += " motion";
+    for (int i = 0; i < iCount; ++i)
+    {
+        const granny_sampled_control& c_rControl = akControls[size_t(i)];
+        const char* c_szName = c_rControl.Animation && c_rControl.Animation->Name ? c_rControl.Animation->Name : "";
+        // A name the record cannot hold as one word, or would read as a number, is none.
+        const std::string_view c_svName(c_szName);
+        const bool bWord = std::any_of(c_svName.begin(), c_svName.end(), [](char c) { return std::isalpha(int(c)); }) &&
+                           std::none_of(c_svName.begin(), c_svName.end(), [](char c) { return std::isspace(int(c)); });
+        pThing->strMore += std::string(" ") + (bWord ? c_szName : "unnamed") + " " +
+                           std::to_string(std::lround(1000.0f * c_rControl.Time)) + " " +
+                           std::to_string(std::lround(1000.0f * c_rControl.Weight));
+    }
 }
 
 void ListHeldWeapon(DWORD dwVID, CActorInstance& rActor, const D3DXMATRIX& c_rmatPlace, TSceneThings& rThings)
@@ -85,6 +115,9 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
             ProjectSceneBox(v3Min, v3Max, &kBody, &matPlace))
             kThing.strMore += " body " + std::to_string(int(kBody.fLeft)) + " " + std::to_string(int(kBody.fTop)) +
                               " " + std::to_string(int(kBody.fRight)) + " " + std::to_string(int(kBody.fBottom));
+        // Where the body stands and turns on the screen, and which motions pose it.
+        AddSceneMatrix("place", matPlace, &kThing);
+        AddSampledMotions(rActor, &kThing);
         rThings.push_back(std::move(kThing));
         ListHeldWeapon(dwVID, rActor, matPlace, rThings);
     }

@@ -92,6 +92,30 @@ D3DXVECTOR3 ProjectScenePoint(const D3DXVECTOR3& c_rv3Point)
     return Project(CurrentProjection(), c_rv3Point);
 }
 
+void AddSceneMatrix(const char* c_szKey, const D3DXMATRIX& c_rmatWorld, SSceneThing* pThing)
+{
+    const SProjection kProjection = CurrentProjection();
+    // The viewport's transform folded in: x' = fx w + (w + x) W / 2, y' = fy w + (w - y) H / 2, z' = minZ w + z
+    // (maxZ - minZ).
+    D3DXMATRIX matScreen;
+    D3DXMatrixIdentity(&matScreen);
+    matScreen._11 = kProjection.fWidth * 0.5f;
+    matScreen._22 = -kProjection.fHeight * 0.5f;
+    matScreen._33 = kProjection.fMaxZ - kProjection.fMinZ;
+    matScreen._41 = kProjection.fx + kProjection.fWidth * 0.5f;
+    matScreen._42 = kProjection.fy + kProjection.fHeight * 0.5f;
+    matScreen._43 = kProjection.fMinZ;
+    matScreen._44 = 1.0f;
+    const D3DXMATRIX matAll = c_rmatWorld * kProjection.matAll * matScreen;
+    pThing->strMore += std::string(" ") + c_szKey;
+    for (int i = 0; i < 16; ++i)
+    {
+        std::array<char, 32> acValue{};
+        std::snprintf(acValue.data(), acValue.size(), " %.7g", double(static_cast<const float*>(matAll)[i]));
+        pThing->strMore += acValue.data();
+    }
+}
+
 bool ProjectSceneBox(const D3DXVECTOR3& c_rv3Min, const D3DXVECTOR3& c_rv3Max, SSceneThing* pThing,
                      const D3DXMATRIX* c_pmatWorld)
 {

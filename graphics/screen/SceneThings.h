@@ -83,6 +83,9 @@ D3DXVECTOR3 ProjectScenePoint(const D3DXVECTOR3& c_rv3Point);
 // A point of the world appended to the thing's more as " <key> <x> <y>" in pixels of the viewport (it may lie beyond
 // the viewport's edges); false, and nothing appended, when it lies behind the eye or past the far plane.
 bool AddScenePoint(const char* c_szKey, const D3DXVECTOR3& c_rv3Point, SSceneThing* pThing);
+// " <key> <16 numbers>" appended to the thing's more: the matrix (rows in order) from the space of c_rmatWorld to the
+// screen, x and y in pixels of the viewport and z the depth, each times the fourth (w), which divides them.
+void AddSceneMatrix(const char* c_szKey, const D3DXMATRIX& c_rmatWorld, SSceneThing* pThing);
 // The screen the scene is seen on, in pixels: the view's while one is in scope, else the viewport's.
 void GetSceneScreenSize(float* pfWidth, float* pfHeight);
 // The box joined into the thing's (its edges and its depth), or taken as the thing's when *pAny is still false.

@@ -70,6 +70,8 @@ public:
     bool GetBoneMatrix(int iModelInstance, int iBoneIndex, const D3DXMATRIX** ppMatrix) const;
     bool GetCompositeBoneMatrix(int iModelInstance, int iBoneIndex, const D3DXMATRIX** ppMatrix) const;
     bool HasBlendModel() const;
+    // The runtime instance of the part's current model (what its pose is sampled from), null without one.
+    const granny_model_instance* GetGrannyModelInstance(int iModelInstance) const;
 
     // Motions and time.
     void RegisterMotionThing(DWORD dwMotionKey, CGraphicThing* pMotionThing);

@@ -170,6 +170,12 @@ void CGraphicThingInstance::GetBoundBox(D3DXVECTOR3* pv3Min, D3DXVECTOR3* pv3Max
         });
 }
 
+const granny_model_instance* CGraphicThingInstance::GetGrannyModelInstance(int iModelInstance) const
+{
+    const CGrannyModelInstance* pkInst = __GetModelInstance(iModelInstance);
+    return pkInst ? pkInst->GetGrannyModelInstance() : nullptr;
+}
+
 bool CGraphicThingInstance::GetModelInstanceBoundBox(int iModelInstance, D3DXVECTOR3* pv3Min, D3DXVECTOR3* pv3Max)
 {
     *pv3Min = D3DXVECTOR3(c_fBoxStart, c_fBoxStart, c_fBoxStart);

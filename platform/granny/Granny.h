@@ -305,6 +305,16 @@ void GrannyFreeControl(granny_control* Control);
 granny_real32 GrannyGetControlRawLocalClock(granny_control* Control);
 void GrannySetControlRawLocalClock(granny_control* Control, granny_real32 LocalClock);
 granny_real32 GrannyGetControlLocalDuration(granny_control* Control);
+// What the instance's pose is sampled from at its clock: each control of positive weight, in start order, with its
+// animation, the time in it and its weight; up to MaxCount of them written, the count of them returned.
+struct granny_sampled_control
+{
+    const granny_animation* Animation;
+    granny_real32 Time;
+    granny_real32 Weight;
+};
+granny_int32 GrannyGetSampledControls(const granny_model_instance* ModelInstance, granny_sampled_control* Controls,
+                                      granny_int32 MaxCount);
 
 // Materials.
 granny_texture* GrannyGetMaterialTextureByType(const granny_material* Material, granny_int32 Type);

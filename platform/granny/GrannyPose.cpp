@@ -205,6 +205,27 @@ void GrannySampleModelAnimationsAccelerated(granny_model_instance* ModelInstance
     }
 }
 
+granny_int32 GrannyGetSampledControls(const granny_model_instance* ModelInstance, granny_sampled_control* Controls,
+                                      granny_int32 MaxCount)
+{
+    if (!ModelInstance)
+        return 0;
+    granny_int32 iCount = 0;
+    const float fClock = ModelInstance->Clock;
+    for (uint32_t uSlot : ModelInstance->Controls)
+    {
+        const granny_control_state& control = granny::ControlOfSlot(uSlot);
+        const float fWeight = granny::Weight(control, fClock);
+        if (!(fWeight > 0.0f))
+            continue;
+        if (Controls && iCount < MaxCount)
+            Controls[iCount] = {control.Animation, granny::AnimationTime(control, granny::RawClock(control, fClock)),
+                                fWeight};
+        ++iCount;
+    }
+    return iCount;
+}
+
 void GrannyUpdateModelMatrix(granny_model_instance* ModelInstance, granny_real32 SecondsElapsed,
                              const granny_real32* ModelMatrix4x4, granny_real32* DestMatrix4x4)
 {

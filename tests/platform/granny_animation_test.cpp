@@ -2,6 +2,8 @@
 // control.
 #include "tests/platform/GrannyFixture.h"
 
+#include <array>
+
 namespace
 {
 using namespace grannytest;
@@ -241,6 +243,42 @@ TEST_F(GrannyPoseTest, RootMotionMovesTheMatrixAndNotThePose)
     EXPECT_NEAR(identity._42, 10.0f, 1e-3f);
     GrannyFreeControl(pStill);
     GrannyFreeControl(pControl);
+}
+
+// What a pose is sampled from, as the picture checks' record lists it: each control weighing something, its animation,
+// the time in it (looped) and its weight.
+TEST_F(GrannyPoseTest, SampledControlsListWhatThePoseBlends)
+{
+    granny_control* pOut = Play(HOLD0);
+    granny_control* pIn = Play(TURN, 1.0f);
+    GrannySetControlLoopCount(pOut, 0);
+    GrannySetControlLoopCount(pIn, 0);
+    GrannySetControlEaseOutCurve(pOut, 1.0f, 2.0f, 1, 1, 0, 0);
+    GrannySetControlEaseInCurve(pIn, 1.0f, 2.0f, 0, 0, 1, 1);
+    GrannySetControlEaseOut(pOut, true);
+    GrannySetControlEaseIn(pIn, true);
+    GrannyCompleteControlAt(pOut, 2.0f);
+    std::array<granny_sampled_control, 2> akSampled{};
+    GrannySetModelClock(m_pInstance, 0.5f);
+    ASSERT_EQ(GrannyGetSampledControls(m_pInstance, akSampled.data(), 2), 1);
+    EXPECT_STREQ(akSampled[0].Animation->Name, "hold0");
+    EXPECT_NEAR(akSampled[0].Time, 0.5f, 1e-4f);
+    GrannySetModelClock(m_pInstance, 2.75f);
+    ASSERT_EQ(GrannyGetSampledControls(m_pInstance, akSampled.data(), 2), 1);
+    EXPECT_STREQ(akSampled[0].Animation->Name, "turn");
+    EXPECT_NEAR(akSampled[0].Time, 0.75f, 1e-4f);
+    EXPECT_NEAR(akSampled[0].Weight, 1.0f, 1e-4f);
+    GrannySetModelClock(m_pInstance, 1.5f);
+    // Two weigh something; room for one writes one and counts both.
+    EXPECT_EQ(GrannyGetSampledControls(m_pInstance, akSampled.data(), 1), 2);
+    ASSERT_EQ(GrannyGetSampledControls(m_pInstance, akSampled.data(), 2), 2);
+    EXPECT_STREQ(akSampled[0].Animation->Name, "hold0");
+    EXPECT_STREQ(akSampled[1].Animation->Name, "turn");
+    EXPECT_NEAR(akSampled[0].Weight + akSampled[1].Weight, 1.0f, 1e-3f);
+    EXPECT_NEAR(akSampled[1].Time, 0.5f, 1e-4f);
+    EXPECT_EQ(GrannyGetSampledControls(nullptr, akSampled.data(), 2), 0);
+    GrannyFreeControl(pOut);
+    GrannyFreeControl(pIn);
 }
 
 TEST_F(GrannyPoseTest, FreedHandlesChangeNothing)

@@ -60,6 +60,7 @@ TABLE = [
     ("the bark black", "paint tree/bark.dds 000000ff"),
     # Things in colours not their own: caught where the thing's own pixels show another hue than its pictures'.
     ("the main character's clothes in the rival's red", "paint quor work/pc/walker/cloth.tga a02828ff"),
+    ("the main character's skin green", "paint quor work/pc/walker/skin.tga 40a040ff"),
     ("the minimap's map pictures one flat green", "paint demo_field/*/minimap.dds 40a040ff"),
     ("the water's pictures dark red", "paint quor work/special/water/*.dds 600000dc"),
     # The toolkit's windows: the login's and the select's background, the login's fields and buttons.

@@ -13,6 +13,7 @@ import shlex
 import effects_check
 import guard
 import jpeg_blocks
+import pose_check
 import records
 import scene_check
 import tally
@@ -264,14 +265,12 @@ def shown_change(a, b):
 
 def pose_problems(shots, kind_pass):
     """[(shot, scene, passes[, picture])] of a main character told to walk, a moment apart: its outline or, with the
-    picture, its pixels differ between some two. A shot whose scene says the game has it in no walking motion
-    ("walking 0": it stands, or acts otherwise) is left out; one the game has walking is judged whether or not the
-    figure moved on the ground (its animation frozen stops it too)."""
+    picture, its pixels differ between some two. Each shot is judged whatever motion the game chose and whether or
+    not the figure moved on the ground: told to walk, a figure the game keeps standing (or whose animation froze)
+    shows one stance."""
     outlines, shown_in = [], {}
     for shot, scene, passes, *picture in shots:
         main = next((t for t in scene or [] if t.kind == "character" and t.name.endswith(" main")), None)
-        if main is not None and records.point(main, "walking", 1) == (0,):
-            continue
         shape = outline(main, scene, passes, kind_pass) if main and passes else None
         if shape is not None and len(shape) >= POSE_JUDGED:
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
@@ -335,7 +334,8 @@ def shot_problems(shot, kind_pass):
     boxes = [thing.box for thing in scene or [] if thing.kind == "character"]
     if not boxes or passes is None:
         return []
-    return problems(jpeg_blocks.read_round(shot, boxes, colour=True), passes, scene, kind_pass)
+    picture = jpeg_blocks.read_round(shot, boxes, colour=True)
+    return problems(picture, passes, scene, kind_pass) + pose_check.problems(picture, passes, scene)
 
 
 def stride(shot):

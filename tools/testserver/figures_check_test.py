@@ -345,11 +345,11 @@ class MomentsTest(unittest.TestCase):
         self.assertTrue(figures_check.pose_problems([shot(together), moved(10), moved(20)], records.PASS.get))
         # Two frames drawn apart alone are not judged: the walk may have gone on by a frame between them.
         self.assertEqual(figures_check.pose_problems([shot(together), moved(10)], records.PASS.get), [])
-        # What the game has the figure do, not where it went: told to walk and standing still in one stance (its
-        # animation frozen) keeps one stance; standing, as the game has it (a leg that stopped), is no walk to judge.
+        # Told to walk, whatever the game has the figure do: standing still in one stance (its animation frozen, or
+        # the game keeping it in a standing motion) keeps one stance.
         told = lambda walking, frame: ("shot", records.things(figure("race 0 walking %d feet 60 100" % walking)),
                                        passes(together, {(frame, 0)}))
-        for walking, judged in ((1, True), (0, False)):
+        for walking, judged in ((1, True), (0, True)):
             with self.subTest(walking=walking):
                 found = figures_check.pose_problems([told(walking, frame) for frame in range(3)], records.PASS.get)
                 self.assertEqual(bool(found and "keeps one stance" in found[0]), judged, found)

@@ -163,6 +163,20 @@ TABLE = [
      [("        m_aVertex[c_awVertexMap[i]].diffuse = m_aTransition[i].m_dwCurColor;",
        "        const DWORD c = m_aTransition[i].m_dwCurColor;\n"
        "        m_aVertex[c_awVertexMap[i]].diffuse = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;")]),
+    ("the figures' vertices bound to the neighbouring bone: limbs and heads bent about the wrong joints",
+     "platform/granny/GrannyMesh.cpp",
+     [("const float* m = bWeighted ? pMatrices + size_t(MatrixIndices[bones[k]]) * 16 : pRigid;",
+       "const float* m = bWeighted ? pMatrices + size_t(MatrixIndices[bones[k] ^ 1u]) * 16 : pRigid;")]),
+    ("the models drawn inside out by their material's culling: the faces turned to the eye culled",
+     "models/material/GrannyMaterial.cpp",
+     [("    if (m_bTwoSideRender)\n    {\n        m_dwLastCullRenderStateForTwoSideRendering = "
+       "STATEMANAGER.GetRenderState(D3DRS_CULLMODE);\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);",
+       "    if (m_pfnApplyRenderState)\n    {\n        m_dwLastCullRenderStateForTwoSideRendering = "
+       "STATEMANAGER.GetRenderState(D3DRS_CULLMODE);\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);"),
+      ("    if (m_bTwoSideRender)\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, "
+       "m_dwLastCullRenderStateForTwoSideRendering);",
+       "    if (m_pfnApplyRenderState)\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, "
+       "m_dwLastCullRenderStateForTwoSideRendering);")]),
 ]
 
 
@@ -242,7 +256,8 @@ def build(log):
 def snapshot(folder):
     """A build folder of its own for one run: the program, the tools the runs start and the demo's client copied (the
     next breakage builds over the tree's: the server shares the platform's library with the client, and one relinked
-    under a starting run cannot be started); the tree's stage linked (only the data's faults read it)."""
+    under a starting run cannot be started), and the tree's stage (the checks read the models and pictures there
+    while the next breakage's build writes the tree's anew)."""
     copy = folder / "build"
     shutil.rmtree(copy, ignore_errors=True)
     (copy / "app").mkdir(parents=True)
@@ -251,7 +266,7 @@ def snapshot(folder):
         if program.is_file() and (program.name == "vesk" or program.suffix == ".so"):
             shutil.copy2(program, copy / "app" / program.name)
     shutil.copytree(BUILD / "demo" / "client", copy / "demo" / "client", symlinks=True)
-    (copy / "demo" / "stage").symlink_to(BUILD / "demo" / "stage")
+    shutil.copytree(BUILD / "demo" / "stage", copy / "demo" / "stage", symlinks=True)
     (copy / "tools").mkdir()
     for tool in RUN_TOOLS:
         shutil.copy2(BUILD / "tools" / tool, copy / "tools" / tool)

@@ -14,6 +14,8 @@ JUDGEMENTS = {
     "shadow": "the main character's shadow at its feet",
     "figures": "each figure's texture, head and clothes' colour",
     "stance": "the stance of the main character told to walk, between its stride shots",
+    "shape": "each figure's shape against its model posed by the motions the game plays",
+    "parts": "each figure's skin and clothes against their pictures, where its posed model puts them",
     "digits": "each listed damage digit, lit and showing its own digit",
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",

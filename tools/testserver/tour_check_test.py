@@ -669,7 +669,7 @@ class KeptShotsTest(unittest.TestCase):
     def test_strides_of_a_figure_told_to_walk_standing_still(self):
         # Its animation frozen, the figure stops walking in its first pose: the leg's stride shots taken where it
         # stands, the key held, show one stance, as its record says the game has it walking. The same shots of a
-        # figure the game has standing are no walk to judge.
+        # figure the game keeps standing while it is told to walk show one stance too.
         shots = frozen_stride_shots()
         found = figures_check.pose_problems(shots, records.PASS.get)
         self.assertTrue(found and "keeps one stance" in found[0], found)
@@ -677,7 +677,8 @@ class KeptShotsTest(unittest.TestCase):
             "0" if t.more[i - 1:i] == ("walking",) else word for i, word in enumerate(t.more)]) for t in things],
                      passes, picture) for shot, things, passes, picture in shots]
         self.assertIn("0", next(t for t in standing[0][1] if t.name.endswith(" main")).more)
-        self.assertEqual(figures_check.pose_problems(standing, records.PASS.get), [])
+        found = figures_check.pose_problems(standing, records.PASS.get)
+        self.assertTrue(found and "keeps one stance" in found[0], found)
 
     def test_the_stance_counted_where_three_shots_show_the_figure(self):
         # Judged on three frames that show the figure: counted in view and judged on each. A neighbour passing before

@@ -18,6 +18,7 @@ import faces_check
 import figures_check
 import jpeg_blocks
 import minimap_check
+import pose_check
 import records
 import scene_check
 import tally
@@ -277,6 +278,7 @@ def problems(picture, layout, passes, scene):
             sky_problems(picture, passes) +
             shadow_problems(picture, layout, passes, scene) +
             figures_check.problems(picture, passes, scene, records.PASS.get) +
+            pose_check.problems(picture, passes, scene) +
             minimap_check.problems(picture, passes, scene) +
             water_check.problems(picture, passes, scene) + trees_check.problems(picture, passes, scene))
 
