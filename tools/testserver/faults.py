@@ -64,6 +64,8 @@ TABLE = [
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),
     # The damage digits: each a flat white box over the target, no digit in it.
     ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),
+    # What a character holds in colours not its own: the fishing rod of the tour's fishing step.
+    ("the fishing rod magenta", "paint quor work/item/weapon/rod_shaft.dds ff00ffff"),
 ]
 
 

@@ -498,3 +498,15 @@ def server_places(record):
 def sent_chat_lines(record):
     """The chat lines the server's record says it sent, in order."""
     return [match.group(1) for match in map(SENT_CHAT.match, record or ()) if match]
+
+
+# The server's line of each character's body as it told the client: its race with its add, its parts with its
+# additional information and its updates (SentCharacters.h).
+SENT_CHARACTER = re.compile(r"^sent: character (\d+) race (\d+) armor (\d+) weapon (\d+) hair (\d+)$")
+Body = collections.namedtuple("Body", "race armour weapon hair")
+
+
+def sent_bodies(record):
+    """{vid: Body} of the server's record (lines): each character's body as its last line there says."""
+    return {int(match.group(1)): Body(*(int(match.group(i)) for i in range(2, 6)))
+            for match in map(SENT_CHARACTER.match, record or ()) if match}

@@ -17,6 +17,8 @@ JUDGEMENTS = {
     "digits": "each listed damage digit, lit and showing its own digit",
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",
+    "clothes": "each character's clothes in the colour of the race the server sent",
+    "weapon": "what a character holds, as the server sent it, drawn along its hand in its pictures' colour",
 }
 
 _shots = []
