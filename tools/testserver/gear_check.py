@@ -40,10 +40,11 @@ CLOTH_OPEN, CLOTH_MIDDLE_OPEN = 0.7, 0.5
 # WEAPON_JUDGED samples at least); a sample is drawn where its pass drew a pixel within WEAPON_REACH of it, and this
 # share of them must be (the demo's rod in the hand: 0.9 and more; at the feet or not drawn: none).
 WEAPON_STEP, WEAPON_JUDGED, WEAPON_REACH, WEAPON_DRAWN = 1.5, 10, 3, 0.5
-# Its colour, where a piece's picture is coloured (chroma WEAPON_CHROMA at least): of the drawn pixels round those
-# samples that are coloured (chroma CLOTH_CHROMA, judged from WEAPON_COLOURED), the share whose hue lies within
-# WEAPON_NEAR degrees of the picture's (the demo's rod: 0.5 and more; painted magenta, none).
-WEAPON_CHROMA, WEAPON_COLOURED, WEAPON_NEAR, WEAPON_HUE_SHARE = 60, 8, 40, 0.25
+# Its colour, where a piece's picture is coloured (chroma WEAPON_CHROMA at least): of the pixels its pass drew round
+# those samples (judged from WEAPON_PIXELS of them), the share lit and coloured (chroma CLOTH_CHROMA) in a hue within
+# WEAPON_NEAR degrees of the picture's is WEAPON_HUE_SHARE at least (the demo's rod: 0.58 and more; its picture
+# painted magenta, drawn black: none).
+WEAPON_CHROMA, WEAPON_PIXELS, WEAPON_NEAR, WEAPON_HUE_SHARE = 60, 20, 40, 0.25
 # The hand bone's second point lies this many model units along its z axis (the scene record's "hand_z").
 HAND_AXIS = 100.0
 
@@ -191,15 +192,21 @@ def record_at(record, shot):
     return record[:end]
 
 
-def colour_share(picture, pixels, expected, near):
-    """(the share of the coloured pixels whose hue lies within near degrees of the expected colour's, how many are
-    coloured)."""
+def coloured(colour):
+    """Whether a pixel's colour is lit and coloured enough to tell its hue."""
+    return colour is not None and max(colour) >= 40 and jpeg_blocks.hue(colour)[1] >= CLOTH_CHROMA
+
+
+def colour_share(picture, pixels, expected, near, of_all=False):
+    """(the share of the coloured pixels (of_all: of all the pixels) whose hue lies within near degrees of the expected
+    colour's, how many they are)."""
     want = jpeg_blocks.hue(expected)[0]
-    hues = [jpeg_blocks.hue(colour)[0] for colour in (picture.colour(x, y) for x, y in pixels)
-            if colour is not None and max(colour) >= 40 and jpeg_blocks.hue(colour)[1] >= CLOTH_CHROMA]
-    if not hues:
+    colours = [colour for colour in (picture.colour(x, y) for x, y in pixels) if colour is not None]
+    hues = [jpeg_blocks.hue(colour)[0] for colour in colours if coloured(colour)]
+    count = len(colours) if of_all else len(hues)
+    if not count:
         return 0.0, 0
-    return sum(1 for h in hues if figures_check.hue_apart(h, want) <= near) / len(hues), len(hues)
+    return sum(1 for h in hues if figures_check.hue_apart(h, want) <= near) / count, count
 
 
 def clothes_problems(thing, body, picture, passes, scene, kind_pass, clothes):
@@ -260,7 +267,7 @@ def weapon_problems(thing, body, picture, passes, scene, kind_pass, held):
         return [(x + dx, y + dy) for dy in range(-reach, reach + 1) for dx in range(-reach, reach + 1)
                 if 0 <= x + dx < passes.width and 0 <= y + dy < passes.height]
     judged = drawn = 0
-    coloured = {}
+    painted = {}
     for colour, low, high in parts:
         for x, y in samples(hand, hand_z, low, high, passes.width, passes.height):
             if own[0] - reach <= x < own[2] + reach and own[1] - reach <= y < own[3] + reach or \
@@ -274,7 +281,7 @@ def weapon_problems(thing, body, picture, passes, scene, kind_pass, held):
             mine = [(px, py) for px, py in near if passes.at(px, py) == drawn_as]
             drawn += bool(mine)
             if mine and colour is not None and jpeg_blocks.hue(colour)[1] >= WEAPON_CHROMA:
-                coloured.setdefault(colour, set()).update(mine)
+                painted.setdefault(colour, set()).update(mine)
     if judged < WEAPON_JUDGED:
         return []
     tally.judged("weapon")
@@ -282,12 +289,13 @@ def weapon_problems(thing, body, picture, passes, scene, kind_pass, held):
     if drawn < WEAPON_DRAWN * judged:
         found.append("%s does not hold item %d the server sent in its hand: its pass drew %d of the %d points along "
                      "its hand bone from %d %d beyond its body" % ((thing.label(), weapon, drawn, judged) + hand))
-    for colour, pixels in sorted(coloured.items()):
-        share, count = colour_share(picture, sorted(pixels), colour, WEAPON_NEAR)
-        if count >= WEAPON_COLOURED and share < WEAPON_HUE_SHARE:
-            found.append("%s holds item %d not in its picture's colour: %d of the %d coloured pixels along its hand "
-                         "bone near its hue %d" % (thing.label(), weapon, round(share * count), count,
-                                                   jpeg_blocks.hue(colour)[0]))
+    for colour, pixels in sorted(painted.items()):
+        # Of all its drawn pixels: a piece drawn black or grey shows no hue at all.
+        share, count = colour_share(picture, sorted(pixels), colour, WEAPON_NEAR, of_all=True)
+        if count >= WEAPON_PIXELS and share < WEAPON_HUE_SHARE:
+            found.append("%s holds item %d not in its picture's colour: %d of the %d pixels drawn along its hand "
+                         "bone lit in its hue %d" % (thing.label(), weapon, round(share * count), count,
+                                                     jpeg_blocks.hue(colour)[0]))
     return found
 
 

@@ -16,7 +16,7 @@ WIDTH, HEIGHT = 160, 160
 GRASS = (80, 120, 50)
 NAMES = {0: "terrain", 1: "characters", 2: "interface"}
 # The walker's clothes and the rod's shaft (data/demo/pictures.txt) lit as the demo's sun does; the rod painted.
-BLUE, RED, CANE, MAGENTA = (40, 80, 170), (150, 40, 40), (200, 180, 110), (230, 20, 230)
+BLUE, RED, CANE, MAGENTA, BLACK = (40, 80, 170), (150, 40, 40), (200, 180, 110), (230, 20, 230), (10, 10, 20)
 ROD = 27400
 
 
@@ -112,6 +112,8 @@ class WeaponTest(unittest.TestCase):
             ("at the feet", BODY | AT_FEET, {**clothed, **{p: CANE for p in AT_FEET}}, HAND, ["does not hold"]),
             ("not drawn", BODY, clothed, HAND, ["does not hold"]),
             ("magenta", BODY | SHAFT, {**clothed, **{p: MAGENTA for p in SHAFT}}, HAND, ["not in its picture"]),
+            # Painted magenta, the demo's rod is drawn black: no hue at all.
+            ("black", BODY | SHAFT, {**clothed, **{p: BLACK for p in SHAFT}}, HAND, ["not in its picture"]),
             ("no hand in the scene", BODY | SHAFT, {**clothed, **{p: CANE for p in SHAFT}}, "", ["no hand bone"]),
         ]
         for name, drawn, colours, more, expected in cases:
