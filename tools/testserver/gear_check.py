@@ -31,8 +31,9 @@ RESOURCE = "quor work/"
 
 # Clothes: of a figure's coloured pixels (chroma CLOTH_CHROMA at least, lit; judged from CLOTH_JUDGED of them), the
 # share whose hue lies within CLOTH_NEAR degrees of its clothes' picture's is CLOTH_SHARE at least. The demo's figures
-# show 0.25 and more where they are judged; in another race's clothes (the rival's red on the walker) 0.00.
-CLOTH_CHROMA, CLOTH_NEAR, CLOTH_JUDGED, CLOTH_SHARE = 30, 25, 300, 0.1
+# show 0.28 and more where they are judged (the walker from behind; the others 0.37 and more); the rival made in the
+# walker's race 0.02 at most (its skin's hue lies 27 degrees from the rival's red).
+CLOTH_CHROMA, CLOTH_NEAR, CLOTH_JUDGED, CLOTH_SHARE = 30, 20, 300, 0.12
 # A figure is judged where this share of its box and of its middle at least lies outside the other figures' boxes.
 CLOTH_OPEN, CLOTH_MIDDLE_OPEN = 0.7, 0.5
 
