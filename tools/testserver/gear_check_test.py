@@ -8,55 +8,29 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gear_check  # noqa: E402
-import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
 import tally  # noqa: E402
 
-WIDTH, HEIGHT = 160, 160
-GRASS = (80, 120, 50)
-NAMES = {0: "terrain", 1: "characters", 2: "interface"}
-# The walker's clothes and the rod's shaft (data/demo/pictures.txt) lit as the demo's sun does; the rod painted.
-BLUE, RED, CANE, MAGENTA, BLACK = (40, 80, 170), (150, 40, 40), (200, 180, 110), (230, 20, 230), (10, 10, 20)
+# The pictures and passes of the figures' tests: given pixels over grass, the characters' pass where they are drawn.
+from figures_check_test import BLUE, RED, Picture, passes, rect  # noqa: E402
+
+# The rod's shaft (data/demo/pictures.txt) lit as the demo's sun does; painted.
+CANE, MAGENTA, BLACK = (200, 180, 110), (230, 20, 230), (10, 10, 20)
 ROD = 27400
 
 
-class Picture:
-    def __init__(self, pixels):
-        self.width, self.height = WIDTH, HEIGHT
-        self.pixels = pixels
-
-    def colour(self, x, y):
-        return self.pixels.get((x, y), GRASS)
-
-    def brightness(self, x, y):
-        return jpeg_blocks.luma(self.colour(x, y))
-
-
-def passes(drawn, over=()):
-    tags = bytearray(WIDTH * HEIGHT)
-    for x, y in drawn:
-        tags[y * WIDTH + x] = 1
-    for x, y in over:
-        tags[y * WIDTH + x] = 2
-    return records.Passes(WIDTH, HEIGHT, dict(NAMES), bytes(tags))
-
-
-def rect(left, top, right, bottom):
-    return {(x, y) for y in range(top, bottom) for x in range(left, right)}
-
-
-# A figure with its feet at (60, 130) and its body 100 pixels tall; its hand bone at (68, 90), its z axis pointing up
-# and to the right (a metre: 30 pixels each way): the rod's shaft (16 to 190 along it) from (73, 85) to (125, 33).
-BODY = rect(45, 30, 75, 130)
-HAND = "hand 68 90 hand_z 98 60"
-SHAFT = {(68 + t * 30 // 100 + d, 90 - t * 30 // 100) for t in range(16, 190) for d in (0, 1)}
+# A figure with its feet at (40, 110) and its body 90 pixels tall; its hand bone at (48, 80), its z axis pointing up
+# and to the right (a metre: 20 pixels each way): the rod's shaft (16 to 190 along it) from (51, 77) to (86, 42).
+BODY = rect(30, 20, 50, 110)
+HAND = "hand 48 80 hand_z 68 60"
+SHAFT = {(48 + t * 20 // 100 + d, 80 - t * 20 // 100) for t in range(16, 190) for d in (0, 1)}
 # Hung on the root bone the rod stands up from the feet, within the body but between the legs.
-AT_FEET = {(60 + d, 130 - t * 100 // 200) for t in range(0, 190) for d in (0, 1)}
+AT_FEET = {(40 + d, 110 - t * 90 // 200) for t in range(0, 190) for d in (0, 1)}
 
 
 def scene(more=HAND, vid="1001 main"):
-    return records.things(("character", vid, (45, 30, 130, 130), 0.5,
-                           ("race 0 feet 60 130 head 60 45 %s body 45 30 75 130" % more).split()))
+    return records.things(("character", vid, (30, 20, 90, 110), 0.5,
+                           ("race 0 feet 40 110 head 40 35 %s body 30 20 50 110" % more).split()))
 
 
 def judge(drawn, colours, bodies, more=HAND, over=()):
