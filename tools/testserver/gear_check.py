@@ -39,7 +39,7 @@ CLOTH_OPEN, CLOTH_MIDDLE_OPEN = 0.7, 0.5
 
 # A held item: sampled every this many pixels along its pieces where they lie beyond its holder's body (judged from
 # WEAPON_JUDGED samples at least); a sample is drawn where its pass drew a pixel within WEAPON_REACH of it, and this
-# share of them must be (the demo's rod in the hand: 0.9 and more; at the feet or not drawn: none).
+# share of them must be (the demo's rod in the hand: all 29; at the feet or not drawn: none).
 WEAPON_STEP, WEAPON_JUDGED, WEAPON_REACH, WEAPON_DRAWN = 1.5, 10, 3, 0.5
 # Its colour, where a piece's picture is coloured (chroma WEAPON_CHROMA at least): of the pixels its pass drew round
 # those samples (judged from WEAPON_PIXELS of them), the share lit and coloured (chroma CLOTH_CHROMA) in a hue within

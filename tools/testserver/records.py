@@ -22,7 +22,8 @@ record_lines() reads any of the text records as lines of words, for judging the 
 The server's record of a run (the test server's --record, a line each): what the client sent, and what the server told
 it that the screen shows ("sent: ..."), written by the server and never by the client: what a shot should show is read
 from here. sent_slot_race() gives the race the server gave the select's slot, server_places() where it had the main
-character stand, sent_chat_lines() the chat lines it sent, each in order."""
+character stand, sent_chat_lines() the chat lines it sent, each in order; sent_bodies() each character's race and
+parts as its last line gives them."""
 import collections
 import math
 import os
