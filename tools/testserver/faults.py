@@ -16,7 +16,8 @@ the demo data as built must be caught; exits 0 when it is. --work <folder> puts 
 by default), so that runs of several builds go side by side; a fault given with it is made for that run (settings
 under which the broken code runs: 'set SOFTWARE_TILING 1'), and is no fault of its own. program_faults.py holds a
 table of such breakages of the game's drawing (depth, faces, projection, fog, sky, lights, texture sampling,
-animation, names, chat, damage digits, the interface's bars and buttons, the select, the software tiling) and runs each
+animation, names, chat, damage digits, the interface's bars and buttons, the select, the software tiling, what
+the characters hold and their race) and runs each
 this way on a copy of the tree it builds."""
 import fnmatch
 import os
