@@ -9,7 +9,8 @@
 // them: a character at its position (its box, feet, head and what it holds), an item at the place it was dropped at,
 // so that a thing drawn elsewhere is missed in its box. After the depth some kinds say more: a character its race,
 // whether the game has it in a walking or running motion, and the points of its feet and its head bone and its body's
-// box without what it holds ("race <n> walking 0|1 feet <x> <y> head <x> <y> body <left> <top> <right> <bottom>", then
+// box without what it holds ("race <n> walking 0|1 feet <x> <y> head <x> <y> [hand <x> <y> hand_z <x> <y>] body <left>
+// <top> <right> <bottom>": the hand bone's point and one a metre along its z axis where its model has the bone), then
 // "lit <toward> <away>": the light the faces of its body's box turned to
 // the eye take and those turned from it, in thousandths of their pictures' colour; "place <16 numbers>": the matrix
 // from its body's model space to the screen, x and y in pixels and the depth each times the fourth, which divides

@@ -67,6 +67,34 @@ void AddSampledMotions(const CActorInstance& c_rActor, SSceneThing* pThing)
     }
 }
 
+// The bone the demo's models hold a weapon on (data/demo/races), whose z axis a held model lies along.
+constexpr const char* c_szHandBone = "hand_r";
+// How far along that axis the second point is taken (a metre).
+constexpr float c_fHandAxisLength = 100.0f;
+
+// " hand <x> <y> hand_z <x> <y>": where the hand bone is as the body's pose puts it, and a point along its z axis. Only
+// the bone: what the hand holds is judged against the item data, never against this.
+void AddHandPoints(CActorInstance& rActor, const D3DXMATRIX& c_rmatPlace, SSceneThing* pThing)
+{
+    int iBone = 0;
+    const D3DXMATRIX* pBone = nullptr;
+    if (!rActor.FindBoneIndex(CActorInstance::PART_BODY, c_szHandBone, &iBone) ||
+        !rActor.GetBoneMatrix(CActorInstance::PART_BODY, iBone, &pBone) || !pBone)
+        return;
+    const D3DXVECTOR3 v3Origin(pBone->_41, pBone->_42, pBone->_43);
+    D3DXVECTOR3 v3Axis(pBone->_31, pBone->_32, pBone->_33);
+    if (D3DXVec3Length(&v3Axis) <= 0.0f)
+        return;
+    D3DXVec3Normalize(&v3Axis, &v3Axis);
+    const D3DXVECTOR3 v3Along = v3Origin + v3Axis * c_fHandAxisLength;
+    D3DXVECTOR3 v3Hand, v3HandAxis;
+    D3DXVec3TransformCoord(&v3Hand, &v3Origin, &c_rmatPlace);
+    D3DXVec3TransformCoord(&v3HandAxis, &v3Along, &c_rmatPlace);
+    SSceneThing kPoints;
+    if (AddScenePoint("hand", v3Hand, &kPoints) && AddScenePoint("hand_z", v3HandAxis, &kPoints))
+        pThing->strMore += kPoints.strMore;
+}
+
 void ListHeldWeapon(DWORD dwVID, CActorInstance& rActor, const D3DXMATRIX& c_rmatPlace, TSceneThings& rThings)
 {
     D3DXVECTOR3 v3Min, v3Max;
@@ -109,6 +137,7 @@ void CPythonCharacterManager::ListSceneThings(TSceneThings& rThings)
         AddScenePoint("axis_y", D3DXVECTOR3(matPlace._41, matPlace._42 + c_fAxisReach, matPlace._43), &kThing);
         if (D3DXVECTOR3 v3Head; GetHeadPoint(rActor, matPlace, &v3Head))
             AddScenePoint("head", v3Head, &kThing);
+        AddHandPoints(rActor, matPlace, &kThing);
         // The body's own box, without what it holds.
         SSceneThing kBody;
         if (rActor.GetModelInstanceBoundBox(CActorInstance::PART_BODY, &v3Min, &v3Max) && v3Min.x <= v3Max.x &&

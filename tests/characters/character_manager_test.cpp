@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -340,6 +341,40 @@ TEST_F(CharacterManagerTest, TheSceneListsACharacterWhereTheGameHoldsIt)
     EXPECT_EQ(Walking(), " race 20 walking 0");
     ASSERT_TRUE(pInstance->MoveToDestPixelPosition(kMoved + TPixelPosition(500.0f, 0.0f, 0.0f)));
     EXPECT_EQ(Walking(), " race 20 walking 1");
+}
+
+// The hand bone's point and one a metre along its z axis, where a held item hangs: the picture checks judge what the
+// server handed the character along it.
+TEST_F(CharacterManagerTest, TheSceneListsTheHandBoneAndItsAxis)
+{
+    MakeRace(20, {MOTION_WAIT, MOTION_SPAWN, MOTION_DEAD, MOTION_WALK, MOTION_RUN});
+    auto kFigure = modeltest::Figure({6});
+    kFigure.skeletons[0].bones[2].name = "hand_r";
+    const std::vector<uint8_t> bytes = modelmaker::WriteModelFile(kFigure);
+    Write("body.gr2", testsupport::Bytes(bytes.begin(), bytes.end()));
+    WriteText("race20.tsm", "BaseModelFileName \"body.gr2\"\n");
+    m_races->SelectRace(20);
+    ASSERT_TRUE(m_races->GetSelectedRaceData()->LoadRaceData("race20.tsm"));
+    ASSERT_NE(m_manager->CreateInstance(Record(c_bEnemy, 20, 5, 12800, 12800)), nullptr);
+    Frames(2);
+    // Looking along world +y from 1000 away: a metre up is about 112 pixels up the screen.
+    CGraphicBase::SetPerspective(30.0f, 800.0f / 600.0f, 100.0f, 10000.0f);
+    CGraphicBase::SetPositionCamera(12800.0f, -12800.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
+    TSceneThings kThings;
+    m_manager->ListSceneThings(kThings);
+    int aiHand[4] = {};
+    for (const SSceneThing& c_rThing : kThings)
+        if (c_rThing.strKind == "character" && c_rThing.strName == "5 other")
+        {
+            const size_t at = c_rThing.strMore.find(" hand ");
+            ASSERT_NE(at, std::string::npos) << c_rThing.strMore;
+            ASSERT_EQ(std::sscanf(c_rThing.strMore.c_str() + at, " hand %d %d hand_z %d %d", &aiHand[0], &aiHand[1],
+                                  &aiHand[2], &aiHand[3]),
+                      4)
+                << c_rThing.strMore;
+        }
+    EXPECT_NEAR(aiHand[2], aiHand[0], 3);
+    EXPECT_NEAR(aiHand[3] - aiHand[1], -112, 10);
 }
 
 TEST_F(CharacterManagerTest, FadingInstanceIsFoundOnlyAsDeadUntilItIsGone)

@@ -85,6 +85,7 @@ bool CDemoServer::Listen()
     kGame.enterScript = MakeDemoEnterScript(m_kScenario);
     kGame.enterScript.insert(kGame.enterScript.end(), m_kScenario.extraEnterScript.begin(),
                              m_kScenario.extraEnterScript.end());
+    m_kEnterScript = kGame.enterScript;
     kGame.fnOnPacket = [this](CServerConnection& rkConn, const SReceived& c_rkPacket)
     { OnGamePacket(rkConn, c_rkPacket); };
     m_kGame.SetOnAccept([kGame](CServerConnection& rkConn) { PlayGameLogin(rkConn, kGame); });
@@ -102,6 +103,12 @@ void CDemoServer::Record(std::string strLine)
     if (m_kRecordFile.is_open())
         m_kRecordFile << strLine << std::endl;
     m_kRecord.push_back(std::move(strLine));
+}
+
+void CDemoServer::RecordSent(const TPacket& c_rkPacket)
+{
+    if (std::string strLine = m_kSentCharacters.Note(c_rkPacket); !strLine.empty())
+        Record(std::move(strLine));
 }
 
 void CDemoServer::SendChat(CServerConnection& rkConnection, uint8_t byType, uint32_t dwVID, const std::string& c_rLine)
@@ -125,6 +132,10 @@ void CDemoServer::OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering)
 
 void CDemoServer::OnGamePacket(CServerConnection& rkConnection, const SReceived& c_rkPacket)
 {
+    // The game login has just sent the enter script, whoever answers the packet besides.
+    if (c_rkPacket.header == kEnterGame)
+        for (const TPacket& c_rkSent : m_kEnterScript)
+            RecordSent(c_rkSent);
     if (m_kScenario.fnOnGamePacket && m_kScenario.fnOnGamePacket(rkConnection, c_rkPacket))
         return;
     const std::vector<uint8_t>& c_rBytes = c_rkPacket.bytes;

@@ -4,8 +4,9 @@
 // player); each chat line is echoed, the first one followed by an item on the ground beside the player, and the
 // pick-up is answered by the item's removal and an inventory cell. It keeps a record of what the client sent, in order,
 // without the password, and of what it told the client that the screen shows ("sent: ..." lines): the slot's character,
-// where the main character stands and the chat lines. The picture checks take what should be drawn from these, never
-// from the client.
+// where the main character stands, each character's race and parts (SentCharacters.h) and the chat lines. The picture
+// checks take what should be drawn from these, never from the client.
+#include "tools/testserver/SentCharacters.h"
 #include "tools/testserver/TestServer.h"
 
 #include <cstdint>
@@ -65,6 +66,9 @@ public:
     bool IsOver() const;
     // A line of the record.
     void Record(std::string strLine);
+    // The record's line of a packet that tells a character's race or parts, when it is one; the packet itself is sent
+    // by the caller.
+    void RecordSent(const TPacket& c_rkPacket);
 
 private:
     void OnAccountPacket(const SReceived& c_rkPacket, bool isCiphering);
@@ -76,6 +80,9 @@ private:
     CTestServer m_kAccount{ERole::Account};
     CTestServer m_kGame{ERole::Game};
     std::vector<std::string> m_kRecord;
+    CSentCharacters m_kSentCharacters;
+    // What entering the game sends (the game login plays it).
+    std::vector<TPacket> m_kEnterScript;
     std::ofstream m_kRecordFile;
     bool m_isEntered = false;
     bool m_isDropped = false;

@@ -530,11 +530,17 @@ bool CTourServer::OnGamePacket(CServerConnection& rkConnection, const SReceived&
         return false;
     std::string strLine;
     const size_t uNth = size_t(std::count(m_kStep.kSeen.begin(), m_kStep.kSeen.end(), strKey)) - 1;
-    for (const TPacket& c_rkAnswer : AnswerTo(c_rkPacket, &strLine, uNth))
+    const std::vector<TPacket> kAnswers = AnswerTo(c_rkPacket, &strLine, uNth);
+    // The client's act before what answers it: the record says what the server sent after the act.
+    if (!strLine.empty())
+        m_kDemo.Record("tour " + m_kStep.strName + ": " + strLine);
+    for (const TPacket& c_rkAnswer : kAnswers)
+    {
         rkConnection.Send(c_rkAnswer);
+        m_kDemo.RecordSent(c_rkAnswer);
+    }
     if (strLine.empty())
         return false;
-    m_kDemo.Record("tour " + m_kStep.strName + ": " + strLine);
     // The chat line of the text tail step goes on to the demo too: its echo and the item it drops.
     return c_rkPacket.header != kChat;
 }
@@ -551,7 +557,10 @@ void CTourServer::BeginStep(CServerConnection& rkConnection, const std::string& 
     m_kStep = {c_rstrName, it->second.expected, {}};
     m_kDemo.Record("tour step " + c_rstrName + ": begins");
     for (const TPacket& c_rkPacket : it->second.opening)
+    {
         rkConnection.Send(c_rkPacket);
+        m_kDemo.RecordSent(c_rkPacket);
+    }
 }
 
 void CTourServer::EndStep()

@@ -27,6 +27,7 @@ import chat_check
 import colour_check
 import faces_check
 import figures_check
+import gear_check
 import guard
 import jpeg_blocks
 import logs_check
@@ -260,6 +261,8 @@ def problems(folder, record_path, width, height):
     found += guard.whole("the visit's shots", minimap_check.centre_folder_problems, shots + starts, record)
     # The chat board's lines in the order the server sent them.
     found += guard.whole("the visit's shots", chat_check.folder_problems, shots + starts, record)
+    # What each character wears and holds as the server sent it.
+    found += guard.whole("the visit's shots", gear_check.shots_problems, shots + starts, record)
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):

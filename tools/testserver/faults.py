@@ -18,7 +18,8 @@ the demo data as built must be caught; exits 0 when it is. --work <folder> puts 
 by default), so that runs of several builds go side by side; a fault given with it is made for that run (settings
 under which the broken code runs: 'set SOFTWARE_TILING 1'), and is no fault of its own. program_faults.py holds a
 table of such breakages of the game's drawing (depth, faces, projection, fog, sky, lights, texture sampling,
-animation, names, chat, damage digits, the interface's bars and buttons, the select, the software tiling) and runs each
+animation, names, chat, damage digits, the interface's bars and buttons, the select, the software tiling, what
+the characters hold and their race) and runs each
 this way on a copy of the tree it builds."""
 import fnmatch
 import os
@@ -67,13 +68,16 @@ TABLE = [
     ("the login's background picture black", "paint ui/background.tga 000000ff"),
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),
     # The damage digits: each a flat white box over the target, no digit in it.
-    ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),    # The map's environment file changed in the client's data: the checks expect the build's own stage's.
+    ("the damage digits' pictures white", "paint quor work/effect/affect/damagevalue/*.dds ffffffff"),
+    # The map's environment file changed in the client's data: the checks expect the build's own stage's.
     ("the map's fog pink in the client's data", "edit demo_field/*.tsenv Color 0.74 0.83 0.93 => Color 0.93 0.45 0.74"),
     ("the sky's gradient orange in the client's data",
      "edit demo_field/*.tsenv 0.16 0.36 0.72 1.0 0.30 0.52 0.84 1.0 => 0.72 0.36 0.16 1.0 0.84 0.52 0.30 1.0 "
      "edit demo_field/*.tsenv 0.30 0.52 0.84 1.0 0.74 0.83 0.93 1.0 => 0.84 0.52 0.30 1.0 0.93 0.83 0.74 1.0 "
      "edit demo_field/*.tsenv 0.74 0.83 0.93 1.0 0.60 0.66 0.60 1.0 => 0.93 0.83 0.74 1.0 0.60 0.66 0.60 1.0"),
     ("the sky's pictures orange", "paint quor work/environment/*.tga ff8000ff"),
+    # What a character holds in colours not its own: the fishing rod of the tour's fishing step.
+    ("the fishing rod magenta", "paint quor work/item/weapon/rod_shaft.dds ff00ffff"),
 ]
 
 

@@ -177,6 +177,20 @@ TABLE = [
        "m_dwLastCullRenderStateForTwoSideRendering);",
        "    if (m_pfnApplyRenderState)\n        STATEMANAGER.SetRenderState(D3DRS_CULLMODE, "
        "m_dwLastCullRenderStateForTwoSideRendering);")]),
+    # What the characters hold and wear, against what the server sent (gear_check.py).
+    ("what a character holds hung on its model's root bone, at its feet, not in its hand",
+     "actors/actor/ActorInstanceWeapon.cpp",
+     [("rActor.AttachModelInstance(int(dwParentPartIndex), c_szBoneName, iPart);",
+       "rActor.AttachModelInstance(int(dwParentPartIndex), \"root\", iPart);")]),
+    ("what a character holds not drawn: of a figure's parts only its body drawn",
+     "models/thing/GraphicThingInstanceQueries.cpp",
+     [("    __ForEachPartWithInstance([](CGrannyLODController& rPart) { rPart.Render(); });\n}\n\n"
+       "void CGraphicThingInstance::BlendRenderModelInstances()",
+       "    int iPart = 0;\n    __ForEachPartWithInstance([&iPart](CGrannyLODController& rPart) { if (iPart++ == 0) "
+       "rPart.Render(); });\n}\n\nvoid CGraphicThingInstance::BlendRenderModelInstances()")]),
+    ("the other player's figure (race 1) made in the main character's race (0)", "characters/instance/InstanceBase.cpp",
+     [("    if (!SetRace(c_rkCreateData.m_dwRace))\n        return false;",
+       "    if (!SetRace(c_rkCreateData.m_dwRace == 1 ? 0 : c_rkCreateData.m_dwRace))\n        return false;")]),
 ]
 
 

@@ -22,7 +22,8 @@ record_lines() reads any of the text records as lines of words, for judging the 
 The server's record of a run (the test server's --record, a line each): what the client sent, and what the server told
 it that the screen shows ("sent: ..."), written by the server and never by the client: what a shot should show is read
 from here. sent_slot_race() gives the race the server gave the select's slot, server_places() where it had the main
-character stand, sent_chat_lines() the chat lines it sent, each in order."""
+character stand, sent_chat_lines() the chat lines it sent, each in order; sent_bodies() each character's race and
+parts as its last line gives them."""
 import collections
 import math
 import os
@@ -498,3 +499,15 @@ def server_places(record):
 def sent_chat_lines(record):
     """The chat lines the server's record says it sent, in order."""
     return [match.group(1) for match in map(SENT_CHAT.match, record or ()) if match]
+
+
+# The server's line of each character's body as it told the client: its race with its add, its parts with its
+# additional information and its updates (SentCharacters.h).
+SENT_CHARACTER = re.compile(r"^sent: character (\d+) race (\d+) armor (\d+) weapon (\d+) hair (\d+)$")
+Body = collections.namedtuple("Body", "race armour weapon hair")
+
+
+def sent_bodies(record):
+    """{vid: Body} of the server's record (lines): each character's body as its last line there says."""
+    return {int(match.group(1)): Body(*(int(match.group(i)) for i in range(2, 6)))
+            for match in map(SENT_CHARACTER.match, record or ()) if match}

@@ -24,6 +24,8 @@ JUDGEMENTS = {
     "tree detail": "each tree within the trees' far limit at its nearest level of detail, a trunk of bark",
     "sky hue": "the sky's hue against its gradient in the map's environment file",
     "shadow side": "the main character's shadow on the side away from the sun of the map's environment file",
+    "clothes": "each character's clothes in the colour of the race the server sent",
+    "weapon": "what a character holds, as the server sent it, drawn along its hand in its pictures' colour",
 }
 
 _shots = []

@@ -29,6 +29,7 @@ import chat_check
 import colour_check
 import digits_check
 import figures_check
+import gear_check
 import guard
 import jpeg_blocks
 import logs_check
@@ -111,6 +112,8 @@ def problems(folder, log_path, record_path, width, height):
     # The minimap centred where the server had the main character.
     found += guard.whole("the tour's shots", minimap_check.centre_folder_problems,
                          sorted(glob.glob(os.path.join(folder, "screenshot", "*.jpg"))), record)
+    # What each character wears and holds as the server sent it.
+    found += guard.whole("the tour's shots", gear_check.folder_problems, folder, record)
     # A judgement that judged none of the shots where its thing is in view has said nothing of them.
     return found + tally.problems()
 
