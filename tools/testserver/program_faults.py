@@ -139,6 +139,9 @@ TABLE = [
        "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
+    ("the terrain draws one splat layer: each patch of ground all of its first layer's texture",
+     "world/terrain/MapOutdoorSplatPass.cpp",
+     [("&matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_LERP,", "&matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_SELECTARG2,")]),
 ]
 
 

@@ -17,6 +17,7 @@ JUDGEMENTS = {
     "digits": "each listed damage digit, lit and showing its own digit",
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",
+    "splat": "the ground's layers, each showing its texture's colour where the map's tiles put it",
 }
 
 _shots = []
