@@ -59,8 +59,14 @@ def scene_lists(lines, screen, damaged=()):
             records.parse_fog(words, "")
         except ValueError:
             return ["has a broken fog line: %s" % " ".join(words)[:80]]
-    if screen == "game" and not any(words[:1] == ["places"] for words in lines):
+    places = [words for words in lines if words[:1] == ["places"]]
+    if screen == "game" and not places:
         return ["lists no places of the ground (its \"places\" line: where on the map the ground shows)"]
+    for words in places:
+        try:
+            records.parse_places(words, "")
+        except ValueError:
+            return ["has a broken places line: %s" % " ".join(words)[:80]]
     return ["lists no damage digit over character %s, whose damage the layout names" % vid for vid in damaged
             if not any(words[:2] == ["digit", vid] for words in lines)]
 
