@@ -126,7 +126,7 @@ def stage_picture(stage, name):
     except OSError:
         packs = []
     for pack in packs:
-        path = _find(os.path.join(stage, pack), key)
+        path = find_file(os.path.join(stage, pack), key)
         if path:
             try:
                 with open(path, "rb") as f:
@@ -138,7 +138,7 @@ def stage_picture(stage, name):
     return picture
 
 
-def _find(folder, key):
+def find_file(folder, key):
     """The file under folder whose path is key, letters of any case."""
     path = folder
     for part in key.split("/"):

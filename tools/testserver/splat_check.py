@@ -14,6 +14,7 @@ import struct
 
 import colour_check
 import jpeg_blocks
+import minimap_check
 import tally
 
 STAGE_VARIABLE = "VESK_DEMO_STAGE"
@@ -46,22 +47,20 @@ class MapData:
         if names:
             self.colours = texture_colours(pack, names[0])
 
+    def terrain_file(self, tx, ty, name, parse):
+        """parse(bytes) of a file of the terrain's folder, None where there is none or parse gives none."""
+        key = (name, tx, ty)
+        if key not in self._tiles:
+            data = read_bytes(os.path.join(self.folder, "%06d" % (tx * 1000 + ty), name))
+            self._tiles[key] = parse(data) if data is not None else None
+        return self._tiles[key]
+
     def tile_map(self, tx, ty):
         """(side, bytes) of the terrain's tile map (a border of one round it), None where there is none."""
-        key = (tx, ty)
-        if key not in self._tiles:
-            found = None
-            path = os.path.join(self.folder, "%06d" % (tx * 1000 + ty), "tile.raw")
-            try:
-                with open(path, "rb") as f:
-                    data = f.read()
-                side = math.isqrt(len(data))
-                if side * side == len(data) and side > 2:
-                    found = (side, data)
-            except OSError:
-                pass
-            self._tiles[key] = found
-        return self._tiles[key]
+        def parse(data):
+            side = math.isqrt(len(data))
+            return (side, data) if side * side == len(data) and side > 2 else None
+        return self.terrain_file(tx, ty, "tile.raw", parse)
 
     def terrain_size(self):
         """World units a terrain each way: its height cells (height.raw, a border of one before and two after) by
@@ -96,20 +95,13 @@ class MapData:
     def water_map(self, tx, ty):
         """(side, bytes) of the terrain's water cells (255 where none, else the water's number), None where it has
         no water."""
-        key = ("water", tx, ty)
-        if key not in self._tiles:
-            found = None
-            path = os.path.join(self.folder, "%06d" % (tx * 1000 + ty), "water.wtr")
-            try:
-                with open(path, "rb") as f:
-                    data = f.read()
-                width, height, count = struct.unpack("<HH", data[2:6]) + (data[6],)
-                if count and width == height and len(data) >= 7 + width * height:
-                    found = (width, data[7:7 + width * height])
-            except (OSError, struct.error, IndexError):
-                pass
-            self._tiles[key] = found
-        return self._tiles[key]
+        def parse(data):
+            if len(data) < 7:
+                return None
+            width, height = struct.unpack("<HH", data[2:6])
+            return (width, data[7:7 + width * height]) if data[6] and width == height and \
+                len(data) >= 7 + width * height else None
+        return self.terrain_file(tx, ty, "water.wtr", parse)
 
     def wet_round(self, x, y, reach):
         """Whether a cell of water lies within reach of (x, y): the water, a pass of its own, fades out over the
@@ -165,32 +157,24 @@ def read_words(path):
     return found
 
 
-def _find(folder, name):
-    """The file under folder whose path is name ("/" or "\\" between its parts), letters of any case."""
-    path = folder
-    for part in name.replace("\\", "/").split("/"):
-        if not part:
-            continue
-        exact = os.path.join(path, part)
-        if os.path.exists(exact):
-            path = exact
-            continue
-        try:
-            path = next(os.path.join(path, entry) for entry in os.listdir(path) if entry.lower() == part.lower())
-        except (OSError, StopIteration):
-            return None
-    return path if os.path.isfile(path) else None
+def read_bytes(path):
+    """The file's bytes, None where it cannot be read."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
 
 
 def texture_colours(pack, name):
     """{entry: mean (r, g, b)} of the texture set's pictures (a pack's folder on the stage); an entry whose picture
     cannot be read is left out."""
-    path = _find(pack, name)
+    path = minimap_check.find_file(pack, name.replace("\\", "/"))
     words = read_words(path) if path else {}
     found = {}
     for key, values in words.items():
         if key.startswith("texture") and key[7:].isdigit() and values:
-            picture = _find(pack, values[0])
+            picture = minimap_check.find_file(pack, values[0].replace("\\", "/"))
             colour = picture_mean(picture) if picture else None
             if colour is not None:
                 found[int(key[7:])] = colour
@@ -199,12 +183,8 @@ def texture_colours(pack, name):
 
 def picture_mean(path):
     """The mean (r, g, b) of an uncompressed TGA (24 or 32 bits a pixel), None for another picture."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return None
-    if len(data) < 18:
+    data = read_bytes(path)
+    if data is None or len(data) < 18:
         return None
     id_length, kind, width, height, bits = data[0], data[2], *struct.unpack("<HH", data[12:16]), data[16]
     step = bits // 8

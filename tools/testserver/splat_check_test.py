@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import colour_check  # noqa: E402
+import colour_check_test  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
 import splat_check  # noqa: E402
@@ -112,13 +112,7 @@ class SplatTest(unittest.TestCase):
             ("the other layer drawn for all: the grass brown", {"colour_at": lambda layer: EARTH}, "layer 1 shows"),
             ("the layers swapped", {"colour_at": lambda layer: EARTH if layer == 1 else GRASS}, "layer 1 shows"),
         ]
-        for how, made, says in cases:
-            with self.subTest(how):
-                found = self.problems(**made)
-                if says is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertTrue(any(says in problem for problem in found), found)
+        colour_check_test.judge_cases(self, cases)
 
     def test_counted_where_the_map_puts_near_ground_in_view(self):
         # Judged where the terrain drew the ground; in view but not judged where it drew none of it (a box over it,
