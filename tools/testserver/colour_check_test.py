@@ -65,7 +65,8 @@ def shot(texture=smooth, light=1.0, fog=FOG, scene=(), over=None, places=None):
 
 
 # The ground seen from above, 50 units a block: each block's middle and its place.
-FLAT = {(bx * 8 + 4, by * 8 + 4): (bx * 50, -by * 50, 0) for by in range(SKY_ROWS, HEIGHT // 8) for bx in range(WIDTH // 8)}
+FLAT = {(bx * 8 + 4, by * 8 + 4): (bx * 50, -by * 50, 0) for by in range(SKY_ROWS, HEIGHT // 8)
+        for bx in range(WIDTH // 8)}
 
 
 def judge_cases(test, cases):

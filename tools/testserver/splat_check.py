@@ -4,10 +4,11 @@ stage (the loose files its packs were made from, VESK_DEMO_STAGE), never from th
 where on the map the ground shows at the middle of each 8 x 8 block (its "places" line). A block is judged where the
 terrain's passes drew it whole outside every box the world's colour sets aside (colour_check.ground_blocks), the
 ground under it is near enough for its texture to show (the block covers at most FOOTPRINT units of ground), and every
-tile within BORDER of its ground is of one layer (the layers blend a tile or so across their borders). Each layer
-with LEAST_BLOCKS such blocks is in view; where two layers or more are, their colours must differ as their
-textures' do: each layer's mean colour, its brightness set aside, lies nearer its own texture's than any other's of
-those in view. A terrain drawing one layer for all shows one colour where the map has two."""
+tile within BORDER of its ground is of one layer, away from the water (the layers blend a tile or so across their
+borders; the water fades over the shallows). A layer the map puts under LEAST_BLOCKS such blocks is in view; judged
+where the terrain drew that many of them: most of its blocks' colours, their brightness set aside (the light and the
+shadows change it, not the colour's shares), lie nearer its own texture's mean colour than any other's of the set. A
+terrain drawing one layer for all shows that layer's colour where the map puts another."""
 import math
 import os
 import struct
@@ -27,7 +28,8 @@ FOOTPRINT = 120.0
 BORDER = 160.0
 # A layer with fewer judged blocks than this is not in view.
 LEAST_BLOCKS = 12
-# The share of a layer's blocks whose colour must lie nearer its own texture's than any other's in view.
+# The share of a layer's blocks whose colour must lie nearer its own texture's than any other's of the set: over clean
+# tours and visits 99% and more do (the earth's pebbles are grey), with one layer drawn for all none.
 AGREE = 0.5
 
 
@@ -267,8 +269,8 @@ def layer_blocks(picture, passes, scene, data):
 
 
 def problems(picture, passes, scene, stage=None):
-    """The layers in view whose colour is not their texture's; counted (tally.py) where two layers or more are in
-    view."""
+    """The layers in view whose colour is not their texture's; counted (tally.py) where the map puts a layer in view,
+    judged where the terrain drew enough of it."""
     if passes is None or scene is None or getattr(scene, "fog", None) is None:
         return []  # not a frame of the world, or named by the checks of the records (records_check.py)
     stage = stage or os.environ.get(STAGE_VARIABLE)
@@ -298,10 +300,10 @@ def problems(picture, passes, scene, stage=None):
         if votes.get(layer, 0) >= AGREE * len(judged):
             continue
         most = max(votes, key=votes.get)
-        found.append("the ground's layer %d shows its texture's colour on %d of the %d blocks where the map's tiles put "
-                     "it, layer %d's on %d (their colours' shares %s, %s): the terrain does not draw its layers where "
-                     "the map puts them" % (layer, votes.get(layer, 0), len(judged), most, votes[most],
-                                            shares(wanted[layer]), shares(wanted[most])))
+        found.append("the ground's layer %d shows its texture's colour on %d of the %d blocks where the map's tiles "
+                     "put it, layer %d's on %d (their colours' shares %s, %s): the terrain does not draw its layers "
+                     "where the map puts them" % (layer, votes.get(layer, 0), len(judged), most, votes[most],
+                                                  shares(wanted[layer]), shares(wanted[most])))
     return found
 
 
