@@ -121,11 +121,7 @@ def stage_picture(stage, name):
     if cached is not False:
         return cached
     picture = None
-    try:
-        packs = sorted(entry for entry in os.listdir(stage) if os.path.isdir(os.path.join(stage, entry)))
-    except OSError:
-        packs = []
-    for pack in packs:
+    for pack in stage_packs(stage):
         path = find_file(os.path.join(stage, pack), key)
         if path:
             try:
@@ -136,6 +132,14 @@ def stage_picture(stage, name):
             break
     _pictures[(stage, key.lower())] = picture
     return picture
+
+
+def stage_packs(stage):
+    """The stage's packs' folders' names, in order; none where it cannot be read."""
+    try:
+        return sorted(entry for entry in os.listdir(stage) if os.path.isdir(os.path.join(stage, entry)))
+    except OSError:
+        return []
 
 
 def find_file(folder, key):

@@ -208,11 +208,7 @@ def stage_map(stage=None):
         return None
     if stage not in _maps:
         found = None
-        try:
-            packs = sorted(entry for entry in os.listdir(stage) if os.path.isdir(os.path.join(stage, entry)))
-        except OSError:
-            packs = []
-        for pack in packs:
+        for pack in minimap_check.stage_packs(stage):
             for entry in sorted(os.listdir(os.path.join(stage, pack))):
                 setting = read_words(os.path.join(stage, pack, entry, "Setting.txt"))
                 if setting.get("scripttype") == ["MapSetting"]:
