@@ -136,6 +136,24 @@ void WriteFog(FILE* fp)
     std::fputc('\n', fp);
 }
 
+// " places <x> <y> <world x> <world y> <world z>...": where on the map the frame's view sees the ground at the middle
+// of each block of the viewport, over the terrain as it is now: the checks read what the ground should show there from
+// the map's own files.
+void WritePlaces(FILE* fp)
+{
+    if (!s_kDrawnWorld)
+        return;
+    std::fputs("places", fp);
+    CPythonBackground* pBackground = CPythonBackground::InstancePtr();
+    std::vector<SSceneGroundPlace> kPlaces;
+    if (const CMapOutdoor* pMap = pBackground && pBackground->IsMapReady() ? pBackground->GetMapOutdoor() : nullptr)
+        pMap->ListSceneGroundPlaces(s_kDrawnWorld->first, &kPlaces);
+    for (const SSceneGroundPlace& c_rPlace : kPlaces)
+        std::fprintf(fp, " %d %d %ld %ld %ld", c_rPlace.x, c_rPlace.y, std::lround(c_rPlace.v3At.x),
+                     std::lround(c_rPlace.v3At.y), std::lround(c_rPlace.v3At.z));
+    std::fputc('\n', fp);
+}
+
 void WriteScene(const std::string& c_rstrShotPath)
 {
     const std::string strPath = GetBesideScreenShotPath(c_rstrShotPath, ".scene");
@@ -152,6 +170,7 @@ void WriteScene(const std::string& c_rstrShotPath)
                      int(c_rThing.fLeft), int(c_rThing.fTop), int(c_rThing.fRight), int(c_rThing.fBottom),
                      double(c_rThing.fDepth), c_rThing.strMore.c_str());
     WriteFog(fp);
+    WritePlaces(fp);
     // A record without its end line was cut short: the checks read a missing thing as a fault, not as none.
     std::fputs("end\n", fp);
     if (std::fclose(fp) != 0)

@@ -23,7 +23,11 @@
 // the game set for it, from its environment and not from the device's states, and the ground seen through it:
 //   fog <linear|density|off> colour <RRGGBB> start <s> end <e> density <d> far <far plane> ground <x> <y> <d>...
 // each sample a pixel of the viewport and the distance from the eye to the ground the game's view sees there (found
-// over the terrain's heights), from where the fog begins. The last line is "end": a record without it was cut short.
+// over the terrain's heights), from where the fog begins, and where on the map the ground shows:
+//   places <x> <y> <world x> <world y> <world z>...
+// the middle pixel of each 8 x 8 block of the viewport that shows the ground and the point of the world seen there.
+// An effect's lights are also told by where they are and how far they reach ("reach <x> <y> <z> <range>..."). The
+// last line is "end": a record without it was cut short.
 // Without the variable nothing is kept or written.
 #include "graphics/screen/SceneThings.h"
 

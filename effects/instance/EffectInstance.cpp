@@ -260,7 +260,7 @@ void CEffectInstance::ProjectMeshes(std::vector<SSceneThing>* pBoxes) const
     }
 }
 
-void CEffectInstance::ProjectLights(std::vector<SSceneThing>* pBoxes) const
+void CEffectInstance::ProjectLights(std::vector<SSceneThing>* pBoxes, std::vector<D3DXVECTOR4>* pReaches) const
 {
     // The ball a light reaches, boxed by the six faces of the cube round it.
     static constexpr int c_aiFaces[6][4][3] = {
@@ -280,7 +280,10 @@ void CEffectInstance::ProjectLights(std::vector<SSceneThing>* pBoxes) const
                 kCorners.push_back(v3Center +
                                    fRange * D3DXVECTOR3(float(c_rCorner[0]), float(c_rCorner[1]), float(c_rCorner[2])));
         SSceneThing kBox;
-        if (BoxClippedPolygons(kCorners, 4, &kBox))
-            pBoxes->push_back(kBox);
+        if (!BoxClippedPolygons(kCorners, 4, &kBox))
+            continue;
+        pBoxes->push_back(kBox);
+        if (pReaches)
+            pReaches->emplace_back(v3Center.x, v3Center.y, v3Center.z, fRange);
     }
 }

@@ -49,7 +49,8 @@ public:
     // The screen box of each mesh element round the triangles it draws now, and of each light round the ball its
     // light reaches, cut at the near and far planes as the quads are; those of which nothing shows are left out.
     void ProjectMeshes(std::vector<SSceneThing>* pBoxes) const;
-    void ProjectLights(std::vector<SSceneThing>* pBoxes) const;
+    // With pReaches, also each light's place in the world and its range (x, y, z, range) for those boxed.
+    void ProjectLights(std::vector<SSceneThing>* pBoxes, std::vector<D3DXVECTOR4>* pReaches = nullptr) const;
 
     DWORD GetType() const override { return ID; }
     bool GetBoundingSphere(D3DXVECTOR3& v3Center, float& fRadius) override;

@@ -47,6 +47,12 @@ struct SSceneFogSample
     int x = 0, y = 0;
     float fDistance = 0.0f;
 };
+// The point of the world v3At the ground shows at the pixel (x, y) of the viewport.
+struct SSceneGroundPlace
+{
+    int x = 0, y = 0;
+    D3DXVECTOR3 v3At{0.0f, 0.0f, 0.0f};
+};
 // fFieldOfView in degrees, fAspect the width over the height; the screen uWidth x uHeight pixels.
 SSceneView MakeSceneView(const CCamera& c_rCamera, float fFieldOfView, float fAspect, float fNear, float fFar,
                          UINT uWidth, UINT uHeight);

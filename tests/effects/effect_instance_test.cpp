@@ -173,11 +173,14 @@ TEST_F(EffectInstanceTest, SceneLineListsTheMeshesAndTheLightsOfAnEffect)
     TSceneThings kThings;
     m_effects.ListSceneThings(kThings);
     ASSERT_EQ(kThings.size(), 1u);
-    int aiMesh[4] = {}, aiLight[4] = {};
-    ASSERT_EQ(std::sscanf(kThings[0].strMore.c_str(), " quads meshes %d %d %d %d lights %d %d %d %d", &aiMesh[0],
-                          &aiMesh[1], &aiMesh[2], &aiMesh[3], &aiLight[0], &aiLight[1], &aiLight[2], &aiLight[3]),
-              8)
+    int aiMesh[4] = {}, aiLight[4] = {}, aiReach[4] = {};
+    ASSERT_EQ(std::sscanf(kThings[0].strMore.c_str(), " quads meshes %d %d %d %d lights %d %d %d %d reach %d %d %d %d",
+                          &aiMesh[0], &aiMesh[1], &aiMesh[2], &aiMesh[3], &aiLight[0], &aiLight[1], &aiLight[2],
+                          &aiLight[3], &aiReach[0], &aiReach[1], &aiReach[2], &aiReach[3]),
+              12)
         << kThings[0].strMore;
+    // The light at the effect's place, the origin, reaching 150.
+    EXPECT_EQ(std::vector<int>(aiReach, aiReach + 4), (std::vector<int>{0, 0, 0, 150}));
     // The quad, 100 wide and tall at 1000, stands on the screen's middle.
     EXPECT_NEAR(aiMesh[2] - aiMesh[0], 112, 3);
     EXPECT_NEAR(aiMesh[3], 300, 1);
@@ -196,7 +199,7 @@ TEST_F(EffectInstanceTest, SceneLineListsTheMeshesAndTheLightsOfAnEffect)
     kThings.clear();
     m_effects.ListSceneThings(kThings);
     ASSERT_EQ(kThings.size(), 1u);
-    EXPECT_EQ(kThings[0].strMore, " quads lights 0 0 800 600");
+    EXPECT_EQ(kThings[0].strMore, " quads lights 0 0 800 600 reach 0 0 0 150");
     EXPECT_EQ(dwIndex, std::stoul(kThings[0].strName));
 }
 

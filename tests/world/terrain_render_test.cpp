@@ -842,5 +842,25 @@ TEST_F(TerrainRenderTest, TheSceneFogIsTheEnvironmentsAndItsGroundLiesWhereTheVi
         EXPECT_GT(fFarthest, std::min(fFar, 8000.0f) * 0.9f) << fFar;
         EXPECT_LT(fFarthest, std::min(fFar * 1.1f, 8000.0f * 1.1f)) << fFar;
     }
+
+    // Where the ground shows: each block's middle pixel and the point of the terrain there, on the ground and shown
+    // at that pixel; none above the horizon, and the nearest row of blocks near the eye.
+    const SSceneView kView = MakeSceneView(rCamera, 30.0f, 4.0f / 3.0f, 100.0f, 20000.0f, 160, 120);
+    std::vector<SSceneGroundPlace> kPlaces;
+    map.ListSceneGroundPlaces(kView, &kPlaces);
+    ASSERT_GT(kPlaces.size(), 100u);
+    const CSceneViewScope kScope(kView);
+    bool bFootRow = false;
+    for (const SSceneGroundPlace& c_rPlace : kPlaces)
+    {
+        ASSERT_EQ(c_rPlace.x % 8, 4);
+        ASSERT_EQ(c_rPlace.y % 8, 4);
+        EXPECT_NEAR(c_rPlace.v3At.z, map.GetTerrainHeight(c_rPlace.v3At.x, c_rPlace.v3At.y), 2.0f);
+        const D3DXVECTOR3 v3Shown = ProjectScenePoint(c_rPlace.v3At);
+        EXPECT_NEAR(v3Shown.x, float(c_rPlace.x) + 0.5f, 0.5f) << c_rPlace.x << " " << c_rPlace.y;
+        EXPECT_NEAR(v3Shown.y, float(c_rPlace.y) + 0.5f, 0.5f) << c_rPlace.x << " " << c_rPlace.y;
+        bFootRow = bFootRow || (c_rPlace.y == 116 && std::fabs(c_rPlace.v3At.y - v3Eye.y) < 2000.0f);
+    }
+    EXPECT_TRUE(bFootRow);
 }
 } // namespace

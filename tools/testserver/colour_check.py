@@ -10,9 +10,11 @@ drew whole, in 8 x 8 blocks, outside every box the scene record lists (figures, 
 effect's light falls only inside its box). The reference, colour_reference.txt beside this file, holds each shot's
 measures and their spread over clean runs; colour_reference.py writes it from clean runs' folders. A shot the reference
 lacks, or a reference missing, fails."""
+import math
 import os
 import re
 
+import effects_check
 import environment
 import jpeg_blocks
 import records
@@ -79,22 +81,104 @@ def outside(value, spread, margin):
 MEASURES = ("near_luma", "near_sharp")
 
 
-def boxes_out(scene):
+def boxes_out(scene, lights=True):
     """The boxes the ground is taken outside of: every listed thing's but the sky's and the water's, an effect's where
-    its light may fall (effects_check.claim_effects: its sparks' quads grown by their size, its meshes, its lights, a
-    trail's strips)."""
-    import effects_check
+    its light may fall (effects_check.claim_effects: its sparks' quads grown by their size, its meshes, its lights
+    unless lights is False, a trail's strips)."""
     scene = scene or []
     boxes = [thing.box for thing in scene if thing.kind not in BOXED_OUT + ("effect",)]
     boxes += [effects_check.grown(box, 1) for box in effects_check.effect_boxes(scene, ("quads",))]
-    return boxes + effects_check.effect_boxes(scene, effects_check.BOXED_PARTS)
+    parts = effects_check.BOXED_PARTS if lights else tuple(p for p in effects_check.BOXED_PARTS if p != "lights")
+    return boxes + effects_check.effect_boxes(scene, parts)
+
+
+# The effects' scripts give their lights' reach ("MaxRange <units>"): the data's, not the record's, sets how far from
+# its place (the scene record's "reach" words) a light may lie on the ground.
+LIGHT_RANGE = re.compile(r"^\s*MaxRange\s+([0-9.]+)", re.IGNORECASE | re.MULTILINE)
+_ranges = {}
+
+
+def data_light_range(stage=None):
+    """The longest reach a light of the demo's effects is given (its scripts on the stage, VESK_DEMO_STAGE), None
+    where the stage names none."""
+    stage = stage or os.environ.get("VESK_DEMO_STAGE")
+    if not stage:
+        return None
+    if stage not in _ranges:
+        found = []
+        for folder, _, files in os.walk(stage):
+            for name in files:
+                if name.lower().endswith(".tse"):
+                    try:
+                        with open(os.path.join(folder, name), encoding="latin-1") as f:
+                            found += [float(match) for match in LIGHT_RANGE.findall(f.read())]
+                    except (OSError, ValueError):
+                        pass
+        _ranges[stage] = max(found) if found else None
+    return _ranges[stage]
+
+
+def light_reaches(scene, stage=None):
+    """[(x, y, z, range)] of each light the scene's effects list by its place (an effect's "reach" words), its range
+    the longest the data gives a light (the record's where the stage gives none)."""
+    longest = data_light_range(stage)
+    found = []
+    for thing in scene or []:
+        words = list(thing.more) if thing.kind == "effect" else []
+        if "reach" not in words:
+            continue
+        values = []
+        for word in words[words.index("reach") + 1:]:
+            if not re.fullmatch(r"-?\d+", word):
+                break
+            values.append(int(word))
+        found += [tuple(values[i:i + 3]) + (longest if longest is not None else values[i + 3],)
+                  for i in range(0, len(values) - 3, 4)]
+    return found
+
+
+def unreached_boxes(scene):
+    """The lights' boxes of the effects whose lights the record does not place (no "reach" words): all of each such
+    box is set aside."""
+    return [box for thing in scene or [] if thing.kind == "effect" and "reach" not in thing.more
+            for box in effects_check.effect_quads(thing, "lights") or []]
+
+
+def block_reach(places, x, y):
+    """How far the ground of the block round pixel (x, y) lies from its middle's place: half the way to the places
+    of the blocks beside it and under it (the block's own size where none is listed), None where its middle has no
+    place."""
+    here = places.get((x, y))
+    if here is None:
+        return None
+    around = [places.get((x + dx, y + dy)) for dx, dy in ((8, 0), (-8, 0), (0, 8), (0, -8))]
+    return max((math.dist(here, place) for place in around if place is not None), default=0.0)
+
+
+def lit_blocks(scene, stage=None):
+    """Whether a block (its middle pixel x, y) may show a light's light: its ground lies within a light's reach of its
+    place, the block's own size added. A block of no place under a light's box may."""
+    reaches = light_reaches(scene, stage)
+    if not reaches:
+        return lambda x, y: False
+    places = getattr(scene, "places", None) or {}
+    boxes = [box for thing in scene if thing.kind == "effect" and "reach" in thing.more
+             for box in effects_check.effect_quads(thing, "lights") or []]
+
+    def lit(x, y):
+        here, size = places.get((x, y)), block_reach(places, x, y)
+        if here is None:
+            return any(left - 8 < x < right + 8 and top - 8 < y < bottom + 8 for left, top, right, bottom in boxes)
+        return any(math.dist(here, light[:3]) <= light[3] + size for light in reaches)
+    return lit
 
 
 def ground_blocks(picture, passes, scene):
-    """The blocks the terrain's passes drew every pixel of, their pixels read, outside every box of boxes_out(), as
-    (block x, block y)."""
+    """The blocks the terrain's passes drew every pixel of, their pixels read, outside every box of boxes_out() but the
+    lights' and outside the reach of every light (lit_blocks()), as (block x, block y)."""
     ground = {tag for tag in (passes.tag(name) for name in records.GROUND) if tag is not None}
-    boxes = boxes_out(scene)
+    boxes = boxes_out(scene, lights=False) + unreached_boxes(scene)
+    lit = lit_blocks(scene)
     found = []
     for by in range(min(picture.height, passes.height) // 8):
         rows = [passes.row(by * 8 + y, 0, passes.width) for y in range(8)]
@@ -105,7 +189,7 @@ def ground_blocks(picture, passes, scene):
                 continue
             x0, y0 = bx * 8, by * 8
             if any(left < x0 + 8 and x0 < right and top < y0 + 8 and y0 < bottom
-                   for left, top, right, bottom in boxes):
+                   for left, top, right, bottom in boxes) or lit(x0 + 4, y0 + 4):
                 continue
             found.append((bx, by))
     return found

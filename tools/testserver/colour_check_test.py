@@ -42,9 +42,9 @@ def ground_colour(x, y, texture, light, fog):
     return tuple(c * (1 - share) + f * share for c, f in zip(colour, fog))
 
 
-def shot(texture=smooth, light=1.0, fog=FOG, scene=(), over=None):
+def shot(texture=smooth, light=1.0, fog=FOG, scene=(), over=None, places=None):
     """(picture, passes, scene) of sky over the ground; over(x, y, colour) gives a pixel's colour where something
-    lies over the ground (a figure, an effect's light)."""
+    lies over the ground (a figure, an effect's light); places, where on the map the scene says the ground shows."""
     lumas, cbs, crs, colours, kinds = {}, {}, {}, {}, {}
     for by in range(HEIGHT // 8):
         for bx in range(WIDTH // 8):
@@ -62,7 +62,12 @@ def shot(texture=smooth, light=1.0, fog=FOG, scene=(), over=None):
             colours[(bx, by)] = tuple(sum(p[i] for p in pixels) / 64 for i in range(3))
             kinds[(bx, by)] = "sky" if by < SKY_ROWS else "terrain"
     picture = jpeg_blocks.Picture(WIDTH, HEIGHT, colours, lumas, [((1, 1), cbs), ((1, 1), crs)])
-    return picture, records.blocks(WIDTH, HEIGHT, kinds), records.things(*scene)
+    return picture, records.blocks(WIDTH, HEIGHT, kinds), records.things(*scene, places=places)
+
+
+# The ground seen from above, 50 units a block: each block's middle and its place.
+FLAT = {(bx * 8 + 4, by * 8 + 4): (bx * 50, -by * 50, 0) for by in range(SKY_ROWS, HEIGHT // 8)
+        for bx in range(WIDTH // 8)}
 
 
 def judge_cases(test, cases):
@@ -136,6 +141,43 @@ class ColourTest(unittest.TestCase):
         # The same darkness outside any box is the world's own, judged; so is a trail's light outside its strips.
         self.assertTrue(self.problems(over=dark))
         self.assertTrue(self.problems(scene=[trail], over=lambda x, y, colour: streak(x, y, colour, crossed)))
+
+    def test_a_lights_box_sets_aside_only_the_ground_it_reaches(self):
+        # A light by the near ground: its box holds all the ground, its light falls within its reach of 150 of its
+        # place (the block at 60, 100), where it lifts the ground's light.
+        lamp = ("effect", "7", (0, 24, WIDTH, HEIGHT), 0.9, ("quads", "lights", "0", "24", str(WIDTH), str(HEIGHT),
+                                                              "reach", "350", "-600", "0", "150"))
+
+        def lit(x, y, colour):
+            place = FLAT.get((x // 8 * 8 + 4, y // 8 * 8 + 4))
+            near = place and math.dist(place, (350, -600, 0)) <= 150
+            return tuple(min(255.0, c + 90) for c in colour) if near else colour
+        tally.reset()
+        with tally.shot("02_walk.jpg"):
+            self.assertEqual(self.problems(scene=[lamp], over=lit, places=FLAT), [])
+        self.assertEqual(tally.problems(), [])
+        # Outside its reach the ground is judged: lighting off there is named.
+        found = self.problems(scene=[lamp], over=lit, places=FLAT, light=0.45)
+        self.assertTrue(any("the near ground's light" in problem for problem in found), found)
+        # A light the record does not place sets aside its whole box: the ground is not judged.
+        unplaced = lamp[:4] + (lamp[4][:6],)
+        tally.reset()
+        with tally.shot("02_walk.jpg"):
+            self.assertEqual(self.problems(scene=[unplaced], over=lit, places=FLAT, light=0.45), [])
+        self.assertTrue(any("ground light" in problem for problem in tally.problems()), tally.problems())
+        tally.reset()
+
+    def test_a_lights_reach_is_the_datas(self):
+        # The effects' scripts on the stage give the longest reach; the record's stands where the stage gives none.
+        with tempfile.TemporaryDirectory() as stage:
+            os.makedirs(os.path.join(stage, "effect", "fx"))
+            for name, reach in (("glow.tse", 120), ("fire.tse", 300)):
+                with open(os.path.join(stage, "effect", "fx", name), "w") as f:
+                    f.write("BoundingSphereRadius 0\nGroup light\n{\n\tDuration 1\n\tMaxRange %d\n}\n" % reach)
+            scene = records.things(("effect", "7", (0, 0, 8, 8), 0.9, ("reach", "1", "-2", "3", "150")))
+            self.assertEqual(colour_check.light_reaches(scene, stage), [(1, -2, 3, 300.0)])
+            self.assertEqual(colour_check.light_reaches(scene, os.path.join(stage, "effect", "fx", "none")),
+                             [(1, -2, 3, 150)])
 
     def test_a_reference_missing_or_lacking_the_shot_fails(self):
         missing = colour_check.read_reference(self.path + ".none")

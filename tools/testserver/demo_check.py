@@ -36,6 +36,7 @@ import names_check
 import records
 import records_check
 import screen_check
+import splat_check
 import tally
 import text_check
 import windows_check
@@ -203,6 +204,7 @@ def start_frame_problems(shot, width, height):
         return []  # named by the checks of the records (records_check.py)
     layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
     return guard.named(shot, colour_check.fog_problems, picture, passes, scene) + guard.named(
+        shot, splat_check.problems, picture, passes, scene) + guard.named(
         shot, world_check.frame_problems, picture, layout, passes, scene)
 
 
@@ -252,6 +254,7 @@ def problems(folder, record_path, width, height):
                 continue
             # The world's colour against clean visits' (colour_check.py), before the checks claim pixels in the passes.
             found += guard.named(shot, colour_check.run_problems, shot, colour_check.VISIT, data, passes, scene)
+            found += guard.named(shot, splat_check.shot_problems, data, passes, scene)
             found += guard.named(shot, picture_problems, data, width, height, layout, passes, scene)
             # Its problems are named with their shots already.
             found += guard.whole(shot, start_problems, folder, shot, scene)

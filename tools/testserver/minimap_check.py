@@ -121,12 +121,8 @@ def stage_picture(stage, name):
     if cached is not False:
         return cached
     picture = None
-    try:
-        packs = sorted(entry for entry in os.listdir(stage) if os.path.isdir(os.path.join(stage, entry)))
-    except OSError:
-        packs = []
-    for pack in packs:
-        path = _find(os.path.join(stage, pack), key)
+    for pack in stage_packs(stage):
+        path = find_file(os.path.join(stage, pack), key)
         if path:
             try:
                 with open(path, "rb") as f:
@@ -138,7 +134,15 @@ def stage_picture(stage, name):
     return picture
 
 
-def _find(folder, key):
+def stage_packs(stage):
+    """The stage's packs' folders' names, in order; none where it cannot be read."""
+    try:
+        return sorted(entry for entry in os.listdir(stage) if os.path.isdir(os.path.join(stage, entry)))
+    except OSError:
+        return []
+
+
+def find_file(folder, key):
     """The file under folder whose path is key, letters of any case."""
     path = folder
     for part in key.split("/"):

@@ -191,6 +191,9 @@ TABLE = [
     ("the other player's figure (race 1) made in the main character's race (0)", "characters/instance/InstanceBase.cpp",
      [("    if (!SetRace(c_rkCreateData.m_dwRace))\n        return false;",
        "    if (!SetRace(c_rkCreateData.m_dwRace == 1 ? 0 : c_rkCreateData.m_dwRace))\n        return false;")]),
+    ("the terrain draws one splat layer: each patch of ground all of its first layer's texture",
+     "world/terrain/MapOutdoorSplatPass.cpp",
+     [("&matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_LERP,", "&matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_SELECTARG2,")]),
 ]
 
 

@@ -7,8 +7,9 @@ raising a ValueError that names what is broken. Every check reads its records he
           for a pixel no draw reached.
   scene   "<shot>.scene" (app/demo/ScreenShotScene.h, with VESK_SCREENSHOT_SCENE=1): what the frame held in view, each
           thing's kind, name, box on the screen, depth and more words (more() and point() read those), and on a frame
-          of the world the fog the game set and the ground seen through it. read_scene() and scene_beside() give a
-          Scene, a list of Thing with its Fog (None without a fog line); things() makes one for tests. PASS names the
+          of the world the fog the game set and the ground seen through it, and where on the map the ground shows at
+          each block's middle ("places"). read_scene() and scene_beside() give a Scene, a list of Thing with its Fog
+          (None without a fog line) and places; things() makes one for tests. PASS names the
           pass that draws each kind.
   text    "<shot>.text" (app/demo/ScreenShotText.h): each text the frame drew, its string, pen and the mask its glyphs
           cover, and the account's characters as the login gave them. read_texts() and texts_beside() give (texts,
@@ -238,10 +239,24 @@ def parse_fog(words, path):
 
 
 class Scene(list):
-    """The things of a scene record, and its fog (a Fog, None when the record lists none)."""
-    def __init__(self, found=(), fog=None):
+    """The things of a scene record, its fog (a Fog, None when the record lists none) and where on the map the ground
+    shows ({(x, y) of a block's middle pixel: (world x, world y, world z)}, None when the record has no places
+    line)."""
+    def __init__(self, found=(), fog=None, places=None):
         super().__init__(found)
         self.fog = fog
+        self.places = places
+
+
+def parse_places(words, path):
+    """The places of a scene record's places line (split in words); a ValueError names what is broken."""
+    try:
+        values = [int(w) for w in words[1:]]
+        if len(values) % 5:
+            raise ValueError
+    except ValueError:
+        raise ValueError("%s: a broken places line %s" % (path, " ".join(words)[:80]))
+    return {(values[i], values[i + 1]): tuple(values[i + 2:i + 5]) for i in range(0, len(values), 5)}
 
 
 def read_scene(path):
@@ -266,6 +281,9 @@ def parse_scene(text, path):
         if words[0] == "fog":
             found.fog = parse_fog(words, path)
             continue
+        if words[0] == "places":
+            found.places = parse_places(words, path)
+            continue
         try:
             at = words.index("box")
             box = tuple(int(w) for w in words[at + 1:at + 5])
@@ -283,9 +301,10 @@ def scene_beside(shot):
     return read_scene(os.path.splitext(shot)[0] + ".scene")
 
 
-def things(*lines, fog=None):
-    """Things from (kind, name, (left, top, right, bottom), depth[, more words]) tuples, and a Fog, for tests."""
-    return Scene((Thing(*line) for line in lines), fog)
+def things(*lines, fog=None, places=None):
+    """Things from (kind, name, (left, top, right, bottom), depth[, more words]) tuples, a Fog and places, for
+    tests."""
+    return Scene((Thing(*line) for line in lines), fog, places)
 
 
 def digit_of(number, place):

@@ -51,14 +51,18 @@ def scene_lists(lines, screen, damaged=()):
         return ["lists no character where the select shows the slot's"]
     if screen == "game" and not any(name[-1:] == ["main"] for name in characters):
         return ["lists no main character"]
-    fogs = [words for words in lines if words[:1] == ["fog"]]
-    if screen == "game" and not fogs:
-        return ["lists no fog (its \"fog\" line: the fog the game set for the world's frame)"]
-    for words in fogs:
-        try:
-            records.parse_fog(words, "")
-        except ValueError:
-            return ["has a broken fog line: %s" % " ".join(words)[:80]]
+    for key, parse, says in (("fog", records.parse_fog, "fog (its \"fog\" line: the fog the game set for the world's "
+                                                         "frame)"),
+                             ("places", records.parse_places, "places of the ground (its \"places\" line: where on "
+                                                               "the map the ground shows)")):
+        found = [words for words in lines if words[:1] == [key]]
+        if screen == "game" and not found:
+            return ["lists no " + says]
+        for words in found:
+            try:
+                parse(words, "")
+            except ValueError:
+                return ["has a broken %s line: %s" % (key, " ".join(words)[:80])]
     return ["lists no damage digit over character %s, whose damage the layout names" % vid for vid in damaged
             if not any(words[:2] == ["digit", vid] for words in lines)]
 

@@ -47,6 +47,7 @@ SCENE_MAIN = "character 7 main box 2 2 10 14 depth 0.5 race 0 feet 6 14 head 6 3
 TEXT_NAME = "text name 7 order 1 pen 1.00 1.00 outline 1 font 12 says 41 glyphs 0:0:2 mask 2 1 11"
 TEXT_LABEL = "text text - order 1 pen 1.00 1.00 outline 0 font 12 says 41 glyphs 0:0:2 mask 2 1 11"
 SCENE_FOG = "fog linear colour bdd4ed start 7000 end 24000 density 0.00015 far 25600 ground 4 5 24100 12 5 24300"
+SCENE_PLACES = "places 4 12 10000 -10000 8700 12 12 10040 -10000 8700"
 # The records of a whole shot of each screen, a line each.
 WHOLE = {
     "00_login": {
@@ -66,7 +67,8 @@ WHOLE = {
     },
     "02_walk1": {
         "passes": "terrain",
-        "scene": ["VESK scene 1", "size 16 16", "sky sky box 0 0 16 4 depth 1", SCENE_MAIN, SCENE_FOG, "end"],
+        "scene": ["VESK scene 1", "size 16 16", "sky sky box 0 0 16 4 depth 1", SCENE_MAIN, SCENE_FOG, SCENE_PLACES,
+                  "end"],
         "text": ["VESK text 1", "size 16 16", TEXT_NAME, "cover 3 box 0 0 2 2", "end"],
         "layout": ["7 main feet 6 14 head 6 3 name 6 1 chat 0", "8 other feet 12 12 head 12 4 name 12 2 chat 0",
                    "end"],
@@ -148,6 +150,10 @@ class ShotRecordsTest(unittest.TestCase):
             ("02_walk1", "scene", lambda lines: [l for l in lines if not l.startswith("fog")], "lists no fog"),
             ("02_walk1", "scene", lambda lines: [l[:-6] if l.startswith("fog") else l for l in lines],
              "broken fog line"),
+            # Nor where on the map its ground shows, or that cut inside a place.
+            ("02_walk1", "scene", lambda lines: [l for l in lines if not l.startswith("places")], "no places"),
+            ("02_walk1", "scene", lambda lines: [l[:-5] if l.startswith("places") else l for l in lines],
+             "broken places line"),
             # The damage step's shot taken before a frame drew its digits.
             ("02_walk1", "layout", lambda lines: lines[:-1] + ["damage 8 1234", "end"], "no damage digit over "
              "character 8", "scene"),

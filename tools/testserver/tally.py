@@ -26,6 +26,7 @@ JUDGEMENTS = {
     "shadow side": "the main character's shadow on the side away from the sun of the map's environment file",
     "clothes": "each character's clothes in the colour of the race the server sent",
     "weapon": "what a character holds, as the server sent it, drawn along its hand in its pictures' colour",
+    "splat": "the ground's layers, each showing its texture's colour where the map's tiles put it",
 }
 
 _shots = []

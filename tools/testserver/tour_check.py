@@ -39,6 +39,7 @@ import records
 import records_check
 import screen_check
 import select_check
+import splat_check
 import tally
 import text_check
 import windows_check
@@ -152,6 +153,7 @@ def walk_problems(folder):
             continue
         found += ["%s: %s" % (shot, broken)] if broken else guard.named(
             shot, colour_check.shot_problems, shot, "tour", picture, passes, scene, reference)
+        found += guard.named(shot, splat_check.problems, picture, passes, scene)
         found += guard.named(shot, world_check.frame_problems, picture, layout, passes, scene)
     return found
 

@@ -177,6 +177,11 @@ public:
     void ListSceneFogGround(const SSceneView& c_rView, float fFrom, std::vector<SSceneFogSample>* pSamples) const;
     static constexpr int c_iFogSampleColumns = 8;
     static constexpr int c_iFogSampleRows = 2;
+    // Where on the map the view sees the ground: at the middle of every c_iGroundPlaceStep-square block of the
+    // viewport, the point of the terrain the ray through that pixel meets first before the far plane, found over the
+    // terrain's heights (not from the drawing).
+    void ListSceneGroundPlaces(const SSceneView& c_rView, std::vector<SSceneGroundPlace>* pPlaces) const;
+    static constexpr int c_iGroundPlaceStep = 8;
     void DrawPatchWater(long patchnum);
     // The wave bobbing the water starts again (process-wide).
     static void ResetWaveState();
@@ -328,6 +333,10 @@ protected:
     static inline const D3DXVECTOR3 ms_v3ShadowLightOffset{-2165.0f, -1250.0f, 4330.0f};
 
     void SetTexCoordMatrices();
+    // The point of the terrain the ray through the pixel (fx, fy) of the view meets first before the far plane
+    // (matInverse: the inverse of its view and projection); false where it meets none.
+    bool FindSceneGround(const SSceneView& c_rView, const D3DXMATRIX& c_rmatInverse, float fx, float fy,
+                         D3DXVECTOR3* pv3At) const;
 
     WORD m_wTerrainCountX = 0;
     WORD m_wTerrainCountY = 0;

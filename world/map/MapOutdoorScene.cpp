@@ -137,13 +137,9 @@ SSceneFog CMapOutdoor::GetSceneFog() const
     return kFog;
 }
 
-void CMapOutdoor::ListSceneFogGround(const SSceneView& c_rView, float fFrom,
-                                     std::vector<SSceneFogSample>* pSamples) const
+bool CMapOutdoor::FindSceneGround(const SSceneView& c_rView, const D3DXMATRIX& c_rmatInverse, float fx, float fy,
+                                  D3DXVECTOR3* pv3At) const
 {
-    D3DXMATRIX matInverse;
-    if (!IsVisiblePart(PART_TERRAIN) || !(c_rView.fWidth >= 1.0f && c_rView.fHeight >= 1.0f) ||
-        !D3DXMatrixInverse(&matInverse, nullptr, &c_rView.matViewProjection))
-        return;
     // The loaded terrain's height under a point of the world; false where none is loaded (past the map's edge).
     const auto groundAt = [this](const D3DXVECTOR3& c_rv3At, float* pfHeight)
     {
@@ -155,64 +151,83 @@ void CMapOutdoor::ListSceneFogGround(const SSceneView& c_rView, float fFrom,
         *pfHeight = pTerrain->GetHeight(MapFloorToInt(c_rv3At.x), MapFloorToInt(std::fabs(c_rv3At.y)));
         return true;
     };
-    // The distance from the eye to the ground the ray through a pixel meets first between the near and the far plane.
-    const auto groundThrough = [&](float fx, float fy, float* pfDistance)
+    const float fu = 2.0f * fx / c_rView.fWidth - 1.0f, fv = 1.0f - 2.0f * fy / c_rView.fHeight;
+    D3DXVECTOR3 v3Near(fu, fv, 0.0f), v3Far(fu, fv, 1.0f);
+    D3DXVec3TransformCoord(&v3Near, &v3Near, &c_rmatInverse);
+    D3DXVec3TransformCoord(&v3Far, &v3Far, &c_rmatInverse);
+    const D3DXVECTOR3 v3Way = v3Far - v3Near;
+    const float fLength = D3DXVec3Length(&v3Way);
+    if (!std::isfinite(fLength) || fLength <= 0.0f)
+        return false;
+    const auto at = [&](float fGone) { return v3Near + v3Way * (fGone / fLength); };
+    const auto below = [&](float fGone, bool* pbBelow)
     {
-        const float fu = 2.0f * fx / c_rView.fWidth - 1.0f, fv = 1.0f - 2.0f * fy / c_rView.fHeight;
-        D3DXVECTOR3 v3Near(fu, fv, 0.0f), v3Far(fu, fv, 1.0f);
-        D3DXVec3TransformCoord(&v3Near, &v3Near, &matInverse);
-        D3DXVec3TransformCoord(&v3Far, &v3Far, &matInverse);
-        const D3DXVECTOR3 v3Way = v3Far - v3Near;
-        const float fLength = D3DXVec3Length(&v3Way);
-        if (!std::isfinite(fLength) || fLength <= 0.0f)
+        const D3DXVECTOR3 v3At = at(fGone);
+        float fHeight = 0.0f;
+        if (!groundAt(v3At, &fHeight))
             return false;
-        const auto at = [&](float fGone) { return v3Near + v3Way * (fGone / fLength); };
-        const auto below = [&](float fGone, bool* pbBelow)
-        {
-            const D3DXVECTOR3 v3At = at(fGone);
-            float fHeight = 0.0f;
-            if (!groundAt(v3At, &fHeight))
-                return false;
-            *pbBelow = v3At.z <= fHeight;
-            return true;
-        };
-        float fAbove = 0.0f;
-        for (float fGone = 0.0f;;)
-        {
-            bool bBelow = false;
-            if (!below(fGone, &bBelow))
-                return false;
-            if (bBelow)
-            {
-                float fBelow = fGone;
-                for (int i = 0; i < c_iFogHalvings && fGone > 0.0f; ++i)
-                {
-                    const float fMiddle = (fAbove + fBelow) * 0.5f;
-                    if (below(fMiddle, &bBelow) && bBelow)
-                        fBelow = fMiddle;
-                    else
-                        fAbove = fMiddle;
-                }
-                const D3DXVECTOR3 v3Eye = at(fBelow) - c_rView.v3Eye;
-                *pfDistance = D3DXVec3Length(&v3Eye);
-                return true;
-            }
-            if (fGone >= fLength)
-                return false;
-            fAbove = fGone;
-            fGone = std::min(fLength, fGone + std::max(c_fGroundStep, c_fFogStepShare * (c_rView.fNear + fGone)));
-        }
+        *pbBelow = v3At.z <= fHeight;
+        return true;
     };
+    float fAbove = 0.0f;
+    for (float fGone = 0.0f;;)
+    {
+        bool bBelow = false;
+        if (!below(fGone, &bBelow))
+            return false;
+        if (bBelow)
+        {
+            float fBelow = fGone;
+            for (int i = 0; i < c_iFogHalvings && fGone > 0.0f; ++i)
+            {
+                const float fMiddle = (fAbove + fBelow) * 0.5f;
+                if (below(fMiddle, &bBelow) && bBelow)
+                    fBelow = fMiddle;
+                else
+                    fAbove = fMiddle;
+            }
+            *pv3At = at(fBelow);
+            return true;
+        }
+        if (fGone >= fLength)
+            return false;
+        fAbove = fGone;
+        fGone = std::min(fLength, fGone + std::max(c_fGroundStep, c_fFogStepShare * (c_rView.fNear + fGone)));
+    }
+}
+
+void CMapOutdoor::ListSceneFogGround(const SSceneView& c_rView, float fFrom,
+                                     std::vector<SSceneFogSample>* pSamples) const
+{
+    D3DXMATRIX matInverse;
+    if (!IsVisiblePart(PART_TERRAIN) || !(c_rView.fWidth >= 1.0f && c_rView.fHeight >= 1.0f) ||
+        !D3DXMatrixInverse(&matInverse, nullptr, &c_rView.matViewProjection))
+        return;
     // Up each column from its foot: the ground seen higher on the screen lies farther off, and above the first pixel
     // that shows none (the ground's edge against the sky) a column shows none.
     const int iWidth = int(c_rView.fWidth), iHeight = int(c_rView.fHeight);
     for (int x = c_iFogSampleColumns / 2; x < iWidth; x += c_iFogSampleColumns)
         for (int y = iHeight - 1 - c_iFogSampleRows / 2; y >= 0; y -= c_iFogSampleRows)
         {
-            float fDistance = 0.0f;
-            if (!groundThrough(float(x) + 0.5f, float(y) + 0.5f, &fDistance))
+            D3DXVECTOR3 v3At;
+            if (!FindSceneGround(c_rView, matInverse, float(x) + 0.5f, float(y) + 0.5f, &v3At))
                 break;
-            if (fDistance >= fFrom)
+            const D3DXVECTOR3 v3Eye = v3At - c_rView.v3Eye;
+            if (const float fDistance = D3DXVec3Length(&v3Eye); fDistance >= fFrom)
                 pSamples->push_back({x, y, fDistance});
         }
+}
+
+void CMapOutdoor::ListSceneGroundPlaces(const SSceneView& c_rView, std::vector<SSceneGroundPlace>* pPlaces) const
+{
+    D3DXMATRIX matInverse;
+    if (!IsVisiblePart(PART_TERRAIN) || !(c_rView.fWidth >= 1.0f && c_rView.fHeight >= 1.0f) ||
+        !D3DXMatrixInverse(&matInverse, nullptr, &c_rView.matViewProjection))
+        return;
+    // Every block's middle; the ground is not always seen up a column from its foot (a hill's crest hides a hollow).
+    const int iWidth = int(c_rView.fWidth), iHeight = int(c_rView.fHeight);
+    for (int y = c_iGroundPlaceStep / 2; y < iHeight; y += c_iGroundPlaceStep)
+        for (int x = c_iGroundPlaceStep / 2; x < iWidth; x += c_iGroundPlaceStep)
+            if (D3DXVECTOR3 v3At; FindSceneGround(c_rView, matInverse, float(x) + 0.5f, float(y) + 0.5f, &v3At))
+                pPlaces->push_back({x, y, v3At});
 }
