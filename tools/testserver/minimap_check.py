@@ -23,6 +23,7 @@ import guard
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 STAGE_VARIABLE = "VESK_DEMO_STAGE"
 # The disc's pixels judged, for its looks and its map: within this share of its radius (the rim's edge left out),
@@ -308,7 +309,10 @@ def judge(thing, picture, passes, scene, stage=None, cells=None, memo=None):
 def map_problems(thing, picture, passes, scene, stage=None):
     """The disc shows its own map pictures where the record places them: its judged pixels' colours correlate with
     the pictures'."""
+    tally.in_view("minimap")
     judged = judge(thing, picture, passes, scene, stage)
+    if judged is not None:
+        tally.judged("minimap")
     if judged is not None and judged[0] < MAP_CORRELATION:
         return ["the minimap's disc does not show its map: its colours correlate %.2f (%.2f at least) with %s placed "
                 "under it" % (judged[0], MAP_CORRELATION, ", ".join(judged[1]))]

@@ -17,6 +17,11 @@ JUDGEMENTS = {
     "digits": "each listed damage digit, lit and showing its own digit",
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",
+    "minimap": "the minimap's disc against its map pictures",
+    "windows": "each window of the layout against its picture or colour",
+    "faces": "each figure lit as its faces turned to the eye are",
+    "names": "each figure's name read over its head",
+    "effects": "each effect's sparks adding light to what lies under them",
 }
 
 _shots = []

@@ -17,6 +17,7 @@ import jpeg_blocks
 import login_check
 import records
 import select_check
+import tally
 
 # The demo's data, where the pictures the windows name are.
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "demo", "packs")
@@ -176,8 +177,10 @@ def window_problems(picture, passes, layout, scene, pictures):
     found = []
     for index, window in enumerate(stack):
         own = own_pixels(index, stack, texts, covers, picture.width, picture.height)
+        tally.in_view("windows")
         if len(own) < JUDGED:
             continue
+        tally.judged("windows")
         drawn = sum(1 for x, y in own if passes.at(x, y) == "interface")
         if drawn < DRAWN_SHARE * len(own):
             found.append("%s is not drawn: the interface drew %d of the %d pixels looked at" %
