@@ -687,6 +687,16 @@ class KeptShotsTest(unittest.TestCase):
         tally.reset()
         self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
         self.assertEqual(tally.problems(), [])
+        # Before the body's middle in one shot, over a third of its box: two shots compared with it leave too little
+        # of the figure, and the stance is in view only where the neighbours of every shot leave its box shown.
+        shots = frozen_stride_shots()
+        width = right - left
+        before = records.Thing("character", "2002 other", (left + width * 3 // 10, top - 10,
+                                                           left + width * 7 // 10, bottom + 10), main.depth / 2)
+        shots[2] = (shots[2][0], shots[2][1] + [before], shots[2][2], shots[2][3])
+        tally.reset()
+        self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
+        self.assertEqual(tally.problems(), [])
 
     def test_gliding_behind_a_figure(self):
         # One stance while the shopkeeper passes before the figure: compared where both shots could show it.

@@ -81,6 +81,37 @@ def child_problems(layout):
     return found
 
 
+# The toolkit's flag of a window that takes no clicks (ui/window/Window.h).
+NOT_PICK = 1 << 9
+
+
+def tree_problems(shot):
+    """Each window of the toolkit's own tree (the record beside the shot, "<shot>.windows") wholly inside its parent,
+    as child_problems() judges the children a script lists: the tree holds every window of every screen."""
+    tree = records.windows_beside(shot)
+    if tree is None:
+        return ["no record of the toolkit's windows beside it (the client writes one with VESK_SCREENSHOT_SCENE=1)"]
+    by_number = {window.number: window for window in tree}
+    # The root and its layers span the screen: a record of no window under them says nothing of the screen's.
+    layers = {window.number for window in tree if window.parent is None or by_number[window.parent].parent is None}
+    if all(window.number in layers for window in tree):
+        return ["the record of the toolkit's windows lists no window under its layers"]
+    found = []
+    for window in tree:
+        # The layers span the screen over a root of no size; a window that takes no clicks (a field's focus frame
+        # drawn round it) may reach past its parent.
+        if window.number in layers or window.flags & NOT_PICK:
+            continue
+        parent = by_number[window.parent]
+        (x, y, right, bottom), (px, py, pright, pbottom) = window.box, parent.box
+        if x < px or y < py or right > pright or bottom > pbottom:
+            found.append("the toolkit's window %s at %d %d, %dx%d stands outside its parent %s at %d %d, %dx%d: a "
+                         "click on the part outside does nothing" %
+                         (window.name or "#%d" % window.number, x, y, right - x, bottom - y,
+                          parent.name or "#%d" % parent.number, px, py, pright - px, pbottom - py))
+    return found
+
+
 def read_tga(path):
     """(width, height, [(r, g, b, a)] rows top first) of an uncompressed 24- or 32-bit TGA; a ValueError names what
     is wrong."""
@@ -250,4 +281,6 @@ def shots_problems(shots, pictures=None, select=()):
         layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
         found += guard.named(shot, child_problems, layout) + guard.named(shot, shot_problems, shot, pictures,
                                                                            shot in select)
+        found += guard.named(shot, guard.reading(tree_problems, "the record of the toolkit's windows cannot be read"),
+                             shot)
     return found
