@@ -139,6 +139,9 @@ TABLE = [
        "    STATEMANAGER.SaveRenderState(D3DRS_ALPHABLENDENABLE, FALSE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);\n"
        "    STATEMANAGER.SaveRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);")]),
+    ("the select's Start label a child of its button placed below it, outside the button", INTRO_SELECT,
+     [('self.start_label = demobase.text_line(ui, self.start, 40, 7, "Start", (1.0, 1.0, 1.0))',
+       'self.start_label = demobase.text_line(ui, self.start, 40, 37, "Start", (1.0, 1.0, 1.0))')]),
 ]
 
 
