@@ -59,6 +59,7 @@ TABLE = [
     # Things in colours not their own: caught where the thing's own pixels show another hue than its pictures'.
     ("the main character's clothes in the rival's red", "paint quor work/pc/walker/cloth.tga a02828ff"),
     ("the minimap's map pictures one flat green", "paint demo_field/*/minimap.dds 40a040ff"),
+    ("the minimap's marks painted magenta", "paint quor work/ui/minimap/marks.tga ff00ffff"),
     # The toolkit's windows: the login's and the select's background, the login's fields and buttons.
     ("the login's background picture black", "paint ui/background.tga 000000ff"),
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),

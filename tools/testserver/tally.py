@@ -18,6 +18,7 @@ JUDGEMENTS = {
     "damage": "the damage's digits read as the number the step dealt",
     "texts": "each text read as its string",
     "minimap": "the minimap's disc against its map pictures",
+    "minimap marks": "the minimap's marks in their picture's and their kind's colours",
     "windows": "each window of the layout against its picture or colour",
     "faces": "each figure lit as its faces turned to the eye are",
     "names": "each figure's name read over its head",
