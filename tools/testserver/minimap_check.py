@@ -380,7 +380,7 @@ def recorded_centre(thing, cells):
     return None
 
 
-def centre_problems(thing, picture, passes, scene, places, stage=None):
+def centre_problems(thing, picture, passes, scene, places, stage=None, zoom=None):
     """The disc shows the map round a place the server had the main character stand (places, from its record), not
     round where the client's record centres it: its map pictures placed round one of them correlate with the disc's
     colours as map_problems() asks. The places are tried nearest the record's centre first (the record orders the
@@ -397,14 +397,14 @@ def centre_problems(thing, picture, passes, scene, places, stage=None):
                 "judged"]
     best, memo = None, {}
     for place in sorted(places, key=lambda p: math.hypot(p[0] - centre[0], p[1] - centre[1])):
-        judged = judge(thing, picture, passes, scene, stage, placed_cells(thing, cells, place), memo)
+        judged = judge(thing, picture, passes, scene, stage, placed_cells(thing, cells, place, zoom), memo)
         if judged is None or judged[0] >= MAP_CORRELATION:
             return []
         best = judged[0] if best is None else max(best, judged[0])
     return ["the minimap's disc is not centred where the server had the main character at the zoom the game script "
             "sets (%g): its map placed round any of %d places of the server's record (the last %d %d) correlates "
             "%.2f at most with its colours (%.2f at least); the client's record centres it at %d %d" %
-            ((script_zoom(), len(places)) + tuple(places[0]) + (best, MAP_CORRELATION) +
+            ((script_zoom() if zoom is None else zoom, len(places)) + tuple(places[0]) + (best, MAP_CORRELATION) +
              tuple(round(c) for c in centre))]
 
 
