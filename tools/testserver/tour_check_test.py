@@ -859,6 +859,23 @@ class KeptShotsTest(unittest.TestCase):
         found = digits_check.digit_problems(bare, picture, passes, things + [bare])
         self.assertTrue(found and "is not drawn" in found[0], found)
 
+    def test_digit_between_the_letters_of_a_chat_line(self):
+        # A visit's "12" rising over the main character: the chat line's letters across both digits, its head beside
+        # the "2". Between the letters the "1" shows: judged there (a text's box is no cover where its letters are
+        # not), and its visit's one shot of digits not left unjudged.
+        picture, passes, things, _ = fixture("damage_one_beside_a_chat_line_and_the_head.shot")
+        digits = {thing.name.split()[2]: thing for thing in things if thing.kind == "digit"}
+        tally.reset()
+        with tally.shot("1218_093504.jpg"):
+            self.assertEqual(digits_check.digits_problems(picture, passes, things), [])
+        self.assertEqual(tally.problems(), [])
+        with tally.shot("1218_093504.jpg"):
+            wrong = records.Thing("digit", "1001 12 1", digits["1"].box, digits["1"].depth)
+            shifted = records.Thing("digit", wrong.name, (wrong.box[0] - 30, wrong.box[1]) + (wrong.box[2] - 30,
+                                                                                           wrong.box[3]), wrong.depth)
+            found = digits_check.digit_problems(shifted, picture, passes, things + [shifted])
+        self.assertTrue(found and "is not drawn" in found[0], found)
+
     def test_damage_over_a_trunk_and_the_shallows(self):
         # The "1" over a dark trunk's edge stays under white beside the bright sky; the "234" over the lake's light
         # shallows turn nearly white, their blue as strong as their yellow; the "1" over a dusky sky turns a pale
