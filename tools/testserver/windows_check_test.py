@@ -130,6 +130,21 @@ class WindowsTest(unittest.TestCase):
                 found = windows_check.window_problems(pic, drawn_by, layout, [], PICTURES)
                 self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
 
+    def test_counted_where_judged(self):
+        # A window judged is counted so; one too small to judge (its own pixels under JUDGED) is in view unjudged,
+        # and a run whose shots hold only such windows fails naming the judgement.
+        import tally
+        for name, layout, expected in [
+                ("the board", world()[2], "windows: judged on 1 of the 1 shots"),
+                ("a window too small to judge", {"window": [[8, 8, 8, 8, "colour", "0a1428c8"]]},
+                 "windows: judged on 0 of the 1 shots")]:
+            with self.subTest(name):
+                tally.reset()
+                with tally.shot("02_shop.jpg"):
+                    self.check(world(), layout)
+                self.assertIn(expected, " ".join(tally.lines()))
+                self.assertEqual(bool(tally.problems()), "judged on 0" in expected)
+
     def test_picture_missing_from_the_data(self):
         shot = login()
         found = windows_check.window_problems(shot[0], shot[1], {"window": [[0, 0, 8, 8, "picture", "ui/none.tga"]]}, [],
