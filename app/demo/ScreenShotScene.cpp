@@ -2,6 +2,7 @@
 
 #include "actors/flying/FlyingManager.h"
 #include "app/demo/ScreenShotText.h"
+#include "app/demo/ScreenShotWindows.h"
 #include "characters/instance/DamageDigitScene.h"
 #include "characters/instance/InstanceBase.h"
 #include "characters/manager/PythonCharacterManager.h"
@@ -176,6 +177,7 @@ void WriteScene(const std::string& c_rstrShotPath)
     if (std::fclose(fp) != 0)
         TraceError("Cannot write the screenshot's scene: %s", strPath.c_str());
     WriteScreenShotText(c_rstrShotPath, unsigned(c_rViewport.Width), unsigned(c_rViewport.Height));
+    WriteScreenShotWindows(c_rstrShotPath, unsigned(c_rViewport.Width), unsigned(c_rViewport.Height));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/application/PythonApplication.h"
 #include "app/module/AppModule.h"
+#include "app/module/AppModuleApplication.h"
 #include "foundation/python/PythonUtils.h"
 
 #include <array>
@@ -7,13 +8,7 @@
 namespace
 {
 // The functions need the application; without one they raise.
-CPythonApplication* Application()
-{
-    CPythonApplication* pApplication = GetApplication();
-    if (!pApplication)
-        PyErr_SetString(PyExc_RuntimeError, "no application");
-    return pApplication;
-}
+using app_module::Application;
 
 PyObject* appCreate(PyObject* poSelf, PyObject* poArgs)
 {

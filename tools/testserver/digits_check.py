@@ -216,6 +216,10 @@ def damage_problems(shot, layout):
 DIGIT_RISE, DIGIT_HEADROOM, DIGIT_LEAST, DIGIT_LIT, DIGIT_AWAY = 50, 0.5, 12, 0.012, 6
 
 
+# A text's glyphs blur into the pixels this far round them.
+TEXT_BLUR = 1
+
+
 # Of its lit pixels, this share at least lies in its glyph (the columns and rows that hold its bars).
 DIGIT_INSIDE = 0.8
 
@@ -236,8 +240,13 @@ def digit_problems(thing, picture, passes, scene):
     # What another listed thing drew in its box is no light of the digit's (the stripes of a figure beside it),
     # whichever is listed nearer.
     nearer = [other for other in scene if other is not thing and other.kind not in ("sky", "water", "digit", "effect")]
-    # A name or a bubble lies over the digit all over its box: its text's outline and blur are no light of the digit.
+    # A name or a bubble lies over the digit: its text's glyphs and outline (the interface drew them) and their blur
+    # (TEXT_BLUR pixels round) are no light of the digit; between its letters the digit shows.
     texts = [other.box for other in scene if other.kind in ("name", "bubble")]
+    text_drawn = {(x + dx, y + dy) for left, top, right, bottom in texts
+                  for y in range(max(0, top), min(passes.height, bottom))
+                  for x in range(max(0, left), min(passes.width, right)) if passes.at(x, y) == "interface"
+                  for dx in range(-TEXT_BLUR, TEXT_BLUR + 1) for dy in range(-TEXT_BLUR, TEXT_BLUR + 1)}
     not_trees = [other for other in nearer if other.kind != "tree"]
 
     def ground(x, y):
@@ -257,7 +266,7 @@ def digit_problems(thing, picture, passes, scene):
     seen = [(x, y) for x, y in everything
             if (passes.at(x, y) == "effects" or not scene_check.covered(thing, x, y, passes.at(x, y), nearer)) and
             picture.brightness(x, y) is not None and
-            not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts)]
+            (x, y) not in text_drawn]
     # Over ground so light that white rises less than a digit's least light above it (a sunlit white shore) no digit
     # can show: those pixels are judged as covered ones.
     away = max(2, (bottom - top) // DIGIT_AWAY)
@@ -270,8 +279,7 @@ def digit_problems(thing, picture, passes, scene):
     trunks = [(x, y) for x, y in everything if (x, y) not in looked and picture.brightness(x, y) is not None and
               passes.at(x, y) == records.PASS["tree"] and
               not scene_check.covered(thing, x, y, passes.at(x, y), not_trees) and
-              not any(box[0] <= x < box[2] and box[1] <= y < box[3] for box in texts) and
-              has_room(picture, x, y, away)]
+              (x, y) not in text_drawn and has_room(picture, x, y, away)]
     digit = records.digit_of(*(thing.name.split() + ["?", "?"])[1:3])
     own = bar_pixels(digit, thing.box)
     looked |= set(trunks)

@@ -7,6 +7,7 @@ reaches, for judging the thing's looks under an effect. The damage digits are ef
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 
 # An effect's light rises above the world's own: a pixel of its boxes this much brighter (luma) than the
@@ -119,8 +120,10 @@ def trail_problems(picture, passes, scene):
         judged = [(x, y) for x, y in middles if 0 <= x < passes.width and 0 <= y < passes.height and
                   passes.at(x, y) in TRAIL_BEHIND and
                   not any(left <= x < right and top <= y < bottom for left, top, right, bottom in others)]
+        tally.in_view("effects")
         if len(judged) < TRAIL_JUDGED:
             continue
+        tally.judged("effects")
         lit = [(x, y) for x, y in judged if max(level(picture, x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
                                                 if 0 <= x + dx < passes.width and 0 <= y + dy < passes.height) >= TRAIL_LIT]
         if len(lit) < TRAIL_SHARE * len(judged):
@@ -214,6 +217,7 @@ def overwrite_problems(picture, passes, scene):
         quads = [box for box in effect_quads(thing) or [] if min(box[2] - box[0], box[3] - box[1]) >= QUAD_LEAST]
         if not quads:
             continue
+        tally.in_view("effects")
         parts = [box for other in effects for key in ("quads", "meshes", "strips")
                  for box in effect_quads(other, key) or []]
         nearer = [(other.box, records.PASS.get(other.kind)) for other in scene
@@ -221,6 +225,8 @@ def overwrite_problems(picture, passes, scene):
         slab = set()
         for quad in quads:
             judged, dark = quad_corners(picture, passes, quad, [box for box in parts if box != quad], nearer)
+            if judged:
+                tally.judged("effects")
             if judged and len(dark) >= CORNERS_DARK:
                 _, corner, ring = min(dark)
                 found.append("the effect %s is drawn over the world, not added to it: %d of the %d corners of its "
@@ -256,6 +262,7 @@ def black_pixels(picture, passes, quad, parts, nearer):
                   for value in (picture.brightness(x, y),) if value is not None)
     if len(ring) < PATCH_LEAST or ring[len(ring) // 2] < RING_LEAST:
         return set()
+    tally.judged("effects")
     return {(x, y) for y in range(max(0, top), min(picture.height, bottom))
             for x in range(max(0, left), min(picture.width, right))
             if passes.at(x, y) != "interface" and (picture.brightness(x, y) or 0) < BLACK and

@@ -14,6 +14,7 @@ import figures_check
 import jpeg_blocks
 import records
 import scene_check
+import tally
 
 # The two lights are told apart where the brighter is this many times the darker at least (the demo's sun behind the
 # eye: 0.9 and 0.38 of the colour; beside it, alike; a figure striking, its arms up out of its body's box, 0.6 to 0.75
@@ -63,6 +64,7 @@ def face_problems(thing, picture, passes, scene, kind_pass, palettes):
     if lit is None or race is None or race[0] not in palettes:
         return []
     toward, away = lit
+    tally.in_view("faces")
     if max(toward, away) < LIT_APART * min(toward, away):
         return []
     if scene_check.open_share(thing, scene) < figures_check.FIGURE_OPEN or \
@@ -72,6 +74,7 @@ def face_problems(thing, picture, passes, scene, kind_pass, palettes):
     shown, count = shown_light(thing, picture, passes, scene, kind_pass, colours[0])
     if shown is None or shown <= 0:
         return []
+    tally.judged("faces")
     # Nearer on the scale of ratios: light twice as bright is as far from it as half as bright.
     if abs(math.log(shown / away)) < abs(math.log(shown / toward)):
         return ["%s shows its inside: its %d pixels of its pictures' (%s) hue lit %.2f of their colour, as the faces "

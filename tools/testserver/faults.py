@@ -64,6 +64,7 @@ TABLE = [
     ("the main character's skin green", "paint quor work/pc/walker/skin.tga 40a040ff"),
     ("the minimap's map pictures one flat green", "paint demo_field/*/minimap.dds 40a040ff"),
     ("the water's pictures dark red", "paint quor work/special/water/*.dds 600000dc"),
+    ("the minimap's marks painted magenta", "paint quor work/ui/minimap/marks.tga ff00ffff"),
     # The toolkit's windows: the login's and the select's background, the login's fields and buttons.
     ("the login's background picture black", "paint ui/background.tga 000000ff"),
     ("the toolkit's window pictures transparent", "paint ui/button_*.tga 00000000 paint ui/field.tga 00000000"),

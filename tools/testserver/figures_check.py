@@ -241,16 +241,6 @@ def hiding(thing, scene, passes, kind_pass):
     return hidden
 
 
-def box_shown(thing, scene, width, height):
-    """The share of the thing's box on the screen and outside the other figures' boxes."""
-    left, top, right, bottom = thing.box
-    others = [other.box for other in scene if other is not thing and other.kind == "character"]
-    cells = [(x, y) for x in range(left, right, 2) for y in range(top, bottom, 2)]
-    shown = sum(1 for x, y in cells if 0 <= x < width and 0 <= y < height and
-                not any(o[0] <= x < o[2] and o[1] <= y < o[3] for o in others))
-    return shown / len(cells) if cells else 0.0
-
-
 def shown_change(a, b):
     """outline_change of two (shape, hidden) where both could show; None when either keeps less than POSE_SHOWN of
     its outline there (a neighbour passing before the figure hides a part in one shot, not in the other)."""
@@ -275,8 +265,12 @@ def pose_problems(shots, kind_pass):
         if shape is not None and len(shape) >= POSE_JUDGED:
             look = looks(main, scene, passes, kind_pass, picture[0] if picture else None)
             outlines.append((shot, (shape, hiding(main, scene, passes, kind_pass)), passes.frame(), look))
-            if box_shown(main, scene, passes.width, passes.height) >= POSE_SHOWN:
-                shown_in.setdefault(passes.frame(), shot)
+    # Two stances are compared where neither shot's neighbours hide the figure (shown_change): it is in view where
+    # its outline shows outside the neighbours of every shot.
+    for shot, (shape, _), frame, _ in outlines:
+        if sum(1 for p in shape if not any(hidden(*p) for _, (_, hidden), _, _ in outlines)) >= \
+                POSE_SHOWN * len(shape):
+            shown_in.setdefault(frame, shot)
     # The stance is in view where the figure shows, outside the other figures' boxes, in as many frames as it is
     # judged from (passing behind a neighbour in one of three, it shows two stances alone, which may mirror each
     # other).

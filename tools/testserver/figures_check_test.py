@@ -249,7 +249,7 @@ class MinimapMapTest(unittest.TestCase):
 
     def test_disc_centred_where_the_server_has_the_main_character(self):
         # The record's cell (a terrain 240 pixels wide, sector 0 1) puts 12800 38400 at the disc's middle; the disc
-        # drawn as the record says, and the record agreeing with a disc drawn 6000 units off.
+        # drawn as the record says, and the record agreeing with a disc drawn 6000 units off or at another zoom.
         here, off = (12800, 38400), (12800 + 6000, 38400)
         for name, places, expected in [
                 ("the server's place", [here], None),
@@ -258,13 +258,17 @@ class MinimapMapTest(unittest.TestCase):
                  minimap_check.along([(12800 - 400, 38400), (12800 + 200, 38400)]), None),
                 ("6000 units from every place the server had", [off, (off[0], off[1] + 300)], "is not centred where"),
                 ("no place in the server's record", [], "gives no place of the main character"),
+                # Drawn at half the zoom the script sets, the record's cells as drawn.
+                ("the script's zoom twice the drawing's", [here], "at the zoom the game script sets (3.75)"),
         ]:
             with self.subTest(name), tempfile.TemporaryDirectory() as stage:
                 minimap_check._pictures.clear()
                 lines, colours = map_disc(stage, None)
                 scene = records.things(*lines)
+                # The zoom that draws the record's cell (240 pixels a terrain) as the script would set it.
+                zoom = (CELL[2] - CELL[0]) / (minimap_check.TERRAIN_UNITS * minimap_check.PIXELS_PER_UNIT)
                 found = minimap_check.centre_problems(scene[0], Picture(colours), passes((), rect(0, 0, WIDTH, HEIGHT)),
-                                                      scene, places, stage)
+                                                      scene, places, stage, zoom * (2 if "zoom" in name else 1))
                 if expected:
                     self.assertEqual(len(found), 1, found)
                     self.assertIn(expected, found[0])

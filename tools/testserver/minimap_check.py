@@ -21,8 +21,10 @@ from urllib.parse import unquote
 import effects_check
 import guard
 import jpeg_blocks
+import minimap_marks_check
 import records
 import scene_check
+import tally
 
 STAGE_VARIABLE = "VESK_DEMO_STAGE"
 # The disc's pixels judged, for its looks and its map: within this share of its radius (the rim's edge left out),
@@ -312,7 +314,10 @@ def judge(thing, picture, passes, scene, stage=None, cells=None, memo=None):
 def map_problems(thing, picture, passes, scene, stage=None):
     """The disc shows its own map pictures where the record places them: its judged pixels' colours correlate with
     the pictures'."""
+    tally.in_view("minimap")
     judged = judge(thing, picture, passes, scene, stage)
+    if judged is not None:
+        tally.judged("minimap")
     if judged is not None and judged[0] < MAP_CORRELATION:
         return ["the minimap's disc does not show its map: its colours correlate %.2f (%.2f at least) with %s placed "
                 "under it" % (judged[0], MAP_CORRELATION, ", ".join(judged[1]))]
@@ -328,9 +333,28 @@ TERRAIN_UNITS = 25600
 PLACE_STEP = 150
 
 
-def placed_cells(thing, cells, place):
-    """The cells [(name, box)] at the size the record gives them, placed as the map puts them round the world's
+# The minimap's scale: a terrain's units to the disc's pixels at a zoom of 1; the zoom the game script sets
+# ("miniMap.SetScale(<zoom>)" in the demo's game script), the client's own without one.
+PIXELS_PER_UNIT, DEFAULT_ZOOM = 0.005, 2.0
+SET_ZOOM = re.compile(r"^\s*miniMap\.SetScale\(\s*([0-9.]+)\s*\)", re.MULTILINE)
+
+
+def script_zoom(path=None):
+    """The minimap's zoom the demo's game script sets (its last SetScale), DEFAULT_ZOOM without one."""
+    path = path or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "demo", "packs",
+                                "root", "game.py")
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            zooms = SET_ZOOM.findall(f.read())
+    except OSError:
+        zooms = []
+    return float(zooms[-1]) if zooms else DEFAULT_ZOOM
+
+
+def placed_cells(thing, cells, place, zoom=None):
+    """The cells [(name, box)] at the size the script's zoom gives them, placed as the map puts them round the world's
     place (x, y) at the disc's middle: a cell's terrain from its picture's sector; None for a name of no sector."""
+    zoom = script_zoom() if zoom is None else zoom
     left, top, right, bottom = thing.box
     middle = ((left + right) / 2, (top + bottom) / 2)
     placed = []
@@ -339,7 +363,9 @@ def placed_cells(thing, cells, place):
         if not match:
             return None
         sector = int(match.group(1))
-        width, height = box[2] - box[0], box[3] - box[1]
+        # A cell's size on the screen is the zoom the game script sets, never the record's (drawn at a wrong zoom,
+        # the record's cells agree with the drawing).
+        width = height = TERRAIN_UNITS * PIXELS_PER_UNIT * zoom
         x = middle[0] + (sector // 1000 * TERRAIN_UNITS - place[0]) * width / TERRAIN_UNITS
         y = middle[1] + (sector % 1000 * TERRAIN_UNITS - place[1]) * height / TERRAIN_UNITS
         placed.append((name, (x, y, x + width, y + height)))
@@ -358,7 +384,7 @@ def recorded_centre(thing, cells):
     return None
 
 
-def centre_problems(thing, picture, passes, scene, places, stage=None):
+def centre_problems(thing, picture, passes, scene, places, stage=None, zoom=None):
     """The disc shows the map round a place the server had the main character stand (places, from its record), not
     round where the client's record centres it: its map pictures placed round one of them correlate with the disc's
     colours as map_problems() asks. The places are tried nearest the record's centre first (the record orders the
@@ -375,14 +401,15 @@ def centre_problems(thing, picture, passes, scene, places, stage=None):
                 "judged"]
     best, memo = None, {}
     for place in sorted(places, key=lambda p: math.hypot(p[0] - centre[0], p[1] - centre[1])):
-        judged = judge(thing, picture, passes, scene, stage, placed_cells(thing, cells, place), memo)
+        judged = judge(thing, picture, passes, scene, stage, placed_cells(thing, cells, place, zoom), memo)
         if judged is None or judged[0] >= MAP_CORRELATION:
             return []
         best = judged[0] if best is None else max(best, judged[0])
-    return ["the minimap's disc is not centred where the server had the main character: its map placed round any of "
-            "%d places of the server's record (the last %d %d) correlates %.2f at most with its colours (%.2f at "
-            "least); the client's record centres it at %d %d" %
-            ((len(places),) + tuple(places[0]) + (best, MAP_CORRELATION) + tuple(round(c) for c in centre))]
+    return ["the minimap's disc is not centred where the server had the main character at the zoom the game script "
+            "sets (%g): its map placed round any of %d places of the server's record (the last %d %d) correlates "
+            "%.2f at most with its colours (%.2f at least); the client's record centres it at %d %d" %
+            ((script_zoom() if zoom is None else zoom, len(places)) + tuple(places[0]) + (best, MAP_CORRELATION) +
+             tuple(round(c) for c in centre))]
 
 
 def along(places):
@@ -622,6 +649,8 @@ def problems(picture, passes, scene):
             found += arrow_problems(thing, picture, scene)
         elif thing.kind == "minimap":
             found += disc_problems(thing, picture) + map_problems(thing, picture, passes, scene)
+            found += minimap_marks_check.problems(thing, dots(thing), picture, stage_folder(),
+                                                  left_out=[t.box for t in scene if t.kind == "arrow"])
     return found
 
 

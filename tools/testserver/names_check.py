@@ -20,6 +20,7 @@ import guard
 import jpeg_blocks
 import records
 import scene_check
+import tally
 import text_check
 
 GAME_SCRIPT = os.path.join(figures_check.DEMO_DATA, "packs", "root", "game.py")
@@ -164,6 +165,7 @@ def name_problems(picture, scene, texts, covers, places, colours):
         if text.kind != "name" or text.owner not in figures or not text.width or not text.height:
             continue
         figure = figures[text.owner]
+        tally.in_view("names")
         place = places.get(text.owner)
         if place is None:
             found.append("%s has no place the game gives it in the text record" % text.label())
@@ -180,6 +182,7 @@ def name_problems(picture, scene, texts, covers, places, colours):
         judged = text_check.judge(moved, picture, over)
         if judged is None:
             continue
+        tally.judged("names")
         score, shift = judged[0], judged[1]
         if score < text_check.TEXT_LEAST:
             drawn = whose_head(text.box(), figures)

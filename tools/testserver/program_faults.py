@@ -194,6 +194,12 @@ TABLE = [
     ("the terrain draws one splat layer: each patch of ground all of its first layer's texture",
      "world/terrain/MapOutdoorSplatPass.cpp",
      [("&matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_LERP,", "&matSplatAlpha, D3DTADDRESS_CLAMP, D3DTOP_SELECTARG2,")]),
+    ("the select's Start label a child of its button placed below it, outside the button", INTRO_SELECT,
+     [('self.start_label = demobase.text_line(ui, self.start, 40, 7, "Start", (1.0, 1.0, 1.0))',
+       'self.start_label = demobase.text_line(ui, self.start, 40, 37, "Start", (1.0, 1.0, 1.0))')]),
+    ("the minimap zoomed out to half the scale the game script sets", "features/minimap/PythonMiniMap.cpp",
+     [("    m_fScale = std::clamp(fScale, c_fMinScale, c_fMaxScale);",
+       "    m_fScale = std::clamp(fScale * 0.5f, c_fMinScale, c_fMaxScale);")]),
 ]
 
 

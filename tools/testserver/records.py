@@ -18,6 +18,8 @@ raising a ValueError that names what is broken. Every check reads its records he
           "text", "board", "damage", "party", "dialogue", "atlas", "child") or a character's "<vid> main|other feet
           <x> <y> head <x> <y> name <x> <y> chat 0|1". read_layout() gives {kind: [words, numbers as ints]};
           characters() its character lines as {vid: Character}.
+  windows "<shot>.windows" (app/demo/ScreenShotWindows.h): the toolkit's whole tree of shown windows, where each
+          stands and its parent. windows_beside() gives [ToolkitWindow].
 record_lines() reads any of the text records as lines of words, for judging the record itself whole
 (records_check.py); screen_of() tells which screen a shot shows.
 The server's record of a run (the test server's --record, a line each): what the client sent, and what the server told
@@ -29,6 +31,7 @@ import collections
 import math
 import os
 import re
+from urllib.parse import unquote
 
 # What the world is made of: the ground, what stands on it and the figures. Water is drawn among "other".
 WORLD = ("terrain", "terrain_shadows", "objects", "trees", "characters", "other")
@@ -530,3 +533,40 @@ def sent_bodies(record):
     """{vid: Body} of the server's record (lines): each character's body as its last line there says."""
     return {int(match.group(1)): Body(*(int(match.group(i)) for i in range(2, 6)))
             for match in map(SENT_CHARACTER.match, record or ()) if match}
+
+
+class ToolkitWindow:
+    """A window of the toolkit's tree as the "<shot>.windows" record gives it (app/demo/ScreenShotWindows.h): its
+    number, its parent's (None for the root), its box (left, top, right, bottom) on the screen, flags and name."""
+    def __init__(self, number, parent, box, flags, name):
+        self.number, self.parent, self.box, self.flags, self.name = number, parent, box, flags, name
+
+
+def windows_beside(shot):
+    """The toolkit's shown windows beside a shot, parents first ([ToolkitWindow]), None when the record is missing; a
+    ValueError names what is broken (cut short, a broken line, a parent not listed before its child)."""
+    name, lines = record_lines(shot, "windows")
+    if lines == "is missing":
+        return None
+    if isinstance(lines, str):
+        raise ValueError("%s %s" % (name, lines))
+    if lines[:1] != [["VESK", "windows", "1"]]:
+        raise ValueError("%s: not a record of the toolkit's windows" % name)
+    found = []
+    for words in lines[1:]:
+        if words[0] == "size":
+            continue
+        try:
+            if words[0] != "window" or words[2] != "parent" or words[4] != "box" or words[9] != "flags" or \
+                    words[11] != "name" or len(words) != 13:
+                raise ValueError
+            window = ToolkitWindow(int(words[1]), None if words[3] == "-" else int(words[3]),
+                                   tuple(int(w) for w in words[5:9]), int(words[10], 16),
+                                   "" if words[12] == "-" else unquote(words[12]))
+        except (ValueError, IndexError):
+            raise ValueError("%s: a broken line %s" % (name, " ".join(words)[:80]))
+        if window.parent is not None and window.parent not in {w.number for w in found}:
+            raise ValueError("%s: window %d's parent %d is not listed before it" % (name, window.number,
+                                                                                    window.parent))
+        found.append(window)
+    return found

@@ -27,6 +27,12 @@ JUDGEMENTS = {
     "clothes": "each character's clothes in the colour of the race the server sent",
     "weapon": "what a character holds, as the server sent it, drawn along its hand in its pictures' colour",
     "splat": "the ground's layers, each showing its texture's colour where the map's tiles put it",
+    "minimap": "the minimap's disc against its map pictures",
+    "minimap marks": "the minimap's marks in their picture's and their kind's colours",
+    "windows": "each window of the layout against its picture or colour",
+    "faces": "each figure lit as its faces turned to the eye are",
+    "names": "each figure's name read over its head",
+    "effects": "each effect's sparks adding light to what lies under them",
 }
 
 _shots = []

@@ -696,6 +696,16 @@ class KeptShotsTest(unittest.TestCase):
         tally.reset()
         self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
         self.assertEqual(tally.problems(), [])
+        # Before the body's middle in one shot, over a third of its box: two shots compared with it leave too little
+        # of the figure, and the stance is in view only where the neighbours of every shot leave its box shown.
+        shots = frozen_stride_shots()
+        width = right - left
+        before = records.Thing("character", "2002 other", (left + width * 3 // 10, top - 10,
+                                                           left + width * 7 // 10, bottom + 10), main.depth / 2)
+        shots[2] = (shots[2][0], shots[2][1] + [before], shots[2][2], shots[2][3])
+        tally.reset()
+        self.assertEqual(figures_check.pose_problems(shots, records.PASS.get), [])
+        self.assertEqual(tally.problems(), [])
 
     def test_gliding_behind_a_figure(self):
         # One stance while the shopkeeper passes before the figure: compared where both shots could show it.
@@ -856,6 +866,23 @@ class KeptShotsTest(unittest.TestCase):
                 self.assertEqual(digits_check.digit_problems(digit, picture, passes, things), [], name + digit.name)
         bare = records.Thing("digit", digits["0"].name, (425, 190, 445, 225), digits["0"].depth)
         found = digits_check.digit_problems(bare, picture, passes, things + [bare])
+        self.assertTrue(found and "is not drawn" in found[0], found)
+
+    def test_digit_between_the_letters_of_a_chat_line(self):
+        # A visit's "12" rising over the main character: the chat line's letters across both digits, its head beside
+        # the "2". Between the letters the "1" shows: judged there (a text's box is no cover where its letters are
+        # not), and its visit's one shot of digits not left unjudged.
+        picture, passes, things, _ = fixture("damage_one_beside_a_chat_line_and_the_head.shot")
+        digits = {thing.name.split()[2]: thing for thing in things if thing.kind == "digit"}
+        tally.reset()
+        with tally.shot("1218_093504.jpg"):
+            self.assertEqual(digits_check.digits_problems(picture, passes, things), [])
+        self.assertEqual(tally.problems(), [])
+        with tally.shot("1218_093504.jpg"):
+            wrong = records.Thing("digit", "1001 12 1", digits["1"].box, digits["1"].depth)
+            shifted = records.Thing("digit", wrong.name, (wrong.box[0] - 30, wrong.box[1]) + (wrong.box[2] - 30,
+                                                                                           wrong.box[3]), wrong.depth)
+            found = digits_check.digit_problems(shifted, picture, passes, things + [shifted])
         self.assertTrue(found and "is not drawn" in found[0], found)
 
     def test_damage_over_a_trunk_and_the_shallows(self):

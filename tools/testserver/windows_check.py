@@ -17,6 +17,7 @@ import jpeg_blocks
 import login_check
 import records
 import select_check
+import tally
 
 # The demo's data, where the pictures the windows name are.
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "demo", "packs")
@@ -77,6 +78,37 @@ def child_problems(layout):
         if x < px or y < py or x + width > px + pwidth or y + height > py + pheight:
             found.append("the window at %d %d, %dx%d stands outside its parent at %d %d, %dx%d: a click on the part "
                          "outside does nothing" % (x, y, width, height, px, py, pwidth, pheight))
+    return found
+
+
+# The toolkit's flag of a window that takes no clicks (ui/window/Window.h).
+NOT_PICK = 1 << 9
+
+
+def tree_problems(shot):
+    """Each window of the toolkit's own tree (the record beside the shot, "<shot>.windows") wholly inside its parent,
+    as child_problems() judges the children a script lists: the tree holds every window of every screen."""
+    tree = records.windows_beside(shot)
+    if tree is None:
+        return ["no record of the toolkit's windows beside it (the client writes one with VESK_SCREENSHOT_SCENE=1)"]
+    by_number = {window.number: window for window in tree}
+    # The root and its layers span the screen: a record of no window under them says nothing of the screen's.
+    layers = {window.number for window in tree if window.parent is None or by_number[window.parent].parent is None}
+    if all(window.number in layers for window in tree):
+        return ["the record of the toolkit's windows lists no window under its layers"]
+    found = []
+    for window in tree:
+        # The layers span the screen over a root of no size; a window that takes no clicks (a field's focus frame
+        # drawn round it) may reach past its parent.
+        if window.number in layers or window.flags & NOT_PICK:
+            continue
+        parent = by_number[window.parent]
+        (x, y, right, bottom), (px, py, pright, pbottom) = window.box, parent.box
+        if x < px or y < py or right > pright or bottom > pbottom:
+            found.append("the toolkit's window %s at %d %d, %dx%d stands outside its parent %s at %d %d, %dx%d: a "
+                         "click on the part outside does nothing" %
+                         (window.name or "#%d" % window.number, x, y, right - x, bottom - y,
+                          parent.name or "#%d" % parent.number, px, py, pright - px, pbottom - py))
     return found
 
 
@@ -176,8 +208,10 @@ def window_problems(picture, passes, layout, scene, pictures):
     found = []
     for index, window in enumerate(stack):
         own = own_pixels(index, stack, texts, covers, picture.width, picture.height)
+        tally.in_view("windows")
         if len(own) < JUDGED:
             continue
+        tally.judged("windows")
         drawn = sum(1 for x, y in own if passes.at(x, y) == "interface")
         if drawn < DRAWN_SHARE * len(own):
             found.append("%s is not drawn: the interface drew %d of the %d pixels looked at" %
@@ -247,4 +281,6 @@ def shots_problems(shots, pictures=None, select=()):
         layout = records.read_layout(os.path.splitext(shot)[0] + ".layout")
         found += guard.named(shot, child_problems, layout) + guard.named(shot, shot_problems, shot, pictures,
                                                                            shot in select)
+        found += guard.named(shot, guard.reading(tree_problems, "the record of the toolkit's windows cannot be read"),
+                             shot)
     return found

@@ -130,6 +130,21 @@ class WindowsTest(unittest.TestCase):
                 found = windows_check.window_problems(pic, drawn_by, layout, [], PICTURES)
                 self.assertEqual(found, []) if expected is None else self.assertIn(expected, " ".join(found))
 
+    def test_counted_where_judged(self):
+        # A window judged is counted so; one too small to judge (its own pixels under JUDGED) is in view unjudged,
+        # and a run whose shots hold only such windows fails naming the judgement.
+        import tally
+        for name, layout, expected in [
+                ("the board", world()[2], "windows: judged on 1 of the 1 shots"),
+                ("a window too small to judge", {"window": [[8, 8, 8, 8, "colour", "0a1428c8"]]},
+                 "windows: judged on 0 of the 1 shots")]:
+            with self.subTest(name):
+                tally.reset()
+                with tally.shot("02_shop.jpg"):
+                    self.check(world(), layout)
+                self.assertIn(expected, " ".join(tally.lines()))
+                self.assertEqual(bool(tally.problems()), "judged on 0" in expected)
+
     def test_picture_missing_from_the_data(self):
         shot = login()
         found = windows_check.window_problems(shot[0], shot[1], {"window": [[0, 0, 8, 8, "picture", "ui/none.tga"]]}, [],
@@ -184,6 +199,46 @@ class ChildTest(unittest.TestCase):
             found = windows_check.problems(folder, PICTURES)
             self.assertIn("%s: the window at 340 555, 120x28 stands outside its parent at 250 470, 300x100: a click on "
                           "the part outside does nothing" % shot, found)
+
+    # The toolkit's own tree: the root of no size, its layers over the screen, a panel and what lies in it.
+    TREE = ["window 0 parent - box 0 0 0 0 flags 0 name root",
+            "window 1 parent 0 box 0 0 800 600 flags 0 name UI",
+            "window 2 parent 1 box 250 470 550 570 flags 0 name panel"]
+
+    def test_every_window_of_the_tree_inside_its_parent(self):
+        for name, lines, expected in [
+                ("inside, a text of no size at its parent's corner",
+                 ["window 3 parent 2 box 340 532 460 560 flags 80 name start",
+                  "window 4 parent 3 box 460 560 460 560 flags 0 name -"], None),
+                ("a focus frame taking no clicks round its field", ["window 3 parent 2 box 249 469 551 571 flags 200 "
+                                                                    "name -"], None),
+                ("a box beside its line, its child", ["window 3 parent 2 box 554 470 646 494 flags 0 name count%20box"],
+                 "the toolkit's window count box at 554 470, 92x24 stands outside its parent panel at 250 470, "
+                 "300x100"),
+                ("a label a pixel below its button", ["window 3 parent 2 box 340 532 460 560 flags 80 name -",
+                                                      "window 4 parent 3 box 380 561 380 561 flags 0 name -"],
+                 "the toolkit's window #4 at 380 561, 0x0 stands outside its parent #3 at 340 532, 120x28"),
+                ("no window under the layers", None, "the record of the toolkit's windows lists no window under its "
+                                                     "layers"),
+                ("cut short", [], "is cut short"),
+                ("a parent listed after its child", ["window 3 parent 9 box 0 0 1 1 flags 0 name -"],
+                 "window 3's parent 9 is not listed before it")]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                shot = os.path.join(folder, "03_chat.jpg")
+                with open(os.path.splitext(shot)[0] + ".windows", "w") as f:
+                    tree = self.TREE[:2] if lines is None else self.TREE + lines
+                    f.write("\n".join(["VESK windows 1", "size 800 600"] + tree + (["end"] if lines != [] else [])))
+                found = windows_check.shots_problems([shot], PICTURES)
+                tree_found = [problem for problem in found if "toolkit's window" in problem or "#" in problem]
+                if expected is None:
+                    self.assertEqual(tree_found, [])
+                else:
+                    self.assertIn(expected, " ".join(found))
+                    self.assertTrue(all(problem.startswith(shot + ": ") for problem in found))
+        with tempfile.TemporaryDirectory() as folder:
+            shot = os.path.join(folder, "03_chat.jpg")
+            self.assertIn("%s: no record of the toolkit's windows beside it" % shot,
+                          " ".join(windows_check.shots_problems([shot], PICTURES)))
 
 
 FIGURE_BOX = (30, 2, 66, 62)
