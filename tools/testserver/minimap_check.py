@@ -26,7 +26,7 @@ import records
 import scene_check
 import tally
 
-STAGE_VARIABLE = "VESK_DEMO_STAGE"
+STAGE_VARIABLE = records.STAGE_VARIABLE
 # The disc's pixels judged, for its looks and its map: within this share of its radius (the rim's edge left out),
 # beyond DISC_MIDDLE pixels of its middle (the arrow and the camera's square).
 DISC_INSIDE, DISC_MIDDLE = 0.85, 20
@@ -49,7 +49,7 @@ _pictures = {}
 
 def stage_folder():
     """The stage named by VESK_DEMO_STAGE, None when none is named."""
-    return os.environ.get(STAGE_VARIABLE) or None
+    return records.stage_folder()
 
 
 def stage_problems(stage=None):

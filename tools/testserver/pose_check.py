@@ -13,7 +13,6 @@ import shlex
 
 import effects_check
 import jpeg_blocks
-import minimap_check
 import model_file
 import records
 import tally
@@ -42,7 +41,7 @@ _models = {}
 
 
 def stage_folder():
-    return minimap_check.stage_folder()
+    return records.stage_folder()
 
 
 def races(data=DEMO_DATA):

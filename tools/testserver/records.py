@@ -37,6 +37,15 @@ from urllib.parse import unquote
 WORLD = ("terrain", "terrain_shadows", "objects", "trees", "characters", "other")
 
 
+# The build's stage: the loose files the client's packs were made from, the data as built (never the client's copy).
+STAGE_VARIABLE = "VESK_DEMO_STAGE"
+
+
+def stage_folder():
+    """The stage named by VESK_DEMO_STAGE, None when none is named."""
+    return os.environ.get(STAGE_VARIABLE) or None
+
+
 GROUND = ("terrain", "terrain_shadows")
 
 
