@@ -95,19 +95,22 @@ def claim_effects(passes, scene, picture):
         passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
 
 
-# A trail is drawn along its strips: the middle of each strip's box lies on it, where its light (a bright yellow, added
-# over the world) lifts the picture to TRAIL_LIT at least within a pixel (the demo's trails 238 and up, the narrow end
-# of its oldest strip 94; a trail drawn elsewhere leaves the grass at 40 to 90). Judged on the strips whose middle
-# shows the ground, the water or the sky (a figure, a tree or the interface may lie before it) and lies outside every
+# A trail is drawn along its strips: each strip's box holds a stretch of it along the box's diagonal that runs the way
+# the trail runs (from its first strip's middle to its last's), where its light (a bright yellow, added over the world)
+# lifts the picture to TRAIL_LIT at least within a pixel (the demo's trails 238 and up, the narrow end of its oldest
+# strip 94; a trail drawn elsewhere leaves the grass at 40 to 90). Judged at TRAIL_POINTS along that diagonal of each
+# strip (its middle and what lies beside it: under load a figure and the bolt's head may cover every middle but two)
+# where the ground, the water or the sky shows (a figure, a tree or the interface may lie before it) outside every
 # other effect's sparks and meshes (the bolt's head flies over the trail's newest strips, bright whether the trail is
-# drawn there or not), TRAIL_JUDGED of them at least; TRAIL_SHARE of those show its light.
+# drawn there or not), on TRAIL_JUDGED strips at least; TRAIL_SHARE of those points show its light.
+TRAIL_POINTS = (0.2, 0.35, 0.5, 0.65, 0.8)
 TRAIL_LIT, TRAIL_JUDGED, TRAIL_SHARE = 160, 3, 0.5
 TRAIL_BEHIND = ("terrain", "terrain_shadows", "sky", "other")
 
 
 def trail_problems(picture, passes, scene):
-    """A flight's trail drawn where the record lists its strips (effect "trail <id>", "strips ..."): most of their
-    middles show its light. Before the effects claim their pixels (claim_effects), which renames their passes."""
+    """A flight's trail drawn where the record lists its strips (effect "trail <id>", "strips ..."): most of the points
+    along their diagonals show its light. Before the effects claim their pixels (claim_effects), which renames their passes."""
     found = []
     effects = [thing for thing in scene or [] if thing.kind == "effect"]
     for thing in effects:
@@ -116,19 +119,34 @@ def trail_problems(picture, passes, scene):
             continue
         others = [box for other in effects if other is not thing for key in ("quads", "meshes")
                   for box in effect_quads(other, key) or []]
-        middles = [((left + right) // 2, (top + bottom) // 2) for left, top, right, bottom in strips]
-        judged = [(x, y) for x, y in middles if 0 <= x < passes.width and 0 <= y < passes.height and
+        shown = [[(x, y) for x, y in points if 0 <= x < passes.width and 0 <= y < passes.height and
                   passes.at(x, y) in TRAIL_BEHIND and
                   not any(left <= x < right and top <= y < bottom for left, top, right, bottom in others)]
+                 for points in along(strips)]
+        judged = list(dict.fromkeys(point for points in shown for point in points))
         tally.in_view("effects")
-        if len(judged) < TRAIL_JUDGED:
+        if sum(1 for points in shown if points) < TRAIL_JUDGED:
             continue
         tally.judged("effects")
         lit = [(x, y) for x, y in judged if max(level(picture, x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
                                                 if 0 <= x + dx < passes.width and 0 <= y + dy < passes.height) >= TRAIL_LIT]
         if len(lit) < TRAIL_SHARE * len(judged):
-            found.append("the %s is not drawn along its strips: %d of their %d middles show its light" %
+            found.append("the %s is not drawn along its strips: %d of the %d points looked at show its light" %
                          (thing.name, len(lit), len(judged)))
+    return found
+
+
+def along(strips):
+    """The points looked at along each strip, a list a strip: on its box's diagonal that runs the way the trail runs."""
+    first, last = strips[0], strips[-1]
+    down = (last[0] + last[2] - first[0] - first[2]) * (last[1] + last[3] - first[1] - first[3]) >= 0
+    found = []
+    for left, top, right, bottom in strips:
+        points = []
+        for share in TRAIL_POINTS:
+            x, y = int(left + (right - left) * share), int(top + (bottom - top) * share)
+            points.append((x, y) if down else (x, top + bottom - y))
+        found.append(points)
     return found
 
 

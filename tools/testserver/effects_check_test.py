@@ -58,6 +58,23 @@ class TrailTest(unittest.TestCase):
                 assert_found(self, found, expected)
 
 
+class TrailShotTest(unittest.TestCase):
+    def test_shots_of_runs(self):
+        # A clean tour's bolt and its trail beside a figure, and a run's under load with the trail drawn 150 units above its path: a
+        # figure and the bolt's head cover every strip's middle but two there, the strips' diagonals show the ground.
+        import shot_fixture
+        import tally
+        for name, expected in (("trail_drawn_beside_a_figure", None),
+                               ("trail_above_its_path_beside_a_figure", "not drawn along its strips")):
+            with self.subTest(name):
+                picture, passes, scene, _ = shot_fixture.load(os.path.join(FIXTURES, name + ".shot"))
+                tally.reset()
+                with tally.shot(name):
+                    found = effects_check.trail_problems(picture, passes, scene)
+                assert_found(self, found, expected)
+                self.assertEqual(tally.problems(), [])
+
+
 def assert_found(test, found, expected):
     """No problem found where expected is None, else one saying expected."""
     if expected is None:
