@@ -22,8 +22,11 @@ OPEN_SHARE = 0.3
 SHARE = {"character": 0.15, "tree": 0.08, "object": 0.2, "water": 0.1, "sky": 0.3, "minimap": 0.6, "name": 0.1,
          "bubble": 0.1}
 # The water is judged from this many pixels of the middles of its patches' boxes at least: a sliver of the lake at the
-# screen's edge, or its far shore, shows too little of it beside the ground (the bank before it hides the rest).
-WATER_JUDGED = 4 * JUDGED
+# screen's edge, or its far shore, shows too little of it beside the ground (the bank before it hides the rest). The
+# walk's camera, turned further on a slow run, leaves the lake's patches 72 to 94 pixels wide at the left edge: the
+# water a strip 10 pixels wide there (200 of their 300 to 370 pixels looked at) or, turned a little more, none (their
+# far shore alone); the far shore of the lake seen whole at the edge gives 770.
+WATER_JUDGED = 7 * JUDGED
 # A box's middle is judged from this many pixels at least.
 MIDDLE_JUDGED = JUDGED // 2
 # A crown is cut out: along the rows and columns of its box, the leaves' ragged edges leave runs of the tree's pixels

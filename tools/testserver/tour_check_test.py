@@ -806,6 +806,14 @@ class KeptShotsTest(unittest.TestCase):
         found = scene_check.water_drawn_problems(waters, picture, passes, things)
         self.assertTrue(found and "the water is not drawn" in found[0], found)
 
+    def test_water_off_the_screens_edge(self):
+        # The walk's camera turned further on a slow run: the lake's patches at the left edge show only their far
+        # shore, the water beyond the edge (a strip 10 pixels wide there on the shots before and after).
+        picture, passes, things, _ = fixture("water_off_the_edge_its_shore_in_view.shot")
+        waters = [thing for thing in things if thing.kind == "water"]
+        self.assertEqual(len(waters), 2)
+        self.assertEqual(scene_check.water_drawn_problems(waters, picture, passes, things), [])
+
     def test_arrow_over_a_green_mark(self):
         # A light green mark under the arrow's tip is none of its yellow.
         picture, _, things, _ = fixture("arrow_over_a_green_mark.shot")
