@@ -304,11 +304,26 @@ def fog_problems(picture, passes, scene, env=None):
              (fog.mode,) + fog.colour + (fog.start, fog.end, said) + tuple(round(c) for c in given))]
 
 
+# The place a shot shows, to hold it against its clean runs': the trees, the buildings and the lake's patches the scene
+# record lists in view (where the client drew them, never what they look like). The walk's camera turns while the
+# figure walks across the view, and on a slow run (the sanitizer's tour beside busy loops) its stride leg walks on
+# longer: every shot after it, the walk's camera kept, shows another place than its clean runs' (the same trees at
+# other places and others with them, another near ground: 15_sound's texture changes 0.456 between neighbouring
+# pixels there, clean runs 0.241..0.284). Its ground is judged against clean runs only where they showed its place
+# ("view" in the reference); elsewhere it stands down, counted (tally.py) as in view and not judged.
+VIEW_KINDS = ("tree", "object", "water")
+
+
+def view_of(scene):
+    """The names of the fixed things the scene lists in view, sorted and joined: one word."""
+    return ";".join(sorted({thing.name.replace(" ", "%20") for thing in scene or [] if thing.kind in VIEW_KINDS})) or "-"
+
+
 def measures(picture, passes, scene):
     """{measure: value} of one shot; a measure whose part of the ground is too small is left out."""
     blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))
     near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
-    found = {"ground_blocks": len(blocks)}
+    found = {"ground_blocks": len(blocks), "view": view_of(scene)}
     if len(near) >= LEAST_BLOCKS:
         found["near_luma"] = sum(jpeg_blocks.luma(picture.block_colour(bx * 8, by * 8)) for bx, by in near) / len(near)
         found["near_sharp"] = sharpness(picture, near)
@@ -353,6 +368,9 @@ def read_reference(path=REFERENCE):
         if words[0] == "shot" and len(words) == 2:
             found.setdefault(words[1], {})
             continue
+        if len(words) >= 3 and words[1] == "view" and words[0] in found:
+            found[words[0]]["view"] = set(words[2:])
+            continue
         if len(words) != 4 or words[1] not in MEASURES or words[0] not in found:
             raise ValueError("%s: a broken line %s" % (path, " ".join(words)))
         found[words[0]][words[1]] = None if words[2] == "-" else (float(words[2]), float(words[3]))
@@ -373,6 +391,11 @@ def write_reference(path, taken, runs):
                 lines.append("%s %s - -" % (key, name))
             else:
                 lines.append("%s %s %.3f %.3f" % (key, name, min(values), max(values)))
+        # The walk's shots show another place from run to run: held to their clean runs' wider spread instead.
+        views = sorted({found["view"] for found in taken[key] if found.get("view")}) if \
+            fixed_place(key, key if key == VISIT else "tour") else []
+        if views:
+            lines.append("%s view %s" % (key, " ".join(views)))
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -387,12 +410,16 @@ def judge(key, found, reference):
         return ["no reference of the world's colour for this shot (%s lacks %s: colour_reference.py writes it)" %
                 (os.path.basename(REFERENCE), key)]
     problems = []
-    light = spread.get("near_luma")
     for judgement, measure in (("ground light", "near_luma"), ("ground detail", "near_sharp")):
         if spread.get(measure) is not None:
             tally.in_view(judgement)
-            if measure in found:
-                tally.judged(judgement)
+    views = spread.get("view")
+    if views is not None and found.get("view") not in views:
+        return []
+    light = spread.get("near_luma")
+    for judgement, measure in (("ground light", "near_luma"), ("ground detail", "near_sharp")):
+        if spread.get(measure) is not None and measure in found:
+            tally.judged(judgement)
     if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
         problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "
                         "sun %s" % (found["near_luma"], light[0], light[1],

@@ -107,6 +107,29 @@ class ColourTest(unittest.TestCase):
         ]
         judge_cases(self, cases)
 
+    def test_a_shot_of_another_place_than_its_clean_runs_stands_down(self):
+        # The walk's camera turned further on a slow run: the shops' shots show other trees and another near ground
+        # (15_sound's texture changes 0.456, its clean runs 0.241..0.284). Of the place its clean runs showed, the
+        # texture sampled nearest is named still; of another, its ground is counted in view and not judged.
+        import tally
+        here, there = ("tree", "11000,9300", (10, 2, 30, 20), 0.99), ("tree", "9700,4800", (40, 2, 60, 20), 0.99)
+        taken = [colour_check.measures(*shot(light=light, scene=[here])) for light in (1.0, 1.02)]
+        colour_check.write_reference(self.path, {"tour/02_shop": taken}, {"tour": 2})
+        reference = colour_check.read_reference(self.path)
+        for how, made, says, judged in [("its place", {"scene": [here]}, None, True),
+                                        ("its place, sampled nearest", {"scene": [here], "texture": blocky},
+                                         "hard texel edges", True),
+                                        ("another place", {"scene": [there], "texture": blocky}, None, False)]:
+            with self.subTest(how):
+                tally.reset()
+                with tally.shot("02_shop"):
+                    found = self.problems(key="tour/02_shop", reference=reference, **made)
+                if says is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(any(says in problem for problem in found), found)
+                self.assertEqual(any("ground detail" in problem for problem in tally.problems()), not judged)
+
     def test_an_unlit_ground_names_its_light_alone(self):
         # Too dark for its detail to be judged: its pixels' whole levels step from one to the next.
         found = self.problems(light=0.05)
