@@ -316,7 +316,8 @@ VIEW_KINDS = ("tree", "object", "water")
 
 def view_of(scene):
     """The names of the fixed things the scene lists in view, sorted and joined: one word."""
-    return ";".join(sorted({thing.name.replace(" ", "%20") for thing in scene or [] if thing.kind in VIEW_KINDS})) or "-"
+    names = {thing.name.replace(" ", "%20") for thing in scene or [] if thing.kind in VIEW_KINDS}
+    return ";".join(sorted(names)) or "-"
 
 
 def measures(picture, passes, scene):
@@ -381,7 +382,9 @@ def write_reference(path, taken, runs):
     """The reference of the clean runs' measures ({key: [measures of each run]}), their spread per shot."""
     lines = ["# The world's colour on each shot of the tour and the visit over clean runs, written by",
              "# colour_reference.py: a shot's line, then a line a measure with its lowest and highest value over the",
-             "# runs (\"- -\" where some run could not take it). colour_check.py judges against it.",
+             "# runs (\"- -\" where some run could not take it), and of a fixed place the things in view on them "
+             "(\"view\").",
+             "# colour_check.py judges against it.",
              "runs %s" % " ".join("%s %d" % item for item in sorted(runs.items()))]
     for key in sorted(taken):
         lines.append("shot %s" % key)

@@ -110,7 +110,8 @@ TRAIL_BEHIND = ("terrain", "terrain_shadows", "sky", "other")
 
 def trail_problems(picture, passes, scene):
     """A flight's trail drawn where the record lists its strips (effect "trail <id>", "strips ..."): most of the points
-    along their diagonals show its light. Before the effects claim their pixels (claim_effects), which renames their passes."""
+    along their diagonals show its light. Before the effects claim their pixels (claim_effects), which renames their
+    passes."""
     found = []
     effects = [thing for thing in scene or [] if thing.kind == "effect"]
     for thing in effects:

@@ -60,8 +60,9 @@ class TrailTest(unittest.TestCase):
 
 class TrailShotTest(unittest.TestCase):
     def test_shots_of_runs(self):
-        # A clean tour's bolt and its trail beside a figure, and a run's under load with the trail drawn 150 units above its path: a
-        # figure and the bolt's head cover every strip's middle but two there, the strips' diagonals show the ground.
+        # A clean tour's bolt and its trail beside a figure, and a run's under load with the trail drawn 150 units
+        # above its path: a figure and the bolt's head cover every strip's middle but two there, the strips' diagonals
+        # show the ground.
         import shot_fixture
         import tally
         for name, expected in (("trail_drawn_beside_a_figure", None),
