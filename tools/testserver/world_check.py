@@ -166,8 +166,9 @@ def shadow_problems(picture, layout, passes, scene=None, env=None):
 # way from the feet at least SIDE_AWAY of the patch's reach that way or the other. On a clean tour's shots its mean
 # lies 0.29 to 0.71 of its reach away from the sun; cast toward the sun, 0.23 to 0.81 of it toward the sun. A shadow
 # found only as a sliver (the sun side-on) is not judged for its side: the thin dark run by the feet may be the edge
-# of another ground (the warp's is where the sand meets the grass).
-SIDE_LEAST, SIDE_REACH, SIDE_AWAY = 8.0, 12, 0.0
+# of another ground (the warp's is where the sand meets the grass), nor one of fewer than SIDE_POINTS dark blocks: a
+# speck by the feet (a pebble, a tuft) tells no side (one such block on a slow run's walk shot read as "toward the sun").
+SIDE_LEAST, SIDE_REACH, SIDE_AWAY, SIDE_POINTS = 8.0, 12, 0.0, 3
 
 
 def sun_on_screen(scene, env):
@@ -212,6 +213,8 @@ def shadow_side_problems(feet, shadow, scene, env=None):
     way = sun_on_screen(scene, env)
     length = (way[0] ** 2 + way[1] ** 2) ** 0.5 if way else 0.0
     if length < SIDE_LEAST:
+        return []
+    if len(shadow) < SIDE_POINTS:
         return []
     ux, uy = way[0] / length, way[1] / length
     along = [(x - feet[0]) * ux + (y - feet[1]) * uy for x, y in shadow]

@@ -148,6 +148,16 @@ class ShadowSideTest(unittest.TestCase):
                 else:
                     self.assertTrue(found and found[0].startswith(says), found)
 
+    def test_a_speck_by_the_feet_tells_no_side(self):
+        _, _, scene, _ = kept_shot()
+        main = next(thing for thing in scene if thing.kind == "character" and thing.name.endswith(" main"))
+        feet = records.point(main, "feet")
+        way = world_check.sun_on_screen(scene, DEMO)
+        # Points on the sun's side of the feet (against the way its light runs): three are judged, one is not.
+        toward = [(feet[0] - round(way[0] * k / 4), feet[1] - round(way[1] * k / 4)) for k in (2, 3, 4)]
+        self.assertTrue(world_check.shadow_side_problems(feet, toward, scene, DEMO))
+        self.assertEqual(world_check.shadow_side_problems(feet, toward[:1], scene, DEMO), [])
+
     def test_each_shot_whose_shadow_is_judged_counts_its_side(self):
         tally.reset()
         picture, passes, scene, layout = kept_shot()
