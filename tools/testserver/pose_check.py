@@ -34,8 +34,9 @@ SHAPE_ROUND = 0.25
 EDGE = 2
 # A picture's hue is judged from this many of the figure's pixels showing it at least (inside its part by EDGE, lit
 # and coloured: chroma PART_CHROMA), of which this share at least lies within PART_NEAR degrees of the hue of the
-# picture's colours (a clean tour's figures show 0.69 and more, most 0.9 and more).
-PART_JUDGED, PART_CHROMA, PART_NEAR, PART_SHARE = 40, 24, 25, 0.4
+# picture's colours (a clean tour's figures show 0.69 and more, most 0.9 and more; a walk that ended elsewhere on a slow
+# run showed cloth at 0.35 by the lake's light; a picture painted another colour shows 0.07 at most).
+PART_JUDGED, PART_CHROMA, PART_NEAR, PART_SHARE = 40, 24, 25, 0.2
 
 _models = {}
 
