@@ -380,7 +380,7 @@ class WalkStep(Step):
     # (clearview): the store's keeper sweeps before it as the camera swings round on this leg, and a shot with a figure
     # over it shows no stance. The leg walks on past the figure, but takes the shot anyway once it has walked
     # STRIDE_LATE units past its end: a shot of a hidden stance is counted out of view, never passed.
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LATE = 1, 30.0, 30.0, 3, 100.0
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LATE = 1, 20.0, 25.0, 3, 100.0
 
     def Begin(self):
         self.leg = 0
