@@ -30,6 +30,7 @@ import skill
 import snd
 import textTail
 
+import clearview
 import demo
 import demobase
 import game
@@ -375,7 +376,11 @@ class WalkStep(Step):
     # are all taken takes the rest where the figure stands, the key still held, each after a frame drawn since the
     # last, then fails: a figure told to walk that stands still shows whether its legs still swing (its animation
     # frozen stops it walking too, and every other shot shows it standing as it should).
-    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES = 1, 40.0, 35.0, 3
+    # While walking, each shot also waits for the main character to stand clear of the other figures on the screen
+    # (clearview): the store's keeper sweeps before it as the camera swings round on this leg, and a shot with a figure
+    # over it shows no stance. The leg walks on past the figure, but takes the shot anyway once it has walked
+    # STRIDE_LATE units past its end: a shot of a hidden stance is counted out of view, never passed.
+    STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LATE = 1, 20.0, 25.0, 3, 100.0
 
     def Begin(self):
         self.leg = 0
@@ -383,6 +388,8 @@ class WalkStep(Step):
         # When the next stride shot is due (units walked on the leg), and the frames drawn by then (None: not due yet).
         self.stride_at = self.STRIDE_FROM
         self.stride_drawn = None
+        # Whether the main character stood clear on the layout of the last check (the frame drawn since may show it).
+        self.was_clear = False
         self.walking = True
         # The failure of a leg that stopped, told once the stride shots are taken.
         self.stopped = None
@@ -417,11 +424,13 @@ class WalkStep(Step):
                     self.tour.Progressed()
                     self.stride_drawn = demo.frames_drawn
                 return None
+            clear, self.was_clear = self.was_clear, clearview.main_clear(game.last_layout)
+            clear = (clear and self.was_clear) or covered >= distance + self.STRIDE_LATE
             if striding and covered >= self.stride_at:
                 # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
                 if self.stride_drawn is None:
                     self.stride_drawn = demo.frames_drawn
-                elif demo.frames_drawn > self.stride_drawn:
+                elif demo.frames_drawn > self.stride_drawn and clear:
                     self.strides += 1
                     self.tour.SaveShot("stride%d" % self.strides)
                     self.tour.Progressed()
