@@ -181,13 +181,18 @@ class ShotRecordsTest(unittest.TestCase):
                 found = self.problems("02_walk1")
                 self.assertTrue(any("the picture" in line and says in line for line in found), found)
 
-    def test_the_runs_checks_name_the_shot_and_its_record(self):
-        # The tour's check and the visit's ask every shot for its records, the visit's start shot too.
+    def run_folder(self):
+        """The shots moved into a run's folder as the client leaves them (screenshot/, its start/ beside)."""
         folder = self.folder.name
         os.makedirs(os.path.join(folder, "screenshot", "start"))
         for name, shot in self.shots.items():
             for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
                 os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        return folder
+
+    def test_the_runs_checks_name_the_shot_and_its_record(self):
+        # The tour's check and the visit's ask every shot for its records, the visit's start shot too.
+        folder = self.run_folder()
         os.remove(os.path.join(folder, "screenshot", "02_walk1.text"))
         missing = "screenshot/02_walk1.jpg: its text record (02_walk1.text) is missing"
         found = tour_check.problems(folder, os.devnull, os.devnull, SIZE, SIZE)
@@ -208,14 +213,11 @@ class ShotRecordsTest(unittest.TestCase):
         found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
         self.assertIn(os.path.join(folder, "screenshot/02_walk1.jpg: its scene record (02_walk1.scene) is missing"),
                       found)
+
     def test_a_check_that_raises_fails_naming_its_shot(self):
         # Any picture given to any check: one that raises on a shot is a failure named with the shot and the check,
         # and the run's other checks and shots are still judged.
-        folder = self.folder.name
-        os.makedirs(os.path.join(folder, "screenshot", "start"))
-        for name, shot in self.shots.items():
-            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
-                os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        folder = self.run_folder()
         os.remove(os.path.join(folder, "screenshot", "00_login.text"))
         shot = os.path.join(folder, "screenshot", "02_walk1.jpg")
         raised = shot + ": the check %s raised TypeError: '<' not supported"
@@ -238,11 +240,7 @@ class ShotRecordsTest(unittest.TestCase):
     def test_a_judgement_that_judged_none_of_its_shots_fails_naming_it(self):
         # The visit's shot of a fixed place lists the fog the game set, but too little ground shows through it to
         # judge: the run fails naming the judgement and the shot, and its summary says how many shots each judged.
-        folder = self.folder.name
-        os.makedirs(os.path.join(folder, "screenshot", "start"))
-        for name, shot in self.shots.items():
-            for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
-                os.rename(os.path.splitext(shot)[0] + kind, os.path.join(folder, "screenshot", name + kind))
+        folder = self.run_folder()
         stood_down = "the fog judgement (%s) judged none of the 1 shots where it is in view: 02_walk1.jpg" % \
             tally.JUDGEMENTS["fog"]
         self.assertIn(stood_down, demo_check.problems(folder, os.devnull, SIZE, SIZE))
