@@ -14,7 +14,9 @@ its string in its font (text_check.py); the world's colour (the fog over the far
 textures filtered) as clean visits show it (colour_check.py); the minimap centred where the server's record had the
 main character (minimap_check.py) and the chat board's lines in the order it sent them (chat_check.py). The sound
 output's counts of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. The shot where the walk
-starts is judged as a shot of the world, and both for their windows and what their layout places, as the tour's are. A
+starts is judged as a shot of the world, the one of the main character mid-stride on its walk ("screenshot/stride/")
+for its figures as the tour's stride shots are (their shapes against their poses, pose_check.py), and each for their
+windows and what their layout places, as the tour's are. A
 check that raises on a shot fails the run naming the shot (guard.py); each judgement's count of the shots it judged is
 printed ("demo summary: ..."), and one that judged none of those where its thing is in view fails the run (tally.py).
 Prints what is wrong and exits 1, or prints that the run passed and exits 0."""
@@ -223,7 +225,11 @@ def problems(folder, record_path, width, height):
     # Every shot's picture and records whole, each listing what its screen must show: a check finding nothing listed
     # judges nothing.
     starts = sorted(glob.glob(os.path.join(folder, "screenshot", "start", "*.jpg")))
-    found += records_check.folder_problems(shots + starts, width, height)
+    strides = sorted(glob.glob(os.path.join(folder, "screenshot", "stride", "*.jpg")))
+    if not strides:
+        found.append("no shot of the main character mid-stride on its walk (screenshot/stride/)")
+    walk = starts + strides
+    found += records_check.folder_problems(shots + walk, width, height)
     try:
         with open(record_path, encoding="utf-8", errors="replace") as f:
             record = [line.rstrip("\n") for line in f]
@@ -232,14 +238,18 @@ def problems(folder, record_path, width, height):
         found.append("no server record: %s" % error)
     # The visit's shots judged as the tour judges its own: the start's as a shot of the world, both for their texts,
     # names, windows and what their layout places.
-    found += names_check.folder_problems(shots + starts)
-    found += windows_check.shots_problems(shots + starts)
-    for shot in shots + starts:
+    found += names_check.folder_problems(shots + walk)
+    found += windows_check.shots_problems(shots + walk)
+    for shot in shots + walk:
         found += screen_check.shot_problems(shot, record or [])
         found += guard.named(shot, guard.reading(text_check.shot_problems, "the screenshot or its texts cannot be read",
                                                  (ValueError, KeyError, IndexError)), shot)
     for shot in starts:
         found += start_frame_problems(shot, width, height)
+    # The stride's shot for its figures alone, as the tour's are: mid-walk is no fixed place for the world's colour.
+    for shot in strides:
+        found += guard.named(shot, guard.reading(figures_check.shot_problems, "the screenshot, its passes or its scene "
+                                                 "cannot be read", figures_check.UNREADABLE), shot, records.PASS.get)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()
@@ -261,11 +271,11 @@ def problems(folder, record_path, width, height):
     if record is None:
         return found + tally.problems()
     # The minimap centred where the server had the main character.
-    found += guard.whole("the visit's shots", minimap_check.centre_folder_problems, shots + starts, record)
+    found += guard.whole("the visit's shots", minimap_check.centre_folder_problems, shots + walk, record)
     # The chat board's lines in the order the server sent them.
-    found += guard.whole("the visit's shots", chat_check.folder_problems, shots + starts, record)
+    found += guard.whole("the visit's shots", chat_check.folder_problems, shots + walk, record)
     # What each character wears and holds as the server sent it.
-    found += guard.whole("the visit's shots", gear_check.shots_problems, shots + starts, record)
+    found += guard.whole("the visit's shots", gear_check.shots_problems, shots + walk, record)
     at = 0
     for step in RECORD_STEPS:
         while at < len(record) and not record[at].startswith(step):

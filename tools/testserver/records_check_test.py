@@ -13,6 +13,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import colour_check  # noqa: E402
 import environment  # noqa: E402
+import pose_check  # noqa: E402
 import demo_check  # noqa: E402
 import digits_check  # noqa: E402
 import records_check  # noqa: E402
@@ -261,21 +262,29 @@ class ShotRecordsTest(unittest.TestCase):
 
     def test_the_visit_judged_as_the_tour_judges_its_shots(self):
         # The visit's shot and the shot where its walk starts: each judged for the world, its windows and what its
-        # layout places, as the tour's shots are.
+        # layout places, as the tour's shots are; the one mid-stride on its walk for its figures' shapes against
+        # their poses too, as the tour's stride shots are.
         folder = self.folder.name
-        os.makedirs(os.path.join(folder, "screenshot", "start"))
-        for where in ("", "start"):
+        wheres = ("", "start", "stride")
+        for where in wheres:
+            os.makedirs(os.path.join(folder, "screenshot", where), exist_ok=True)
             for kind in (".jpg", ".passes", ".scene", ".text", ".layout"):
                 shutil.copy(os.path.splitext(self.shots["02_walk1"])[0] + kind,
                             os.path.join(folder, "screenshot", where, "02_walk1" + kind))
         with mock.patch.object(world_check, "problems", return_value=["the world wrong"]), \
+                mock.patch.object(pose_check, "problems", return_value=["a shape wrong"]), \
                 mock.patch.object(windows_check, "shot_problems", return_value=["a window wrong"]), \
                 mock.patch.object(digits_check, "damage_problems", return_value=["the damage wrong"]):
             found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
-        for where in ("", "start"):
+        for where, judged in zip(wheres, ("the world wrong", "the world wrong", "a shape wrong")):
             shot = os.path.join(folder, "screenshot", where, "02_walk1.jpg")
-            for says in ("the world wrong", "a window wrong", "the damage wrong"):
+            for says in (judged, "a window wrong", "the damage wrong"):
                 self.assertIn("%s: %s" % (shot, says), found)
+        # A visit without its stride's shot has not shown the figure mid-stride.
+        missing = "no shot of the main character mid-stride on its walk (screenshot/stride/)"
+        self.assertNotIn(missing, found)
+        shutil.rmtree(os.path.join(folder, "screenshot", "stride"))
+        self.assertIn(missing, demo_check.problems(folder, os.devnull, SIZE, SIZE))
 
 
 if __name__ == "__main__":

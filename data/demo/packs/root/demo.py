@@ -1,7 +1,7 @@
 """The demo. With "--account-port A --game-port G" on the command line it is a scripted player against the test
 server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the game, saves a screenshot of where it
-starts (screenshot/start/), walks for two seconds, says a line, picks up the item dropped beside it, saves a
-screenshot and exits; a connection lost on the way brings it back
+starts (screenshot/start/), walks for two seconds (a screenshot mid-stride on the way, screenshot/stride/), says a
+line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
 to the login window and it logs in again. Without the ports it shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
 one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window is closed, in
@@ -19,6 +19,7 @@ import net
 import player
 import wndMgr
 
+import clearview
 import demobase
 import game
 import introloading
@@ -38,6 +39,13 @@ SERVER_ADDRESS = "127.0.0.1"
 # where the figure stops, WALK_STILL frames drawn without a unit walked.
 WALK_UNITS, WALK_STILL = 190.0, 30
 START_SHOT_FOLDER = "screenshot/start/"
+# One shot of the main character mid-stride, its limbs where the walk's bones swing them (standing, the bent ones
+# barely show): taken once the walk has covered STRIDE_FROM units (the game's walk motion under way, past its blend
+# from standing) and a frame has been drawn since, while the figure stands clear of the others on the game's layout
+# (clearview). A walk that ends first, where it should or where the figure stopped, takes it there, the key still
+# held: a figure told to walk that stands still is judged as it stands.
+STRIDE_SHOT_FOLDER = "screenshot/stride/"
+STRIDE_FROM = 60.0
 # Towards the camera: the screenshot frames the others and the sky around where this walk ends.
 WALK_KEY = app.DIK_DOWN
 CHAT_LINE = "Hello from the demo"
@@ -217,6 +225,8 @@ class ScriptedPlayer:
             game.write_layout(os.path.splitext(start)[0] + ".layout")
         player.SetSingleDIKKeyState(WALK_KEY, True)
         self.walked, self.moved_at = 0.0, frames_drawn
+        # The stride shot: not due yet (None), due since the frames drawn by then, or taken (True).
+        self.stride_drawn, self.was_clear = None, False
         self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
 
     def Walk(self):
@@ -224,10 +234,31 @@ class ScriptedPlayer:
         walked = ((x - self.start[0]) ** 2 + (y - self.start[1]) ** 2) ** 0.5
         if walked >= self.walked + 1.0:
             self.walked, self.moved_at = walked, frames_drawn
-        if walked < WALK_UNITS and frames_drawn - self.moved_at < WALK_STILL:
+        ended = walked >= WALK_UNITS or frames_drawn - self.moved_at >= WALK_STILL
+        if self.stride_drawn is not True and not self.ShootStride(walked, ended):
+            return
+        if not ended:
             return
         player.SetSingleDIKKeyState(WALK_KEY, False)
         self.Next(self.Chat, "walked from %d %d to %d %d" % (self.start[0], self.start[1], x, y))
+
+    def ShootStride(self, walked, ended):
+        """Whether the stride shot is taken (now or before)."""
+        clear, self.was_clear = self.was_clear, clearview.main_clear(game.last_layout)
+        if walked < STRIDE_FROM and not ended:
+            return False
+        # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
+        if self.stride_drawn is None:
+            self.stride_drawn = frames_drawn
+            return False
+        if frames_drawn <= self.stride_drawn or not (clear and self.was_clear or ended):
+            return False
+        shot = save_screenshot(STRIDE_SHOT_FOLDER)
+        if shot:
+            game.write_layout(os.path.splitext(shot)[0] + ".layout")
+        say("stride shot %d units along the walk%s" % (walked, "" if clear and self.was_clear else ", not clear"))
+        self.stride_drawn = True
+        return True
 
     def Chat(self):
         if self.Waited() < 0.3:
