@@ -14,9 +14,10 @@ its string in its font (text_check.py); the world's colour (the fog over the far
 textures filtered) as clean visits show it (colour_check.py); the minimap centred where the server's record had the
 main character (minimap_check.py) and the chat board's lines in the order it sent them (chat_check.py). The sound
 output's counts of the run ("mixed-sounds.txt") show the music and the pick-up sound mixed. The shot where the walk
-starts is judged as a shot of the world, the one of the main character mid-stride on its walk ("screenshot/stride/")
-for its figures as the tour's stride shots are (their shapes against their poses, pose_check.py), and each for their
-windows and what their layout places, as the tour's are. A
+starts is judged as a shot of the world, those of the main character mid-stride walking across the view
+("screenshot/stride/") for their figures as the tour's stride shots are (their shapes against their poses,
+pose_check.py, and the main character's stance changing between them), and each for their windows and what their
+layout places, as the tour's are. A
 check that raises on a shot fails the run naming the shot (guard.py); each judgement's count of the shots it judged is
 printed ("demo summary: ..."), and one that judged none of those where its thing is in view fails the run (tally.py).
 Prints what is wrong and exits 1, or prints that the run passed and exits 0."""
@@ -210,6 +211,11 @@ def start_frame_problems(shot, width, height):
         shot, world_check.frame_problems, picture, layout, passes, scene)
 
 
+def stance_problems(strides):
+    """The main character's stance changing between the shots of it mid-stride (figures_check.pose_problems())."""
+    return figures_check.pose_problems([figures_check.stride(shot) for shot in strides], records.PASS.get)
+
+
 def problems(folder, record_path, width, height):
     # Each check runs through guard.py: one that raises fails the run, naming the shots it was judging. Each
     # judgement counts the shots it judged of those where its thing is in view (tally.py).
@@ -246,10 +252,14 @@ def problems(folder, record_path, width, height):
                                                  (ValueError, KeyError, IndexError)), shot)
     for shot in starts:
         found += start_frame_problems(shot, width, height)
-    # The stride's shot for its figures alone, as the tour's are: mid-walk is no fixed place for the world's colour.
+    # The stride's shots for their figures alone, as the tour's are (mid-walk is no fixed place for the world's
+    # colour), and the main character's stance between them.
+    unreadable = "the screenshot, its passes or its scene cannot be read"
     for shot in strides:
-        found += guard.named(shot, guard.reading(figures_check.shot_problems, "the screenshot, its passes or its scene "
-                                                 "cannot be read", figures_check.UNREADABLE), shot, records.PASS.get)
+        found += guard.named(shot, guard.reading(figures_check.shot_problems, unreadable, figures_check.UNREADABLE),
+                             shot, records.PASS.get)
+    found += guard.whole("the stride's shots", guard.reading(stance_problems, unreadable, figures_check.UNREADABLE),
+                         strides)
     for shot in shots:
         with open(shot, "rb") as f:
             data = f.read()

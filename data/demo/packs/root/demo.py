@@ -1,8 +1,9 @@
 """The demo. With "--account-port A --game-port G" on the command line it is a scripted player against the test
 server on 127.0.0.1: it fills in the demo account, picks slot 0, waits for the game, saves a screenshot of where it
-starts (screenshot/start/), walks for two seconds (a screenshot mid-stride on the way, screenshot/stride/), says a
-line, picks up the item dropped beside it, saves a screenshot and exits; a connection lost on the way brings it back
-to the login window and it logs in again. Without the ports it shows the login screen.
+starts (screenshot/start/), walks across the view and back (three screenshots mid-stride on the way,
+screenshot/stride/), walks for two seconds, says a line, picks up the item dropped beside it, saves a screenshot and
+exits; a connection lost on the way brings it back to the login window and it logs in again. Without the ports it
+shows the login screen.
 With "--frames N" it ends after N frames at the latest (the login screen's screenshot comes at frame 120 or the last
 one, whichever is first); without, it runs until it is done, or until Exit is pressed or the window is closed, in
 whatever phase (ended by a person, the visit is not a failed one).
@@ -13,6 +14,7 @@ import sys
 
 import __main__
 import app
+import chr
 import dbg
 import grp
 import net
@@ -39,13 +41,20 @@ SERVER_ADDRESS = "127.0.0.1"
 # where the figure stops, WALK_STILL frames drawn without a unit walked.
 WALK_UNITS, WALK_STILL = 190.0, 30
 START_SHOT_FOLDER = "screenshot/start/"
-# One shot of the main character mid-stride, its limbs where the walk's bones swing them (standing, the bent ones
-# barely show): taken once the walk has covered STRIDE_FROM units (the game's walk motion under way, past its blend
-# from standing) and a frame has been drawn since, while the figure stands clear of the others on the game's layout
-# (clearview). A walk that ends first, where it should or where the figure stopped, takes it there, the key still
-# held: a figure told to walk that stands still is judged as it stands.
+# Shots of the main character mid-stride, side-on, its limbs where the walk's bones swing them (standing, or walking
+# towards the camera, the bent ones barely show): a walk across the view (STRIDE_KEY) takes STRIDES of them, at
+# STRIDE_FROM units walked and STRIDE_APART apart (a walk cycle carries the figure 150 units: legs apart in one, passing
+# each other in another), each once a frame has been drawn since its moment and the figure stands clear of the others
+# on the game's layout (clearview), or has walked STRIDE_LATE units past its moment; then the figure walks back
+# (BACK_KEY) to within BACK_NEAR units of where it started, or until it passes it, is put back where it started,
+# turned and seen as it was, once it stands (a slow frame carries it a few units past), and the walk above begins
+# there as it would without the strides. A
+# figure that stops on the way (WALK_STILL frames without a unit walked) has the rest taken where it stands, the key
+# still held, each once a frame has been drawn since the last: told to walk, it is judged as it stands.
 STRIDE_SHOT_FOLDER = "screenshot/stride/"
-STRIDE_FROM = 60.0
+STRIDE_KEY, BACK_KEY = app.DIK_RIGHT, app.DIK_LEFT
+STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LATE = 20.0, 25.0, 3, 100.0
+BACK_NEAR = 5.0
 # Towards the camera: the screenshot frames the others and the sky around where this walk ends.
 WALK_KEY = app.DIK_DOWN
 CHAT_LINE = "Hello from the demo"
@@ -146,7 +155,8 @@ class ScriptedPlayer:
         stream.on_disconnect = self.OnDisconnect
 
     def OnDisconnect(self):
-        player.SetSingleDIKKeyState(WALK_KEY, False)
+        for key in (STRIDE_KEY, BACK_KEY, WALK_KEY):
+            player.SetSingleDIKKeyState(key, False)
         self.reconnects += 1
         self.Next(self.Reconnect, "logging in again (%d)" % self.reconnects)
 
@@ -219,46 +229,88 @@ class ScriptedPlayer:
         if frames_drawn - self.shown_at < SETTLE_FRAMES or not any(" main " in line for line in game.last_layout):
             return
         self.start = (x, y)
+        chr.SelectInstance(player.GetMainCharacterIndex())
+        self.home, self.home_rotation = chr.GetPixelPosition(player.GetMainCharacterIndex()), chr.GetRotation()
+        self.home_camera = app.GetCamera()
         # Where the walk starts, for the check that the world moved under the walk ("screenshot/start/").
         start = save_screenshot(START_SHOT_FOLDER)
         if start:
             game.write_layout(os.path.splitext(start)[0] + ".layout")
-        player.SetSingleDIKKeyState(WALK_KEY, True)
-        self.walked, self.moved_at = 0.0, frames_drawn
-        # The stride shot: not due yet (None), due since the frames drawn by then, or taken (True).
-        self.stride_drawn, self.was_clear = None, False
-        self.Next(self.Walk, "in the game at %d %d, walking" % (x, y))
+        self.BeginLeg(STRIDE_KEY)
+        # The next stride shot: its number, the units walked it is due at, and the frames drawn by then (None: not
+        # due yet).
+        self.strides, self.stride_at, self.stride_drawn, self.was_clear = 0, STRIDE_FROM, None, False
+        self.Next(self.Stride, "in the game at %d %d, walking across the view" % (x, y))
 
-    def Walk(self):
+    def BeginLeg(self, key):
+        """The key held from where the figure stands."""
+        player.SetSingleDIKKeyState(key, True)
+        self.leg_from = player.GetMainCharacterPosition()[:2]
+        self.walked, self.moved_at = 0.0, frames_drawn
+
+    def Covered(self):
+        """(units from where the leg began, whether the figure has stopped: WALK_STILL frames without a unit
+        walked)."""
         x, y, z = player.GetMainCharacterPosition()
-        walked = ((x - self.start[0]) ** 2 + (y - self.start[1]) ** 2) ** 0.5
+        walked = ((x - self.leg_from[0]) ** 2 + (y - self.leg_from[1]) ** 2) ** 0.5
         if walked >= self.walked + 1.0:
             self.walked, self.moved_at = walked, frames_drawn
-        ended = walked >= WALK_UNITS or frames_drawn - self.moved_at >= WALK_STILL
-        if self.stride_drawn is not True and not self.ShootStride(walked, ended):
-            return
-        if not ended:
-            return
-        player.SetSingleDIKKeyState(WALK_KEY, False)
-        self.Next(self.Chat, "walked from %d %d to %d %d" % (self.start[0], self.start[1], x, y))
+        return walked, frames_drawn - self.moved_at >= WALK_STILL
 
-    def ShootStride(self, walked, ended):
-        """Whether the stride shot is taken (now or before)."""
+    def Stride(self):
+        walked, still = self.Covered()
         clear, self.was_clear = self.was_clear, clearview.main_clear(game.last_layout)
-        if walked < STRIDE_FROM and not ended:
-            return False
+        clear = (clear and self.was_clear) or walked >= self.stride_at + STRIDE_LATE
+        if walked < self.stride_at and not still:
+            return
         # The screen shows the last frame drawn: the shot waits for one drawn after its moment.
         if self.stride_drawn is None:
             self.stride_drawn = frames_drawn
-            return False
-        if frames_drawn <= self.stride_drawn or not (clear and self.was_clear or ended):
-            return False
-        shot = save_screenshot(STRIDE_SHOT_FOLDER)
-        if shot:
-            game.write_layout(os.path.splitext(shot)[0] + ".layout")
-        say("stride shot %d units along the walk%s" % (walked, "" if clear and self.was_clear else ", not clear"))
-        self.stride_drawn = True
-        return True
+            return
+        if frames_drawn <= self.stride_drawn or not (clear or still):
+            return
+        self.strides += 1
+        demobase.save_screenshot_as("stride%d" % self.strides, game.last_layout, STRIDE_SHOT_FOLDER)
+        say("stride shot %d at %d units%s" % (self.strides, walked, "" if clear else ", standing"))
+        self.stride_at, self.stride_drawn = walked + STRIDE_APART, None
+        if self.strides < STRIDES:
+            return
+        player.SetSingleDIKKeyState(STRIDE_KEY, False)
+        self.BeginLeg(BACK_KEY)
+        self.nearest = walked
+        self.Next(self.WalkBack, "walked %d units across the view, back" % walked)
+
+    def WalkBack(self):
+        x, y, z = player.GetMainCharacterPosition()
+        away = ((x - self.start[0]) ** 2 + (y - self.start[1]) ** 2) ** 0.5
+        walked, still = self.Covered()
+        passed = away > self.nearest + 1.0
+        self.nearest = min(self.nearest, away)
+        if away > BACK_NEAR and not passed and not still:
+            return
+        player.SetSingleDIKKeyState(BACK_KEY, False)
+        self.Next(self.Home, "back %d units from the start" % away)
+
+    def Home(self):
+        if self.Drawn() < SETTLE_FRAMES:
+            return
+        chr.SelectInstance(player.GetMainCharacterIndex())
+        chr.SetPixelPosition(int(self.home[0]), int(self.home[1]))
+        # Turned as it stood there, under the camera as it was (it swings round after a walk across the view), so
+        # that the walk goes as it would without the strides. The row reads 360 less the angle and sets it half a
+        # turn on.
+        chr.SetRotation(180.0 - self.home_rotation)
+        app.SetCamera(*self.home_camera)
+        self.BeginLeg(WALK_KEY)
+        self.Next(self.Walk, "at the start again, walking")
+
+    def Walk(self):
+        walked, still = self.Covered()
+        if walked < WALK_UNITS and not still:
+            return
+        x, y, z = player.GetMainCharacterPosition()
+        player.SetSingleDIKKeyState(WALK_KEY, False)
+        self.Next(self.Chat, "walked from %d %d to %d %d" % (self.leg_from[0], self.leg_from[1], x, y))
 
     def Chat(self):
         if self.Waited() < 0.3:

@@ -171,16 +171,16 @@ def window_box(window):
     return wndMgr.GetWindowRect(window.hWnd)
 
 
-def save_screenshot_as(name, layout):
-    """The screen as last drawn in "screenshot/<name>.jpg", with the records the client wrote beside it (the passes,
+def save_screenshot_as(name, layout, folder="screenshot/"):
+    """The screen as last drawn in "<folder><name>.jpg", with the records the client wrote beside it (the passes,
     the scene, the texts and the toolkit's windows, VESK_SCREENSHOT_PASSES and VESK_SCREENSHOT_SCENE) and the layout's
     lines (each ending in a newline) under an end line that tells a whole layout from one cut short. The path, or None
     when the client could not save it."""
-    os.makedirs("screenshot", exist_ok=True)
-    saved, path = grp.SaveScreenShotToPath("screenshot/")
+    os.makedirs(folder, exist_ok=True)
+    saved, path = grp.SaveScreenShotToPath(folder)
     if not saved:
         return None
-    target = "screenshot/%s%s" % (name, os.path.splitext(path)[1])
+    target = "%s%s%s" % (folder, name, os.path.splitext(path)[1])
     os.replace(path, target)
     for kind in (".passes", ".scene", ".text", ".windows"):
         if os.path.exists(os.path.splitext(path)[0] + kind):
