@@ -13,6 +13,7 @@ from unittest import mock
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import colour_check  # noqa: E402
 import environment  # noqa: E402
+import figures_check  # noqa: E402
 import pose_check  # noqa: E402
 import demo_check  # noqa: E402
 import digits_check  # noqa: E402
@@ -273,6 +274,7 @@ class ShotRecordsTest(unittest.TestCase):
                             os.path.join(folder, "screenshot", where, "02_walk1" + kind))
         with mock.patch.object(world_check, "problems", return_value=["the world wrong"]), \
                 mock.patch.object(pose_check, "problems", return_value=["a shape wrong"]), \
+                mock.patch.object(figures_check, "pose_problems", return_value=["one stance"]), \
                 mock.patch.object(windows_check, "shot_problems", return_value=["a window wrong"]), \
                 mock.patch.object(digits_check, "damage_problems", return_value=["the damage wrong"]):
             found = demo_check.problems(folder, os.devnull, SIZE, SIZE)
@@ -280,6 +282,7 @@ class ShotRecordsTest(unittest.TestCase):
             shot = os.path.join(folder, "screenshot", where, "02_walk1.jpg")
             for says in (judged, "a window wrong", "the damage wrong"):
                 self.assertIn("%s: %s" % (shot, says), found)
+        self.assertIn("one stance", found)
         # A visit without its stride's shot has not shown the figure mid-stride.
         missing = "no shot of the main character mid-stride on its walk (screenshot/stride/)"
         self.assertNotIn(missing, found)
