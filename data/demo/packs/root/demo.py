@@ -271,7 +271,8 @@ class ScriptedPlayer:
             return
         self.strides += 1
         demobase.save_screenshot_as("stride%d" % self.strides, game.last_layout, STRIDE_SHOT_FOLDER)
-        say("stride shot %d at %d units%s" % (self.strides, walked, "" if clear else ", standing"))
+        say("stride shot %d at %d units%s%s" % (self.strides, walked, ", standing" if still else "",
+                                                 "" if clear else ", not clear"))
         self.stride_at, self.stride_drawn = walked + STRIDE_APART, None
         if self.strides < STRIDES:
             return
@@ -283,7 +284,7 @@ class ScriptedPlayer:
     def WalkBack(self):
         x, y, z = player.GetMainCharacterPosition()
         away = ((x - self.start[0]) ** 2 + (y - self.start[1]) ** 2) ** 0.5
-        walked, still = self.Covered()
+        _, still = self.Covered()
         passed = away > self.nearest + 1.0
         self.nearest = min(self.nearest, away)
         if away > BACK_NEAR and not passed and not still:
