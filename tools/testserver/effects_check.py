@@ -95,16 +95,19 @@ def claim_effects(passes, scene, picture):
         passes.claim_pixels(effect_light(picture, passes, boxes), "effects")
 
 
-# A trail is drawn along its strips: each strip's box holds a stretch of it along the box's diagonal that runs the way
-# the trail runs (from its first strip's middle to its last's), where its light (a bright yellow, added over the world)
-# lifts the picture to TRAIL_LIT at least within a pixel (the demo's trails 238 and up, the narrow end of its oldest
-# strip 94; a trail drawn elsewhere leaves the grass at 40 to 90). Judged at TRAIL_POINTS along that diagonal of each
-# strip (its middle and what lies beside it: under load a figure and the bolt's head may cover every middle but two)
-# where the ground, the water or the sky shows (a figure, a tree or the interface may lie before it) outside every
-# other effect's sparks and meshes (the bolt's head flies over the trail's newest strips, bright whether the trail is
-# drawn there or not), on TRAIL_JUDGED strips at least; TRAIL_SHARE of those points show its light.
-TRAIL_POINTS = (0.2, 0.35, 0.5, 0.65, 0.8)
-TRAIL_LIT, TRAIL_JUDGED, TRAIL_SHARE = 160, 3, 0.5
+# A trail is drawn along its strips: its spine runs through the middles of its strips' boxes, one after the other (each
+# box holds its strip as wide each way as the strip is across, so on a slow frame, where the flight moved a few pixels
+# between strips, a box's diagonals run mostly across the trail, and their far ends over the ground beside it). Its light
+# (a bright yellow, added over the world) lifts the picture to TRAIL_LIT at least within a pixel (the demo's trails 238
+# and up, the narrow end of its oldest strip 94; a trail drawn elsewhere leaves the grass at 40 to 90). Judged at
+# TRAIL_POINTS along each strip's stretch of the spine (from halfway to the strip before to halfway to the one after:
+# under load a figure and the bolt's head may cover every middle but two) where the ground, the water or the sky shows
+# (a figure, a tree or the interface may lie before it) outside every other effect's sparks and meshes (the bolt's head
+# flies over the trail's newest strips, bright whether the trail is drawn there or not), on TRAIL_JUDGED strips at
+# least (on a slow frame the bolt's head and a figure may leave two in view; one strip's stretch alone is little
+# more than its middle); TRAIL_SHARE of those points show its light.
+TRAIL_POINTS = (0.1, 0.3, 0.5, 0.7, 0.9)
+TRAIL_LIT, TRAIL_JUDGED, TRAIL_SHARE = 160, 2, 0.5
 TRAIL_BEHIND = ("terrain", "terrain_shadows", "sky", "other")
 
 
@@ -138,15 +141,24 @@ def trail_problems(picture, passes, scene):
 
 
 def along(strips):
-    """The points looked at along each strip, a list a strip: on its box's diagonal that runs the way the trail runs."""
-    first, last = strips[0], strips[-1]
-    down = (last[0] + last[2] - first[0] - first[2]) * (last[1] + last[3] - first[1] - first[3]) >= 0
+    """The points looked at along each strip, a list a strip: on the trail's spine through the strips' middles."""
+    middles = [((left + right) / 2, (top + bottom) / 2) for left, top, right, bottom in strips]
     found = []
-    for left, top, right, bottom in strips:
+    for i, (x, y) in enumerate(middles):
+        before = middles[i - 1] if i else (x, y)
+        after = middles[i + 1] if i + 1 < len(middles) else (x, y)
+        start = ((before[0] + x) / 2, (before[1] + y) / 2)
+        end = ((after[0] + x) / 2, (after[1] + y) / 2)
         points = []
         for share in TRAIL_POINTS:
-            x, y = int(left + (right - left) * share), int(top + (bottom - top) * share)
-            points.append((x, y) if down else (x, top + bottom - y))
+            # Through the middle: the first half of the stretch from start, the second toward end.
+            if share < 0.5:
+                weight = share * 2
+                px, py = start[0] + (x - start[0]) * weight, start[1] + (y - start[1]) * weight
+            else:
+                weight = (share - 0.5) * 2
+                px, py = x + (end[0] - x) * weight, y + (end[1] - y) * weight
+            points.append((int(px), int(py)))
         found.append(points)
     return found
 

@@ -40,7 +40,7 @@ CASES = [
     ("drawn across the other diagonal of its box", STRIPS, CROSSED, False, [], "not drawn along its strips"),
     ("not drawn at all", STRIPS, [], False, [], "not drawn along its strips"),
     ("a figure before every strip's middle: not judged", STRIPS, [], True, [], None),
-    ("too few strips to judge", STRIPS[:2], [], False, [], None),
+    ("one strip: too little to judge", STRIPS[:1], [], False, [], None),
     ("drawn elsewhere, the bolt's head lighting its newest strips", STRIPS, STRIPS[:5], False, [HEAD],
      "not drawn along its strips"),
     ("drawn along its strips under the bolt's head", STRIPS, STRIPS, False, [HEAD], None),
@@ -61,19 +61,22 @@ class TrailTest(unittest.TestCase):
 class TrailShotTest(unittest.TestCase):
     def test_shots_of_runs(self):
         # A clean tour's bolt and its trail beside a figure, and a run's under load with the trail drawn 150 units
-        # above its path: a figure and the bolt's head cover every strip's middle but two there, the strips' diagonals
-        # show the ground.
+        # above its path: a figure and the bolt's head cover every strip's middle but two there. A clean run's under
+        # load, the flight a few pixels a strip: the strips' boxes run across the trail, their corners on the grass
+        # beside it, the spine under the bolt's head and the figure.
         import shot_fixture
         import tally
-        for name, expected in (("trail_drawn_beside_a_figure", None),
-                               ("trail_above_its_path_beside_a_figure", "not drawn along its strips")):
+        for name, expected, judged in (("trail_drawn_beside_a_figure", None, True),
+                                       ("trail_above_its_path_beside_a_figure", "not drawn along its strips", True),
+                                       ("trail_short_under_the_bolt", None, False)):
             with self.subTest(name):
                 picture, passes, scene, _ = shot_fixture.load(os.path.join(FIXTURES, name + ".shot"))
                 tally.reset()
                 with tally.shot(name):
                     found = effects_check.trail_problems(picture, passes, scene)
                 assert_found(self, found, expected)
-                self.assertEqual(tally.problems(), [])
+                # Not judged is said: a run of such shots alone fails naming the judgement.
+                self.assertEqual([problem for problem in tally.problems() if "effects" in problem] != [], not judged)
 
 
 def assert_found(test, found, expected):

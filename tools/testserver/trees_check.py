@@ -65,21 +65,23 @@ def distance(thing, scene):
     return NEAR_CLIP / left if left > 0 else far
 
 
-def trunk_pixels(thing, passes):
-    """The pixels the trees' pass drew at the tree's trunk: the middle third of its box across, its lowest rows."""
+def trunk_pixels(thing, passes, nearer=()):
+    """The pixels the trees' pass drew at the tree's trunk: the middle third of its box across, its lowest rows; none
+    within the boxes nearer (the trees before it: their leaves are the trees' pass's too)."""
     left, top, right, bottom = thing.box
     width = right - left
     low = int(bottom - (bottom - top) * TRUNK_ROWS)
     return [(x, y) for y in range(max(0, low), min(passes.height, bottom))
             for x in range(max(0, left + width // 3), min(passes.width, right - width // 3))
-            if passes.at(x, y) == records.PASS["tree"]]
+            if passes.at(x, y) == records.PASS["tree"] and
+            not any(l <= x < r and t <= y < b for l, t, r, b in nearer)]
 
 
-def detail_problems(thing, picture, passes, bark_hue):
+def detail_problems(thing, picture, passes, bark_hue, nearer=()):
     """A tree shows the bark of its trunk."""
     if thing.box[0] <= 0 or thing.box[2] >= passes.width:
         return []
-    pixels = trunk_pixels(thing, passes)
+    pixels = trunk_pixels(thing, passes, nearer)
     if len(pixels) < TRUNK_JUDGED:
         return []
     hues = [jpeg_blocks.hue(colour) for colour in (picture.colour(x, y) for x, y in pixels) if colour is not None]
@@ -107,5 +109,6 @@ def problems(picture, passes, scene, stage=None):
             continue
         tally.in_view("tree detail")
         if bark_hue is not None:
-            found += detail_problems(thing, picture, passes, bark_hue)
+            nearer = [other.box for other in trees if other is not thing and other.depth < thing.depth]
+            found += detail_problems(thing, picture, passes, bark_hue, nearer)
     return found

@@ -27,13 +27,18 @@ def depth(distance):
     return FAR / (FAR - trees_check.NEAR_CLIP) * (1 - trees_check.NEAR_CLIP / distance)
 
 
-def tree_shot(trunk_colour, distance, trunk_pass="trees"):
+def tree_shot(trunk_colour, distance, trunk_pass="trees", other=None):
+    """A tree with its trunk of the colour given; another at the distance other, its box round the first's trunk (its
+    own trunk below the picture)."""
     trunk = (72, 80, 88, 112)
     colour = lambda x, y: trunk_colour if inside(trunk, x, y) else LEAVES if inside(TREE_BOX, x, y) and y < 80 else \
         SAND
     passes = passes_of([((40, 8, 120, 80), "trees"), (trunk, trunk_pass)])
     fog = records.Fog("linear", (189, 212, 237), 7000, 24000, 0.0, FAR, [])
-    return picture(colour), passes, records.things(("tree", "11000,9300", TREE_BOX, depth(distance)), fog=fog)
+    trees = [("tree", "11000,9300", TREE_BOX, depth(distance))]
+    if other is not None:
+        trees.append(("tree", "11200,9500", (56, 40, 104, 400), depth(other)))
+    return picture(colour), passes, records.things(*trees, fog=fog)
 
 
 class TreesTest(unittest.TestCase):
@@ -47,7 +52,9 @@ class TreesTest(unittest.TestCase):
                 ("up close, a trunk of bark", (BARK, 2500), None),
                 ("up close, the farthest level's cards of leaves", (LEAVES, 2500), "at its farthest level of detail"),
                 ("beyond the runtime's far limit, its leaves hanging low: not judged", (LEAVES, 12000), None),
-                ("up close, its trunk hidden by the interface: not judged", (LEAVES, 2500, "interface"), None)]:
+                ("up close, its trunk hidden by the interface: not judged", (LEAVES, 2500, "interface"), None),
+                ("up close, its trunk behind a nearer tree's leaves: not judged", (LEAVES, 2500, "trees", 2000), None),
+                ("up close, a tree beyond it: judged", (LEAVES, 2500, "trees", 3000), "at its farthest level")]:
             with self.subTest(how):
                 found = trees_check.problems(*tree_shot(*made), stage="")
                 self.assertEqual(found, []) if says is None else self.assertTrue(found and says in found[0], found)
