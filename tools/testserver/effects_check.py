@@ -18,6 +18,9 @@ import tally
 # as lit, and what is left of it is the flat inside of its cloth (the main character under the pick-up's box 0.08 of
 # its pixels varied, 0.37 so).
 LIGHT_RISE, LIGHT_PART, LIGHT_NEAR = 40, 0.9, 3
+# A thing under effects' boxes whose middle pixel is this light (luma) is washed out by their glow (a bolt's spark over
+# the wild dog leaves its pixels at 248 and up; the demo's figures' own middles lie under 160).
+LIGHT_WASHED = 230
 
 
 def effect_boxes(scene, parts=None):
@@ -67,7 +70,9 @@ def unlit(pixels, picture, scene, least):
     if len(outside) >= least or len(outside) == len(pixels):
         return outside
     values = sorted(v for v in (picture.brightness(*p) for p in pixels) if v is not None)
-    if not values:
+    # A thing washed out by a spark's glow has no light parts of its own left to measure against: none of it is
+    # judged.
+    if not values or values[len(values) // 2] >= LIGHT_WASHED:
         return outside
     rise = values[int(len(values) * LIGHT_PART)] + LIGHT_RISE
     near = range(-LIGHT_NEAR, LIGHT_NEAR + 1)

@@ -79,6 +79,20 @@ class TrailShotTest(unittest.TestCase):
                 self.assertEqual([problem for problem in tally.problems() if "effects" in problem] != [], not judged)
 
 
+
+class WashedOutTest(unittest.TestCase):
+    def test_a_figure_under_a_sparks_glow_is_not_judged_for_its_looks(self):
+        # A run's bolt striking the wild dog: its spark's glow over the whole figure, every pixel of it pale yellow.
+        import figures_check
+        import gear_check
+        import shot_fixture
+        picture, passes, scene, _ = shot_fixture.load(os.path.join(FIXTURES, "dog_washed_out_by_a_spark.shot"))
+        dog = next(thing for thing in scene if thing.kind == "character" and thing.name.startswith("2001"))
+        self.assertEqual(figures_check.figure_problems(dog, picture, passes, scene, records.PASS.get), [])
+        clothes = {101: ("monster/wild_dog", (150, 110, 70))}
+        self.assertEqual(gear_check.clothes_problems(dog, (101,), picture, passes, scene, records.PASS.get, clothes),
+                         [])
+
 def assert_found(test, found, expected):
     """No problem found where expected is None, else one saying expected."""
     if expected is None:

@@ -15,6 +15,7 @@ import os
 import re
 import shlex
 
+import effects_check
 import figures_check
 import guard
 import jpeg_blocks
@@ -222,6 +223,8 @@ def clothes_problems(thing, body, picture, passes, scene, kind_pass, clothes):
     folder, colour = clothes[race]
     pixels = [p for p in scene_check.inner(scene_check.own_pixels(thing, scene, passes, kind_pass))
               if picture.colour(*p) is not None]
+    # An effect's light over the figure turns its clothes white or the light's colour.
+    pixels = effects_check.unlit(pixels, picture, scene, CLOTH_JUDGED)
     share, count = colour_share(picture, pixels, colour, CLOTH_NEAR)
     if count < CLOTH_JUDGED:
         return []
