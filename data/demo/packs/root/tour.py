@@ -420,6 +420,9 @@ class WalkStep(Step):
     # over it shows no stance. The leg walks on past the figure, but takes the shot anyway once it has walked
     # STRIDE_LATE units past its end: a shot of a hidden stance is counted out of view, never passed.
     STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LATE = 1, 20.0, 25.0, 3, 100.0
+    # Frames drawn after the walk until the game must read the figure and the camera as put back (the next frame
+    # does); counted in frames, as a busy machine's clock leaps.
+    PUT_BACK_FRAMES = 120
 
     def Begin(self):
         self.leg = 0
@@ -439,9 +442,8 @@ class WalkStep(Step):
         self.home = chr.GetPixelPosition(main)
         chr.SelectInstance(main)
         self.home_rotation = chr.GetRotation()
-        # Where the last leg ended, once the figure was put back; what the put back still waits for.
+        # Where the last leg ended, once the figure was put back.
         self.ended = None
-        self.off = ""
         player.SetSingleDIKKeyState(self.LEGS[0][0], True)
 
     def Check(self):
@@ -505,9 +507,12 @@ class WalkStep(Step):
                 return "the main character did not move"
             self.ended = (x, y)
             put_back(self.home, self.home_rotation)
+            self.put_drawn = demo.frames_drawn
             return None
-        self.off = put_back_off(self.home, self.home_rotation)
-        if self.off:
+        off = put_back_off(self.home, self.home_rotation)
+        if off and demo.frames_drawn - self.put_drawn > self.PUT_BACK_FRAMES:
+            return "not put back after the walk, %d frames drawn since: %s" % (self.PUT_BACK_FRAMES, off)
+        if off:
             return None
         say("tour: walk: put back at %d %d, the camera at %.0f %.1f %.1f" % (self.home[:2] + app.GetCamera()[:3]))
         self.ShowBoard("Walk", lines=["%d legs from %d %d" % ((len(self.LEGS),) + self.start[:2]),
@@ -517,9 +522,6 @@ class WalkStep(Step):
     def End(self):
         for key, seconds in self.LEGS:
             player.SetSingleDIKKeyState(key, False)
-        if self.off:
-            # The step's limit came first: what stayed off (its screenshot shows it).
-            say("tour: walk: not put back: " + self.off)
         Step.End(self)
 
 
