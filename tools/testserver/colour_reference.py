@@ -4,7 +4,8 @@ runs, each shot's measures and their spread over them, written to colour_referen
 A run folder is a tour's work folder (tour.sh's, with client/screenshot/), a visit's client folder (screenshot/ with
 its one shot), or a folder holding either as tour/ and visit/ (faults.py's). Every run must have passed its check:
 a folder whose shots or records cannot be read stops it (exit 1). The tour's shots judged are its shots of the world
-(tour_check.world_shots)."""
+(tour_check.world_shots). Runs of one kind given rewrite that kind's lines only: the other kind's lines and run count
+are kept from the file written over (the tour and the visit change apart)."""
 import glob
 import os
 import sys
@@ -25,6 +26,50 @@ def runs_of(folder):
                 os.path.basename(shot) == "00_login.jpg" for shot in shots):
             found.append((colour_check.VISIT, shots))
     return found
+
+
+def kind_of(key):
+    """The run kind of a reference key: "tour" of "tour/<shot>", VISIT of the visit's."""
+    return key.split("/")[0]
+
+
+def kept_reference(path, given):
+    """({kind: runs}, {key: [lines]}) of the reference at path for the run kinds not given; nothing without a file."""
+    runs, blocks = {}, {}
+    try:
+        with open(path) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return runs, blocks
+    for line in lines:
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        if words[0] == "runs":
+            runs.update((kind, int(count)) for kind, count in zip(words[1::2], words[2::2]) if kind not in given)
+            continue
+        key = words[1] if words[0] == "shot" else words[0]
+        if kind_of(key) not in given:
+            blocks.setdefault(key, []).append(line)
+    return runs, blocks
+
+
+def write_merged(out, taken, runs):
+    """The reference of the runs taken written to out, the kinds no run was given of kept from the file there."""
+    kept_runs, kept = kept_reference(out, set(runs))
+    colour_check.write_reference(out, taken, dict(kept_runs, **runs))
+    if not kept:
+        return
+    with open(out) as f:
+        lines = f.read().splitlines()
+    head = next((at for at, line in enumerate(lines) if line.startswith("shot ")), len(lines))
+    blocks = dict(kept)
+    for line in lines[head:]:
+        words = line.split()
+        key = words[1] if words[0] == "shot" else words[0]
+        blocks.setdefault(key, []).append(line)
+    with open(out, "w") as f:
+        f.write("\n".join(lines[:head] + [line for key in sorted(blocks) for line in blocks[key]]) + "\n")
 
 
 def main(argv):
@@ -57,7 +102,7 @@ def main(argv):
         if len(values) != runs[key.split("/")[0] if "/" in key else key]:
             print("colour_reference: %s is in %d of the runs only" % (key, len(values)), file=sys.stderr)
             return 1
-    colour_check.write_reference(out, taken, runs)
+    write_merged(out, taken, runs)
     print("colour_reference: %d shots from %s written to %s" %
           (len(taken), ", ".join("%d %s runs" % (n, run) for run, n in sorted(runs.items())), out))
     return 0

@@ -269,6 +269,45 @@ class Leg:
         return still if still >= self.STILL else None
 
 
+def put_back(home, rotation):
+    """The main character back where it stood (home: its pixel position), facing as it faced (rotation: its
+    chr.GetRotation() then), and the game's camera as the game sets it: a walk's camera turns with the legs walked
+    across the view, the further the slower the machine draws, and the shots after it would show another place from
+    run to run."""
+    app.SetCamera(*game.CAMERA)
+    chr.SelectInstance(player.GetMainCharacterIndex())
+    chr.SetPixelPosition(int(home[0]), int(home[1]))
+    # The row reads 360 less the angle and sets it half a turn on.
+    chr.SetRotation(180.0 - rotation)
+    # The game's own stop tells the server where the figure stands: it held the last leg's end, where its drops fall.
+    player.EndKeyWalkingImmediately()
+
+
+def turned(a, b):
+    """Degrees between two angles, either way round."""
+    return abs((a - b + 180.0) % 360.0 - 180.0)
+
+
+def put_back_off(home, rotation):
+    """What still differs from put_back()'s place and view ("" once none does): the figure's place, its facing and the
+    camera's distance, pitch and rotation as the game reads them."""
+    main = player.GetMainCharacterIndex()
+    x, y, z = chr.GetPixelPosition(main)
+    chr.SelectInstance(main)
+    facing = chr.GetRotation()
+    distance, pitch, rotation_now, height = app.GetCamera()
+    off = []
+    if abs(x - home[0]) > 1.0 or abs(y - home[1]) > 1.0:
+        off.append("the main character at %d %d, not %d %d" % (x, y, home[0], home[1]))
+    if turned(facing, rotation) > 1.0:
+        off.append("the main character facing %.1f, not %.1f" % (facing, rotation))
+    if abs(distance - game.CAMERA[0]) > 1.0 or abs(pitch - game.CAMERA[1]) > 0.5 or \
+            turned(rotation_now, game.CAMERA[2]) > 0.5:
+        off.append("the camera at %.0f, pitch %.1f, rotation %.1f, not %.0f, %.1f, %.1f" %
+                   ((distance, pitch, rotation_now) + game.CAMERA[:3]))
+    return "; ".join(off)
+
+
 class Step:
     """One feature: Begin sends what starts it; Check returns None while waiting, True when done, or a failure text
     (then the step fails at once)."""
@@ -381,6 +420,9 @@ class WalkStep(Step):
     # over it shows no stance. The leg walks on past the figure, but takes the shot anyway once it has walked
     # STRIDE_LATE units past its end: a shot of a hidden stance is counted out of view, never passed.
     STRIDE_LEG, STRIDE_FROM, STRIDE_APART, STRIDES, STRIDE_LATE = 1, 20.0, 25.0, 3, 100.0
+    # Frames drawn after the walk until the game must read the figure and the camera as put back (the next frame
+    # does); counted in frames, as a busy machine's clock leaps.
+    PUT_BACK_FRAMES = 120
 
     def Begin(self):
         self.leg = 0
@@ -400,6 +442,8 @@ class WalkStep(Step):
         self.home = chr.GetPixelPosition(main)
         chr.SelectInstance(main)
         self.home_rotation = chr.GetRotation()
+        # Where the last leg ended, once the figure was put back.
+        self.ended = None
         player.SetSingleDIKKeyState(self.LEGS[0][0], True)
 
     def Check(self):
@@ -455,21 +499,29 @@ class WalkStep(Step):
                     self.walking = True
                     self.walk = Leg()
             return None
-        x, y, z = player.GetMainCharacterPosition()
-        if (x, y) == self.start[:2]:
-            return "the main character did not move"
+        # The legs walked: the figure and the camera put back, so the steps after it (and this step's own shot) show
+        # one place whatever the legs did. Each waits for the game to read them as put back.
+        if self.ended is None:
+            x, y, z = player.GetMainCharacterPosition()
+            if (x, y) == self.start[:2]:
+                return "the main character did not move"
+            self.ended = (x, y)
+            put_back(self.home, self.home_rotation)
+            self.put_drawn = demo.frames_drawn
+            return None
+        off = put_back_off(self.home, self.home_rotation)
+        if off and demo.frames_drawn - self.put_drawn > self.PUT_BACK_FRAMES:
+            return "not put back after the walk, %d frames drawn since: %s" % (self.PUT_BACK_FRAMES, off)
+        if off:
+            return None
+        say("tour: walk: put back at %d %d, the camera at %.0f %.1f %.1f" % (self.home[:2] + app.GetCamera()[:3]))
         self.ShowBoard("Walk", lines=["%d legs from %d %d" % ((len(self.LEGS),) + self.start[:2]),
-                                      "standing at %d %d" % (x, y)])
+                                      "ended at %d %d, put back" % self.ended])
         return True
 
     def End(self):
         for key, seconds in self.LEGS:
             player.SetSingleDIKKeyState(key, False)
-        if self.home:
-            chr.SelectInstance(player.GetMainCharacterIndex())
-            chr.SetPixelPosition(int(self.home[0]), int(self.home[1]))
-            # The row reads 360 less the angle and sets it half a turn on.
-            chr.SetRotation(180.0 - self.home_rotation)
         Step.End(self)
 
 
@@ -1016,13 +1068,11 @@ class WarpStep(Step):
 
     def PutBack(self):
         player.SetSingleDIKKeyState(self.LEG[0], False)
-        app.SetCamera(*game.CAMERA)
         if self.home:
-            chr.SelectInstance(player.GetMainCharacterIndex())
-            chr.SetPixelPosition(int(self.home[0]), int(self.home[1]))
-            # The row reads 360 less the angle and sets it half a turn on.
-            chr.SetRotation(180.0 - self.home_rotation)
+            put_back(self.home, self.home_rotation)
             self.home = None
+        else:
+            app.SetCamera(*game.CAMERA)
 
     def End(self):
         self.PutBack()
