@@ -305,12 +305,10 @@ def fog_problems(picture, passes, scene, env=None):
 
 
 # The place a shot shows, to hold it against its clean runs': the trees, the buildings and the lake's patches the scene
-# record lists in view (where the client drew them, never what they look like). The walk's camera turns while the
-# figure walks across the view, and on a slow run (the sanitizer's tour beside busy loops) its stride leg walks on
-# longer: every shot after it, the walk's camera kept, shows another place than its clean runs' (the same trees at
-# other places and others with them, another near ground: 15_sound's texture changes 0.456 between neighbouring
-# pixels there, clean runs 0.241..0.284). Its ground is judged against clean runs only where they showed its place
-# ("view" in the reference); elsewhere it stands down, counted (tally.py) as in view and not judged.
+# record lists in view (where the client drew them, never what they look like). The tour puts its figure and camera
+# back after the walk, so its later shots show one place on any run; a shot that still shows another place than its
+# clean runs' (a step that could not put them back) is judged only where they showed its place ("view" in the
+# reference); elsewhere it stands down, counted (tally.py) as in view and not judged.
 VIEW_KINDS = ("tree", "object", "water")
 
 
