@@ -14,6 +14,7 @@ import faults  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
 import shot_fixture  # noqa: E402
+import splat_check_test  # noqa: E402
 import tally  # noqa: E402
 import water_check  # noqa: E402
 
@@ -113,6 +114,41 @@ class WaterTest(unittest.TestCase):
         away = records.things(("water", "12", (0, 112, 160, 120), 0.9), *[
             (t.kind, t.name, t.box, t.depth, t.more) for t in scene if t.kind == "character"])
         self.assertEqual(water_check.before_problems([t for t in away if t.kind == "water"], passes, away), [])
+
+    def test_figure_before_the_lake_at_the_maps_level(self):
+        # The map's lake (its cells and level on a stage, 8500 high) lies behind the figure's body below row 56 (the
+        # ground seen there 8400 high, in its cells); the ground above is the shore's. Wading with the ground under its
+        # feet 100 under the surface, the figure's model puts the surface (and the wave's 15) at row 64: the water may
+        # cover it below that, never above; on the shore (its ground 8600) none of its head and body. Where no deep
+        # water's box is in view (the shallows), the map still tells the lake behind it.
+        shore, lake = (11500, -11000, 8600), (11500, -12500, 8400)
+        places = {(x, y): shore if y < 56 else lake for y in range(4, HEIGHT, 8) for x in range(4, WIDTH, 8)}
+        feet = (84, 108)
+        place = ["0.4", "0", "0", "0", "0", "0", "0", "0", "0", "-0.4", "0", "0", "80", "110", "0.5", "1"]
+        figure = ("character", "1001 main", FIGURE_BOX, 0.8,
+                  ["feet", "80", "110", "body", "64", "24", "96", "112", "place"] + place)
+        deep = ("water", "12", WATER_BOX, 0.9)
+        cases = [("wading, the lake over its legs under the surface", lake, 64, [deep], None),
+                 ("wading, drawn before the lake", lake, HEIGHT, [deep], None),
+                 ("wading, the lake over its body above the surface", lake, 56, [deep],
+                  "drawn over the main character"),
+                 ("on the shore, the lake over its legs", shore, 64, [deep], "drawn over the main character"),
+                 ("before the shallows, no deep water in view", shore, 56, [], "drawn over the main character")]
+        with tempfile.TemporaryDirectory() as folder:
+            splat_check_test.make_stage(folder, water=True)
+            for how, ground, water_from, waters, says in cases:
+                with self.subTest(how):
+                    listed = dict(places)
+                    listed[feet] = ground
+                    scene = records.things(figure, *waters, places=listed)
+                    passes = passes_of([((72, 24, 88, 112), "characters"), ((72, water_from, 88, HEIGHT), "other")])
+                    tally.reset()
+                    with tally.shot("16_warp.jpg"):
+                        found = water_check.problems(picture(lambda x, y: LAKE), passes, scene, folder)
+                    self.assertEqual(found, []) if says is None else self.assertTrue(
+                        found and says in found[-1], found)
+                    self.assertIn("16_warp.jpg", tally._judged.get("water under figures", ()))
+            tally.reset()
 
     def test_pictures_hue_from_the_stage(self):
         with tempfile.TemporaryDirectory() as stage:
