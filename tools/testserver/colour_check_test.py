@@ -202,6 +202,7 @@ class ColourTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as stage:
             with open(os.path.join(stage, "lamp.tse"), "w") as f:
                 f.write("Group light\n{\n\tMaxRange 150\n}\n")
+            kept = os.environ.get(records.STAGE_VARIABLE)
             os.environ[records.STAGE_VARIABLE] = stage
             try:
                 cases = [("by the ground, clean", by_the_ground, 1.0, None),
@@ -225,7 +226,9 @@ class ColourTest(unittest.TestCase):
                 self.assertTrue(any("ground light" in problem and "02_walk.jpg: the scene record places none of 1 "
                                     "lights" in problem for problem in tally.problems()), tally.problems())
             finally:
-                del os.environ[records.STAGE_VARIABLE]
+                os.environ.pop(records.STAGE_VARIABLE)
+                if kept is not None:
+                    os.environ[records.STAGE_VARIABLE] = kept
                 tally.reset()
 
     def test_a_lights_reach_is_the_datas(self):
