@@ -99,21 +99,14 @@ class Lake:
 
     def __init__(self, data, scale):
         self.data, self.scale = data, scale
+        self._cells = {}
 
     def cells(self, tx, ty):
         """(side, cells, levels) of the terrain's water, None where it has none."""
-        def parse(data):
-            if len(data) < 7:
-                return None
-            width, height = struct.unpack("<HH", data[2:6])
-            count, ids = data[6], width * height
-            rest = len(data) - 7 - ids
-            if not count or width != height or rest not in (2 * count, 4 * count):
-                return None
-            step = rest // count
-            levels = struct.unpack("<%d%s" % (count, "H" if step == 2 else "I"), data[7 + ids:])
-            return width, data[7:7 + ids], levels
-        return self.data.terrain_file(tx, ty, "water.wtr", parse)
+        if (tx, ty) not in self._cells:
+            data = splat_check.read_bytes(os.path.join(self.data.folder, "%06d" % (tx * 1000 + ty), "water.wtr"))
+            self._cells[(tx, ty)] = parse_water(data) if data is not None else None
+        return self._cells[(tx, ty)]
 
     def surface(self, x, y):
         """The height (z) of the water's surface over map position (x, y) (y grows to the south), None where no water
@@ -130,6 +123,20 @@ class Lake:
         cx, cy = int((px - tx * size) // self.data.cell), int((py - ty * size) // self.data.cell)
         number = cells[cy * side + cx] if 0 <= cx < side and 0 <= cy < side else 255
         return levels[number] * self.scale if number < len(levels) else None
+
+
+def parse_water(data):
+    """(side, cells, levels) of a water.wtr's bytes (its levels 16 or 32 bits each, as the client reads both), None
+    where it holds no water."""
+    if len(data) < 7:
+        return None
+    width, height = struct.unpack("<HH", data[2:6])
+    count, ids = data[6], width * height
+    rest = len(data) - 7 - ids
+    if not count or width != height or rest not in (2 * count, 4 * count):
+        return None
+    levels = struct.unpack("<%d%s" % (count, "H" if rest == 2 * count else "I"), data[7 + ids:])
+    return width, data[7:7 + ids], levels
 
 
 _lakes = {}

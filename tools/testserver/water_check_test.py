@@ -14,6 +14,7 @@ import faults  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
 import shot_fixture  # noqa: E402
+import splat_check  # noqa: E402
 import splat_check_test  # noqa: E402
 import tally  # noqa: E402
 import water_check  # noqa: E402
@@ -136,6 +137,8 @@ class WaterTest(unittest.TestCase):
                  ("before the shallows, no deep water in view", shore, 56, [], "drawn over the main character")]
         with tempfile.TemporaryDirectory() as folder:
             splat_check_test.make_stage(folder, water=True)
+            # The ground's layers' check reads the same map's water first, as a shot's checks do.
+            splat_check.stage_map(folder).wet_round(11500, 12500, 100)
             for how, ground, water_from, waters, says in cases:
                 with self.subTest(how):
                     listed = dict(places)
