@@ -93,6 +93,26 @@ def trunk(box):
     return left + 2 * width // 5, top + height // 10, right - 2 * width // 5, top + height * 6 // 10
 
 
+def trunk_pixels(thing, width, height, bottom=None):
+    """The pixels of a figure's head and body on a screen of that size, down to row bottom at most: trunk()'s rows of
+    its body's box, a fifth of its width across round the line from its feet to its head bone where the record gives
+    them (a figure bent in a strike, side-on, fills its box to one side: the box's middle may show what lies behind
+    it), else round the box's middle."""
+    box = records.point(thing, "body", 4) or thing.box
+    left, top, right, low = trunk(box)
+    low = low if bottom is None else min(low, int(bottom))
+    feet, head = records.point(thing, "feet"), records.point(thing, "head")
+    half = (right - left) / 2.0
+    found = []
+    for y in range(max(0, top), min(height, low)):
+        if feet and head and feet[1] != head[1]:
+            middle = head[0] + (feet[0] - head[0]) * (y - head[1]) / (feet[1] - head[1])
+        else:
+            middle = (left + right) / 2.0
+        found += [(x, y) for x in range(max(0, int(round(middle - half))), min(width, int(round(middle + half))))]
+    return found
+
+
 class Lake:
     """The map's water as its files on the stage give it: each terrain's water cells (water.wtr: a number a cell, 255
     where none, then each number's level) and the height of their surface, the level by the map's height scale."""
@@ -191,20 +211,17 @@ def lake_pixels(thing, passes, scene, lake):
     ground = places.get(block(*feet)) if feet else None
     if ground is None:
         return None
-    left, top, right, bottom = trunk(records.point(thing, "body", 4) or thing.box)
     behind = {}
-    for y in range(max(0, top), min(passes.height, bottom)):
-        for x in range(max(0, left), min(passes.width, right)):
-            place = places.get(block(x, y))
-            if place is not None and block(x, y) not in behind:
-                behind[block(x, y)] = under_water(lake, place)
+    for x, y in trunk_pixels(thing, passes.width, passes.height):
+        place = places.get(block(x, y))
+        if place is not None and block(x, y) not in behind:
+            behind[block(x, y)] = under_water(lake, place)
     levels = [level for level in behind.values() if level is not None]
     if not levels:
         return []
     line = water_line(thing, max(levels) + WAVE, ground[2])
-    bottom = min(bottom, int(line)) if line is not None else bottom
-    return [(x, y) for y in range(max(0, top), min(passes.height, bottom))
-            for x in range(max(0, left), min(passes.width, right)) if behind.get(block(x, y)) is not None]
+    return [(x, y) for x, y in trunk_pixels(thing, passes.width, passes.height, line)
+            if behind.get(block(x, y)) is not None]
 
 
 def before_problems(waters, passes, scene, lake=None):
@@ -218,9 +235,7 @@ def before_problems(waters, passes, scene, lake=None):
             continue
         pixels = lake_pixels(thing, passes, scene, lake) if lake is not None else None
         if pixels is None:
-            left, top, right, bottom = trunk(records.point(thing, "body", 4) or thing.box)
-            pixels = [(x, y) for y in range(max(0, top), min(passes.height, bottom))
-                      for x in range(max(0, left), min(passes.width, right))
+            pixels = [(x, y) for x, y in trunk_pixels(thing, passes.width, passes.height)
                       if any(w.box[0] <= x < w.box[2] and w.box[1] <= y < w.box[3] for w in waters)]
         if not pixels:
             continue

@@ -110,6 +110,22 @@ class WaterTest(unittest.TestCase):
                 self.assertEqual(found, []) if says is None else self.assertTrue(
                     found and says in found[0], found)
 
+    def test_figure_bent_to_one_side_of_its_box(self):
+        # Striking side-on, the figure fills the left of its body's box, its arm and blade the rest: the lake shows
+        # in the box's middle beside it. Its head and body lie along the line from its feet to its head bone.
+        bent = ("character", "1001 main", (56, 24, 120, 112), 0.8,
+                ["feet", "68", "110", "head", "68", "34", "body", "56", "24", "120", "112"])
+        scene = records.things(("water", "12", (0, 0, WIDTH, HEIGHT), 0.9), bent)
+        waters = [t for t in scene if t.kind == "water"]
+        for how, boxes, says in [
+                ("the lake beside it in its box", [((80, 24, 120, 112), "other"), ((56, 24, 80, 112), "characters")],
+                 None),
+                ("the lake over its body", [((56, 24, 120, 112), "other")],
+                 "the water is drawn over the main character")]:
+            with self.subTest(how):
+                found = water_check.before_problems(waters, passes_of(boxes), scene)
+                self.assertEqual(found, []) if says is None else self.assertTrue(found and says in found[0], found)
+
     def test_figure_away_from_the_lake_is_not_judged(self):
         pic, passes, scene = lake_shot(LAKE, "other")
         away = records.things(("water", "12", (0, 112, 160, 120), 0.9), *[
