@@ -169,6 +169,18 @@ class WaterTest(unittest.TestCase):
                     self.assertIn("16_warp.jpg", tally._judged.get("water under figures", ()))
             tally.reset()
 
+    def test_water_files_read_as_the_client_reads_them(self):
+        head = struct.pack("<HHH", 5426, 2, 2) + bytes([1]) + bytes([0, 255, 255, 255])
+        for how, data, expected in [
+                ("levels of 16 bits", head + struct.pack("<H", 16794), (2, bytes([0, 255, 255, 255]), (16794,))),
+                ("levels of 32 bits", head + struct.pack("<I", 16794), (2, bytes([0, 255, 255, 255]), (16794,))),
+                ("no water", struct.pack("<HHH", 5426, 2, 2) + bytes([0]) + bytes([255] * 4), None),
+                ("cut short", head + b"\x01", None),
+                ("not square", struct.pack("<HHH", 5426, 2, 1) + bytes([1, 0, 255]) + struct.pack("<H", 1), None),
+                ("empty", b"", None)]:
+            with self.subTest(how):
+                self.assertEqual(water_check.parse_water(data), expected)
+
     def test_pictures_hue_from_the_stage(self):
         with tempfile.TemporaryDirectory() as stage:
             for frame in (1, 2):
