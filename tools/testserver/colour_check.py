@@ -118,30 +118,78 @@ def data_light_range(stage=None):
     return _ranges[stage]
 
 
-def light_reaches(scene, stage=None):
-    """[(x, y, z, range)] of each light the scene's effects list by its place (an effect's "reach" words), its range
-    the longest the data gives a light (the record's where the stage gives none)."""
+def record_reaches(thing):
+    """[(x, y, z, range)] an effect's line gives its lights ("reach" words), [] where it gives none."""
+    words = list(thing.more)
+    if "reach" not in words:
+        return []
+    values = []
+    for word in words[words.index("reach") + 1:]:
+        if not re.fullmatch(r"-?\d+", word):
+            break
+        values.append(int(word))
+    return [tuple(values[i:i + 4]) for i in range(0, len(values) - 3, 4)]
+
+
+# A light the record boxes without its place (no "reach" words) is placed where the record still tells: at the ground
+# under the feet of the figure whose body holds its box's middle (the light it carries), else at the ground seen at
+# its box's middle (its box is its reach's ball seen from the eye). That ground lies off the light's own place by up
+# to PLACE_SLACK of its reach (clean tours' lights of reach 150 lie 23 to 78 units from the ground seen at their
+# boxes' middles): the ground within its reach and that more is set aside, the rest judged.
+PLACE_SLACK = 1.0
+
+
+def light_place(scene, box):
+    """The place (x, y, z) of the map a light boxed without its place is taken at, None where the record tells none."""
+    places = getattr(scene, "places", None) or {}
+    middle = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+    block = lambda x, y: (x // 8 * 8 + 4, y // 8 * 8 + 4)
+    for thing in scene:
+        body = records.point(thing, "body", 4) if thing.kind == "character" else None
+        feet = records.point(thing, "feet") if body else None
+        if feet and body[0] <= middle[0] < body[2] and body[1] <= middle[1] < body[3] and \
+                places.get(block(*feet)) is not None:
+            return places[block(*feet)]
+    return places.get(block(*middle))
+
+
+def placed_lights(scene, stage=None):
+    """[(box, (x, y, z, range) or None)] of each light the scene's effects box: its place and range as the record
+    gives them ("reach" words), its range the longest the data gives a light (the record's where the stage gives
+    none); of a light the record does not place, where light_place() puts it, its range the data's grown by
+    PLACE_SLACK; None where nothing tells its place or the data no range."""
     longest = data_light_range(stage)
     found = []
     for thing in scene or []:
-        words = list(thing.more) if thing.kind == "effect" else []
-        if "reach" not in words:
+        if thing.kind != "effect":
             continue
-        values = []
-        for word in words[words.index("reach") + 1:]:
-            if not re.fullmatch(r"-?\d+", word):
-                break
-            values.append(int(word))
-        found += [tuple(values[i:i + 3]) + (longest if longest is not None else values[i + 3],)
-                  for i in range(0, len(values) - 3, 4)]
+        boxes, reaches = effects_check.effect_quads(thing, "lights") or [], record_reaches(thing)
+        if "reach" in thing.more:
+            found += [(box, reach[:3] + (longest if longest is not None else reach[3],))
+                      for box, reach in zip(boxes + [None] * len(reaches), reaches)]
+            continue
+        for box in boxes:
+            place = light_place(scene, box)
+            found.append((box, None if place is None or longest is None else
+                          tuple(place) + (longest * (1.0 + PLACE_SLACK),)))
     return found
 
 
-def unreached_boxes(scene):
-    """The lights' boxes of the effects whose lights the record does not place (no "reach" words): all of each such
-    box is set aside."""
-    return [box for thing in scene or [] if thing.kind == "effect" and "reach" not in thing.more
-            for box in effects_check.effect_quads(thing, "lights") or []]
+def light_reaches(scene, stage=None):
+    """[(x, y, z, range)] of each light placed (placed_lights())."""
+    return [reach for _, reach in placed_lights(scene, stage) if reach is not None]
+
+
+def unreached_boxes(scene, stage=None):
+    """The lights' boxes nothing places (placed_lights()): all of each such box is set aside."""
+    return [box for box, reach in placed_lights(scene, stage) if reach is None and box is not None]
+
+
+def unplaced_why(count):
+    """Why the ground under count lights' boxes is set aside whole (unreached_boxes())."""
+    return "the scene record places none of %d lights (no \"reach\") and %s: their boxes are set aside whole" % (
+        count, "the stage's effects give no light's reach" if data_light_range() is None else
+        "no figure or ground seen under their boxes' middles tells where they are")
 
 
 def block_reach(places, x, y):
@@ -157,13 +205,13 @@ def block_reach(places, x, y):
 
 def lit_blocks(scene, stage=None):
     """Whether a block (its middle pixel x, y) may show a light's light: its ground lies within a light's reach of its
-    place, the block's own size added. A block of no place under a light's box may."""
-    reaches = light_reaches(scene, stage)
-    if not reaches:
+    place, the block's own size added. A block of no place under a placed light's box may."""
+    lights = [(box, reach) for box, reach in placed_lights(scene, stage) if reach is not None]
+    if not lights:
         return lambda x, y: False
     places = getattr(scene, "places", None) or {}
-    boxes = [box for thing in scene if thing.kind == "effect" and "reach" in thing.more
-             for box in effects_check.effect_quads(thing, "lights") or []]
+    reaches = [reach for _, reach in lights]
+    boxes = [box for box, _ in lights if box is not None]
 
     def lit(x, y):
         here, size = places.get((x, y)), block_reach(places, x, y)
@@ -323,6 +371,9 @@ def measures(picture, passes, scene):
     blocks = sorted(ground_blocks(picture, passes, scene), key=lambda block: (block[1], block[0]))
     near = blocks[len(blocks) - int(len(blocks) * NEAR_SHARE):]
     found = {"ground_blocks": len(blocks), "view": view_of(scene)}
+    unplaced = unreached_boxes(scene)
+    if unplaced:
+        found["unplaced"] = len(unplaced)
     if len(near) >= LEAST_BLOCKS:
         found["near_luma"] = sum(jpeg_blocks.luma(picture.block_colour(bx * 8, by * 8)) for bx, by in near) / len(near)
         found["near_sharp"] = sharpness(picture, near)
@@ -421,6 +472,8 @@ def judge(key, found, reference):
     for judgement, measure in (("ground light", "near_luma"), ("ground detail", "near_sharp")):
         if spread.get(measure) is not None and measure in found:
             tally.judged(judgement)
+        elif spread.get(measure) is not None and found.get("unplaced"):
+            tally.stood_down(judgement, unplaced_why(found["unplaced"]))
     if light is not None and "near_luma" in found and outside(found["near_luma"], light, LIGHT_MARGIN):
         problems.append("the world's colour: the near ground's light is %.1f (luma), clean runs show %.1f..%.1f: the "
                         "sun %s" % (found["near_luma"], light[0], light[1],

@@ -182,13 +182,54 @@ class ColourTest(unittest.TestCase):
         # Outside its reach the ground is judged: lighting off there is named.
         found = self.problems(scene=[lamp], over=lit, places=FLAT, light=0.45)
         self.assertTrue(any("the near ground's light" in problem for problem in found), found)
-        # A light the record does not place sets aside its whole box: the ground is not judged.
-        unplaced = lamp[:4] + (lamp[4][:6],)
-        tally.reset()
-        with tally.shot("02_walk.jpg"):
-            self.assertEqual(self.problems(scene=[unplaced], over=lit, places=FLAT, light=0.45), [])
-        self.assertTrue(any("ground light" in problem for problem in tally.problems()), tally.problems())
-        tally.reset()
+
+    def test_a_light_the_record_does_not_place(self):
+        # The record boxes the lamp of reach 150 at (350, -600) without its place: it is taken at the ground under the
+        # figure whose body holds its box's middle, else at the ground seen at its box's middle, and the ground beyond
+        # what it could reach from there is judged. With nothing to place it, its box is set aside whole and the shot
+        # says why.
+        def lit(x, y, colour):
+            place = FLAT.get((x // 8 * 8 + 4, y // 8 * 8 + 4))
+            near = place and math.dist(place, (350, -600, 0)) <= 150
+            return tuple(min(255.0, c + 90) for c in colour) if near else colour
+        lamp = lambda box: ("effect", "7", box, 0.9, ("quads", "lights") + tuple(str(v) for v in box))
+        # Its box's middle over the ground 50 units off it; over a figure standing 50 units off it, where the ground
+        # seen at the middle lies 212 units off.
+        by_the_ground = [lamp((8, 64, 120, 128))]
+        carried = [lamp((0, 24, WIDTH, HEIGHT)),
+                   ("character", "1001 main", (56, 40, 84, 104), 0.9, ("feet", "70", "100", "body", "56", "40", "84",
+                                                                        "104"))]
+        with tempfile.TemporaryDirectory() as stage:
+            with open(os.path.join(stage, "lamp.tse"), "w") as f:
+                f.write("Group light\n{\n\tMaxRange 150\n}\n")
+            kept = os.environ.get(records.STAGE_VARIABLE)
+            os.environ[records.STAGE_VARIABLE] = stage
+            try:
+                cases = [("by the ground, clean", by_the_ground, 1.0, None),
+                         ("by the ground, lighting off", by_the_ground, 0.45, "the near ground's light"),
+                         ("carried by a figure, clean", carried, 1.0, None),
+                         ("carried by a figure, lighting off", carried, 0.45, "the near ground's light")]
+                for how, scene, light, says in cases:
+                    with self.subTest(how):
+                        tally.reset()
+                        with tally.shot("02_walk.jpg"):
+                            found = self.problems(scene=scene, over=lit, places=FLAT, light=light)
+                        self.assertEqual(tally.problems(), [])
+                        if says is None:
+                            self.assertEqual(found, [])
+                        else:
+                            self.assertTrue(any(says in problem for problem in found), found)
+                # No place under the box's middle nor a figure there: the shot is in view, not judged, and says why.
+                tally.reset()
+                with tally.shot("02_walk.jpg"):
+                    self.assertEqual(self.problems(scene=carried[:1], over=lit, places={}, light=0.45), [])
+                self.assertTrue(any("ground light" in problem and "02_walk.jpg: the scene record places none of 1 "
+                                    "lights" in problem for problem in tally.problems()), tally.problems())
+            finally:
+                os.environ.pop(records.STAGE_VARIABLE)
+                if kept is not None:
+                    os.environ[records.STAGE_VARIABLE] = kept
+                tally.reset()
 
     def test_a_lights_reach_is_the_datas(self):
         # The effects' scripts on the stage give the longest reach; the record's stands where the stage gives none.

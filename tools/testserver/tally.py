@@ -37,6 +37,8 @@ JUDGEMENTS = {
 
 _shots = []
 _in_view, _judged = {}, {}
+# Why a judgement could not judge a shot where its thing is in view, by judgement and shot.
+_why = {}
 
 
 def reset():
@@ -44,6 +46,7 @@ def reset():
     _shots.clear()
     _in_view.clear()
     _judged.clear()
+    _why.clear()
 
 
 @contextlib.contextmanager
@@ -71,6 +74,15 @@ def judged(judgement, at=None):
         _judged.setdefault(judgement, set()).add(at)
 
 
+def stood_down(judgement, why, at=None):
+    """The judgement's thing is in view on the shot (at, or the one being judged) but it could not be judged, for the
+    reason why: problems() names it."""
+    at = at or (_shots[-1] if _shots else None)
+    if at is not None:
+        in_view(judgement, at)
+        _why.setdefault(judgement, {})[at] = why
+
+
 def lines():
     """A line a judgement (each of JUDGEMENTS, and any other counted): on how many of the shots where its thing is in
     view it judged."""
@@ -82,5 +94,6 @@ def lines():
 def problems():
     """Each judgement that judged none of the shots where its thing is in view, named with those shots."""
     return ["the %s judgement (%s) judged none of the %d shots where it is in view: %s" % (
-        name, JUDGEMENTS.get(name, name), len(shots), ", ".join(sorted(os.path.basename(s) for s in shots)))
+        name, JUDGEMENTS.get(name, name), len(shots), ", ".join(sorted(os.path.basename(s) for s in shots))) +
+        "".join(" (%s: %s)" % (os.path.basename(at), why) for at, why in sorted(_why.get(name, {}).items()))
         for name, shots in sorted(_in_view.items()) if not _judged.get(name)]

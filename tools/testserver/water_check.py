@@ -1,14 +1,21 @@
 """The lake on a shot of the world, from the scene beside it (where its patches and the figures are) and the demo's
-stage (the pictures the water is drawn with): what its pass drew in the patches' boxes of the hue of its pictures,
-and never over a figure standing before it. The water lies flat at the map's level: a figure on the shore stands above
-it and hides it, so the water's pass may draw over no more than a figure's feet wading in the shallows (a figure's
-head and body are never under the demo's lake). problems() judges one shot."""
+stage (the pictures the water is drawn with, the map's water cells and level): what its pass drew in the patches' boxes
+of the hue of its pictures, and never over a figure standing before it. The water lies flat at the map's level (its
+files on the stage, never the drawing): a figure stands on the ground the scene record places under its feet, above
+the water on the shore or wading in the shallows, and what of it rises above the water's surface hides the lake
+behind it, so the water's pass may draw over no more than what of a figure lies under the surface. problems() judges
+one shot."""
 import colorsys
+
+import os
+import struct
 
 import figures_check
 import jpeg_blocks
 import minimap_check
+import pose_check
 import records
+import splat_check
 import tally
 
 # The water's pictures, as the client loads them (its animation's frames, from the first up to the first missing).
@@ -86,17 +93,150 @@ def trunk(box):
     return left + 2 * width // 5, top + height // 10, right - 2 * width // 5, top + height * 6 // 10
 
 
-def before_problems(waters, passes, scene):
-    """Each figure whose head and body lie over a patch of the lake shows them, not the water drawn over them."""
+def trunk_pixels(thing, width, height, bottom=None):
+    """The pixels of a figure's head and body on a screen of that size, down to row bottom at most: trunk()'s rows of
+    its body's box, a fifth of its width across round the line from its feet to its head bone where the record gives
+    them (a figure bent in a strike, side-on, fills its box to one side: the box's middle may show what lies behind
+    it), else round the box's middle."""
+    box = records.point(thing, "body", 4) or thing.box
+    left, top, right, low = trunk(box)
+    low = low if bottom is None else min(low, int(bottom))
+    feet, head = records.point(thing, "feet"), records.point(thing, "head")
+    half = (right - left) / 2.0
+    found = []
+    for y in range(max(0, top), min(height, low)):
+        if feet and head and feet[1] != head[1]:
+            middle = head[0] + (feet[0] - head[0]) * (y - head[1]) / (feet[1] - head[1])
+        else:
+            middle = (left + right) / 2.0
+        found += [(x, y) for x in range(max(0, int(round(middle - half))), min(width, int(round(middle + half))))]
+    return found
+
+
+class Lake:
+    """The map's water as its files on the stage give it: each terrain's water cells (water.wtr: a number a cell, 255
+    where none, then each number's level) and the height of their surface, the level by the map's height scale."""
+
+    def __init__(self, data, scale):
+        self.data, self.scale = data, scale
+        self._cells = {}
+
+    def cells(self, tx, ty):
+        """(side, cells, levels) of the terrain's water, None where it has none."""
+        if (tx, ty) not in self._cells:
+            data = splat_check.read_bytes(os.path.join(self.data.folder, "%06d" % (tx * 1000 + ty), "water.wtr"))
+            self._cells[(tx, ty)] = parse_water(data) if data is not None else None
+        return self._cells[(tx, ty)]
+
+    def surface(self, x, y):
+        """The height (z) of the water's surface over map position (x, y) (y grows to the south), None where no water
+        lies there."""
+        size = self.data.terrain_size()
+        px, py = x - self.data.base[0], y - self.data.base[1]
+        if px < 0 or py < 0:
+            return None
+        tx, ty = int(px // size), int(py // size)
+        water = self.cells(tx, ty) if tx < self.data.size[0] and ty < self.data.size[1] else None
+        if water is None:
+            return None
+        side, cells, levels = water
+        cx, cy = int((px - tx * size) // self.data.cell), int((py - ty * size) // self.data.cell)
+        number = cells[cy * side + cx] if 0 <= cx < side and 0 <= cy < side else 255
+        return levels[number] * self.scale if number < len(levels) else None
+
+
+def parse_water(data):
+    """(side, cells, levels) of a water.wtr's bytes (its levels 16 or 32 bits each, as the client reads both), None
+    where it holds no water."""
+    if len(data) < 7:
+        return None
+    width, height = struct.unpack("<HH", data[2:6])
+    count, ids = data[6], width * height
+    rest = len(data) - 7 - ids
+    if not count or width != height or rest not in (2 * count, 4 * count):
+        return None
+    levels = struct.unpack("<%d%s" % (count, "H" if rest == 2 * count else "I"), data[7 + ids:])
+    return width, data[7:7 + ids], levels
+
+
+_lakes = {}
+
+
+def stage_lake(stage=None):
+    """The Lake of the map on the stage (VESK_DEMO_STAGE where stage is None), None without a map."""
+    stage = os.environ.get(records.STAGE_VARIABLE) if stage is None else stage
+    if not stage:
+        return None
+    if stage not in _lakes:
+        data = splat_check.stage_map(stage)
+        scale = float(splat_check.read_words(os.path.join(data.folder, "Setting.txt")).get(
+            "heightscale", ["1"])[0]) if data else 1.0
+        _lakes[stage] = Lake(data, scale) if data else None
+    return _lakes[stage]
+
+
+def under_water(lake, place):
+    """The surface's height where the ground at the place (x, y, z of the scene record's "places": y grows to the north)
+    lies under the lake's surface, else None."""
+    level = lake.surface(place[0], -place[1])
+    return level if level is not None and place[2] < level else None
+
+
+# The water's surface rises and falls by up to the wave's depth (the client's 15 units) under its level.
+WAVE = 15
+
+
+def water_line(thing, surface, ground):
+    """The row of the screen where the water's surface (its height) meets the figure standing on the ground (its
+    height under the feet): where the figure's model (its "place") puts the point that high above its feet; the feet's
+    row for a figure above the water, None where the record gives no place."""
+    feet = records.point(thing, "feet")
+    place = pose_check.place_of(thing)
+    if feet is None or place is None:
+        return None
+    depth = surface - ground
+    if depth <= 0:
+        return feet[1]
+    point = [sum(v * place[row][c] for row, v in enumerate((0.0, 0.0, depth, 1.0))) for c in range(4)]
+    return point[1] / point[3] if point[3] > 0 else None
+
+
+def lake_pixels(thing, passes, scene, lake):
+    """The pixels of the figure's head and body (trunk()) above the water's surface with the lake behind them: the
+    map's water lies over the ground the scene record's places show there. None where the record does not place the
+    ground under the figure."""
+    places = getattr(scene, "places", None) or {}
+    block = lambda x, y: (x // 8 * 8 + 4, y // 8 * 8 + 4)
+    feet = records.point(thing, "feet")
+    ground = places.get(block(*feet)) if feet else None
+    if ground is None:
+        return None
+    behind = {}
+    for x, y in trunk_pixels(thing, passes.width, passes.height):
+        place = places.get(block(x, y))
+        if place is not None and block(x, y) not in behind:
+            behind[block(x, y)] = under_water(lake, place)
+    levels = [level for level in behind.values() if level is not None]
+    if not levels:
+        return []
+    line = water_line(thing, max(levels) + WAVE, ground[2])
+    return [(x, y) for x, y in trunk_pixels(thing, passes.width, passes.height, line)
+            if behind.get(block(x, y)) is not None]
+
+
+def before_problems(waters, passes, scene, lake=None):
+    """Each figure whose head and body lie before the lake shows them, not the water drawn over them: with the map's
+    water (lake), the pixels of its head and body above the water's surface where the lake lies behind them
+    (lake_pixels()), else those in the boxes of the lake's patches."""
     found = []
     water, figures = records.PASS["water"], records.PASS["character"]
     for thing in scene:
         if thing.kind != "character":
             continue
-        left, top, right, bottom = trunk(records.point(thing, "body", 4) or thing.box)
-        pixels = [(x, y) for y in range(max(0, top), min(passes.height, bottom))
-                  for x in range(max(0, left), min(passes.width, right))
-                  if any(w.box[0] <= x < w.box[2] and w.box[1] <= y < w.box[3] for w in waters)]
+        pixels = lake_pixels(thing, passes, scene, lake) if lake is not None else None
+        if pixels is None:
+            pixels = [(x, y) for x, y in trunk_pixels(thing, passes.width, passes.height)
+                      if any(w.box[0] <= x < w.box[2] and w.box[1] <= y < w.box[3] for w in waters)]
         if not pixels:
             continue
         tally.in_view("water under figures")
@@ -114,6 +254,8 @@ def before_problems(waters, passes, scene):
 def problems(picture, passes, scene, stage=None):
     """The lake on one shot of the world: the hue of its pictures, under the figures before it."""
     waters = [thing for thing in scene or () if thing.kind == "water"]
-    if not waters:
+    lake = stage_lake(stage)
+    if not waters and lake is None:
         return []
-    return hue_problems(waters, picture, passes, picture_hue(stage)) + before_problems(waters, passes, scene)
+    return (hue_problems(waters, picture, passes, picture_hue(stage)) if waters else []) + \
+        before_problems(waters, passes, scene or [], lake)

@@ -14,6 +14,8 @@ import faults  # noqa: E402
 import jpeg_blocks  # noqa: E402
 import records  # noqa: E402
 import shot_fixture  # noqa: E402
+import splat_check  # noqa: E402
+import splat_check_test  # noqa: E402
 import tally  # noqa: E402
 import water_check  # noqa: E402
 
@@ -108,11 +110,76 @@ class WaterTest(unittest.TestCase):
                 self.assertEqual(found, []) if says is None else self.assertTrue(
                     found and says in found[0], found)
 
+    def test_figure_bent_to_one_side_of_its_box(self):
+        # Striking side-on, the figure fills the left of its body's box, its arm and blade the rest: the lake shows
+        # in the box's middle beside it. Its head and body lie along the line from its feet to its head bone.
+        bent = ("character", "1001 main", (56, 24, 120, 112), 0.8,
+                ["feet", "68", "110", "head", "68", "34", "body", "56", "24", "120", "112"])
+        scene = records.things(("water", "12", (0, 0, WIDTH, HEIGHT), 0.9), bent)
+        waters = [t for t in scene if t.kind == "water"]
+        for how, boxes, says in [
+                ("the lake beside it in its box", [((80, 24, 120, 112), "other"), ((56, 24, 80, 112), "characters")],
+                 None),
+                ("the lake over its body", [((56, 24, 120, 112), "other")],
+                 "the water is drawn over the main character")]:
+            with self.subTest(how):
+                found = water_check.before_problems(waters, passes_of(boxes), scene)
+                self.assertEqual(found, []) if says is None else self.assertTrue(found and says in found[0], found)
+
     def test_figure_away_from_the_lake_is_not_judged(self):
         pic, passes, scene = lake_shot(LAKE, "other")
         away = records.things(("water", "12", (0, 112, 160, 120), 0.9), *[
             (t.kind, t.name, t.box, t.depth, t.more) for t in scene if t.kind == "character"])
         self.assertEqual(water_check.before_problems([t for t in away if t.kind == "water"], passes, away), [])
+
+    def test_figure_before_the_lake_at_the_maps_level(self):
+        # The map's lake (its cells and level on a stage, 8500 high) lies behind the figure's body below row 56 (the
+        # ground seen there 8400 high, in its cells); the ground above is the shore's. Wading with the ground under its
+        # feet 100 under the surface, the figure's model puts the surface (and the wave's 15) at row 64: the water may
+        # cover it below that, never above; on the shore (its ground 8600) none of its head and body. Where no deep
+        # water's box is in view (the shallows), the map still tells the lake behind it.
+        shore, lake = (11500, -11000, 8600), (11500, -12500, 8400)
+        places = {(x, y): shore if y < 56 else lake for y in range(4, HEIGHT, 8) for x in range(4, WIDTH, 8)}
+        feet = (84, 108)
+        place = ["0.4", "0", "0", "0", "0", "0", "0", "0", "0", "-0.4", "0", "0", "80", "110", "0.5", "1"]
+        figure = ("character", "1001 main", FIGURE_BOX, 0.8,
+                  ["feet", "80", "110", "body", "64", "24", "96", "112", "place"] + place)
+        deep = ("water", "12", WATER_BOX, 0.9)
+        cases = [("wading, the lake over its legs under the surface", lake, 64, [deep], None),
+                 ("wading, drawn before the lake", lake, HEIGHT, [deep], None),
+                 ("wading, the lake over its body above the surface", lake, 56, [deep],
+                  "drawn over the main character"),
+                 ("on the shore, the lake over its legs", shore, 64, [deep], "drawn over the main character"),
+                 ("before the shallows, no deep water in view", shore, 56, [], "drawn over the main character")]
+        with tempfile.TemporaryDirectory() as folder:
+            splat_check_test.make_stage(folder, water=True)
+            # The ground's layers' check reads the same map's water first, as a shot's checks do.
+            splat_check.stage_map(folder).wet_round(11500, 12500, 100)
+            for how, ground, water_from, waters, says in cases:
+                with self.subTest(how):
+                    listed = dict(places)
+                    listed[feet] = ground
+                    scene = records.things(figure, *waters, places=listed)
+                    passes = passes_of([((72, 24, 88, 112), "characters"), ((72, water_from, 88, HEIGHT), "other")])
+                    tally.reset()
+                    with tally.shot("16_warp.jpg"):
+                        found = water_check.problems(picture(lambda x, y: LAKE), passes, scene, folder)
+                    self.assertEqual(found, []) if says is None else self.assertTrue(
+                        found and says in found[-1], found)
+                    self.assertIn("16_warp.jpg", tally._judged.get("water under figures", ()))
+            tally.reset()
+
+    def test_water_files_read_as_the_client_reads_them(self):
+        head = struct.pack("<HHH", 5426, 2, 2) + bytes([1]) + bytes([0, 255, 255, 255])
+        for how, data, expected in [
+                ("levels of 16 bits", head + struct.pack("<H", 16794), (2, bytes([0, 255, 255, 255]), (16794,))),
+                ("levels of 32 bits", head + struct.pack("<I", 16794), (2, bytes([0, 255, 255, 255]), (16794,))),
+                ("no water", struct.pack("<HHH", 5426, 2, 2) + bytes([0]) + bytes([255] * 4), None),
+                ("cut short", head + b"\x01", None),
+                ("not square", struct.pack("<HHH", 5426, 2, 1) + bytes([1, 0, 255]) + struct.pack("<H", 1), None),
+                ("empty", b"", None)]:
+            with self.subTest(how):
+                self.assertEqual(water_check.parse_water(data), expected)
 
     def test_pictures_hue_from_the_stage(self):
         with tempfile.TemporaryDirectory() as stage:

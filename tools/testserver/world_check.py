@@ -142,16 +142,18 @@ def shadow_problems(picture, layout, passes, scene=None, env=None):
     near = [block for block in dark if block in touch]
     if not hidden:
         tally.in_view("shadow side")
+    # Too few dark blocks tell no side, nor a shadow too thin for any block's mean: its pixels do.
+    thin_side = lambda: shadow_side_problems(
+        feet, sliver_patch(picture, passes, feet, main_box, [box for box, _, _ in others], others_shadow), scene, env,
+        SLIVER_LEAST, "pixels", SLIVER_CLEAR, SLIVER_REACH)
     if near and not hidden:
-        return shadow_side_problems(feet, shadow_patch(feet, dark, near), scene, env)
+        patch = shadow_patch(feet, dark, near)
+        return shadow_side_problems(feet, patch, scene, env) if len(patch) >= SIDE_POINTS else thin_side()
     if near or hidden:
         return []
     # Too thin for any block's mean: the ground's pixels round the feet, in blocks the figure shares with it too.
-    thin = sliver(picture, passes, [block for block in touch if not others_shadow(*block)],
-                  [box for box, _, _ in others])
-    if thin:
-        # Its side is not judged: the darkest thin run by the feet may be the edge of another ground (a shore's).
-        return []
+    if sliver(picture, passes, [block for block in touch if not others_shadow(*block)], [box for box, _, _ in others]):
+        return thin_side()
     if not dark:
         return ["no shadow round the main character's feet (%d %d): no block darker than the ground (%d)" %
                 (feet[0], feet[1], median)]
@@ -164,10 +166,9 @@ def shadow_problems(picture, layout, passes, scene=None, env=None):
 # least (a sun shining along the eye's line casts the shadow behind the figure, its side unseen), on the dark blocks
 # joined to those at the feet, within SIDE_REACH blocks of them: their mean lies on the side away from the sun, its
 # way from the feet at least SIDE_AWAY of the patch's reach that way or the other. On a clean tour's shots its mean
-# lies 0.29 to 0.71 of its reach away from the sun; cast toward the sun, 0.23 to 0.81 of it toward the sun. A shadow
-# found only as a sliver (the sun side-on) is not judged for its side: the thin dark run by the feet may be the edge
-# of another ground (the warp's is where the sand meets the grass), nor one of fewer than SIDE_POINTS dark blocks: a
-# speck by the feet (a pebble, a tuft) tells no side (one such block on a slow run's walk shot read as "toward the sun").
+# lies 0.29 to 0.71 of its reach away from the sun; cast toward the sun, 0.23 to 0.81 of it toward the sun. Fewer than
+# SIDE_POINTS dark blocks tell no side (one such block by the feet on a slow run's walk shot read as "toward the sun"),
+# nor does a shadow too thin for the blocks: then the side is judged on its pixels (sliver_patch()).
 SIDE_LEAST, SIDE_REACH, SIDE_AWAY, SIDE_POINTS = 8.0, 12, 0.0, 3
 
 
@@ -199,10 +200,12 @@ def shadow_patch(feet, dark, near):
     return [(bx * 8 + 4, by * 8 + 4) for bx, by in patch]
 
 
-def shadow_side_problems(feet, shadow, scene, env=None):
-    """The main character's shadow (its points on the screen, shadow_patch()'s) on the side
-    away from the sun the map's environment file sets (env in place of the demo's file), by the way its light runs on
-    the screen (sun_on_screen()). Judged as "shadow side" (tally.py)."""
+def shadow_side_problems(feet, shadow, scene, env=None, least=SIDE_POINTS, what="points", clear=0.0, reach_least=0):
+    """The main character's shadow (its points on the screen: shadow_patch()'s blocks, or sliver_patch()'s pixels,
+    least of them at least, reaching reach_least pixels along the sun's way at least, their mean that way clear of
+    the feet by that share of their reach) on the side away from the sun the map's environment file sets (env in
+    place of the demo's file), by the way its light runs on the screen (sun_on_screen()). Judged as "shadow side"
+    (tally.py)."""
     main = next((thing for thing in scene or () if thing.kind == "character" and thing.name.endswith(" main")), None)
     if main is None or records.point(main, "axis_x") is None or records.point(main, "axis_y") is None:
         return []  # no way to put the sun on the screen: in view, not judged
@@ -214,28 +217,30 @@ def shadow_side_problems(feet, shadow, scene, env=None):
     length = (way[0] ** 2 + way[1] ** 2) ** 0.5 if way else 0.0
     if length < SIDE_LEAST:
         return []
-    if len(shadow) < SIDE_POINTS:
+    if len(shadow) < least:
         return []
     ux, uy = way[0] / length, way[1] / length
     along = [(x - feet[0]) * ux + (y - feet[1]) * uy for x, y in shadow]
     reach = max(abs(a) for a in along)
+    if reach < reach_least or abs(sum(along) / len(along)) < clear * reach:
+        return []
     tally.judged("shadow side")
     if not reach or sum(along) / len(along) >= SIDE_AWAY * reach:
         return []
-    return ["the main character's shadow falls toward the sun: its %d dark points lie %d pixels on the sun's side of "
+    return ["the main character's shadow falls toward the sun: its %d dark %s lie %d pixels on the sun's side of "
             "its feet (%d %d) on the mean, the sun of the map's environment file shining %d %d on the screen" %
-            (len(shadow), round(-sum(along) / len(along)), feet[0], feet[1], round(ux * 100), round(uy * 100))]
+            (len(shadow), what, round(-sum(along) / len(along)), feet[0], feet[1], round(ux * 100), round(uy * 100))]
 
 
-def sliver(picture, passes, blocks, others):
-    """Whether the ground's pixels in the blocks hold a shadow too thin for the blocks' means: a run of SLIVER_PIXELS
-    touching pixels each clearly darker than the ground's round it (the median of its block's and the next blocks').
-    The blocks of the others' boxes are left out, and those whose pixels the picture lacks."""
+def dark_pixels(picture, passes, blocks, others):
+    """The ground's pixels in the blocks each clearly darker than the ground's round it (the median of its block's and
+    the next blocks'). The blocks of the others' boxes are left out, and those whose pixels the picture lacks."""
     cache = {}
 
     def ground_pixels(bx, by):
         if (bx, by) not in cache:
             cache[(bx, by)] = [] if any(inside(box, bx, by) for box in others) or \
+                not (0 <= bx < picture.width // 8 and 0 <= by < picture.height // 8) or \
                 picture.brightness(bx * 8, by * 8) is None else \
                 [(x, y) for y in range(by * 8, min(by * 8 + 8, picture.height))
                  for x in range(bx * 8, min(bx * 8 + 8, picture.width)) if passes.at(x, y) in records.GROUND]
@@ -250,7 +255,50 @@ def sliver(picture, passes, blocks, others):
                           for x, y in ground_pixels(bx + dx, by + dy))
         level = SHADOW_DARKER * round_it[len(round_it) // 2]
         dark.update((x, y) for x, y in own if picture.brightness(x, y) <= level)
-    return len(scene_check.largest_patch(dark)) >= SLIVER_PIXELS
+    return dark
+
+
+def sliver(picture, passes, blocks, others):
+    """Whether the ground's pixels in the blocks hold a shadow too thin for the blocks' means: a run of SLIVER_PIXELS
+    touching pixels each clearly darker than the ground's round it (dark_pixels())."""
+    return len(scene_check.largest_patch(dark_pixels(picture, passes, blocks, others))) >= SLIVER_PIXELS
+
+
+# A shadow too thin for the blocks (a low sun's, or one seen side-on: a line a pixel or two high running off the feet)
+# tells its side by its pixels: the ground's pixels darker than the ground round them (dark_pixels()) joined to the
+# main character's lowest pixels (its feet's rows, FEET_ROWS above the feet to SLIVER_GAP below) across gaps of
+# SLIVER_GAP pixels at most (a shallow line steps from row to row by 5 or 6 pixels), within SIDE_REACH blocks of the
+# feet. SLIVER_LEAST of them tell a side: the clean tour's warp, fishing and minimap shots show 40 and more in a line
+# off the feet; a few dark pixels where the legs meet the ground are no shadow's side. Another ground's darker edge
+# (the warp's sand) lies apart from the feet, not joined to them. Nor does a patch that reaches less than SLIVER_REACH
+# pixels along the sun's way, or whose mean lies nearer the feet than SLIVER_CLEAR of that reach: seen along the sun,
+# the clean walk's shadow crosses the feet both ways (its mean 0.13 and 0.33 of its reach on the sun's side, where the
+# warp's, fishing's and minimap's lie 0.57 of it away, cast toward the sun 0.46 to 0.55 of it toward the sun).
+SLIVER_GAP, SLIVER_LEAST, FEET_ROWS, SLIVER_REACH, SLIVER_CLEAR = 6, 16, 8, 16, 0.25
+
+
+def sliver_patch(picture, passes, feet, main_box, others, others_shadow):
+    """The points of the thin shadow joined to the main character's feet (feet: their pixel; main_box: the
+    character's blocks, others: the other characters' boxes, others_shadow(bx, by): whether a block is a neighbour's
+    shadow's)."""
+    fx, fy = feet[0] // 8, feet[1] // 8
+    blocks = [(bx, by) for by in range(fy - SIDE_REACH, fy + SIDE_REACH + 1)
+              for bx in range(fx - SIDE_REACH, fx + SIDE_REACH + 1) if not others_shadow(bx, by)]
+    dark = dark_pixels(picture, passes, blocks, others)
+    figure = records.PASS["character"]
+    legs = [(x, y) for y in range(max(0, feet[1] - FEET_ROWS), min(passes.height, feet[1] + SLIVER_GAP))
+            for x in range(max(0, main_box[0] * 8), min(passes.width, main_box[2] * 8 + 8))
+            if passes.at(x, y) == figure]
+    near = lambda x, y: ((x + dx, y + dy) for dx in range(-SLIVER_GAP, SLIVER_GAP + 1)
+                         for dy in range(-SLIVER_GAP, SLIVER_GAP + 1))
+    patch = {pixel for x, y in legs for pixel in near(x, y) if pixel in dark}
+    todo = list(patch)
+    while todo:
+        for pixel in near(*todo.pop()):
+            if pixel in dark and pixel not in patch:
+                patch.add(pixel)
+                todo.append(pixel)
+    return sorted(patch)
 
 
 def frame_problems(picture, layout, passes, scene):

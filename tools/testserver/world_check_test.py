@@ -158,6 +158,51 @@ class ShadowSideTest(unittest.TestCase):
         self.assertTrue(world_check.shadow_side_problems(feet, toward, scene, DEMO))
         self.assertEqual(world_check.shadow_side_problems(feet, toward[:1], scene, DEMO), [])
 
+    def test_a_sliver_shadows_side_told_by_its_pixels(self):
+        # The warp's shot of a clean tour: the low sun's shadow a line a pixel or two high running off the feet, too
+        # thin for any block; the same shot with the shadows' light on the other side of the figure.
+        reverse = lambda dx, dy: (-dx, -dy)
+        cases = [
+            ("the clean sliver", "shadow_sliver_away_from_the_sun.shot", lambda scene: scene, None),
+            ("the world's axes seen turned round", "shadow_sliver_away_from_the_sun.shot",
+             lambda scene: turned(scene, reverse), "16_warp.jpg: the main character's shadow falls toward the sun"),
+            ("cast toward the sun", "shadow_sliver_toward_the_sun.shot", lambda scene: scene,
+             "16_warp.jpg: the main character's shadow falls toward the sun"),
+        ]
+        for how, name, change, says in cases:
+            with self.subTest(how):
+                tally.reset()
+                picture, passes, scene, layout = tour_check_test.fixture(name)
+                found = guard.named("16_warp.jpg", world_check.shadow_problems, picture, layout, passes,
+                                    change(scene), DEMO)
+                if says is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(found and found[0].startswith(says) and "dark pixels" in found[0], found)
+                self.assertIn("shadow side: judged on 1 of the 1 shots where it is in view",
+                              [line.split(" (")[0] for line in tally.lines()])
+
+    def test_a_patch_across_the_feet_tells_no_side(self):
+        # Seen along the sun, the thin shadow crosses the feet both ways: in view, not judged. A patch as far on the
+        # sun's side as a sliver cast toward it is judged.
+        _, _, scene, _ = kept_shot()
+        main = next(thing for thing in scene if thing.kind == "character" and thing.name.endswith(" main"))
+        feet = records.point(main, "feet")
+        way = world_check.sun_on_screen(scene, DEMO)
+        line = lambda ks: [(feet[0] + round(way[0] * k / 40), feet[1] + round(way[1] * k / 40)) for k in ks]
+        tally.reset()
+        with tally.shot("01_walk3.jpg"):
+            tally.in_view("shadow side")
+            self.assertEqual(world_check.shadow_side_problems(feet, line(range(-40, 30)), scene, DEMO, 16, "pixels",
+                                                              world_check.SLIVER_CLEAR, world_check.SLIVER_REACH), [])
+            self.assertEqual(world_check.shadow_side_problems(feet, line(range(-8, 0)) * 3, scene, DEMO, 16, "pixels",
+                                                              world_check.SLIVER_CLEAR, world_check.SLIVER_REACH), [])
+        self.assertIn("shadow side: judged on 0 of the 1 shots where it is in view",
+                      [line.split(" (")[0] for line in tally.lines()])
+        tally.reset()
+        self.assertTrue(world_check.shadow_side_problems(feet, line(range(-60, 5)), scene, DEMO, 16, "pixels",
+                                                         world_check.SLIVER_CLEAR, world_check.SLIVER_REACH))
+
     def test_each_shot_whose_shadow_is_judged_counts_its_side(self):
         tally.reset()
         picture, passes, scene, layout = kept_shot()
