@@ -296,8 +296,10 @@ def motion_words(thing):
                      for name, time, weight in motions_of(thing) or [])
 
 
-def part_problems(thing, covered, picture, passes, scene, folder, colours):
-    """Where each of its pictures should show, the figure's pixels are in that picture's hue."""
+def part_problems(thing, covered, picture, passes, scene, folder, colours, hidden=frozenset(), hidden_boxes=()):
+    """Where each of its pictures should show, the figure's pixels are in that picture's hue; not where a nearer
+    figure lies over it (hidden: the pixels of the nearer figures' posed models; hidden_boxes: the boxes of those with
+    no model known), as their pass is the same."""
     found = []
     by_part = {}
     for pixel, (depth, material) in covered.items():
@@ -307,7 +309,8 @@ def part_problems(thing, covered, picture, passes, scene, folder, colours):
         if not expected_colours:
             continue
         tally.in_view("parts")
-        own = [(x, y) for x, y in inside(pixels, EDGE) if passes.at(x, y) == "characters"]
+        own = [(x, y) for x, y in inside(pixels, EDGE) if passes.at(x, y) == "characters" and (x, y) not in hidden and
+               not any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in hidden_boxes)]
         own = effects_check.unlit(own, picture, scene, PART_JUDGED)
         hues = []
         for x, y in own:
@@ -355,7 +358,11 @@ def problems(picture, passes, scene, stage=None, known=None, painted=None):
                     picture_name = texture[3:] if texture.lower().startswith("d:/") else "quor work/%s/%s" % (
                         folder, texture)
                     colours[name] = (picture_name, painted.get(picture_name))
-            found += part_problems(thing, covered, picture, passes, scene, folder, colours)
+            # A nearer figure drawn over it (the store's keeper walking before the main character) is no part of it.
+            hidden = near({p for other, pixels in shown.items() if other is not thing and other.depth < thing.depth
+                           for p in pixels}, EDGE)
+            hidden_boxes = [t.box for t in scene if t.kind == "character" and t not in shown and t.depth < thing.depth]
+            found += part_problems(thing, covered, picture, passes, scene, folder, colours, hidden, hidden_boxes)
     return found
 
 

@@ -131,6 +131,14 @@ class PoseCheckTest(unittest.TestCase):
         self.assertEqual(len(found), 1, found)
         self.assertIn("the main character's skin is not in the colour of its picture", found[0])
 
+    def test_a_nearer_figure_over_it_is_no_part_of_it(self):
+        # Another figure, of a race without a model here, stands before the body in its own green.
+        picture = Picture({p: (0x40, 0xa0, 0x40) if p in BODY else SKIN for p in BODY | ARM_DOWN})
+        before = ("character", "2002 other", (45, 35, 75, 105), 0.4, "race 99 feet 60 105".split())
+        found = pose_check.problems(picture, passes(BODY | ARM_DOWN), records.things(figure(), before),
+                                    self.stage.name, KNOWN, PAINTED)
+        self.assertEqual([p for p in found if "colour of its picture" in p], [])
+
     def test_nothing_judged_without_place_or_motion(self):
         for words in ("motion swing 1000 1000", PLACE, PLACE + " motion unknown 1000 1000"):
             with self.subTest(words):
