@@ -147,6 +147,8 @@ class ScriptedPlayer:
         self.step = self.Connect
         self.since = app.GetTime()
         self.since_drawn = frames_drawn
+        # The frames drawn when the final shot's moment came (None: not yet).
+        self.shoot_drawn = None
         self.done = False
         self.failed = False
         # Why the visit did not complete, for the terminal at its end.
@@ -333,6 +335,13 @@ class ScriptedPlayer:
         # A moment for the scene to settle, and frames drawn since: the item gone, the chat line over the character,
         # the sparks in the air.
         if self.Waited() < 0.6 or self.Drawn() < SETTLE_FRAMES:
+            return
+        # The screen shows the last frame drawn: the shot waits for one drawn after its moment. The damage's digits
+        # rise with time, and a frame drawn before it shows them lower, under the name and the chat line.
+        if self.shoot_drawn is None:
+            self.shoot_drawn = frames_drawn
+            return
+        if frames_drawn <= self.shoot_drawn:
             return
         self.shot = save_screenshot()
         if self.shot:
