@@ -118,19 +118,6 @@ def data_light_range(stage=None):
     return _ranges[stage]
 
 
-def record_reaches(thing):
-    """[(x, y, z, range)] an effect's line gives its lights ("reach" words), [] where it gives none."""
-    words = list(thing.more)
-    if "reach" not in words:
-        return []
-    values = []
-    for word in words[words.index("reach") + 1:]:
-        if not re.fullmatch(r"-?\d+", word):
-            break
-        values.append(int(word))
-    return [tuple(values[i:i + 4]) for i in range(0, len(values) - 3, 4)]
-
-
 # A light the record boxes without its place (no "reach" words) is placed where the record still tells: at the ground
 # under the feet of the figure whose body holds its box's middle (the light it carries), else at the ground seen at
 # its box's middle (its box is its reach's ball seen from the eye). That ground lies off the light's own place by up
@@ -163,7 +150,8 @@ def placed_lights(scene, stage=None):
     for thing in scene or []:
         if thing.kind != "effect":
             continue
-        boxes, reaches = effects_check.effect_quads(thing, "lights") or [], record_reaches(thing)
+        boxes = effects_check.effect_quads(thing, "lights") or []
+        reaches = effects_check.effect_quads(thing, "reach") or []
         if "reach" in thing.more:
             found += [(box, reach[:3] + (longest if longest is not None else reach[3],))
                       for box, reach in zip(boxes + [None] * len(reaches), reaches)]

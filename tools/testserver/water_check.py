@@ -211,8 +211,9 @@ def lake_pixels(thing, passes, scene, lake):
     ground = places.get(block(*feet)) if feet else None
     if ground is None:
         return None
+    pixels = trunk_pixels(thing, passes.width, passes.height)
     behind = {}
-    for x, y in trunk_pixels(thing, passes.width, passes.height):
+    for x, y in pixels:
         place = places.get(block(x, y))
         if place is not None and block(x, y) not in behind:
             behind[block(x, y)] = under_water(lake, place)
@@ -220,8 +221,7 @@ def lake_pixels(thing, passes, scene, lake):
     if not levels:
         return []
     line = water_line(thing, max(levels) + WAVE, ground[2])
-    return [(x, y) for x, y in trunk_pixels(thing, passes.width, passes.height, line)
-            if behind.get(block(x, y)) is not None]
+    return [(x, y) for x, y in pixels if (line is None or y < int(line)) and behind.get(block(x, y)) is not None]
 
 
 def before_problems(waters, passes, scene, lake=None):
